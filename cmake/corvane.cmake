@@ -1,0 +1,67 @@
+# Build conventions shared by every library and program of the project.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_C_STANDARD 11)
+
+# Everything lands in one bin/ folder, so programs find their DLLs beside them.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+# The Wine wrapper needs the build folder for the prefix it keeps there.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run;--build;${CMAKE_BINARY_DIR}")
+
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -finput-charset=UTF-8 -fexec-charset=UTF-8)
+add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+# One C++ runtime for every module: libstdc++, libgcc and winpthread as DLLs.
+add_link_options(-shared-libgcc)
+
+include_directories(${CMAKE_SOURCE_DIR}/include)
+
+# Copy the runtime DLLs of the compiler into bin/.
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(IS_ABSOLUTE "${_path}" AND EXISTS "${_path}")
+    file(COPY "${_path}" DESTINATION ${CMAKE_BINARY_DIR}/bin)
+  endif()
+endforeach()
+
+# corvane_library(name SOURCES ... [DEF file.def] [LIBS ...])
+# A DLL whose folder is its public include folder.
+function(corvane_library name)
+  cmake_parse_arguments(A "" "DEF" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(A_DEF)
+    # The .def file fixes the undecorated export names in both builds.
+    target_sources(${name} PRIVATE ${A_DEF})
+    target_link_options(${name} PRIVATE -Wl,--kill-at)
+  endif()
+  if(A_LIBS)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+  endif()
+endfunction()
+
+# corvane_test(name SOURCES ... [LIBS ...])
+# A GoogleTest program run by ctest under Wine, one ctest entry per program.
+function(corvane_test name)
+  if(NOT CORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} testkit GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# corvane_bench(name SOURCES ... [LIBS ...]): a console program of the bench target.
+function(corvane_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  add_dependencies(bench ${name})
+endfunction()

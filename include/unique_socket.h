@@ -1,0 +1,16 @@
+#pragma once
+// Owner for a WinSock socket. Include before <windows.h> (WinSock 2 must come first).
+#include <winsock2.h>
+
+#include "unique_handle.h"
+
+namespace quor {
+
+struct socket_traits {
+    using pointer = SOCKET;
+    static pointer invalid() { return INVALID_SOCKET; }
+    static void close(pointer s) { ::closesocket(s); }
+};
+using unique_socket = unique_handle<socket_traits>;
+
+}  // namespace quor

@@ -1,0 +1,185 @@
+#include "testkit.h"
+
+#include <algorithm>
+
+namespace testkit {
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
+    const ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
+    for (;;) {
+        PumpPending();
+        if (done()) return true;
+        ULONGLONG now = ::GetTickCount64();
+        if (now >= deadline) return done();
+        // Wake on the next message, or at least every 10 ms for conditions set by other threads.
+        DWORD wait = (DWORD)std::min<ULONGLONG>(deadline - now, 10);
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+void PumpPending() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+// ---- RecorderWindow --------------------------------------------------------------------------
+
+namespace {
+const wchar_t kRecorderClass[] = L"testkit_recorder";
+
+void RegisterRecorderClass(WNDPROC proc) {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSEXW wc = {sizeof wc};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = kRecorderClass;
+    wc.style = CS_DBLCLKS;
+    ::RegisterClassExW(&wc);
+    registered = true;
+}
+}  // namespace
+
+RecorderWindow::RecorderWindow(bool messageOnly) {
+    RegisterRecorderClass(&RecorderWindow::Proc);
+    hwnd_ = ::CreateWindowExW(0, kRecorderClass, L"recorder", messageOnly ? 0 : WS_OVERLAPPEDWINDOW,
+                              0, 0, 200, 100, messageOnly ? HWND_MESSAGE : nullptr, nullptr,
+                              ::GetModuleHandleW(nullptr), this);
+}
+
+RecorderWindow::~RecorderWindow() {
+    if (hwnd_) {
+        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);   // stop recording before teardown
+        quor::DestroyWindowSafe(&hwnd_);
+    }
+}
+
+LRESULT CALLBACK RecorderWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<RecorderWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self) {
+        self->messages_.push_back({msg, wParam, lParam});
+        if (self->onMessage) {
+            bool handled = false;
+            LRESULT r = self->onMessage(msg, wParam, lParam, &handled);
+            if (handled) return r;
+        }
+    }
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+size_t RecorderWindow::Count(UINT msg) const {
+    size_t n = 0;
+    for (const auto& m : messages_) n += (m.msg == msg);
+    return n;
+}
+
+bool RecorderWindow::WaitFor(UINT msg, size_t count, DWORD timeout_ms) {
+    return PumpUntil([&] { return Count(msg) >= count; }, timeout_ms);
+}
+
+// ---- TempHome --------------------------------------------------------------------------------
+
+TempHome::TempHome() {
+    wchar_t temp[MAX_PATH];
+    DWORD n = ::GetTempPathW(MAX_PATH, temp);
+    if (n == 0 || n >= MAX_PATH) wcscpy(temp, L".\\");
+    static LONG counter = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        wchar_t name[MAX_PATH];
+        _snwprintf(name, MAX_PATH, L"%scorvane_test_%lu_%ld\\", temp, ::GetCurrentProcessId(),
+                   ::InterlockedIncrement(&counter));
+        name[MAX_PATH - 1] = 0;
+        if (::CreateDirectoryW(name, nullptr)) {
+            path_ = name;
+            return;
+        }
+    }
+}
+
+TempHome::~TempHome() {
+    if (!path_.empty()) RemoveTree(path_);
+}
+
+bool RemoveTree(const std::wstring& folder) {
+    std::wstring base = folder;
+    if (!base.empty() && base.back() != L'\\') base += L'\\';
+    WIN32_FIND_DATAW fd;
+    quor::unique_find find(::FindFirstFileW((base + L"*").c_str(), &fd));
+    if (find) {
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring full = base + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(full);
+            } else {
+                ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(full.c_str());
+            }
+        } while (::FindNextFileW(find.get(), &fd));
+    }
+    find.reset();
+    return ::RemoveDirectoryW(base.c_str()) != 0;
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    quor::unique_file f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+    std::string out;
+    if (!f) return out;
+    char buf[65536];
+    DWORD got = 0;
+    while (::ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    return out;
+}
+
+// ---- DibSurface ------------------------------------------------------------------------------
+
+DibSurface::DibSurface(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;   // top-down: row 0 is the top
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    dc_.reset(::CreateCompatibleDC(nullptr));
+    bitmap_.reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    bits_ = static_cast<const DWORD*>(bits);
+    if (dc_ && bitmap_) oldBitmap_ = ::SelectObject(dc_.get(), bitmap_.get());
+}
+
+DibSurface::~DibSurface() {
+    // Put the original bitmap back before the DIB is deleted: never delete a selected object.
+    if (dc_ && oldBitmap_) ::SelectObject(dc_.get(), oldBitmap_);
+}
+
+COLORREF DibSurface::Pixel(int x, int y) const {
+    if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+    ::GdiFlush();
+    DWORD v = bits_[(size_t)y * width_ + x];   // 0x00RRGGBB in memory order B, G, R, X
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+bool DibSurface::AllPixels(const RECT& r, COLORREF colour) const {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Pixel(x, y) != colour) return false;
+    return true;
+}
+
+void DibSurface::Fill(COLORREF colour) {
+    quor::unique_hbrush brush(::CreateSolidBrush(colour));
+    RECT all = {0, 0, width_, height_};
+    ::FillRect(dc_.get(), &all, brush.get());
+}
+
+}  // namespace testkit

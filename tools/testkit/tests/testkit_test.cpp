@@ -1,0 +1,74 @@
+// The kit's own proof: a hidden window gets a posted message through the bounded pump, and GDI
+// draws into the memory DIB where the test reads pixels back.
+#include <gtest/gtest.h>
+
+#include "testkit.h"
+
+namespace {
+
+constexpr UINT kPing = WM_APP + 7;
+
+TEST(RecorderWindow, ReceivesPostedMessage) {
+    testkit::RecorderWindow recorder;
+    ASSERT_NE(recorder.hwnd(), nullptr);
+    ASSERT_TRUE(::PostMessageW(recorder.hwnd(), kPing, 11, 22));
+    ASSERT_TRUE(recorder.WaitFor(kPing));
+    const auto& m = recorder.messages().back();
+    EXPECT_EQ(m.msg, kPing);
+    EXPECT_EQ(m.wParam, 11u);
+    EXPECT_EQ(m.lParam, 22);
+}
+
+TEST(RecorderWindow, HiddenTopLevelWindowToo) {
+    testkit::RecorderWindow recorder(false);
+    ASSERT_NE(recorder.hwnd(), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(recorder.hwnd()));
+    ::PostMessageW(recorder.hwnd(), kPing, 0, 0);
+    EXPECT_TRUE(recorder.WaitFor(kPing));
+}
+
+TEST(PumpUntil, GivesUpAtTheDeadline) {
+    EXPECT_FALSE(testkit::PumpUntil([] { return false; }, 50));
+    int calls = 0;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return ++calls == 3; }, 5000));
+}
+
+TEST(DibSurface, SolidRectangleAndChineseText) {
+    testkit::DibSurface dib(120, 60);
+    dib.Fill(RGB(0, 0, 0));
+    quor::unique_hbrush red(::CreateSolidBrush(RGB(255, 0, 0)));
+    RECT box = {10, 10, 40, 30};
+    ::FillRect(dib.dc(), &box, red.get());
+
+    EXPECT_TRUE(dib.AllPixels(box, RGB(255, 0, 0)));
+    EXPECT_EQ(dib.Pixel(9, 9), RGB(0, 0, 0));
+    EXPECT_EQ(dib.Pixel(40, 30), RGB(0, 0, 0));
+
+    quor::unique_hfont font(::CreateFontW(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0,
+                                          L"微软雅黑"));
+    ASSERT_TRUE(font);
+    quor::select_guard use(dib.dc(), font.get());
+    const wchar_t text[] = L"连接中断";
+    SIZE extent = {};
+    ASSERT_TRUE(::GetTextExtentPoint32W(dib.dc(), text, 4, &extent));
+    EXPECT_GT(extent.cx, 0);
+    EXPECT_GT(extent.cy, 0);
+    EXPECT_TRUE(::TextOutW(dib.dc(), 50, 35, text, 4));
+}
+
+TEST(TempHome, IsCreatedAndRemoved) {
+    std::wstring path;
+    {
+        testkit::TempHome home;
+        path = home.path();
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(path.back(), L'\\');
+        HANDLE f = ::CreateFileW(home.File(L"a.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        ::CloseHandle(f);
+        ASSERT_TRUE(::CreateDirectoryW(home.File(L"sub").c_str(), nullptr));
+    }
+    EXPECT_EQ(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
