@@ -186,7 +186,8 @@ QUORCALC_CALLBACK(CalcCR) {
         out[5][i] = std::max(0.0, mid - b.Price(b.Low(i)));
     }
     RatioOfSums(out[0], out[4], out[5], out[6], out[7], count, n);
-    long shift = n * 10 / 4 + 1;
+    // The averages are drawn shifted back by 2.5 periods plus one bar (66 at the default 26).
+    long shift = (long)std::clamp<long long>((long long)n * 10 / 4 + 1, -0x7FFFFFFFLL, 0x7FFFFFFFLL);
     for (int k = 1; k <= 4; ++k) {
         AverageOf(out[6], out[0], count, Param(formula, k));
         quorCalc_REF(out[k], out[6], count, shift);

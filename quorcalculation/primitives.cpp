@@ -70,7 +70,7 @@ void quorCalc_SMA(double* out, double* in, long count, long n, long m) {
     long i0 = FirstValid(in, count);
     if (i0 >= count) return;
     out[i0] = in[i0];
-    for (long j = i0 + 1; j < count; ++j) out[j] = (m * in[j] + (double)(n - m) * out[j - 1]) / n;
+    for (long j = i0 + 1; j < count; ++j) out[j] = (m * in[j] + ((double)n - m) * out[j - 1]) / n;
 }
 
 void quorCalc_SMA2(double* v, long count, long n) {

@@ -553,7 +553,7 @@ TEST(AllIndicators, ExtremeParametersStayBounded) {
     long count = 0;
     tagQuorCalcFormula* t = quorCalc_GetFormulaCount(count);
     for (long r = 0; r < count; ++r) {
-        for (int value : {1, 999, 0, -5}) {
+        for (int value : {1, 999, 0, -5, 2147483647, -2147483647 - 1}) {
             int saved[6];
             for (int k = 0; k < 6; ++k) {
                 saved[k] = t[r].params[k].value;
