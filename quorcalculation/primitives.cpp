@@ -1,0 +1,253 @@
+// Series primitives: moving averages, smoothings, element-wise arithmetic, rolling sums, counts,
+// extremes, shifts and deviation. Each is one pass (or two) over the series, never O(count * n).
+#include <algorithm>
+#include <cmath>
+
+#include "calc_internal.h"
+#include "quorcalculation.h"
+
+using quorcalc::Fill;
+using quorcalc::FirstValid;
+using quorcalc::Invalid;
+using quorcalc::IsInvalid;
+
+namespace quorcalc {
+
+void RollingExtreme(double* out, const double* in, long count, long first, long n, bool highest) {
+    auto pick = [highest](double a, double b) { return highest ? std::max(a, b) : std::min(a, b); };
+    // Pass 1: extreme from the start of each block of n (blocks aligned at `first`) up to k.
+    for (long k = first; k < count; ++k)
+        out[k] = ((k - first) % n == 0) ? in[k] : pick(out[k - 1], in[k]);
+    // Pass 2, backwards: h is the extreme from s to the end of s's block. A window s .. s+n-1
+    // covers the tail of s's block and the head of the next, so its extreme is h combined with
+    // the prefix extreme stored at s+n-1. Writing out[s+n-1] never disturbs a later read.
+    double h = 0;
+    for (long s = count - 1; s >= first; --s) {
+        bool blockEnd = ((s - first) % n == n - 1) || s == count - 1;
+        h = blockEnd ? in[s] : pick(in[s], h);
+        if ((long long)s + n - 1 <= count - 1) {
+            long k = s + n - 1;
+            out[k] = pick(h, out[k]);
+        }
+    }
+}
+
+}  // namespace quorcalc
+
+extern "C" {
+
+int quorCalc_invalid(double x) { return IsInvalid(x) ? 1 : 0; }
+
+void quorCalc_setinvalid(double* buf, long count) {
+    if (!buf || count <= 0) return;
+    Fill(buf, count);
+}
+
+void quorCalc_MA(double* v, long count, long n) {
+    if (!v || count <= 0) return;
+    long i0 = FirstValid(v, count);
+    if (n <= 0 || (long long)count < (long long)n + i0) {
+        Fill(v, count);
+        return;
+    }
+    // From the end backwards with one running sum of input values: position k is read as input
+    // (k-n+1 < k) before any position below it is overwritten.
+    double sum = 0;
+    for (long k = count - n + 1; k < count; ++k) sum += v[k];
+    for (long k = count - 1; k >= n + i0 - 1; --k) {
+        sum += v[k - n + 1];
+        double input = v[k];
+        v[k] = sum / n;
+        sum -= input;
+    }
+    Fill(v, n + i0 - 1);
+}
+
+void quorCalc_SMA(double* out, double* in, long count, long n, long m) {
+    if (!out || !in || count <= 0) return;
+    Fill(out, count);
+    if (m >= n || n <= 0) return;
+    long i0 = FirstValid(in, count);
+    if (i0 >= count) return;
+    out[i0] = in[i0];
+    for (long j = i0 + 1; j < count; ++j) out[j] = (m * in[j] + ((double)n - m) * out[j - 1]) / n;
+}
+
+void quorCalc_SMA2(double* v, long count, long n) {
+    if (!v || count <= 0 || n < 1) return;
+    long i0 = FirstValid(v, count);
+    for (long j = i0 + 1; j < count; ++j) v[j] = (v[j] + (double)(n - 1) * v[j - 1]) / n;
+}
+
+void quorCalc_EMA(double* v, long count, long n) {
+    if (!v || count <= 0 || n <= 0) return;
+    // Seeded with the first valid element: a marker seed would poison every later value.
+    long i0 = FirstValid(v, count);
+    for (long j = i0 + 1; j < count; ++j) v[j] = (2 * v[j] + (double)(n - 1) * v[j - 1]) / ((double)n + 1);
+}
+
+void quorCalc_EXPMA(double* out, double* in, long count, long n) {
+    if (!out || !in || count <= 0) return;
+    long i0 = FirstValid(in, count);
+    Fill(out, count);
+    if (n <= 0 || (long long)count < (long long)n + i0) return;
+    out[i0] = in[i0];
+    for (long j = i0 + 1; j < count; ++j) out[j] = (2 * in[j] + (double)(n - 1) * out[j - 1]) / ((double)n + 1);
+}
+
+void quorCalc_EXPMEMA(double* v, long count, long n) {
+    if (!v || count <= 0 || n <= 0) return;
+    quorCalc_MA(v, count, n);
+    long i0 = FirstValid(v, count);
+    for (long j = i0 + 1; j < count; ++j) v[j] = (2 * v[j] + (double)(n - 1) * v[j - 1]) / ((double)n + 1);
+}
+
+}  // extern "C"
+
+namespace {
+
+// First position where neither a nor b is the marker.
+long FirstValidPair(const double* a, const double* b, long count) {
+    long i = 0;
+    while (i < count && (IsInvalid(a[i]) || IsInvalid(b[i]))) ++i;
+    return i;
+}
+
+// Element-wise op from the first valid pair on; written so that out may be a or b.
+template <class Op>
+void ElementWise(double* out, const double* a, const double* b, long count, Op op) {
+    if (!out || !a || !b || count <= 0) return;
+    long i0 = FirstValidPair(a, b, count);
+    for (long j = i0; j < count; ++j) out[j] = op(a[j], b[j]);
+    Fill(out, i0);
+}
+
+}  // namespace
+
+extern "C" {
+
+void quorCalc_ADD(double* out, double* a, double* b, long count) {
+    ElementWise(out, a, b, count, [](double x, double y) { return x + y; });
+}
+
+void quorCalc_SUB(double* out, double* a, double* b, long count) {
+    ElementWise(out, a, b, count, [](double x, double y) { return x - y; });
+}
+
+void quorCalc_MUL(double* out, double* a, double* b, long count) {
+    ElementWise(out, a, b, count, [](double x, double y) { return x * y; });
+}
+
+void quorCalc_MUL2(double* v, double x, long count) {
+    if (!v || count <= 0) return;
+    for (long j = FirstValid(v, count); j < count; ++j) v[j] *= x;
+}
+
+void quorCalc_DIV(double* out, double* a, double* b, long count) {
+    if (!out || !a || !b || count <= 0) return;
+    long i0 = FirstValidPair(a, b, count);
+    Fill(out, i0);
+    for (long j = i0; j < count; ++j) {
+        if (std::fabs(b[j]) < 1e-6)
+            out[j] = j > 0 ? out[j - 1] : Invalid();
+        else
+            out[j] = a[j] / b[j];
+    }
+}
+
+void quorCalc_COUNT(double* out, long* flags, long count, long start, long n) {
+    if (!out || !flags || count <= 0) return;
+    quorcalc::CountFlags(out, flags, count, start, n);
+}
+
+void quorCalc_SUM(double* out, double* in, long count, long n) {
+    if (!out || !in || count <= 0) return;
+    if (n < 1 || count < n) n = count;
+    Fill(out, count);
+    long i0 = FirstValid(in, count);
+    if (i0 >= count) return;
+    out[i0] = in[i0];
+    // Partial sums for the first n positions from i0 (never past count), then a sliding sum.
+    for (long j = i0 + 1; j < count; ++j)
+        out[j] = ((long long)j - i0 < n) ? out[j - 1] + in[j] : out[j - 1] + in[j] - in[j - n];
+}
+
+}  // extern "C"
+
+namespace {
+
+void Extreme(double* out, const double* in, long count, long n, bool highest) {
+    if (!out || !in || count <= 0) return;
+    if (n <= 0 || n >= count) n = count;
+    long i0 = FirstValid(in, count);
+    Fill(out, count);
+    if (i0 >= count) return;
+    if (n == count) {
+        // Whole series: the extreme so far, from the bar after the first valid one.
+        double best = in[i0];
+        for (long k = i0 + 1; k < count; ++k) {
+            best = highest ? std::max(best, in[k]) : std::min(best, in[k]);
+            out[k] = best;
+        }
+        return;
+    }
+    quorcalc::RollingExtreme(out, in, count, i0, n, highest);
+    Fill(out + i0, std::min<long>(std::max<long>(n, 2) - 1, count - i0));
+}
+
+}  // namespace
+
+extern "C" {
+
+void quorCalc_HHV(double* out, double* in, long count, long n) { Extreme(out, in, count, n, true); }
+
+void quorCalc_LLV(double* out, double* in, long count, long n) { Extreme(out, in, count, n, false); }
+
+void quorCalc_REF(double* out, double* in, long count, long n) {
+    if (!out || !in || count <= 0) return;
+    long i0 = FirstValid(in, count);
+    Fill(out, count);
+    for (long i = i0; i < count; ++i) {
+        if (n > 0 && i >= n)
+            out[i] = in[i - n];
+        else if (i > 0)
+            out[i] = out[i - 1];
+        else
+            out[0] = in[0];
+    }
+}
+
+void quorCalc_STD(double* out, double* in, long count, long n) {
+    if (!out || !in || count <= 0) return;
+    long i0 = FirstValid(in, count);
+    Fill(out, count);
+    if (n < 1 || (long long)count < (long long)n + i0) return;
+    // A sliding mean and sum of squared deviations (m2), updated in O(1) per bar. The update is
+    // the numerically stable one; m2 is recomputed exactly once every n bars so rounding cannot
+    // accumulate over long series (amortised O(1) per bar).
+    double mean = 0, m2 = 0;
+    auto recompute = [&](long last) {
+        mean = 0;
+        for (long k = last - n + 1; k <= last; ++k) mean += in[k];
+        mean /= n;
+        m2 = 0;
+        for (long k = last - n + 1; k <= last; ++k) m2 += (in[k] - mean) * (in[k] - mean);
+    };
+    long first = i0 + n - 1;
+    recompute(first);
+    out[first] = std::sqrt(m2 / n);
+    for (long i = first + 1; i < count; ++i) {
+        if ((i - first) % n == 0) {
+            recompute(i);
+        } else {
+            double enter = in[i], leave = in[i - n];
+            double newMean = mean + (enter - leave) / n;
+            m2 += (enter - leave) * (enter - newMean + leave - mean);
+            mean = newMean;
+            if (m2 < 0) m2 = 0;
+        }
+        out[i] = std::sqrt(m2 / n);
+    }
+}
+
+}  // extern "C"
