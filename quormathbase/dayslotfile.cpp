@@ -52,7 +52,7 @@ bool FindFiles(const char* folder, const char* pattern, std::vector<std::string>
 // Slot of a date YYYYMMDD, or 0 for an impossible month or day.
 int SlotOf(int date) {
     const int month = date / 100 % 100, day = date % 100;
-    if (date <= 0 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
+    if (date < 10000 || month < 1 || month > 12 || day < 1 || day > 31) return 0;   // year 1 at least
     return (month - 1) * 31 + day;
 }
 
@@ -87,12 +87,13 @@ int get_dir_files(const char* folder, const char* pattern, std::vector<std::stri
 int quorCacheDataForPersistent(const wchar_t* fileName, int date, const void* headerTemplate, const void* data,
                                int length) {
     if (!fileName) return -1;
-    unique_file file(::CreateFileW(fileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return -1;
+    // Checked before the file is touched, so that a refused call creates nothing.
     const int slot = SlotOf(date);
     if (slot == 0 || length < 0 || (length > 0 && !data)) return 0;
     const int32_t year = date / 10000;
+    unique_file file(::CreateFileW(fileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return -1;
 
     int64_t size = FileSize(file.get());
     if (size == 0) {

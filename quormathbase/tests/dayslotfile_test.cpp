@@ -80,7 +80,7 @@ TEST(DaySlotFile, RefusesBadDatesAndForeignFiles) {
     const std::wstring file = home.File(L"2024.slot");
     ASSERT_EQ(quorCacheDataForPersistent(file.c_str(), 20240101, nullptr, "a", 1), 1);
     const std::string before = testkit::ReadFileBytes(file);
-    for (int date : {20241301, 20240001, 20240100, 20240132, 0, -20240101, 20250101}) {
+    for (int date : {20241301, 20240001, 20240100, 20240132, 0, 101, -20240101, 20250101}) {
         EXPECT_EQ(quorCacheDataForPersistent(file.c_str(), date, nullptr, "bad", 3), 0) << date;
         int result = 1;
         Read(file, date, 16, &result);
@@ -97,6 +97,9 @@ TEST(DaySlotFile, RefusesBadDatesAndForeignFiles) {
     EXPECT_EQ(Read(file, 20240105, 10, &result), "0123456789");
 
     EXPECT_EQ(quorCacheDataForPersistent(home.File(L"missing\\x.slot").c_str(), 20240101, nullptr, "a", 1), -1);
+    // A refused date creates no file.
+    EXPECT_EQ(quorCacheDataForPersistent(home.File(L"new.slot").c_str(), 20241301, nullptr, "a", 1), 0);
+    EXPECT_EQ(::GetFileAttributesW(home.File(L"new.slot").c_str()), INVALID_FILE_ATTRIBUTES);
     Read(home.File(L"none.slot"), 20240101, 4, &result);
     EXPECT_EQ(result, 0);
 }
