@@ -155,6 +155,84 @@ TEST(MinuteMerge, RollKeepsLabelsAndBounds) {
     }
 }
 
+// Slot, session end and whether the snapshot is folded in, at the edges the merge treats apart
+// from the clock: late closing ticks, night-end codes, phases and the night break.
+TEST(MinuteMerge, SessionEndsAndOutsideTimes) {
+    struct Case { int market, phase, nightEnd, hhmmss, slot; bool sessionEnd, folded; };
+    const Case cases[] = {
+        {0, 2, 0, 150000, 242, false, true}, {0, 2, 0, 150100, 242, true, true}, {1, 2, 0, 150100, 242, false, true},
+        {0, 2, 0, 150300, 242, true, false}, {0, 2, 0, 92700, 0, true, false}, {0, 2, 0, 113000, 121, true, true},
+        {3, 2, 0, 101500, 75, true, true}, {3, 2, 0, 150000, 227, true, true}, {2, 2, 0, 151500, 271, true, true},
+        {10, 2, 0, 150000, 256, true, true}, {10, 2, 0, 150100, 256, true, false},
+        {6, 2, 1, 10000, 240, true, true}, {6, 2, 0, 10000, 240, false, true}, {6, 2, 0, 23000, 330, true, true},
+        {6, 2, 1, 23000, 330, false, true}, {6, 2, 0, 30000, 331, false, false}, {7, 2, 0, 30000, 330, false, false},
+        {6, 1, 0, 200000, 0, false, false}, {6, 1, 0, 210000, 0, false, true}, {7, 2, 0, 153000, 602, true, true},
+        {7, 2, 0, 113100, 481, true, false}, {8, 2, 0, 55900, 0, false, false}, {8, 3, 0, 40000, 1320, false, true},
+        {8, 3, 0, 40100, 1320, true, false}, {9, 2, 0, 120000, 0, false, true}, {6, 5, 0, 120000, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "market " << c.market << " phase " << c.phase << " at " << c.hhmmss);
+        std::vector<tagMinuteDataBase> bars(1321);
+        uint8_t end = 9;
+        const tagMARKETDATABase snap = Snapshot(c.phase, c.hhmmss, 1010, 777);
+        EXPECT_EQ(Merge(bars, snap, Instrument(c.market, c.nightEnd), false, 0, &end), c.slot);
+        EXPECT_EQ(end, c.sessionEnd ? 1 : 0);
+        EXPECT_EQ(bars[c.slot].volume, c.folded ? 777 : 0);
+        if (c.folded && c.market != 9) {   // labelled with its slot's minute, not the tick's
+            EXPECT_EQ(bars[c.slot].time % 600, 599);
+            if (c.market == 0 && c.slot == 242) {
+                EXPECT_EQ(bars[c.slot].time, Label(1500));
+            }
+        }
+    }
+}
+
+// Slot 0 opened by a later snapshot: prices and tails by market group.
+TEST(MinuteMerge, FirstSlotByGroup) {
+    tagMARKETDATABase snap = Snapshot(2, 90500, 1010, 50);
+    snap.preSettle = 4000;   // snapshot 285
+    snap.extra2 = 293;
+    snap.openInterest = 297;
+    snap.relatedFlag = 1;
+    std::memcpy(snap.relatedCode1, "IF2403", 7);
+
+    std::vector<tagMinuteDataBase> futures(228);
+    Merge(futures, snap, Instrument(3));
+    EXPECT_EQ(futures[0].time, Label(900));
+    EXPECT_EQ(futures[0].open, 5000);          // the instrument's reference price
+    EXPECT_EQ(futures[0].averagePrice, 50000);
+    EXPECT_EQ(futures[0].ext.futures.preSettle, 5000);
+    EXPECT_EQ(futures[0].ext.futures.settle, 0);
+    EXPECT_EQ(futures[0].ext.futures.preOpenInterest, 777);
+    EXPECT_EQ(futures[0].ext.futures.openInterest, 777);
+    EXPECT_STREQ(futures[0].ext.futures.relatedCode1, "IF2403");
+    EXPECT_EQ(futures[4].ext.futures.openInterest, 777);   // carried
+    EXPECT_EQ(futures[5].ext.futures.openInterest, 297);   // folded from the snapshot
+
+    for (int market : {7, 8}) {
+        std::vector<tagMinuteDataBase> commodity(1321);
+        tagMARKETDATABase s = snap;
+        s.state = market == 7 ? 1 : 2;
+        s.time = himmss_to_timestamp(market == 7 ? 210500 : 60500) * 10;
+        Merge(commodity, s, Instrument(market));
+        EXPECT_EQ(commodity[0].open, 4000) << market;
+        EXPECT_EQ(commodity[0].averagePrice, market == 8 ? 0 : 40000);
+        EXPECT_EQ(commodity[0].ext.commodity.preSettle, 4000);
+        EXPECT_EQ(commodity[0].ext.commodity.value3, 293);
+        EXPECT_EQ(commodity[0].state, market == 7 ? 1 : 2);
+    }
+
+    std::vector<tagMinuteDataBase> option(257);
+    tagMARKETDATABase s = snap;
+    s.time = himmss_to_timestamp(92000) * 10;
+    Merge(option, s, Instrument(10));
+    EXPECT_EQ(option[0].time, Label(915));
+    EXPECT_EQ(option[0].close, 5000);
+    EXPECT_EQ(option[0].ext.option.price, 5000);
+    EXPECT_EQ(option[0].ext.option.value2, 293);
+    EXPECT_STREQ(option[0].ext.option.text, "3");   // the snapshot's text at 309: "IF2403" from 304
+}
+
 // For markets 0-6 in session, the merge's slot is the clock's slot.
 TEST(MinuteMerge, SlotEqualsTheClockInSession) {
     struct Range { int from, to; };
