@@ -1,0 +1,328 @@
+// Folding live snapshots into the day array of minute bars. The records are addressed by byte
+// offset because the compact layouts share only the head and a group tail with tagMinuteDataBase.
+#include <cstring>
+
+#include "quormathbase.h"
+#include "sessions.h"
+
+using namespace quormath;
+
+namespace {
+
+// Byte offsets in a minute record (the compact layouts use the same ones).
+enum : int {
+    kPhase = 0, kTime = 1, kFlag = 5, kOpen = 6, kHigh = 10, kLow = 14, kClose = 18, kAverage = 22,
+    kVolume = 26, kAmount = 34, kDayHigh = 42, kDayLow = 46, kDayVolume = 50, kDayAmount = 58,
+    kTradeDate = 66, kPreClose = 70, kTail = 74,
+};
+static_assert(offsetof(tagMinuteDataBase, dayLow) == kDayLow && offsetof(tagMinuteDataBase, tradeDate) == kTradeDate &&
+              offsetof(tagMinuteDataBase, refPrice) == kPreClose && offsetof(tagMinuteDataBase, ext) == kTail,
+              "minute record offsets used by the merge");
+
+// Snapshot fields read by offset.
+enum : int {
+    kSnapPhase = 0, kSnapTime = 1, kSnapPreClose = 5, kSnapHigh = 13, kSnapLow = 17, kSnapLast = 21,
+    kSnapVolume = 269, kSnapAmount = 277, kSnap285 = 285, kSnap289 = 289, kSnap293 = 293, kSnap297 = 297,
+    kSnap301 = 301, kSnapText304 = 304, kSnapText309 = 309, kSnapText319 = 319, kSnap334 = 334,
+    kSnapTradeDate = 346, kSnapFlag = 353, kSnapAverage = 383,
+};
+static_assert(offsetof(tagMARKETDATABase, volume) == kSnapVolume && offsetof(tagMARKETDATABase, tradeDate) ==
+              kSnapTradeDate && offsetof(tagMARKETDATABase, averagePrice) == kSnapAverage,
+              "snapshot offsets used by the merge");
+
+enum class Group { kStock, kFutures, kCommodity, kOption };
+
+Group GroupOf(int market) {
+    if (market <= 1) return Group::kStock;
+    if (market <= 6) return Group::kFutures;
+    if (market <= 9) return Group::kCommodity;
+    return Group::kOption;
+}
+
+int CompactSize(Group g) {
+    switch (g) {
+    case Group::kStock: return 74;
+    case Group::kFutures: return 127;
+    case Group::kCommodity: return 86;
+    case Group::kOption: return 110;
+    }
+    return 74;
+}
+
+int32_t Get32(const uint8_t* p, int off) { int32_t v; std::memcpy(&v, p + off, 4); return v; }
+int64_t Get64(const uint8_t* p, int off) { int64_t v; std::memcpy(&v, p + off, 8); return v; }
+void Put32(uint8_t* p, int off, int32_t v) { std::memcpy(p + off, &v, 4); }
+void Put64(uint8_t* p, int off, int64_t v) { std::memcpy(p + off, &v, 8); }
+void Copy32(uint8_t* to, int toOff, const uint8_t* from, int fromOff) { std::memcpy(to + toOff, from + fromOff, 4); }
+
+// Copies a text of at most `width` bytes that need not be terminated into a field of `width`
+// bytes, clearing the rest of the field.
+void CopyText(uint8_t* to, int toOff, const uint8_t* from, int fromOff, int width) {
+    const char* src = reinterpret_cast<const char*>(from + fromOff);
+    size_t n = 0;
+    while (n < (size_t)width && src[n] != 0) ++n;
+    std::memcpy(to + toOff, src, n);
+    std::memset(to + toOff + n, 0, width - n);
+}
+
+// Futures tail from 90 on: the three bytes, both codes and the value at 123.
+void CopyFuturesTailFrom90(uint8_t* bar, const uint8_t* snap) {
+    std::memcpy(bar + 90, snap + kSnap301, 3);
+    CopyText(bar, 93, snap, kSnapText304, 15);
+    CopyText(bar, 108, snap, kSnapText319, 15);
+    Copy32(bar, 123, snap, kSnap334);
+}
+
+struct Pick {
+    int k;            // slot
+    bool outside;     // not folded in
+    bool sessionEnd;  // the slot is complete
+};
+
+// Slot, "outside trading" and session end of a snapshot at minute m (0..1439) and second s.
+Pick PickSlot(int market, bool auction, int phase, int nightEnd, int m, int s, int roll) {
+    if (market == 9) return {0, false, false};
+    const TradingDay& day = DayOf(market, auction);
+    int t = m;
+    if (market == 6 || market == 7) {
+        if (phase == 1) {
+            if (m < 1260) return {0, true, false};
+        } else if (phase == 2) {
+            t = m + 1440;
+        } else {
+            return {0, false, false};
+        }
+    } else if (market == 8) {
+        if (phase == 2) {
+            if (m < 360) return {0, true, false};
+        } else if (phase == 3) {
+            t = m + 1440;
+        } else {
+            return {0, false, false};
+        }
+    }
+    const Location at = Locate(day, t);
+    const int last = day.slots - 1;
+    switch (at.place) {
+    case Place::kBefore:
+        return {0, true, false};
+    case Place::kIn: {
+        const Segment& seg = day.seg[at.seg];
+        Pick p{SlotIn(seg, t, s, roll), false, t == seg.end};
+        if ((market == 0 || market == 1) && at.seg == 0) p.sessionEnd = false;    // the opening auction
+        if ((market == 0 || market == 1) && at.seg == day.count - 1 && t == seg.end) p.sessionEnd = false;
+        if (market == 8 && t == seg.end) p.sessionEnd = false;
+        if (market == 6 && at.seg == 0) {
+            // The night session ends at 01:00 or 02:30 by the instrument's night-end code.
+            p.sessionEnd = (nightEnd == 1 && t == 1440 + 60) || (nightEnd == 0 && t == seg.end);
+        }
+        return p;
+    }
+    case Place::kBreak: {
+        const Segment& next = day.seg[at.seg + 1];
+        const bool night = next.start >= 1440 && day.seg[at.seg].start < 1440;   // between night and day
+        if (night) return {next.breakAhead ? next.base : LastSlotOf(day.seg[at.seg]), true, false};
+        return {LastSlotOf(day.seg[at.seg]), true, true};
+    }
+    case Place::kAfter:
+        // Markets 0/1: late closing snapshots up to 15:02 still belong to the 15:00 bar.
+        if ((market == 0 || market == 1) && t <= 902) return {last, false, market == 0 && t > 900};
+        return {last, true, true};
+    }
+    return {0, true, false};
+}
+
+struct Layout {
+    uint8_t* bars;
+    int size;
+    uint8_t* At(int slot) const { return bars + (size_t)slot * size; }
+};
+
+// Opens slot 0 of the day from the snapshot: every price at the reference, nothing traded.
+void OpenFirstSlot(uint8_t* bar, int market, bool auction, Group group, const uint8_t* snap,
+                   const tagStockBaseIndex& instrument) {
+    int label;
+    if (market <= 1) label = auction ? MinuteLabel(555) : MinuteLabel(565);
+    else label = MinuteLabel(kSessionTable[market][0]);
+    bar[kPhase] = (market == 6 || market == 7) ? 1 : 2;
+    Put32(bar, kTime, label);
+    bar[kFlag] = snap[kSnapFlag];
+    Copy32(bar, kTradeDate, snap, kSnapTradeDate);
+    Copy32(bar, kPreClose, snap, kSnapPreClose);
+    int32_t price = Get32(snap, kSnapPreClose);
+    int32_t average = price * 10;
+    if (group == Group::kFutures || group == Group::kOption) {
+        price = instrument.preSettle;
+        average = price * 10;
+    } else if (group == Group::kCommodity) {
+        const int32_t settle = Get32(snap, kSnap285);
+        if (settle >= 1) price = settle;
+        average = market == 8 ? 0 : price * 10;
+    }
+    for (int off : {kOpen, kHigh, kLow, kClose, kDayHigh, kDayLow}) Put32(bar, off, price);
+    Put32(bar, kAverage, average);
+    for (int off : {kVolume, kAmount, kDayVolume, kDayAmount}) Put64(bar, off, 0);
+    switch (group) {
+    case Group::kStock:
+        break;
+    case Group::kFutures:
+        Put32(bar, 74, instrument.preSettle);
+        Put32(bar, 78, 0);
+        Put32(bar, 82, instrument.preOpenInterest);
+        Put32(bar, 86, instrument.preOpenInterest);
+        CopyFuturesTailFrom90(bar, snap);
+        break;
+    case Group::kCommodity:
+        Copy32(bar, 74, snap, kSnap285);
+        Put32(bar, 78, 0);
+        Copy32(bar, 82, snap, kSnap293);
+        break;
+    case Group::kOption:
+        Put32(bar, 74, instrument.preSettle);
+        Put32(bar, 78, 0);
+        Copy32(bar, 82, snap, kSnap293);
+        Copy32(bar, 86, snap, kSnap297);
+        Copy32(bar, 90, snap, kSnap301);
+        Put32(bar, 94, 0);
+        CopyText(bar, 98, snap, kSnapText309, 12);
+        break;
+    }
+}
+
+// Slot i copies slot i-1 carried forward: no trade, every price at the previous close.
+void CarryForward(uint8_t* bar, const uint8_t* prev, int market, Group group, int label) {
+    bar[kFlag] = prev[kFlag];
+    for (int off : {kTradeDate, kPreClose, kAverage, kDayHigh, kDayLow}) Copy32(bar, off, prev, off);
+    for (int off : {kDayVolume, kDayAmount}) Put64(bar, off, Get64(prev, off));
+    const int32_t close = Get32(prev, kClose);
+    for (int off : {kOpen, kHigh, kLow, kClose}) Put32(bar, off, close);
+    Put64(bar, kVolume, 0);
+    Put64(bar, kAmount, 0);
+    switch (group) {
+    case Group::kStock: break;
+    case Group::kFutures: std::memcpy(bar + 74, prev + 74, 127 - 74); break;
+    case Group::kCommodity: std::memcpy(bar + 74, prev + 74, 12); break;
+    case Group::kOption: std::memcpy(bar + 74, prev + 74, 110 - 74); break;
+    }
+    Put32(bar, kTime, label);
+    if (market == 6 || market == 7) bar[kPhase] = label < 612599 ? 2 : 1;
+    else if (market == 8) bar[kPhase] = label > 180599 ? 2 : 3;
+    else if (market != 9) bar[kPhase] = 2;
+}
+
+// Folds the snapshot into slot K; prev is slot K-1 or null.
+void Fold(uint8_t* bar, const uint8_t* prev, Group group, const uint8_t* snap, int label) {
+    const int32_t last = Get32(snap, kSnapLast);        // 0: no trade price yet
+    const int32_t snapHigh = Get32(snap, kSnapHigh);
+    const int32_t snapLow = Get32(snap, kSnapLow);
+    bar[kPhase] = snap[kSnapPhase];
+    bar[kFlag] = snap[kSnapFlag];
+    if (Get32(bar, kTradeDate) == 0) Copy32(bar, kTradeDate, snap, kSnapTradeDate);
+    if (Get32(bar, kTime) == 0) Put32(bar, kTime, label);
+
+    // A bar without any price yet takes the carried one, so that a snapshot without a last
+    // price never makes a bar at 0.
+    int32_t price = last;
+    if (price == 0) {
+        price = Get32(bar, kClose);
+        if (price == 0) price = prev ? Get32(prev, kClose) : Get32(snap, kSnapPreClose);
+    }
+    if (Get32(bar, kOpen) == 0) Put32(bar, kOpen, price);
+
+    const int32_t high = Get32(bar, kHigh);
+    const int32_t dayHigh = Get32(bar, kDayHigh);
+    if (high == 0) {
+        Put32(bar, kHigh, (prev && snapHigh != 0 && Get32(prev, kDayHigh) < snapHigh) ? snapHigh : price);
+    } else if (dayHigh != 0 && dayHigh < snapHigh) {
+        Put32(bar, kHigh, snapHigh);
+    } else if (last != 0 && last > high) {
+        Put32(bar, kHigh, last);
+    }
+    const int32_t low = Get32(bar, kLow);
+    const int32_t dayLow = Get32(bar, kDayLow);
+    if (low == 0) {
+        Put32(bar, kLow, (prev && snapLow != 0 && snapLow < Get32(prev, kDayLow)) ? snapLow : price);
+    } else if (snapLow != 0 && dayLow != 0 && dayLow > snapLow) {
+        Put32(bar, kLow, snapLow);
+    } else if (last != 0 && last < low) {
+        Put32(bar, kLow, last);
+    }
+
+    Copy32(bar, kPreClose, snap, kSnapPreClose);
+    Put32(bar, kClose, price);
+    Copy32(bar, kAverage, snap, kSnapAverage);
+    if (snapHigh > dayHigh) Put32(bar, kDayHigh, snapHigh);
+    if (snapLow != 0 && (dayLow == 0 || dayLow > snapLow)) Put32(bar, kDayLow, snapLow);
+    const int64_t dayVolume = Get64(snap, kSnapVolume), dayAmount = Get64(snap, kSnapAmount);
+    Put64(bar, kDayVolume, dayVolume);
+    Put64(bar, kDayAmount, dayAmount);
+
+    switch (group) {
+    case Group::kStock:
+        break;
+    case Group::kFutures:
+        std::memcpy(bar + 74, snap + kSnap285, 16);
+        CopyFuturesTailFrom90(bar, snap);
+        break;
+    case Group::kOption:
+        std::memcpy(bar + 74, snap + kSnap285, 24);
+        CopyText(bar, 98, snap, kSnapText309, 12);
+        break;
+    case Group::kCommodity:
+        std::memcpy(bar + 74, snap + kSnap285, 12);
+        break;
+    }
+
+    // A cumulative value that falls (a corrected or restarted feed) gives no negative trade.
+    int64_t volume = dayVolume, amount = dayAmount;
+    if (prev) {
+        volume = dayVolume - Get64(prev, kDayVolume);
+        amount = dayAmount - Get64(prev, kDayAmount);
+    }
+    Put64(bar, kVolume, volume > 0 ? volume : 0);
+    Put64(bar, kAmount, amount > 0 ? amount : 0);
+}
+
+}  // namespace
+
+int merge_minute_data_from_market(int layout, bool withAuction, void* bars, const tagMARKETDATABase* snapshot,
+                                  const tagStockBaseIndex* instrument, int rollSeconds, int,
+                                  uint8_t* sessionEnd) {
+    if (sessionEnd) *sessionEnd = 0;
+    if (!snapshot || !instrument) return -1;
+    const uint8_t* snap = reinterpret_cast<const uint8_t*>(snapshot);
+    const int tenths = Get32(snap, kSnapTime);
+    if (tenths < 0 || tenths / 36000 > 23) return -1;
+    const int market = StockMarket(*instrument);
+    if (market >= 13) return -1;
+    const bool auction = withAuction && market <= 1;
+    const int minute = tenths / 600, second = (tenths / 10) % 60;
+
+    Pick pick = PickSlot(market, auction, snap[kSnapPhase], StockNightEndCode(*instrument), minute, second,
+                         rollSeconds);
+    const int slots = market == 9 ? 1 : DayOf(market, auction).slots;
+    if (pick.k > slots - 1) pick.k = slots - 1;
+    if (pick.k < 0) pick.k = 0;
+    if (sessionEnd) *sessionEnd = pick.sessionEnd ? 1 : 0;
+    if ((layout != 0 && layout != 1) || !bars) return pick.k;
+
+    const Group group = GroupOf(market);
+    const Layout days{static_cast<uint8_t*>(bars), layout == 1 ? (int)sizeof(tagMinuteDataBase) : CompactSize(group)};
+    const TradingDay& day = DayOf(market, auction);
+    auto labelOf = [&](int slot) {
+        return market == 9 ? MinuteLabel(minute) : MinuteLabel(MinuteOfSlot(day, slot));
+    };
+    const int k = pick.k;
+
+    int gap = 0;
+    while (k - 1 - gap >= 0 && Get32(days.At(k - 1 - gap), kTime) == 0) ++gap;
+    for (int i = k - gap; i <= k; ++i) {
+        uint8_t* bar = days.At(i);
+        if (i == k && !(pick.sessionEnd && pick.outside && Get32(bar, kTime) == 0)) break;
+        if (i == 0) OpenFirstSlot(bar, market, auction, group, snap, *instrument);
+        else CarryForward(bar, days.At(i - 1), market, group, labelOf(i));
+    }
+    if (pick.outside) return k;
+    Fold(days.At(k), k > 0 ? days.At(k - 1) : nullptr, group, snap, labelOf(k));
+    return k;
+}
