@@ -209,6 +209,53 @@ public:
     // 1 for market 6 after 17:00:00 (time in tenths of a second), otherwise 2.
     int getTMSectionFromTimestamp(int market, long tenths);
 
+    // ---- minute series ----
+    // A series holds one instrument's day at fixed bar indexes 0 .. _quorMaxMinuteBars[market]-1.
+    // The minute operations require market 0..16 and position 0..5999.
+    // Stores bars[from] .. bars[to-1] at the same indexes (0 <= from <= to <= the market's bar
+    // count): 1 when the series has no gap up to `to` (its count becomes to), 0 when `from` lies
+    // beyond the count + 1 (bars stored, count kept); -1 refused, nothing written.
+    int UpdateMinuteData(const tagMinuteDataBase* bars, int market, long position, int from, int to);
+    // Copies the whole day array (_quorMaxMinuteBars[market] records): 1; -1 without a series.
+    int GetMinuteDataByIndex(int market, long position, tagMinuteDataBase* out);
+    // Frees a series; its count stays until the next update.
+    void DeleteMinuteDataByIndex(int market, long position);
+    int GetMinuteNumByStkIndex(int market, int position);
+    int GetMinuteTimeFrom() { return m_minuteFrom; }
+    void SetMinuteTimeFrom(int value) { m_minuteFrom = value; }
+    int GetMinuteTimeTo() { return m_minuteTo; }
+    void SetMinuteTimeTo(int value) { m_minuteTo = value; }
+
+    // ---- trade-date calendar (filled once before it is read; no lock) ----
+    // Replaces a market's calendar with count ascending dates (at most 9000 are taken).
+    void AddTradeDate(int market, int count, const long* dates);
+    int GetTradeDateCount(int market);
+    // The place of a date: its index when in the calendar; otherwise -1 for an empty calendar,
+    // -2 outside the calendar, and between two entries: mode 1 the later place, mode 0 the
+    // earlier place, any other mode -1.
+    int BinSearch(int market, long date, int mode);
+    // The trading date n places before / after the date. Inside the calendar a non-trading date
+    // counts from its neighbours (n = 1 gives the previous / next trading date). Beyond the last
+    // entry the previous date counts back from the end and the next date is the date itself;
+    // before the first entry the previous date is the date itself and the next date counts from
+    // the start. An empty calendar gives the date itself. Callers read out == date as "none".
+    void GetPreTradeDate(int market, long date, long& out, int n);
+    void GetNextTradeDate(int market, long date, long& out, int n);
+    // Writes the calendar dates from `from` (or the next later one) up to the one before `to`
+    // (or the one at or before `to` when inclusive), at most `capacity` of them; count = written.
+    void GetTradeDate(int market, long from, long to, long* out, int& count, int inclusive, int capacity);
+    // out = the entry at BinSearch(date, mode) when that place exists: 1; otherwise 0.
+    int GetLatestTradeDate(int market, long date, long& out, int mode);
+    // The calendar date n minutes before the start of the date (n = 1: the previous day);
+    // 19800101 for date 0.
+    static long getPreNaturalDay(long date, int n);
+
+    bool CheckTradingDate(int, long) { return false; }
+    long GetTradeDaysByLongSymbol(char*, long, long) { return 100; }
+    long GetFirstDateByLongSymbol(char*) { return 19900102; }
+    long GetLastDateByLongSymbol(char*) { return 20130805; }
+    double GetPriceReturnByLongSymbol(char*, long) { return 0.0534; }
+
 private:
     struct Array {
         char* data = nullptr;
@@ -225,6 +272,9 @@ private:
     // Under the market's lock:
     long FindLocked(int market, const char* code, size_t length, bool searchList);
     void FreeMarketLocked(int market);
+    static bool ValidMinute(int market, long position) {
+        return market >= 0 && market < kQuorMinuteMarkets && position >= 0 && position < kQuorMinuteSeriesPerMarket;
+    }
 
     CRITICAL_SECTION m_marketLock[kQuorMarketSlots];
     Array m_arrays[kArrayKinds][kQuorMarketSlots];
