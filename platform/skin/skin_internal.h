@@ -45,7 +45,7 @@ public:
     COLORREF GetBackColor(int state) const override;
     COLORREF Border(int state) const;
     const ImagePtr& StateImage(int state) const;
-    HFONT Font() const { return font.get(); }
+    HFONT Font() const { return font ? font->get() : nullptr; }
 
     std::wstring name;
     std::wstring fontFace = L"微软雅黑";
@@ -59,10 +59,10 @@ public:
     COLORREF border[SKIN_STATE_COUNT];
     ImagePtr image[SKIN_STATE_COUNT];
     COLORREF bar = CLR_INVALID; // progress fill, scroll thumb, check mark
-    quor::unique_hfont font;
+    // Styles with the same face, size and weight share one font, so drawing selects it once.
+    std::shared_ptr<quor::unique_hfont> font;
 
     Style();
-    void CreateFont();
 };
 
 class SkinWindow;
@@ -161,6 +161,9 @@ public:
     int scrollOffset = 0;         // lists: pixels scrolled
 
     HWND edit = nullptr;          // edits: the EDIT child window while in a window
+    HWND placedWindow = nullptr;  // where the edit or hosted window was last put
+    bool placedShown = false;
+    RECT placedRect = {0, 0, 0, 0};
     quor::unique_hbrush editBrush;
     bool settingText = false;
 };
@@ -170,7 +173,9 @@ struct Skin : Counted {
     std::map<std::wstring, std::unique_ptr<Style>> styles;
     std::map<std::wstring, std::unique_ptr<Node>> windows;
     std::map<std::wstring, ImagePtr> images;
+    std::map<std::wstring, std::shared_ptr<quor::unique_hfont>> fonts;
     Style* FindStyle(const std::wstring& name) const;
+    std::shared_ptr<quor::unique_hfont> Font(const std::wstring& face, int size, bool bold, bool italic);
     ImagePtr Image(const std::wstring& file, std::wstring* reason);
 };
 using SkinPtr = std::shared_ptr<Skin>;

@@ -310,7 +310,7 @@ HRESULT Handler::ReadStyle(const Attrs& attrs) {
     }
     if (style->name.empty()) return Error(L"a style needs a name");
     if (reader_->skin().styles.count(style->name)) return Error(L"style \"" + style->name + L"\" is defined twice");
-    style->CreateFont();
+    style->font = reader_->skin().Font(style->fontFace, style->fontSize, style->bold, style->italic);
     reader_->skin().styles[style->name] = std::move(style);
     return S_OK;
 }

@@ -18,17 +18,6 @@ Style::Style() {
     for (int s = 0; s < SKIN_STATE_COUNT; ++s) text[s] = back[s] = border[s] = CLR_INVALID;
 }
 
-void Style::CreateFont() {
-    LOGFONTW lf = {};
-    lf.lfHeight = -fontSize;
-    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = italic;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
-    wcsncpy(lf.lfFaceName, fontFace.c_str(), LF_FACESIZE - 1);
-    font.reset(::CreateFontIndirectW(&lf));
-}
-
 // A state without its own colour or image uses the normal one.
 void Style::SetStateColor(int state, COLORREF t, COLORREF b) {
     if (state < 0 || state >= SKIN_STATE_COUNT) return;
@@ -57,6 +46,22 @@ Style* Skin::FindStyle(const std::wstring& name) const {
     return it == styles.end() ? nullptr : it->second.get();
 }
 
+std::shared_ptr<quor::unique_hfont> Skin::Font(const std::wstring& face, int size, bool bold, bool italic) {
+    std::wstring key = face + L"|" + std::to_wstring(size) + (bold ? L"|b" : L"|") + (italic ? L"i" : L"");
+    auto& slot = fonts[key];
+    if (!slot) {
+        LOGFONTW lf = {};
+        lf.lfHeight = -size;
+        lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = italic;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfQuality = CLEARTYPE_QUALITY;
+        wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+        slot = std::make_shared<quor::unique_hfont>(::CreateFontIndirectW(&lf));
+    }
+    return slot;
+}
+
 ImagePtr Skin::Image(const std::wstring& file, std::wstring* reason) {
     auto it = images.find(file);
     if (it != images.end()) return it->second;
@@ -67,6 +72,16 @@ ImagePtr Skin::Image(const std::wstring& file, std::wstring* reason) {
 }
 
 // ---- Node: tree --------------------------------------------------------------------------------
+
+namespace {
+// An unlinked subtree shows none of its edits and hosted windows.
+void HideChildWindows(Node* n) {
+    HWND child = n->edit ? n->edit : n->kind == Kind::HwndObj ? n->hosted : nullptr;
+    if (child && ::IsWindow(child)) ::ShowWindow(child, SW_HIDE);
+    n->placedShown = false;
+    for (auto& c : n->children) HideChildWindows(c.get());
+}
+}  // namespace
 
 Node::~Node() {
     if (edit) quor::DestroyWindowSafe(&edit);
@@ -164,7 +179,7 @@ BOOL Node::Unlink() {
     std::unique_ptr<Node> self = std::move(parent->children[i]);
     oldParent->children.erase(oldParent->children.begin() + i);
     parent = nullptr;
-    if (edit) ::ShowWindow(edit, SW_HIDE);
+    HideChildWindows(this);
     window->detached.push_back(std::move(self));
     window->dirty = true;
     return TRUE;

@@ -97,7 +97,27 @@ void DrawGrip(HDC dc, const Node* n, const Style* s, int state) {
     for (int i = 3; i <= 11; i += 4) Line(dc, r.right - i, r.bottom - 1, r.right - 1, r.bottom - i, c);
 }
 
-void PaintNode(HDC dc, const RECT& clip, Node* n, SkinWindow* w) {
+// Selecting a font costs far more than drawing a short text: select only when it changes, and
+// put the DC's own font back at the end.
+class FontSelector {
+public:
+    explicit FontSelector(HDC dc) : dc_(dc) {}
+    ~FontSelector() { if (original_) ::SelectObject(dc_, original_); }
+    FontSelector(const FontSelector&) = delete;
+    FontSelector& operator=(const FontSelector&) = delete;
+    void Use(HFONT font) {
+        if (font == current_) return;
+        HGDIOBJ previous = ::SelectObject(dc_, font);
+        if (!original_) original_ = previous;
+        current_ = font;
+    }
+private:
+    HDC dc_;
+    HGDIOBJ original_ = nullptr;
+    HFONT current_ = nullptr;
+};
+
+void PaintNode(HDC dc, FontSelector& fonts, const RECT& clip, Node* n, SkinWindow* w) {
     if (!n->visible) return;
     RECT touched;
     if (!::IntersectRect(&touched, &n->rect, &clip)) return;
@@ -135,9 +155,8 @@ void PaintNode(HDC dc, const RECT& clip, Node* n, SkinWindow* w) {
     if (s) Frame(dc, n->rect, s->Border(state));
     if (!n->text.empty() && n->kind != Kind::Edit && n->kind != Kind::Window) {
         HFONT font = s && s->Font() ? s->Font() : (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
-        quor::select_guard sel(dc, font);
+        fonts.Use(font);
         ::SetTextColor(dc, TextColor(s, state));
-        ::SetBkMode(dc, TRANSPARENT);
         UINT format = DT_NOPREFIX | (s ? s->align : DT_LEFT);
         if (s && s->multiline) format |= DT_WORDBREAK;
         else format |= DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
@@ -148,21 +167,25 @@ void PaintNode(HDC dc, const RECT& clip, Node* n, SkinWindow* w) {
     if (n->children.empty()) return;
     if (n->kind == Kind::List) {
         // Rows scrolled out of the list are clipped away.
-        int saved = ::SaveDC(dc);
+        // (The clip region is put back by hand: RestoreDC would also undo the font selection.)
+        quor::unique_hrgn previous(::CreateRectRgn(0, 0, 0, 0));
+        int hadClip = ::GetClipRgn(dc, previous.get());
         ::IntersectClipRect(dc, n->rect.left, n->rect.top, n->rect.right, n->rect.bottom);
         RECT inner;
         ::IntersectRect(&inner, &clip, &n->rect);
-        for (auto& c : n->children) PaintNode(dc, inner, c.get(), w);
-        ::RestoreDC(dc, saved);
+        for (auto& c : n->children) PaintNode(dc, fonts, inner, c.get(), w);
+        ::SelectClipRgn(dc, hadClip == 1 ? previous.get() : nullptr);
         return;
     }
-    for (auto& c : n->children) PaintNode(dc, clip, c.get(), w);
+    for (auto& c : n->children) PaintNode(dc, fonts, clip, c.get(), w);
 }
 
 }  // namespace
 
 void PaintTree(HDC dc, const RECT& clip, SkinWindow* w) {
-    PaintNode(dc, clip, w->root.get(), w);
+    FontSelector fonts(dc);
+    ::SetBkMode(dc, TRANSPARENT);
+    PaintNode(dc, fonts, clip, w->root.get(), w);
 }
 
 }  // namespace skin

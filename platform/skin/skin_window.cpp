@@ -86,7 +86,11 @@ void SkinWindow::Paint(HDC dc, const RECT& clip) {
     ::GetClientRect(hwnd, &client);
     int w = std::max<int>(1, client.right), h = std::max<int>(1, client.bottom);
     if (!buffer_ || bufferSize_.cx != w || bufferSize_.cy != h) {
-        buffer_.reset(::CreateCompatibleBitmap(dc, w, h));
+        // A DIB section: Wine's DIB engine draws into it without a trip to the display server.
+        BITMAPINFO bi = {};
+        bi.bmiHeader = {sizeof bi.bmiHeader, w, -h, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        buffer_.reset(::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
         bufferSize_ = {w, h};
     }
     quor::unique_hdc mem(::CreateCompatibleDC(dc));
@@ -192,15 +196,22 @@ void SkinWindow::CreateEdits(Node* n) {
 
 void SkinWindow::UpdateChildWindows(Node* n) {
     HWND child = n->edit ? n->edit : n->kind == Kind::HwndObj ? n->hosted : nullptr;
-    if (child && ::IsWindow(child)) {
+    if (child) {
+        // Moving a window costs a round trip to the window system: only when something changed.
         bool shown = EffectivelyVisible(n, root.get());
-        if (shown) {
-            RECT r = n->rect;
-            if (n->edit) ::InflateRect(&r, -3, -3);
-            ::SetWindowPos(child, nullptr, r.left, r.top, std::max<int>(0, r.right - r.left),
-                           std::max<int>(0, r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT r = n->rect;
+        if (n->edit) ::InflateRect(&r, -3, -3);
+        if (child != n->placedWindow || shown != n->placedShown || (shown && !::EqualRect(&r, &n->placedRect))) {
+            if (::IsWindow(child)) {
+                if (shown)
+                    ::SetWindowPos(child, nullptr, r.left, r.top, std::max<int>(0, r.right - r.left),
+                                   std::max<int>(0, r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+                ::ShowWindow(child, shown ? SW_SHOWNA : SW_HIDE);
+            }
+            n->placedWindow = child;
+            n->placedShown = shown;
+            n->placedRect = r;
         }
-        ::ShowWindow(child, shown ? SW_SHOWNA : SW_HIDE);
     }
     for (auto& c : n->children) UpdateChildWindows(c.get());
 }
