@@ -255,7 +255,11 @@ public:
         SkinWindow* w_;
     };
 
+    HWND tooltip() const { return tooltip_; }
+
 private:
+    void UpdateTip();
+    HWND tooltip_ = nullptr;          // owned by hwnd: destroyed with it
     quor::unique_hbitmap buffer_;
     SIZE bufferSize_ = {0, 0};
     int nextEditId_ = 0;

@@ -274,11 +274,38 @@ void SkinWindow::OnMouseMove(POINT pt) {
     if (now != hover) {
         hover = now;
         Invalidate(nullptr);
+        UpdateTip();
     }
     if (!trackingLeave) {
         TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, hwnd, 0};
         trackingLeave = ::TrackMouseEvent(&tme) != FALSE;
     }
+}
+
+// One tooltip per window, made when the pointer first rests on a control with a tip; its text is
+// asked for (TTN_GETDISPINFO) each time it shows, so it follows the control under the pointer.
+void SkinWindow::UpdateTip() {
+    const bool wanted = hover && !hover->tip.empty();
+    if (!tooltip_ && wanted) {
+        static bool initialised = false;
+        if (!initialised) {
+            INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+            initialised = ::InitCommonControlsEx(&icc) != FALSE;
+        }
+        tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
+                                     nullptr, nullptr);
+        if (!tooltip_) return;
+        TOOLINFOW ti = {};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = hwnd;
+        ti.uId = 1;
+        ::GetClientRect(hwnd, &ti.rect);
+        ti.lpszText = LPSTR_TEXTCALLBACKW;
+        ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+    }
+    if (tooltip_) ::SendMessageW(tooltip_, TTM_POP, 0, 0);   // the next tip shows the new control's text
 }
 
 void SkinWindow::OnButtonDown(POINT pt, bool dbl) {
@@ -294,7 +321,8 @@ void SkinWindow::OnButtonDown(POINT pt, bool dbl) {
     if (destroyed || !Contains(hit)) return;   // the handler may have deleted it
     if (Node* row = RowOf(hit); row && Contains(row) && !isMenu) {
         Node* list = row->parent;
-        focus = list;
+        Focus(list);   // keys go to the list now (an edit that had the focus reports event 11)
+        if (destroyed || !Contains(row)) return;
         SelectRow(list, row, true);
         if (!destroyed && dbl && Contains(row) && list->selected == row)
             Notify(list, SKIN_EVENT_LIST_ACTIVATE, row->IndexInParent(), 0);
@@ -463,6 +491,37 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
         dirty = true;
         Layout();
         Invalidate(nullptr);
+        if (tooltip_) {
+            TOOLINFOW ti = {};
+            ti.cbSize = sizeof ti;
+            ti.hwnd = hwnd;
+            ti.uId = 1;
+            ::GetClientRect(hwnd, &ti.rect);
+            ::SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, (LPARAM)&ti);
+        }
+        return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (tooltip_ && header && header->hwndFrom == tooltip_ && header->code == TTN_GETDISPINFOW) {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            info->lpszText = const_cast<wchar_t*>(hover && !hover->tip.empty() ? hover->tip.c_str() : L"");
+            info->hinst = nullptr;
+            *handled = true;
+        }
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && (HWND)wParam == hwnd) {
+            POINT at{};
+            ::GetCursorPos(&at);
+            ::ScreenToClient(hwnd, &at);
+            Node* n = HitTest(at);
+            if (n && n->kind == Kind::SizeGrip) {
+                ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENWSE));
+                *handled = true;
+                return TRUE;
+            }
+        }
         return 0;
     case WM_MOUSEMOVE: OnMouseMove(pt); return 0;
     case WM_MOUSELEAVE:

@@ -9,6 +9,8 @@
 #include "quorguibase.h"
 #include "testkit.h"
 
+#include <commctrl.h>
+
 namespace {
 
 struct Event {
@@ -389,6 +391,85 @@ TEST_F(SkinWindowTest, TheTestApiReadsStateAndActsLikeTheUser) {
     EXPECT_EQ(SkinTest_FireEvent(window_->Find(L"btn_demo_ok"), SKIN_EVENT_POPUP_SIZE, 4, 2), 42);
     EXPECT_EQ(window_->events.back(), (Event{L"btn_demo_ok", SKIN_EVENT_POPUP_SIZE, 4, 2}));
     EXPECT_FALSE(SkinTest_Click(nullptr));
+}
+
+TEST_F(SkinWindowTest, TheCaptionMovesTheWindowAndTheGripResizesIt) {
+    RECT before{}, after{};
+    ::GetWindowRect(window_->hwnd(), &before);
+    POINT title = window_->Centre(L"static_demo_title");
+    window_->Mouse(WM_LBUTTONDOWN, title);
+    window_->Mouse(WM_MOUSEMOVE, {title.x + 30, title.y + 15});
+    window_->Mouse(WM_LBUTTONUP, {title.x + 30, title.y + 15});
+    ::GetWindowRect(window_->hwnd(), &after);
+    EXPECT_EQ(after.left - before.left, 30);
+    EXPECT_EQ(after.top - before.top, 15);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+
+    // A press on a button in the caption bar does not move the window.
+    POINT close = window_->Centre(L"btn_demo_close");
+    window_->Mouse(WM_LBUTTONDOWN, close);
+    window_->Mouse(WM_MOUSEMOVE, {close.x - 50, close.y + 5});
+    ::GetWindowRect(window_->hwnd(), &before);
+    EXPECT_TRUE(::EqualRect(&before, &after));
+    window_->Mouse(WM_LBUTTONUP, {close.x - 50, close.y + 5});
+
+    POINT grip = window_->Centre(L"grip_demo");
+    window_->Mouse(WM_LBUTTONDOWN, grip);
+    window_->Mouse(WM_MOUSEMOVE, {grip.x + 40, grip.y + 20});
+    window_->Mouse(WM_LBUTTONUP, {grip.x + 40, grip.y + 20});
+    ::GetWindowRect(window_->hwnd(), &after);
+    EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 20);
+    // The layout follows: the status bar is still at the bottom of the client area.
+    RECT client{}, status = window_->Find(L"layout_demo_status")->GetRect();
+    ::GetClientRect(window_->hwnd(), &client);
+    EXPECT_EQ(status.bottom, client.bottom);
+}
+
+TEST_F(SkinWindowTest, TipsFollowTheControlUnderThePointer) {
+    window_->Mouse(WM_MOUSEMOVE, window_->Centre(L"btn_demo_close"));
+    HWND tip = nullptr;
+    struct Search { HWND owner; HWND found; } search = {window_->hwnd(), nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND h, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        wchar_t cls[64] = {};
+        ::GetClassNameW(h, cls, 64);
+        if (::GetWindow(h, GW_OWNER) == s->owner && _wcsicmp(cls, L"tooltips_class32") == 0) s->found = h;
+        return TRUE;
+    }, (LPARAM)&search);
+    tip = search.found;
+    ASSERT_NE(tip, nullptr);
+    auto askText = [&]() -> std::wstring {
+        NMTTDISPINFOW info = {};
+        info.hdr.hwndFrom = tip;
+        info.hdr.code = TTN_GETDISPINFOW;
+        ::SendMessageW(window_->hwnd(), WM_NOTIFY, 0, (LPARAM)&info);
+        return info.lpszText ? info.lpszText : L"(none)";
+    };
+    EXPECT_EQ(askText(), L"关闭");
+    window_->Mouse(WM_MOUSEMOVE, window_->Centre(L"btn_demo_ok"));
+    EXPECT_EQ(askText(), L"");
+    window_->Find(L"btn_demo_ok")->SetTip(L"确认代码");
+    EXPECT_EQ(askText(), L"确认代码");
+}
+
+TEST_F(SkinWindowTest, ImagesAndScrollValuesAreSetByTheProgram) {
+    SkinPlugin* logo = window_->Find(L"img_demo_logo");
+    EXPECT_TRUE(logo->SetImage(L"arrow.bmp"));
+    EXPECT_FALSE(logo->SetImage(L"missing.png"));
+    RECT r = logo->GetRect();
+    auto dib = Render();
+    // arrow.bmp's corner is dark grey (24, 24, 24), stretched over the image control.
+    EXPECT_TRUE(dib->AllPixels({r.left, r.top, r.left + 3, r.top + 3}, RGB(24, 24, 24)));
+    SkinPlugin* scroll = window_->Find(L"scroll_demo_quotes");
+    scroll->SetScrollRange(0, 50, 10);
+    scroll->SetScrollPos(70);
+    EXPECT_EQ(scroll->GetScrollPos(), 40);   // clamped to max - page
+    scroll->SetScrollPos(-5);
+    EXPECT_EQ(scroll->GetScrollPos(), 0);
+    SkinPlugin* progress = window_->Find(L"progress_demo_load");
+    progress->SetCheck(250);
+    EXPECT_EQ(progress->GetCheck(), 100);
 }
 
 }  // namespace
