@@ -9,8 +9,6 @@
 // keep what they need, so releasing the handle before the windows is safe.
 #include <windows.h>
 
-#include <cstring>
-
 // Sent (not posted) to the skinned window, or to the owner of a skin menu, for every event.
 // wParam: the control (SkinPlugin*); lParam: SkinNotifyInfo*. The handler's result goes back to
 // the library (it matters for event 50).
@@ -21,6 +19,7 @@ struct SkinNotifyInfo {
     int param1;
     int param2;
 };
+static_assert(sizeof(SkinNotifyInfo) == 12, "three ints, as every skinned window reads them");
 
 // Event codes and their parameters.
 enum SkinEvent {

@@ -29,7 +29,8 @@ std::ostream& operator<<(std::ostream& os, const Event& e) {
 // WM_SKIN_NOTIFY in its own procedure.
 class DemoWindow {
 public:
-    DemoWindow(HSKINSTYLE style, const wchar_t* skinWindow) : style_(style), skinWindow_(skinWindow) {
+    DemoWindow(HSKINSTYLE style, const wchar_t* skinWindow, HWND parent = nullptr)
+        : style_(style), skinWindow_(skinWindow) {
         static bool registered = false;
         if (!registered) {
             WNDCLASSEXW wc = {sizeof wc};
@@ -39,8 +40,8 @@ public:
             wc.lpszClassName = L"skin_window_test";
             registered = ::RegisterClassExW(&wc) != 0;
         }
-        hwnd_ = ::CreateWindowExW(0, L"skin_window_test", L"demo", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr,
-                                  nullptr, ::GetModuleHandleW(nullptr), this);
+        hwnd_ = ::CreateWindowExW(0, L"skin_window_test", L"demo", parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW,
+                                  10, 10, 300, 200, parent, nullptr, ::GetModuleHandleW(nullptr), this);
     }
     ~DemoWindow() { quor::DestroyWindowSafe(&hwnd_); }
 
@@ -470,6 +471,32 @@ TEST_F(SkinWindowTest, ImagesAndScrollValuesAreSetByTheProgram) {
     SkinPlugin* progress = window_->Find(L"progress_demo_load");
     progress->SetCheck(250);
     EXPECT_EQ(progress->GetCheck(), 100);
+}
+
+TEST_F(SkinWindowTest, ChildWindowsAreSkinnedInPlace) {
+    DemoWindow child(style_, L"demo_wnd", window_->hwnd());
+    ASSERT_TRUE(child.attached());
+    // A child keeps its style and the size its parent gives it; the layout follows that size.
+    EXPECT_NE(::GetWindowLongPtrW(child.hwnd(), GWL_STYLE) & WS_CHILD, 0);
+    RECT client{};
+    ::GetClientRect(child.hwnd(), &client);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(child.Find(L"layout_demo_status")->GetRect().bottom, 200);
+    ::SetWindowPos(child.hwnd(), nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_EQ(child.Find(L"layout_demo_status")->GetRect().bottom, 400);
+    child.Click(L"chk_demo_sound");
+    EXPECT_EQ(child.events.back(), (Event{L"chk_demo_sound", SKIN_EVENT_CHECK, 1, 0}));
+    EXPECT_TRUE(window_->events.empty());
+    // The caption of a child window moves nothing.
+    RECT before{}, after{};
+    ::GetWindowRect(child.hwnd(), &before);
+    POINT title = child.Centre(L"static_demo_title");
+    child.Mouse(WM_LBUTTONDOWN, title);
+    child.Mouse(WM_MOUSEMOVE, {title.x + 20, title.y});
+    child.Mouse(WM_LBUTTONUP, {title.x + 20, title.y});
+    ::GetWindowRect(child.hwnd(), &after);
+    EXPECT_TRUE(::EqualRect(&before, &after));
 }
 
 }  // namespace
