@@ -141,12 +141,43 @@ LRESULT OnSkinNotify(HWND hwnd, SkinPlugin* control, const SkinNotifyInfo& info)
     }
 }
 
+// The program's own window in the skin's hwndobj slot: a plain text panel.
+void PaintHosted(HWND hwnd, HDC dc) {
+    RECT r{};
+    ::GetClientRect(hwnd, &r);
+    ::SetBkColor(dc, RGB(16, 16, 16));
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    ::SetTextColor(dc, RGB(128, 128, 128));
+    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    ::DrawTextW(dc, L"程序自己的窗口（hwndobj）", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::SelectObject(dc, old);
+}
+
+LRESULT CALLBACK HostedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(hwnd, &ps);
+        PaintHosted(hwnd, dc);
+        ::EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        PaintHosted(hwnd, (HDC)wParam);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE: {
         if (!WindowManager_Attach(g_style, hwnd, L"demo_wnd")) return -1;
-        HWND hosted = ::CreateWindowExW(0, L"STATIC", L"（宿主窗口）", WS_CHILD | SS_CENTER | SS_CENTERIMAGE, 0, 0, 0, 0,
-                                        hwnd, nullptr, nullptr, nullptr);
+        HWND hosted = ::CreateWindowExW(0, L"corvane_skin_demo_hosted", L"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr,
+                                        nullptr, nullptr);
         if (SkinPlugin* slot = GetPluginByName(hwnd, L"hwndobj_demo_host")) slot->PutWindow(hosted);
         for (int i = 0; i < 8; ++i) AddTick(hwnd);
         ::SetTimer(hwnd, kTickTimer, 500, nullptr);
@@ -155,10 +186,6 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam == kTickTimer) AddTick(hwnd);
         return 0;
-    case WM_CTLCOLORSTATIC:
-        ::SetTextColor((HDC)wParam, RGB(128, 128, 128));
-        ::SetBkColor((HDC)wParam, RGB(16, 16, 16));
-        return (LRESULT)::GetStockObject(BLACK_BRUSH);
     case WM_SKIN_NOTIFY:
         return OnSkinNotify(hwnd, reinterpret_cast<SkinPlugin*>(wParam), *reinterpret_cast<SkinNotifyInfo*>(lParam));
     case WM_DESTROY:
@@ -257,12 +284,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClass;
     ::RegisterClassExW(&wc);
+    wc.style = 0;
+    wc.lpfnWndProc = HostedProc;
+    wc.lpszClassName = L"corvane_skin_demo_hosted";
+    ::RegisterClassExW(&wc);
     HWND hwnd = ::CreateWindowExW(0, kClass, L"corvane 皮肤演示", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                   640, 420, nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
     int rc = 0;
     if (screenshot) {
-        // Choose the second tab and select a row so the picture shows those states too.
+        // Choose the third tab, select a row and check the box so the picture shows those states.
         if (SkinPlugin* tab = GetPluginByName(hwnd, L"radio_demo_tab_3")) SkinTest_Click(tab);
         if (SkinPlugin* list = GetPluginByName(hwnd, L"list_demo_quotes")) list->SetSel(list->GetChildAt(3));
         if (SkinPlugin* check = GetPluginByName(hwnd, L"chk_demo_sound")) check->SetCheck(1);
