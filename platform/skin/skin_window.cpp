@@ -49,8 +49,22 @@ SkinWindow::SkinWindow(HWND h, SkinPtr s, std::unique_ptr<Node> r)
     root->SetWindowTree(this);
 }
 
+namespace {
+// After the window is gone its EDIT children are gone too: forget their handles so no control
+// destroys a handle that may already name another window.
+void ForgetEdits(Node* n) {
+    n->edit = nullptr;
+    for (auto& c : n->children) ForgetEdits(c.get());
+}
+}  // namespace
+
 SkinWindow::~SkinWindow() {
-    // Controls destroy their EDIT children; hosted windows belong to the program.
+    // Controls destroy their EDIT children (while the window lives, for a failed attach);
+    // hosted windows belong to the program.
+    if (destroyed) {
+        ForgetEdits(root.get());
+        for (auto& d : detached) ForgetEdits(d.get());
+    }
     root.reset();
     detached.clear();
 }

@@ -499,4 +499,38 @@ TEST_F(SkinWindowTest, ChildWindowsAreSkinnedInPlace) {
     EXPECT_TRUE(::EqualRect(&before, &after));
 }
 
+TEST_F(SkinWindowTest, LongListsScrollByWheelAndKeepTheSelectedRowInView) {
+    SkinPlugin* list = window_->Find(L"list_demo_quotes");
+    SkinPlugin* templ = window_->Find(L"layout_demo_quote_template_");
+    SkinPlugin* after = templ;
+    for (int i = 0; i < 40; ++i) {
+        after = Plugin_Clone(templ, list, after);
+        Plugin_SetVisible(after, 1);
+    }
+    RECT view = list->GetRect();
+    SkinPlugin* first = window_->Find(L"layout_demo_quote_template_0");
+    const int top = first->GetRect().top;
+
+    POINT inside = window_->Centre(L"list_demo_quotes");
+    ::ClientToScreen(window_->hwnd(), &inside);
+    ::SendMessageW(window_->hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(inside.x, inside.y));
+    EXPECT_LT(first->GetRect().top, top);
+    for (int i = 0; i < 100; ++i)   // far past the end: stops at the last row
+        ::SendMessageW(window_->hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(inside.x, inside.y));
+    RECT last = list->GetChildAt(list->GetChildCount() - 1)->GetRect();
+    EXPECT_LE(last.bottom, view.bottom);
+    EXPECT_GT(last.bottom, view.bottom - 30);
+
+    list->SetListKeyboard(TRUE);
+    ASSERT_TRUE(SetFocusPlugin(window_->hwnd(), list));
+    window_->Key(VK_HOME);
+    RECT sel = list->GetSel()->GetRect();
+    EXPECT_GE(sel.top, view.top);
+    EXPECT_EQ(list->GetSel(), first);
+    window_->Key(VK_END);
+    sel = list->GetSel()->GetRect();
+    EXPECT_LE(sel.bottom, view.bottom);
+    EXPECT_GE(sel.top, view.top);
+}
+
 }  // namespace
