@@ -378,7 +378,7 @@ void SkinWindow::Click(Node* t, POINT pt) {
         // A menu closes on the first choice: a menu item, or a row of a list or menu.
         Node* item = t;
         while (item && item->kind != Kind::MenuItem && !(item->parent && IsStack(item->parent))) item = item->parent;
-        if (item && item->kind != Kind::MenuSep && item->kind != Kind::Menu) {
+        if (item && item->kind != Kind::MenuSep && item->kind != Kind::Menu && item->kind != Kind::List) {
             menuChoice = item;
             menuDone = true;
         }

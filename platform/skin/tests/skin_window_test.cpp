@@ -275,13 +275,16 @@ TEST_F(SkinWindowTest, AMenuChoiceArrivesAsEvent49AfterTheMenuWasFilled) {
     ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
         ::KillTimer(nullptr, id);
         HWND popup = SkinTest_ActivePopup();
-        SkinPlugin* item = GetPluginByName(popup, L"menuitem_demo_stock_template_1");
-        if (!item) return;
-        RECT r = item->GetRect();
-        LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ::SendMessageW(popup, WM_MOUSEMOVE, 0, at);
-        ::SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        ::SendMessageW(popup, WM_LBUTTONUP, 0, at);
+        // A click on a separator chooses nothing; the menu stays open for the click on the item.
+        for (const wchar_t* name : {L"menusep_demo_1", L"menuitem_demo_stock_template_1"}) {
+            SkinPlugin* target = GetPluginByName(popup, name);
+            if (!target) return;
+            RECT r = target->GetRect();
+            LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            ::SendMessageW(popup, WM_MOUSEMOVE, 0, at);
+            ::SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            ::SendMessageW(popup, WM_LBUTTONUP, 0, at);
+        }
     });
     window_->Click(L"btn_demo_menu");
     EXPECT_EQ(chosen, 3);   // 1-based position in its list: after the template and the first clone
