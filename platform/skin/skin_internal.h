@@ -165,6 +165,7 @@ public:
     bool placedShown = false;
     RECT placedRect = {0, 0, 0, 0};
     quor::unique_hbrush editBrush;
+    COLORREF editBrushColor = CLR_INVALID;
     bool settingText = false;
 };
 

@@ -403,6 +403,9 @@ HRESULT Handler::ReadNodeAttrs(Node* node, const Attrs& attrs) {
         if (!ok) return Error(L"bad value \"" + v + L"\" for \"" + n + L"\"");
     }
     if (node->rangeMax < node->rangeMin) return Error(L"max is below min");
+    // Positions outside the range are pulled into it, as the program's setters do.
+    if (node->kind == Kind::ScrollBar) node->SetScrollPos(node->scrollPos);
+    if (node->kind == Kind::Progress) node->SetCheck(node->check);
     return S_OK;
 }
 

@@ -478,7 +478,10 @@ LRESULT SkinWindow::OnCtlColorEdit(HDC dc, HWND e) {
     if (text != CLR_INVALID) ::SetTextColor(dc, text);
     if (back == CLR_INVALID) return 0;
     ::SetBkColor(dc, back);
-    if (!n->editBrush) n->editBrush.reset(::CreateSolidBrush(back));
+    if (!n->editBrush || n->editBrushColor != back) {
+        n->editBrush.reset(::CreateSolidBrush(back));
+        n->editBrushColor = back;
+    }
     return reinterpret_cast<LRESULT>(n->editBrush.get());
 }
 
@@ -571,7 +574,8 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
             *handled = true;
         }
         return 0;
-    case WM_CTLCOLOREDIT: {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {   // a disabled edit asks with the second
         LRESULT brush = OnCtlColorEdit((HDC)wParam, (HWND)lParam);
         if (brush) { *handled = true; return brush; }
         return 0;
