@@ -445,6 +445,10 @@ bool Reader::ParseFile(const std::wstring& path, Handler* handler) {
         handler->Fail(nullptr, L"MSXML's SAX reader is not available");
         return false;
     }
+    // A skin is read from its own folder only: no external entities (the reader may not know a
+    // feature; it is asked, not required).
+    sax->putFeature(L"http://xml.org/sax/features/external-general-entities", VARIANT_FALSE);
+    sax->putFeature(L"http://xml.org/sax/features/external-parameter-entities", VARIANT_FALSE);
     sax->putContentHandler(handler);
     sax->putErrorHandler(handler);
     VARIANT input;
