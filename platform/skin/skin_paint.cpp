@@ -127,14 +127,15 @@ void PaintNode(HDC dc, FontSelector& fonts, const RECT& clip, Node* n, SkinWindo
         Fill(dc, n->rect, s->GetBackColor(state));
         if (const ImagePtr& img = s->StateImage(state)) DrawImage(dc, *img, n->rect);
     }
-    RECT textArea = n->rect;
+    RECT textArea = {n->rect.left + n->padding.left, n->rect.top + n->padding.top, n->rect.right - n->padding.right,
+                     n->rect.bottom - n->padding.bottom};
     if (n->image) {
         if (n->kind == Kind::Image || n->text.empty()) {
             DrawImage(dc, *n->image, n->rect);
         } else {
             int h = std::min(n->image->height, (int)(n->rect.bottom - n->rect.top));
             int top = (n->rect.top + n->rect.bottom - h) / 2;
-            RECT ir = {n->rect.left + 2, top, n->rect.left + 2 + n->image->width, top + h};
+            RECT ir = {textArea.left + 2, top, textArea.left + 2 + n->image->width, top + h};
             DrawImage(dc, *n->image, ir);
             textArea.left = ir.right + 4;
         }

@@ -95,7 +95,7 @@ LRESULT OnSkinNotify(HWND hwnd, SkinPlugin* control, const SkinNotifyInfo& info)
     case SKIN_EVENT_CLICK:
         if (MatchString(L"btn_demo_menu", name)) {
             RECT r = control->GetRect();
-            POINT at = {r.left, r.bottom};
+            POINT at = {r.right - 142, r.bottom};   // the menu (140 wide) ends under the button's right edge
             ::ClientToScreen(hwnd, &at);
             Plugin_TrackPopupMenu(hwnd, g_style, L"demo_menu_wnd", L"menu_demo", at.x, at.y, 0);
         } else if (MatchString(L"btn_demo_ok", name)) {
@@ -198,7 +198,25 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // Draws the window and its child windows into a 32-bit bitmap and writes it as PNG.
-bool SaveScreenshot(HWND hwnd, const wchar_t* path) {
+void PrintInto(HDC dc, HWND hwnd, HWND window, bool client) {
+    RECT r{};
+    if (client) {
+        ::GetClientRect(window, &r);
+        ::MapWindowPoints(window, hwnd, (POINT*)&r, 2);
+    } else {
+        ::GetWindowRect(window, &r);
+        ::MapWindowPoints(nullptr, hwnd, (POINT*)&r, 2);
+    }
+    // A window may leave a clip region behind; each one gets a fresh DC state.
+    int saved = ::SaveDC(dc);
+    ::SetViewportOrgEx(dc, r.left, r.top, nullptr);
+    ::SendMessageW(window, client ? WM_PRINTCLIENT : WM_PRINT, (WPARAM)dc,
+                   client ? PRF_CLIENT : PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+    ::RestoreDC(dc, saved);
+}
+
+// `overlay`, when given, is a popup drawn over the window where it stands on the screen.
+bool SaveScreenshot(HWND hwnd, const wchar_t* path, HWND overlay = nullptr) {
     RECT client{};
     ::GetClientRect(hwnd, &client);
     BITMAPINFO bi = {};
@@ -210,17 +228,9 @@ bool SaveScreenshot(HWND hwnd, const wchar_t* path) {
     HBITMAP bmp = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = ::SelectObject(dc, bmp);
     ::SendMessageW(hwnd, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
-    for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (!::IsWindowVisible(child)) continue;
-        RECT r{};
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(nullptr, hwnd, (POINT*)&r, 2);
-        // A child may leave a clip region behind; each one gets a fresh DC state.
-        int saved = ::SaveDC(dc);
-        ::SetViewportOrgEx(dc, r.left, r.top, nullptr);
-        ::SendMessageW(child, WM_PRINT, (WPARAM)dc, PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
-        ::RestoreDC(dc, saved);
-    }
+    for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child)) PrintInto(dc, hwnd, child, false);
+    if (overlay) PrintInto(dc, hwnd, overlay, true);
     ::GdiFlush();
     DWORD* px = (DWORD*)bits;
     for (long i = 0; i < (long)client.right * client.bottom; ++i) px[i] |= 0xFF000000;   // opaque
@@ -253,6 +263,23 @@ bool SaveScreenshot(HWND hwnd, const wchar_t* path) {
     ::DeleteObject(bmp);
     ::DeleteDC(dc);
     return ok;
+}
+
+const wchar_t* g_shotPath = nullptr;
+HWND g_shotWindow = nullptr;
+int g_shotResult = 2;
+
+void CALLBACK ScreenshotTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    HWND popup = SkinTest_ActivePopup();
+    if (popup) {
+        if (SkinPlugin* item = GetPluginByName(popup, L"menuitem_demo_stock_template_1")) {
+            RECT r = item->GetRect();   // the pointer rests on the second watch-list entry
+            ::SendMessageW(popup, WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        }
+    }
+    g_shotResult = SaveScreenshot(g_shotWindow, g_shotPath, popup) ? 0 : 2;
+    if (popup) ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
 std::wstring ProgramFolder() {
@@ -299,7 +326,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
         if (SkinPlugin* check = GetPluginByName(hwnd, L"chk_demo_sound")) check->SetCheck(1);
         ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         ::UpdateWindow(hwnd);
-        rc = SaveScreenshot(hwnd, screenshot) ? 0 : 2;
+        // With the menu open: a timer inside the menu's loop takes the picture, then closes it.
+        g_shotPath = screenshot;
+        g_shotWindow = hwnd;
+        ::SetTimer(nullptr, 0, 50, &ScreenshotTimer);
+        if (SkinPlugin* menuButton = GetPluginByName(hwnd, L"btn_demo_menu")) SkinTest_Click(menuButton);
+        rc = g_shotResult;
         std::fwprintf(stdout, rc == 0 ? L"saved\n" : L"cannot save the picture\n");
         ::DestroyWindow(hwnd);
     } else {
