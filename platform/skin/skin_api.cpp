@@ -23,7 +23,9 @@ std::set<SkinStyleObject*>& Handles() {
 
 thread_local std::wstring t_lastError;
 
-Node* AsNode(SkinPlugin* p) { return static_cast<Node*>(p); }
+// A control pointer from the program, or null when it names no live control (a control deleted
+// earlier, or a window's controls after the window is gone).
+Node* AsNode(SkinPlugin* p) { return Node::IsLive(p) ? static_cast<Node*>(p) : nullptr; }
 
 // A control is usable when it belongs to a live skinned window.
 SkinWindow* LiveWindow(Node* n) {
@@ -138,7 +140,7 @@ SkinPlugin* GetFocusPlugin(HWND hwnd) {
 BOOL SetFocusPlugin(HWND hwnd, SkinPlugin* control) {
     SkinWindow* w = SkinWindow::FromHwnd(hwnd);
     Node* n = AsNode(control);
-    if (!w || (n && !w->Contains(n))) return FALSE;
+    if (!w || (control && !n) || (n && !w->Contains(n))) return FALSE;
     w->Focus(n);
     return TRUE;
 }
@@ -153,14 +155,18 @@ void Plugin_Redraw(SkinPlugin* control, int now) {
 }
 
 void Plugin_SetVisible(SkinPlugin* control, int visible) {
-    if (control) control->SetVisible(visible ? TRUE : FALSE);
+    if (Node* n = AsNode(control)) n->SetVisible(visible ? TRUE : FALSE);
 }
 
-int Plugin_IsVisible(SkinPlugin* control) { return control && control->IsShown() ? 1 : 0; }
+int Plugin_IsVisible(SkinPlugin* control) {
+    Node* n = AsNode(control);
+    return n && n->IsShown() ? 1 : 0;
+}
 
 BOOL Plugin_GetRect(SkinPlugin* control, RECT* rect) {
-    if (!control || !rect) return FALSE;
-    *rect = control->GetRect();
+    Node* n = AsNode(control);
+    if (!n || !rect) return FALSE;
+    *rect = n->GetRect();
     return TRUE;
 }
 
@@ -169,7 +175,7 @@ SkinPlugin* Plugin_Clone(SkinPlugin* templ, SkinPlugin* parentPlugin, SkinPlugin
     Node* parent = AsNode(parentPlugin);
     Node* after = AsNode(childPlugin);
     SkinWindow* w = LiveWindow(parent);
-    if (!t || !w || !LiveWindow(t) || t->window->skin != w->skin) return nullptr;
+    if (!t || !w || !LiveWindow(t) || t->window->skin != w->skin || (childPlugin && !after)) return nullptr;
     if (after && after->parent != parent) return nullptr;
     std::set<long> used;
     CollectNames(w->root.get(), t->name, &used);
@@ -219,7 +225,7 @@ int MatchString(const wchar_t* pattern, const wchar_t* name) {
 SkinPlugin* SkinTest_FindControl(HWND hwnd, const wchar_t* name) { return GetPluginByName(hwnd, name); }
 
 BOOL SkinTest_GetInfo(SkinPlugin* control, SkinControlInfo* info) {
-    if (!control || !info) return FALSE;
+    if (!AsNode(control) || !info) return FALSE;
     *info = SkinControlInfo{};
     wcsncpy(info->name, control->GetName(), 127);
     wcsncpy(info->text, control->GetText(), 255);

@@ -70,8 +70,10 @@ struct Skin;
 
 class Node final : public SkinPlugin, Counted {
 public:
-    Node() = default;
+    Node();
     ~Node();
+    // Whether p is a control that exists now (entry points refuse stale pointers).
+    static bool IsLive(const SkinPlugin* p);
 
     // SkinPlugin
     const wchar_t* GetName() const override { return name.c_str(); }

@@ -1,5 +1,6 @@
 // Styles, skins and the control operations that do not need the window's message handling.
 #include <atomic>
+#include <unordered_set>
 
 #include "skin_internal.h"
 
@@ -83,9 +84,22 @@ void HideChildWindows(Node* n) {
 }
 }  // namespace
 
+namespace {
+// Every control in the process, for the entry points' check (UI thread only).
+std::unordered_set<const SkinPlugin*>& LiveNodes() {
+    static std::unordered_set<const SkinPlugin*> nodes;
+    return nodes;
+}
+}  // namespace
+
+Node::Node() { LiveNodes().insert(this); }
+
 Node::~Node() {
+    LiveNodes().erase(this);
     if (edit) quor::DestroyWindowSafe(&edit);
 }
+
+bool Node::IsLive(const SkinPlugin* p) { return p && LiveNodes().count(p) != 0; }
 
 std::unique_ptr<Node> Node::CloneTree() const {
     auto copy = std::make_unique<Node>();
@@ -186,6 +200,7 @@ BOOL Node::Unlink() {
 }
 
 BOOL Node::LinkAfter(SkinPlugin* parentPlugin, SkinPlugin* afterPlugin) {
+    if (!IsLive(parentPlugin) || (afterPlugin && !IsLive(afterPlugin))) return FALSE;
     auto* newParent = static_cast<Node*>(parentPlugin);
     auto* after = static_cast<Node*>(afterPlugin);
     if (parent || !window || !newParent || newParent->window != window || newParent->IsInside(this)) return FALSE;
@@ -317,6 +332,7 @@ void Node::SetCaptionHeight(int h) {
 }
 
 BOOL Node::SetSel(SkinPlugin* rowPlugin) {
+    if (rowPlugin && !IsLive(rowPlugin)) return FALSE;
     auto* row = static_cast<Node*>(rowPlugin);
     if (kind != Kind::List) return FALSE;
     if (row && row->parent != this) return FALSE;

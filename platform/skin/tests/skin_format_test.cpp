@@ -250,6 +250,19 @@ TEST_F(SkinFiles, ClonesAreNamedFromZeroHiddenAndPlacedAfterTheChild) {
         SkinPlugin* again = Plugin_Clone(templ, list, r0);
         EXPECT_STREQ(again->GetName(), L"row_1");
         Plugin_Delete(nullptr);
+        // A deleted control's pointer is refused by every entry point, not followed.
+        SkinPlugin* gone = Plugin_Clone(templ, list, nullptr);
+        Plugin_Delete(gone);
+        RECT stale{};
+        EXPECT_FALSE(Plugin_GetRect(gone, &stale));
+        EXPECT_EQ(Plugin_IsVisible(gone), 0);
+        Plugin_SetVisible(gone, 1);
+        Plugin_Redraw(gone, 1);
+        Plugin_Delete(gone);
+        EXPECT_EQ(Plugin_Clone(gone, list, nullptr), nullptr);
+        EXPECT_EQ(Plugin_Clone(templ, list, gone), nullptr);
+        EXPECT_FALSE(list->SetSel(gone));
+        EXPECT_FALSE(SetFocusPlugin(host.hwnd(), gone));
         Plugin_Delete(GetPluginByName(host.hwnd(), L"w"));   // the root stays
         EXPECT_NE(GetPluginByName(host.hwnd(), L"w"), nullptr);
 
