@@ -127,6 +127,16 @@ TEST_F(SkinFiles, MalformedFilesAreRefusedWithTheirLineAndLeaveNothingBehind) {
     }
 }
 
+TEST_F(SkinFiles, MissingFilesAndBadArgumentsAreRefused) {
+    EXPECT_EQ(LoadStyleW(nullptr), nullptr);
+    EXPECT_EQ(LoadStyleW(L""), nullptr);
+    EXPECT_EQ(LoadStyleW(home_.File(L"无此文件\\config.xml").c_str()), nullptr);
+    EXPECT_NE(std::wstring(SkinGetLastError()).find(L"config.xml"), std::wstring::npos);
+    EXPECT_EQ(GetStyleByName(nullptr, L"red"), nullptr);
+    EXPECT_FALSE(WindowManager_Attach(nullptr, nullptr, L"w"));
+    ReleaseStyle(nullptr);
+}
+
 TEST_F(SkinFiles, AGoodSkinLoadsAndReleasesEverything) {
     const long before = SkinTest_LiveObjects();
     HSKINSTYLE h = Load(kGoodConfig, kGoodWindow);
