@@ -1,0 +1,192 @@
+// Drawing of a control tree with GDI into the window's back buffer: per control its state's
+// background, image and border from the style, then what the kind draws (check mark, bar,
+// thumb, separator, grip), then the text, then the children. Lists clip their rows.
+#include <algorithm>
+
+#include "skin_internal.h"
+
+namespace skin {
+namespace {
+
+const COLORREF kDefaultText = RGB(220, 220, 220);
+
+void Fill(HDC dc, const RECT& r, COLORREF c) {
+    if (c == CLR_INVALID || r.right <= r.left || r.bottom <= r.top) return;
+    ::SetBkColor(dc, c);
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+void Frame(HDC dc, const RECT& r, COLORREF c) {
+    if (c == CLR_INVALID) return;
+    Fill(dc, {r.left, r.top, r.right, r.top + 1}, c);
+    Fill(dc, {r.left, r.bottom - 1, r.right, r.bottom}, c);
+    Fill(dc, {r.left, r.top, r.left + 1, r.bottom}, c);
+    Fill(dc, {r.right - 1, r.top, r.right, r.bottom}, c);
+}
+
+void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF c) {
+    quor::unique_hpen pen(::CreatePen(PS_SOLID, 1, c));
+    quor::select_guard sel(dc, pen.get());
+    ::MoveToEx(dc, x1, y1, nullptr);
+    ::LineTo(dc, x2, y2);
+}
+
+void DrawImage(HDC dc, const Image& img, const RECT& r) {
+    quor::unique_hdc src(::CreateCompatibleDC(dc));
+    quor::select_guard sel(src.get(), img.bitmap.get());
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    if (img.alpha) {
+        BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ::AlphaBlend(dc, r.left, r.top, w, h, src.get(), 0, 0, img.width, img.height, bf);
+    } else {
+        ::SetStretchBltMode(dc, COLORONCOLOR);
+        ::StretchBlt(dc, r.left, r.top, w, h, src.get(), 0, 0, img.width, img.height, SRCCOPY);
+    }
+}
+
+COLORREF TextColor(const Style* s, int state) {
+    COLORREF c = s ? s->GetTextColor(state) : CLR_INVALID;
+    return c == CLR_INVALID ? kDefaultText : c;
+}
+
+COLORREF BarColor(const Style* s, int state) {
+    if (s && s->bar != CLR_INVALID) return s->bar;
+    return TextColor(s, state);
+}
+
+void DrawCheckBox(HDC dc, const Node* n, const Style* s, int state, RECT* textArea) {
+    const int box = 13;
+    int top = (n->rect.top + n->rect.bottom - box) / 2;
+    RECT b = {n->rect.left + 2, top, n->rect.left + 2 + box, top + box};
+    Frame(dc, b, TextColor(s, state));
+    if (n->check) {
+        RECT mark = {b.left + 3, b.top + 3, b.right - 3, b.bottom - 3};
+        Fill(dc, mark, BarColor(s, state));
+    }
+    textArea->left = b.right + 5;
+}
+
+void DrawProgress(HDC dc, const Node* n, const Style* s, int state) {
+    int range = n->rangeMax - n->rangeMin;
+    if (range <= 0) return;
+    RECT r = n->rect;
+    long long filled = (long long)(r.right - r.left) * (n->check - n->rangeMin) / range;
+    r.right = r.left + (int)filled;
+    Fill(dc, r, BarColor(s, state));
+}
+
+void DrawScrollBar(HDC dc, const Node* n, const Style* s, int state) {
+    bool vertical = (n->rect.bottom - n->rect.top) >= (n->rect.right - n->rect.left);
+    int track = vertical ? n->rect.bottom - n->rect.top : n->rect.right - n->rect.left;
+    int range = n->rangeMax - n->rangeMin;
+    if (range <= 0 || track <= 0) return;
+    int thumb = n->page > 0 ? (int)std::max<long long>(8, (long long)track * n->page / range) : 12;
+    thumb = std::min(thumb, track);
+    int movable = range - std::max(0, n->page);
+    int offset = movable > 0 ? (int)((long long)(track - thumb) * (n->scrollPos - n->rangeMin) / movable) : 0;
+    RECT t = n->rect;
+    if (vertical) { t.top += offset; t.bottom = t.top + thumb; }
+    else { t.left += offset; t.right = t.left + thumb; }
+    Fill(dc, t, BarColor(s, state));
+}
+
+void DrawGrip(HDC dc, const Node* n, const Style* s, int state) {
+    COLORREF c = BarColor(s, state);
+    const RECT& r = n->rect;
+    for (int i = 3; i <= 11; i += 4) Line(dc, r.right - i, r.bottom - 1, r.right - 1, r.bottom - i, c);
+}
+
+// Selecting a font costs far more than drawing a short text: select only when it changes, and
+// put the DC's own font back at the end.
+class FontSelector {
+public:
+    explicit FontSelector(HDC dc) : dc_(dc) {}
+    ~FontSelector() { if (original_) ::SelectObject(dc_, original_); }
+    FontSelector(const FontSelector&) = delete;
+    FontSelector& operator=(const FontSelector&) = delete;
+    void Use(HFONT font) {
+        if (font == current_) return;
+        HGDIOBJ previous = ::SelectObject(dc_, font);
+        if (!original_) original_ = previous;
+        current_ = font;
+    }
+private:
+    HDC dc_;
+    HGDIOBJ original_ = nullptr;
+    HFONT current_ = nullptr;
+};
+
+void PaintNode(HDC dc, FontSelector& fonts, const RECT& clip, Node* n, SkinWindow* w) {
+    if (!n->visible) return;
+    RECT touched;
+    if (!::IntersectRect(&touched, &n->rect, &clip)) return;
+    int state = w->DrawState(n);
+    const Style* s = n->style;
+    if (s) {
+        Fill(dc, n->rect, s->GetBackColor(state));
+        if (const ImagePtr& img = s->StateImage(state)) DrawImage(dc, *img, n->rect);
+    }
+    RECT textArea = {n->rect.left + n->padding.left, n->rect.top + n->padding.top, n->rect.right - n->padding.right,
+                     n->rect.bottom - n->padding.bottom};
+    if (n->image) {
+        if (n->kind == Kind::Image || n->text.empty()) {
+            DrawImage(dc, *n->image, n->rect);
+        } else {
+            int h = std::min(n->image->height, (int)(n->rect.bottom - n->rect.top));
+            int top = (n->rect.top + n->rect.bottom - h) / 2;
+            RECT ir = {textArea.left + 2, top, textArea.left + 2 + n->image->width, top + h};
+            DrawImage(dc, *n->image, ir);
+            textArea.left = ir.right + 4;
+        }
+    }
+    switch (n->kind) {
+    case Kind::Check: DrawCheckBox(dc, n, s, state, &textArea); break;
+    case Kind::Progress: DrawProgress(dc, n, s, state); break;
+    case Kind::ScrollBar: DrawScrollBar(dc, n, s, state); break;
+    case Kind::SizeGrip: DrawGrip(dc, n, s, state); break;
+    case Kind::MenuSep: {
+        int mid = (n->rect.top + n->rect.bottom) / 2;
+        COLORREF c = s && s->Border(state) != CLR_INVALID ? s->Border(state) : RGB(80, 80, 80);
+        Fill(dc, {n->rect.left + 4, mid, n->rect.right - 4, mid + 1}, c);
+        break;
+    }
+    default: break;
+    }
+    if (s) Frame(dc, n->rect, s->Border(state));
+    if (!n->text.empty() && n->kind != Kind::Edit && n->kind != Kind::Window) {
+        HFONT font = s && s->Font() ? s->Font() : (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
+        fonts.Use(font);
+        ::SetTextColor(dc, TextColor(s, state));
+        UINT format = DT_NOPREFIX | (s ? s->align : DT_LEFT);
+        if (s && s->multiline) format |= DT_WORDBREAK;
+        else format |= DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+        RECT tr = textArea;
+        if (n->kind != Kind::Button && n->kind != Kind::Radio && !(s && s->align == DT_CENTER)) tr.left += 2;
+        ::DrawTextW(dc, n->text.c_str(), (int)n->text.size(), &tr, format);
+    }
+    if (n->children.empty()) return;
+    if (n->kind == Kind::List) {
+        // Rows scrolled out of the list are clipped away.
+        // (The clip region is put back by hand: RestoreDC would also undo the font selection.)
+        quor::unique_hrgn previous(::CreateRectRgn(0, 0, 0, 0));
+        int hadClip = ::GetClipRgn(dc, previous.get());
+        ::IntersectClipRect(dc, n->rect.left, n->rect.top, n->rect.right, n->rect.bottom);
+        RECT inner;
+        ::IntersectRect(&inner, &clip, &n->rect);
+        for (auto& c : n->children) PaintNode(dc, fonts, inner, c.get(), w);
+        ::SelectClipRgn(dc, hadClip == 1 ? previous.get() : nullptr);
+        return;
+    }
+    for (auto& c : n->children) PaintNode(dc, fonts, clip, c.get(), w);
+}
+
+}  // namespace
+
+void PaintTree(HDC dc, const RECT& clip, SkinWindow* w) {
+    FontSelector fonts(dc);
+    ::SetBkMode(dc, TRANSPARENT);
+    PaintNode(dc, fonts, clip, w->root.get(), w);
+}
+
+}  // namespace skin

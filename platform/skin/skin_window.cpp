@@ -1,0 +1,612 @@
+// A skinned window: the subclass that lays out, paints (double-buffered) and turns mouse and key
+// messages into skin events. The program's own window procedure still sees every message except
+// painting and the skin's edit notifications.
+#include "skin_internal.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+namespace skin {
+namespace {
+
+const UINT_PTR kSubclassId = 0x51C1;
+const int kFirstEditId = 0x5100;
+const wchar_t kWindowProp[] = L"quorguibase.window";
+
+Node* NamedAncestor(Node* n) {
+    while (n && n->name.empty()) n = n->parent;
+    return n;
+}
+
+bool EffectivelyVisible(const Node* n, const Node* root) {
+    const Node* p = n;
+    for (; p; p = p->parent)
+        if (!p->visible) return false;
+    // Attached: the chain must end at the window's root (not at an unlinked subtree).
+    for (p = n; p->parent; p = p->parent) {}
+    return p == root;
+}
+
+bool AnyDisabled(const Node* n) {
+    for (; n; n = n->parent)
+        if (n->disabled) return true;
+    return false;
+}
+
+// The row of a list (a direct child of the list) that holds n, or null.
+Node* RowOf(Node* n) {
+    for (; n && n->parent; n = n->parent)
+        if (n->parent->kind == Kind::List) return n;
+    return nullptr;
+}
+
+}  // namespace
+
+SkinWindow::SkinWindow(HWND h, SkinPtr s, std::unique_ptr<Node> r)
+    : hwnd(h), notifyTarget(h), skin(std::move(s)), root(std::move(r)) {
+    root->SetWindowTree(this);
+}
+
+namespace {
+// After the window is gone its EDIT children are gone too: forget their handles so no control
+// destroys a handle that may already name another window.
+void ForgetEdits(Node* n) {
+    n->edit = nullptr;
+    for (auto& c : n->children) ForgetEdits(c.get());
+}
+}  // namespace
+
+SkinWindow::~SkinWindow() {
+    // Controls destroy their EDIT children (while the window lives, for a failed attach);
+    // hosted windows belong to the program.
+    if (destroyed) {
+        ForgetEdits(root.get());
+        for (auto& d : detached) ForgetEdits(d.get());
+    }
+    root.reset();
+    detached.clear();
+}
+
+SkinWindow* SkinWindow::FromHwnd(HWND h) {
+    if (!h) return nullptr;
+    auto* w = static_cast<SkinWindow*>(::GetPropW(h, kWindowProp));
+    return w && !w->destroyed ? w : nullptr;
+}
+
+bool SkinWindow::Subclass() {
+    if (!::SetPropW(hwnd, kWindowProp, this)) return false;
+    if (::SetWindowSubclass(hwnd, &SkinWindow::Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) return true;
+    ::RemovePropW(hwnd, kWindowProp);
+    return false;
+}
+
+void SkinWindow::Layout() {
+    if (!dirty) return;
+    dirty = false;
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    root->rect = client;
+    LayoutChildren(root.get());
+    UpdateChildWindows(root.get());
+}
+
+void SkinWindow::Invalidate(const RECT* r) { ::InvalidateRect(hwnd, r, FALSE); }
+
+void SkinWindow::Paint(HDC dc, const RECT& clip) {
+    Layout();
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    int w = std::max<int>(1, client.right), h = std::max<int>(1, client.bottom);
+    if (!buffer_ || bufferSize_.cx != w || bufferSize_.cy != h) {
+        // A DIB section: Wine's DIB engine draws into it without a trip to the display server.
+        BITMAPINFO bi = {};
+        bi.bmiHeader = {sizeof bi.bmiHeader, w, -h, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        buffer_.reset(::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        bufferSize_ = {w, h};
+    }
+    quor::unique_hdc mem(::CreateCompatibleDC(dc));
+    if (!mem || !buffer_) return;
+    quor::select_guard sel(mem.get(), buffer_.get());
+    ::SetBkColor(mem.get(), RGB(0, 0, 0));
+    ::ExtTextOutW(mem.get(), 0, 0, ETO_OPAQUE, &clip, nullptr, 0, nullptr);
+    PaintTree(mem.get(), clip, this);
+    ::BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, mem.get(), clip.left, clip.top,
+             SRCCOPY);
+}
+
+namespace {
+Node* FindIn(Node* n, const std::wstring& name) {
+    if (n->name == name) return n;
+    for (auto& c : n->children)
+        if (Node* f = FindIn(c.get(), name)) return f;
+    return nullptr;
+}
+
+Node* HitIn(Node* n, POINT pt) {
+    if (!n->visible || !::PtInRect(&n->rect, pt)) return nullptr;
+    // Later children are drawn on top, so they are hit first.
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+        if (Node* f = HitIn(it->get(), pt)) return f;
+    return n;
+}
+}  // namespace
+
+Node* SkinWindow::Find(const std::wstring& name) const { return FindIn(root.get(), name); }
+
+Node* SkinWindow::HitTest(POINT pt) const { return HitIn(root.get(), pt); }
+
+bool SkinWindow::Contains(const Node* n) const {
+    if (!n) return false;
+    const Node* top = n;
+    while (top->parent) top = top->parent;
+    if (top == root.get()) {
+        // Walk down to be sure the chain is still in the live tree.
+        for (const Node* p = n; p->parent; p = p->parent) {
+            bool found = false;
+            for (auto& c : p->parent->children) found |= c.get() == p;
+            if (!found) return false;
+        }
+        return true;
+    }
+    for (auto& d : detached)
+        if (d.get() == top) return true;
+    return false;
+}
+
+void SkinWindow::Forget(Node* subtree, bool selection) {
+    if (hover && hover->IsInside(subtree)) hover = nullptr;
+    if (pressed && pressed->IsInside(subtree)) { pressed = nullptr; drag = Drag::None; }
+    if (focus && focus->IsInside(subtree)) focus = nullptr;
+    if (menuChoice && menuChoice->IsInside(subtree)) menuChoice = nullptr;
+    if (menu && menu->IsInside(subtree)) menu = nullptr;
+    if (selection && subtree->parent && subtree->parent->selected == subtree) subtree->parent->selected = nullptr;
+}
+
+bool SkinWindow::OwnsDetached(Node* n, std::unique_ptr<Node>* out) {
+    for (auto it = detached.begin(); it != detached.end(); ++it) {
+        if (it->get() == n) {
+            *out = std::move(*it);
+            detached.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT SkinWindow::Notify(Node* control, int event, int p1, int p2) {
+    if (!control || destroyed) return 0;
+    SkinNotifyInfo info = {event, p1, p2};
+    return ::SendMessageW(notifyTarget, WM_SKIN_NOTIFY, reinterpret_cast<WPARAM>(static_cast<SkinPlugin*>(control)),
+                          reinterpret_cast<LPARAM>(&info));
+}
+
+int SkinWindow::DrawState(const Node* n) const {
+    if (AnyDisabled(n)) return SKIN_STATE_DISABLED;
+    bool hovered = hover && hover->IsInside(n);
+    if (pressed == n && hovered) return SKIN_STATE_PRESSED;
+    if ((n->kind == Kind::Check || n->kind == Kind::Radio) && n->check) return SKIN_STATE_CHECKED;
+    if (n->parent && n->parent->kind == Kind::List && n->parent->selected == n) return SKIN_STATE_CHECKED;
+    if (hovered && (n->Interactive() || (n->parent && IsStack(n->parent)))) return SKIN_STATE_HOVER;
+    return SKIN_STATE_NORMAL;
+}
+
+void SkinWindow::CreateEdits(Node* n) {
+    if (n->kind == Kind::Edit && !n->edit) {
+        DWORD style = WS_CHILD | ES_AUTOHSCROLL | WS_TABSTOP | (n->password ? ES_PASSWORD : 0);
+        n->edit = ::CreateWindowExW(0, L"EDIT", n->text.c_str(), style, 0, 0, 0, 0, hwnd,
+                                    (HMENU)(INT_PTR)(kFirstEditId + nextEditId_++ % 0x800), nullptr, nullptr);
+        if (n->edit) {
+            HFONT font = n->style && n->style->Font() ? n->style->Font() : (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
+            ::SendMessageW(n->edit, WM_SETFONT, (WPARAM)font, FALSE);
+            if (n->password) ::SendMessageW(n->edit, EM_SETPASSWORDCHAR, (WPARAM)L'●', 0);
+            if (n->disabled) ::EnableWindow(n->edit, FALSE);
+        }
+    }
+    for (auto& c : n->children) CreateEdits(c.get());
+}
+
+void SkinWindow::UpdateChildWindows(Node* n) {
+    HWND child = n->edit ? n->edit : n->kind == Kind::HwndObj ? n->hosted : nullptr;
+    if (child) {
+        // Moving a window costs a round trip to the window system: only when something changed.
+        bool shown = EffectivelyVisible(n, root.get());
+        RECT r = n->rect;
+        if (n->edit) ::InflateRect(&r, -3, -3);
+        if (child != n->placedWindow || shown != n->placedShown || (shown && !::EqualRect(&r, &n->placedRect))) {
+            if (::IsWindow(child)) {
+                if (shown)
+                    ::SetWindowPos(child, nullptr, r.left, r.top, std::max<int>(0, r.right - r.left),
+                                   std::max<int>(0, r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+                ::ShowWindow(child, shown ? SW_SHOWNA : SW_HIDE);
+            }
+            n->placedWindow = child;
+            n->placedShown = shown;
+            n->placedRect = r;
+        }
+    }
+    for (auto& c : n->children) UpdateChildWindows(c.get());
+}
+
+void SkinWindow::SelectRow(Node* list, Node* row, bool notify) {
+    if (!list || list->kind != Kind::List) return;
+    if (row && row->parent != list) return;
+    bool changed = list->selected != row;
+    list->selected = row;
+    if (row) {
+        // Keep the selected row in view.
+        Layout();
+        int viewTop = list->rect.top + list->padding.top;
+        int viewBottom = list->rect.bottom - list->padding.bottom;
+        int shift = 0;
+        if (row->rect.top < viewTop) shift = row->rect.top - viewTop;
+        else if (row->rect.bottom > viewBottom) shift = row->rect.bottom - viewBottom;
+        if (shift) {
+            list->scrollOffset = std::max(0, list->scrollOffset + shift);
+            dirty = true;
+            Layout();
+        }
+    }
+    Invalidate(nullptr);
+    if (notify && changed) Notify(list, SKIN_EVENT_LIST_SELCHANGE, row ? row->IndexInParent() : -1, 0);
+}
+
+void SkinWindow::Focus(Node* n) {
+    focus = n;
+    if (n && n->edit) ::SetFocus(n->edit);
+    else if (::GetFocus() != hwnd) ::SetFocus(hwnd);
+}
+
+Node* SkinWindow::FindEdit(Node* n, HWND e) const {
+    if (n->edit == e) return n;
+    for (auto& c : n->children)
+        if (Node* f = FindEdit(c.get(), e)) return f;
+    return nullptr;
+}
+
+// ---- Input ---------------------------------------------------------------------------------------
+
+void SkinWindow::OnMouseMove(POINT pt) {
+    if (drag != Drag::None) {
+        POINT screen = pt;
+        ::ClientToScreen(hwnd, &screen);
+        int dx = screen.x - dragStart.x, dy = screen.y - dragStart.y;
+        if (drag == Drag::Move) {
+            ::SetWindowPos(hwnd, nullptr, dragWindow.left + dx, dragWindow.top + dy, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            int w = std::max<int>(80, dragWindow.right - dragWindow.left + dx);
+            int h = std::max<int>(40, dragWindow.bottom - dragWindow.top + dy);
+            ::SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return;
+    }
+    Layout();
+    Node* now = NamedAncestor(HitTest(pt));
+    if (now != hover) {
+        hover = now;
+        Invalidate(nullptr);
+        UpdateTip();
+    }
+    if (!trackingLeave) {
+        TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, hwnd, 0};
+        trackingLeave = ::TrackMouseEvent(&tme) != FALSE;
+    }
+}
+
+// One tooltip per window, made when the pointer first rests on a control with a tip; its text is
+// asked for (TTN_GETDISPINFO) each time it shows, so it follows the control under the pointer.
+void SkinWindow::UpdateTip() {
+    const bool wanted = hover && !hover->tip.empty();
+    if (!tooltip_ && wanted) {
+        static bool initialised = false;
+        if (!initialised) {
+            INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+            initialised = ::InitCommonControlsEx(&icc) != FALSE;
+        }
+        tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
+                                     nullptr, nullptr);
+        if (!tooltip_) return;
+        TOOLINFOW ti = {};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = hwnd;
+        ti.uId = 1;
+        ::GetClientRect(hwnd, &ti.rect);
+        ti.lpszText = LPSTR_TEXTCALLBACKW;
+        ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+    }
+    if (tooltip_) ::SendMessageW(tooltip_, TTM_POP, 0, 0);   // the next tip shows the new control's text
+}
+
+void SkinWindow::OnButtonDown(POINT pt, bool dbl) {
+    Layout();
+    Node* hit = HitTest(pt);
+    if (!hit || AnyDisabled(hit)) return;
+    Node* target = NamedAncestor(hit);
+    ::SetCapture(hwnd);
+    pressed = target;
+    hover = target;
+    Invalidate(nullptr);
+    if (target) Notify(target, SKIN_EVENT_BUTTON_DOWN, pt.x, pt.y);
+    if (destroyed || !Contains(hit)) return;   // the handler may have deleted it
+    if (Node* row = RowOf(hit); row && Contains(row) && !isMenu) {
+        Node* list = row->parent;
+        Focus(list);   // keys go to the list now (an edit that had the focus reports event 11)
+        if (destroyed || !Contains(row)) return;
+        SelectRow(list, row, true);
+        if (!destroyed && dbl && Contains(row) && list->selected == row)
+            Notify(list, SKIN_EVENT_LIST_ACTIVATE, row->IndexInParent(), 0);
+        if (destroyed) return;
+    }
+    // A press on the size grip resizes; a press in the caption area off any control that takes
+    // clicks moves the window. Both only for top-level windows.
+    bool topLevel = (::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) == 0;
+    if (topLevel && !isMenu && pressed == target && Contains(hit)) {
+        bool interactive = false;
+        for (Node* p = hit; p; p = p->parent) interactive |= p->Interactive();
+        if (hit->kind == Kind::SizeGrip) drag = Drag::Size;
+        else if (!interactive && pt.y < root->caption) drag = Drag::Move;
+        if (drag != Drag::None) {
+            dragStart = pt;
+            ::ClientToScreen(hwnd, &dragStart);
+            ::GetWindowRect(hwnd, &dragWindow);
+        }
+    }
+}
+
+void SkinWindow::OnButtonUp(POINT pt) {
+    Node* target = pressed;
+    pressed = nullptr;
+    bool wasDrag = drag != Drag::None;
+    drag = Drag::None;
+    if (::GetCapture() == hwnd) ::ReleaseCapture();
+    Invalidate(nullptr);
+    if (!target || !Contains(target)) return;
+    Notify(target, SKIN_EVENT_BUTTON_UP, pt.x, pt.y);
+    if (destroyed || wasDrag || !Contains(target)) return;
+    Layout();
+    if (NamedAncestor(HitTest(pt)) == target) Click(target, pt);
+}
+
+void SkinWindow::Click(Node* t, POINT pt) {
+    if (AnyDisabled(t)) return;
+    if (isMenu) {
+        // A menu closes on the first choice: a menu item, or a row of a list or menu.
+        Node* item = t;
+        while (item && item->kind != Kind::MenuItem && !(item->parent && IsStack(item->parent))) item = item->parent;
+        if (item && item->kind != Kind::MenuSep && item->kind != Kind::Menu && item->kind != Kind::List) {
+            menuChoice = item;
+            menuDone = true;
+        }
+        return;
+    }
+    switch (t->kind) {
+    case Kind::Check:
+        t->check = !t->check;
+        Invalidate(nullptr);
+        Notify(t, SKIN_EVENT_CHECK, t->check, 0);
+        return;
+    case Kind::Radio: {
+        if (t->check) return;   // already chosen: nothing changes
+        Node* previous = nullptr;
+        if (t->parent)
+            for (auto& s : t->parent->children)
+                if (s.get() != t && s->kind == Kind::Radio && s->group == t->group && s->check) previous = s.get();
+        t->SetCheck(1);
+        Invalidate(nullptr);
+        if (previous) Notify(previous, SKIN_EVENT_RADIO, 0, 0);
+        if (!destroyed && Contains(t)) Notify(t, SKIN_EVENT_RADIO, 1, 0);
+        return;
+    }
+    case Kind::Edit:
+        return;
+    default:
+        break;
+    }
+    std::wstring action = t->action;
+    Notify(t, SKIN_EVENT_CLICK, pt.x, pt.y);
+    if (destroyed || action.empty()) return;
+    if (action == L"close") ::PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else if (action == L"minimize") ::PostMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    else if (action == L"maximize") ::PostMessageW(hwnd, WM_SYSCOMMAND, ::IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
+}
+
+void SkinWindow::UserClick(Node* t) {
+    Layout();
+    POINT pt = {(t->rect.left + t->rect.right) / 2, (t->rect.top + t->rect.bottom) / 2};
+    if (AnyDisabled(t)) return;
+    pressed = t;
+    Notify(t, SKIN_EVENT_BUTTON_DOWN, pt.x, pt.y);
+    if (destroyed || !Contains(t)) return;
+    if (Node* row = RowOf(t); row && !isMenu) {
+        focus = row->parent;
+        SelectRow(row->parent, row, true);
+        if (destroyed || !Contains(t)) return;
+    }
+    pressed = nullptr;
+    Notify(t, SKIN_EVENT_BUTTON_UP, pt.x, pt.y);
+    if (destroyed || !Contains(t)) return;
+    Click(t, pt);
+}
+
+bool SkinWindow::OnKeyDown(WPARAM key) {
+    Node* list = focus;
+    if (!list || list->kind != Kind::List || !list->listKeyboard || AnyDisabled(list)) return false;
+    std::vector<Node*> rows;
+    for (auto& c : list->children)
+        if (c->visible && !c->disabled) rows.push_back(c.get());
+    if (rows.empty()) return false;
+    auto at = std::find(rows.begin(), rows.end(), list->selected);
+    int index = at == rows.end() ? -1 : (int)(at - rows.begin());
+    int next = index;
+    switch (key) {
+    case VK_UP: next = index <= 0 ? 0 : index - 1; break;
+    case VK_DOWN: next = index < 0 ? 0 : std::min<int>(index + 1, (int)rows.size() - 1); break;
+    case VK_HOME: next = 0; break;
+    case VK_END: next = (int)rows.size() - 1; break;
+    case VK_RETURN:
+        if (list->selected) Notify(list, SKIN_EVENT_LIST_ACTIVATE, list->selected->IndexInParent(), 0);
+        return true;
+    default:
+        return false;
+    }
+    if (next != index) SelectRow(list, rows[next], true);
+    return true;
+}
+
+void SkinWindow::OnEditCommand(HWND e, int code) {
+    Node* n = FindEdit(root.get(), e);
+    if (!n) return;
+    switch (code) {
+    case EN_SETFOCUS: focus = n; Notify(n, SKIN_EVENT_EDIT_SETFOCUS, 0, 0); break;
+    case EN_KILLFOCUS: Notify(n, SKIN_EVENT_EDIT_KILLFOCUS, 0, 0); break;
+    case EN_CHANGE: if (!n->settingText) Notify(n, SKIN_EVENT_EDIT_CHANGE, 0, 0); break;
+    default: break;
+    }
+}
+
+LRESULT SkinWindow::OnCtlColorEdit(HDC dc, HWND e) {
+    Node* n = FindEdit(root.get(), e);
+    if (!n || !n->style) return 0;
+    int state = n->disabled ? SKIN_STATE_DISABLED : SKIN_STATE_NORMAL;
+    COLORREF text = n->style->GetTextColor(state);
+    COLORREF back = n->style->GetBackColor(state);
+    if (text != CLR_INVALID) ::SetTextColor(dc, text);
+    if (back == CLR_INVALID) return 0;
+    ::SetBkColor(dc, back);
+    if (!n->editBrush || n->editBrushColor != back) {
+        n->editBrush.reset(::CreateSolidBrush(back));
+        n->editBrushColor = back;
+    }
+    return reinterpret_cast<LRESULT>(n->editBrush.get());
+}
+
+LRESULT SkinWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+    POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (msg) {
+    case WM_PAINT: {
+        quor::paint_dc dc(hwnd);
+        if (dc.get()) Paint(dc.get(), dc.dirty());
+        *handled = true;
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT client{};
+        ::GetClientRect(hwnd, &client);
+        Paint(reinterpret_cast<HDC>(wParam), client);
+        *handled = true;
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        *handled = true;
+        return 1;
+    case WM_SIZE:
+        dirty = true;
+        Layout();
+        Invalidate(nullptr);
+        if (tooltip_) {
+            TOOLINFOW ti = {};
+            ti.cbSize = sizeof ti;
+            ti.hwnd = hwnd;
+            ti.uId = 1;
+            ::GetClientRect(hwnd, &ti.rect);
+            ::SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, (LPARAM)&ti);
+        }
+        return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (tooltip_ && header && header->hwndFrom == tooltip_ && header->code == TTN_GETDISPINFOW) {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            info->lpszText = const_cast<wchar_t*>(hover && !hover->tip.empty() ? hover->tip.c_str() : L"");
+            info->hinst = nullptr;
+            *handled = true;
+        }
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && (HWND)wParam == hwnd) {
+            POINT at{};
+            ::GetCursorPos(&at);
+            ::ScreenToClient(hwnd, &at);
+            Node* n = HitTest(at);
+            if (n && n->kind == Kind::SizeGrip) {
+                ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENWSE));
+                *handled = true;
+                return TRUE;
+            }
+        }
+        return 0;
+    case WM_MOUSEMOVE: OnMouseMove(pt); return 0;
+    case WM_MOUSELEAVE:
+        trackingLeave = false;
+        if (hover && !pressed) { hover = nullptr; Invalidate(nullptr); }
+        return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(pt, false); return 0;
+    case WM_LBUTTONDBLCLK: OnButtonDown(pt, true); return 0;
+    case WM_LBUTTONUP: OnButtonUp(pt); return 0;
+    case WM_CAPTURECHANGED:
+        if ((HWND)lParam != hwnd && pressed) { pressed = nullptr; drag = Drag::None; Invalidate(nullptr); }
+        return 0;
+    case WM_MOUSEWHEEL: {
+        POINT client = pt;
+        ::ScreenToClient(hwnd, &client);
+        Layout();
+        Node* n = HitTest(client);
+        while (n && n->kind != Kind::List) n = n->parent;
+        if (n) {
+            int maxOffset = std::max<int>(0, ListContentHeight(n) - (n->rect.bottom - n->rect.top - n->padding.top - n->padding.bottom));
+            int step = GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? -48 : 48;
+            n->scrollOffset = std::clamp(n->scrollOffset + step, 0, maxOffset);
+            dirty = true;
+            Invalidate(nullptr);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN: OnKeyDown(wParam); return 0;
+    case WM_COMMAND:
+        if (lParam && (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS || HIWORD(wParam) == EN_CHANGE) &&
+            FindEdit(root.get(), (HWND)lParam)) {
+            OnEditCommand((HWND)lParam, HIWORD(wParam));
+            *handled = true;
+        }
+        return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {   // a disabled edit asks with the second
+        LRESULT brush = OnCtlColorEdit((HDC)wParam, (HWND)lParam);
+        if (brush) { *handled = true; return brush; }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT CALLBACK SkinWindow::Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref) {
+    auto* w = reinterpret_cast<SkinWindow*>(ref);
+    if (msg == WM_NCDESTROY) {
+        // Stop dispatching to the object, unsubclass, then free it (later if a handler of ours is
+        // still on the stack for this window).
+        ::RemoveWindowSubclass(h, &SkinWindow::Proc, kSubclassId);
+        ::RemovePropW(h, kWindowProp);
+        w->destroyed = true;
+        if (w->busy == 0) delete w;
+        return ::DefSubclassProc(h, msg, wParam, lParam);
+    }
+    bool handled = false;
+    ++w->busy;
+    LRESULT r = w->Handle(msg, wParam, lParam, &handled);
+    if (!handled && !w->destroyed) r = ::DefSubclassProc(h, msg, wParam, lParam);
+    if (--w->busy == 0 && w->destroyed) delete w;
+    return r;
+}
+
+SkinWindow::Busy::Busy(SkinWindow* w) : w_(w) { ++w_->busy; }
+SkinWindow::Busy::~Busy() {
+    if (--w_->busy == 0 && w_->destroyed) delete w_;
+}
+
+}  // namespace skin
