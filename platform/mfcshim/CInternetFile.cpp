@@ -2,7 +2,7 @@
 
 IMPLEMENT_DYNAMIC(CInternetFile, CObject)
 
-CInternetFile::CInternetFile(HINTERNET hFile) noexcept : m_hFile(hFile) {}
+CInternetFile::CInternetFile(HINTERNET hFile, HINTERNET hConnect) noexcept : m_hFile(hFile), m_hConnect(hConnect) {}
 
 CInternetFile::~CInternetFile() { Close(); }
 
@@ -10,6 +10,10 @@ void CInternetFile::Close() noexcept {
     if (m_hFile) {
         InternetCloseHandle(m_hFile);
         m_hFile = nullptr;
+    }
+    if (m_hConnect) {
+        InternetCloseHandle(m_hConnect);
+        m_hConnect = nullptr;
     }
 }
 

@@ -10,7 +10,8 @@
 class MFCSHIM_API CInternetFile : public CObject {
     DECLARE_DYNAMIC(CInternetFile)
 public:
-    explicit CInternetFile(HINTERNET hFile) noexcept;   // takes ownership
+    // Takes ownership of the request handle and of the connection it runs on (may be null).
+    explicit CInternetFile(HINTERNET hFile, HINTERNET hConnect = nullptr) noexcept;
     ~CInternetFile() override;
     CInternetFile(const CInternetFile&) = delete;
     CInternetFile& operator=(const CInternetFile&) = delete;
@@ -28,6 +29,7 @@ public:
     operator HINTERNET() const noexcept { return m_hFile; }
 
     HINTERNET m_hFile;
+    HINTERNET m_hConnect;
 
 private:
     bool FillBuffer() noexcept;

@@ -5,7 +5,10 @@
 // ERROR_INTERNET_CANNOT_CONNECT when nobody listens, ...).
 //
 // Time-outs are session options (SetOption with INTERNET_OPTION_CONNECT_TIMEOUT,
-// INTERNET_OPTION_RECEIVE_TIMEOUT, ...) and apply to every request of the session. Pages are
+// INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT) and the session sets them on
+// every connection and request it opens, because not every WinINet passes them down from the
+// session handle. Sending and receiving are bounded by 30 s unless set otherwise, so a server
+// that accepts a connection and then says nothing cannot hold a caller forever. Pages are
 // always fetched from the server, never from the cache.
 #include "mfcshim_api.h"   // <windows.h> before <wininet.h>
 
@@ -34,4 +37,10 @@ public:
 
     HINTERNET m_hSession = nullptr;
     DWORD_PTR m_dwContext;
+
+private:
+    void ApplyTimeouts(HINTERNET h) const noexcept;
+    DWORD connectTimeout_ = 0;          // 0: WinINet's own
+    DWORD sendTimeout_ = 30000;
+    DWORD receiveTimeout_ = 30000;
 };

@@ -59,7 +59,11 @@ LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND && t_pWndInit) {
         CWnd* p = t_pWndInit;
         HWND h = reinterpret_cast<HWND>(wParam);
-        if (p->SubclassWindow(h)) t_pWndInit = nullptr;
+        // The system may create the thread's input-method window first; it is not ours.
+        wchar_t cls[32] = {};
+        GetClassNameW(h, cls, 32);
+        bool ime = lstrcmpiW(cls, L"IME") == 0 || lstrcmpiW(cls, L"MSCTFIME UI") == 0;
+        if (!ime && p->SubclassWindow(h)) t_pWndInit = nullptr;
     }
     return CallNextHookEx(t_hHookCbt, code, wParam, lParam);
 }
@@ -527,11 +531,15 @@ BOOL AfxPumpMessage(MSG* pQuit) {
     return TRUE;
 }
 
+namespace {
+BOOL CALLBACK InitCommonControlsOnce(PINIT_ONCE, PVOID, PVOID*) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    return TRUE;
+}
+}  // namespace
+
 void AfxInitCommonControls() {
     static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
-    InitOnceExecuteOnce(&once, [](PINIT_ONCE, PVOID, PVOID*) -> BOOL {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-        InitCommonControlsEx(&icc);
-        return TRUE;
-    }, nullptr, nullptr);
+    InitOnceExecuteOnce(&once, InitCommonControlsOnce, nullptr, nullptr);
 }
