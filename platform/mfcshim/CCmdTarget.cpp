@@ -17,7 +17,10 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void*, void*) {
     const AFX_MSGMAP_ENTRY* e = AfxFindCommandEntry(GetMessageMap(), WM_COMMAND, static_cast<UINT>(nCode), nID);
     if (!e) return FALSE;
     AFX_MSGCALL call{WM_COMMAND, MAKEWPARAM(nID, nCode), 0, 0};
-    e->pfn(this, call);
+    try {
+        e->pfn(this, call);
+    } catch (...) {
+    }
     return TRUE;
 }
 

@@ -2,6 +2,10 @@
 
 IMPLEMENT_DYNAMIC(CInternetFile, CObject)
 
+namespace {
+constexpr int kMaxLine = 1 << 20;
+}
+
 CInternetFile::CInternetFile(HINTERNET hFile, HINTERNET hConnect) noexcept : m_hFile(hFile), m_hConnect(hConnect) {}
 
 CInternetFile::~CInternetFile() { Close(); }
@@ -77,6 +81,7 @@ BOOL CInternetFile::ReadString(CString& rString) noexcept {
         char c = buffer_[bufferPos_++];
         if (c == '\n') break;
         if (c != '\r') line.Append(&c, 1);
+        if (line.GetLength() >= kMaxLine) break;   // an endless line comes in pieces
     }
     rString = line;
     return any;

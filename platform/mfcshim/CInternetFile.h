@@ -22,6 +22,7 @@ public:
     // nMaxBytes (what was read so far stays in `body`).
     BOOL ReadAll(CStringA& body, UINT nMaxBytes = 16u << 20) noexcept;
     // One line (without its line end) converted from the ANSI code page; FALSE at the end.
+    // A line longer than 1 MiB is returned in pieces of that size.
     BOOL ReadString(CString& rString) noexcept;
     // The HTTP status code (200, 404, ...); 0 when unknown.
     DWORD GetStatusCode() const noexcept;

@@ -179,8 +179,17 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
     cs.hMenu = nIDorHMenu;
     cs.hInstance = AfxGetInstanceHandle();
     cs.lpCreateParams = lpParam;
-    if (!PreCreateWindow(cs)) {
-        PostNcDestroy();
+    BOOL ready = FALSE;
+    try {
+        ready = PreCreateWindow(cs);
+    } catch (...) {
+        ready = FALSE;
+    }
+    if (!ready) {
+        try {
+            PostNcDestroy();
+        } catch (...) {
+        }
         return FALSE;
     }
     if (!cs.lpszClass) cs.lpszClass = mfcshim::EnsureWndClass(cs.hInstance, AFX_WND_CLASS, CS_DBLCLKS, nullptr);
@@ -358,10 +367,14 @@ LRESULT CWnd::Default() {
 }
 
 BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
-    for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
-        CWnd* p = FromHandlePermanent(h);
-        if (p && p->PreTranslateMessage(pMsg)) return TRUE;
-        if (h == hWndStop) break;
+    if (!pMsg) return FALSE;
+    try {
+        for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
+            CWnd* p = FromHandlePermanent(h);
+            if (p && p->PreTranslateMessage(pMsg)) return TRUE;
+            if (h == hWndStop) break;
+        }
+    } catch (...) {
     }
     return FALSE;
 }
@@ -370,7 +383,11 @@ void CWnd::DoDataExchange(CDataExchange*) {}
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
     CDataExchange dx(this, bSaveAndValidate);
-    DoDataExchange(&dx);
+    try {
+        DoDataExchange(&dx);
+    } catch (...) {
+        dx.m_bFailed = TRUE;
+    }
     return !dx.m_bFailed;
 }
 

@@ -156,6 +156,36 @@ TEST(CWinApp, NoMainWindowEndsTheProgramAtOnce) {
     EXPECT_EQ(AfxWinMain(GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_HIDE), 7);
 }
 
+HWND g_messageBox = nullptr;
+wchar_t g_messageBoxCaption[64];
+
+BOOL CALLBACK FindDialog(HWND h, LPARAM) {
+    wchar_t cls[16] = {};
+    GetClassNameW(h, cls, 16);
+    if (lstrcmpW(cls, L"#32770") != 0) return TRUE;
+    g_messageBox = h;
+    return FALSE;
+}
+
+// Answers the message box that is open on this thread with OK, as a user would.
+void CALLBACK AnswerMessageBox(HWND, UINT, UINT_PTR id, DWORD) {
+    g_messageBox = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, 0);
+    if (!g_messageBox) return;   // not up yet: the timer comes again
+    KillTimer(nullptr, id);
+    GetWindowTextW(g_messageBox, g_messageBoxCaption, 64);
+    PostMessageW(g_messageBox, WM_COMMAND, IDOK, 0);
+}
+
+TEST(CWinApp, MessageBoxIsCaptionedWithTheApplicationName) {
+    CWinApp app(L"行情终端");
+    g_messageBoxCaption[0] = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerMessageBox);
+    EXPECT_EQ(AfxMessageBox(L"程序正在运行，是否关闭重新打开?", MB_OKCANCEL | MB_ICONQUESTION), IDOK);
+    KillTimer(nullptr, timer);
+    EXPECT_STREQ(g_messageBoxCaption, L"行情终端");
+}
+
 TEST(CWinApp, ProfileLivesUnderTheRegistryKey) {
     CWinApp app(L"mfcshim_tests");
     EXPECT_EQ(app.GetProfileInt(L"setting", L"bTray", 5), 5u) << "no registry key: defaults";
