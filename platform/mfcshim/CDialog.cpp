@@ -89,7 +89,8 @@ INT_PTR CDialog::DoModal() {
             }
         }
     }
-    if (m_hWnd == h && h) {
+    // Hidden before the owner comes back, so the owner is activated cleanly.
+    if (owner && m_hWnd == h && h) {
         ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (ownerWasEnabled) ::EnableWindow(owner, TRUE);

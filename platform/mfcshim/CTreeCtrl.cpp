@@ -7,7 +7,25 @@ CTreeCtrl::~CTreeCtrl() = default;
 
 BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     AfxInitCommonControls();
-    return CWnd::Create(WC_TREEVIEWW, nullptr, dwStyle, rect, pParentWnd, nID);
+    creating_ = true;   // bound before the control exists: no check-box repair yet
+    BOOL ok = CWnd::Create(WC_TREEVIEWW, nullptr, dwStyle, rect, pParentWnd, nID);
+    creating_ = false;
+    if (ok) EnsureCheckBoxes();
+    return ok;
+}
+
+void CTreeCtrl::PreSubclassWindow() {
+    CWnd::PreSubclassWindow();
+    if (!creating_) EnsureCheckBoxes();
+}
+
+void CTreeCtrl::EnsureCheckBoxes() {
+    DWORD style = GetStyle();
+    if ((style & TVS_CHECKBOXES) && !SendMessage(TVM_GETIMAGELIST, TVSIL_STATE)) {
+        // The control builds its check-box images when it sees the style being added.
+        SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(style & ~TVS_CHECKBOXES));
+        SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(style));
+    }
 }
 
 HTREEITEM CTreeCtrl::InsertItem(LPCWSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {

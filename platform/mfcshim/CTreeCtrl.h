@@ -33,4 +33,13 @@ public:
     // The item at a client point; pFlags gets TVHT_* (TVHT_ONITEMSTATEICON: on the check box).
     HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     BOOL Expand(HTREEITEM hItem, UINT nCode);
+
+protected:
+    // A tree made from a dialog template may lack the check-box images although its style asks
+    // for them; binding gives it them.
+    void PreSubclassWindow() override;
+
+private:
+    void EnsureCheckBoxes();
+    bool creating_ = false;
 };

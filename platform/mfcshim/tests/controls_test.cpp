@@ -5,6 +5,7 @@
 #include "CButton.h"
 #include "CMenu.h"
 #include "CToolTipCtrl.h"
+#include "CTreeCtrl.h"
 #include "test_resource.h"
 #include "testkit.h"
 
@@ -80,6 +81,22 @@ TEST(CButton, CheckStateAndOwnerDrawing) {
     dis.hwndItem = drawn.m_hWnd;
     EXPECT_EQ(parent.SendMessage(WM_DRAWITEM, 12, reinterpret_cast<LPARAM>(&dis)), TRUE);
     EXPECT_EQ(drawn.draws, 1) << "the button draws itself for its parent";
+}
+
+TEST(CTreeCtrl, CreatedWithCheckBoxes) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES, CRect(0, 0, 150, 150), &parent, 6004));
+    EXPECT_NE(tree.SendMessage(TVM_GETIMAGELIST, TVSIL_STATE), 0) << "check-box images";
+    HTREEITEM item = tree.InsertItem(L"黄金");
+    EXPECT_FALSE(tree.GetCheck(item));
+    tree.SetCheck(item);
+    EXPECT_TRUE(tree.GetCheck(item));
+    EXPECT_TRUE(tree.SelectItem(item));
+    EXPECT_EQ(tree.GetSelectedItem(), item);
+    EXPECT_TRUE(tree.DeleteAllItems());
+    EXPECT_EQ(tree.GetCount(), 0u);
 }
 
 TEST(CToolTipCtrl, ToolsDelaysAndWidth) {

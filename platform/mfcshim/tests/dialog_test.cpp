@@ -189,6 +189,16 @@ TEST(CDialog, TreeWithCheckBoxesFromTheTemplate) {
     dlg.tree.SetCheck(a, FALSE);
     EXPECT_FALSE(dlg.tree.GetCheck(a));
 
+    // The check box sits left of the item's text: a click there is a click on the box.
+    RECT text{};
+    *reinterpret_cast<HTREEITEM*>(&text) = a;
+    ASSERT_TRUE(dlg.tree.SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)));
+    UINT flags = 0;
+    EXPECT_EQ(dlg.tree.HitTest(CPoint(text.left - 4, (text.top + text.bottom) / 2), &flags), a);
+    EXPECT_TRUE(flags & TVHT_ONITEMSTATEICON);
+    EXPECT_EQ(dlg.tree.HitTest(CPoint(text.left + 2, (text.top + text.bottom) / 2), &flags), a);
+    EXPECT_FALSE(flags & TVHT_ONITEMSTATEICON);
+
     NMHDR nm{dlg.tree.m_hWnd, IDC_TREE, static_cast<UINT>(NM_CLICK)};
     dlg.SendMessage(WM_NOTIFY, IDC_TREE, reinterpret_cast<LPARAM>(&nm));
     EXPECT_EQ(dlg.clicks, 1);
