@@ -148,7 +148,18 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 CWnd::CWnd() noexcept = default;
 
 CWnd::~CWnd() {
-    if (m_hWnd && !temporary_ && FromHandlePermanent(m_hWnd) == this) DestroyWindow();
+    if (!m_hWnd || temporary_ || FromHandlePermanent(m_hWnd) != this) return;
+    DestroyWindow();   // normally unbinds through WM_NCDESTROY
+    if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
+        // The window outlives the object (it belongs to another thread, or is being destroyed
+        // already): the dying object must not stay bound to it.
+        if (m_pfnSuper && ::IsWindow(m_hWnd) &&
+            reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC)) == &AfxWndProc) {
+            SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        }
+        m_pfnSuper = nullptr;
+        Detach();
+    }
 }
 
 BOOL CWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,

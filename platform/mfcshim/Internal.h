@@ -14,7 +14,4 @@ bool UnhookWindowCreate();
 // Registers a window class of this layer for `hInstance` once; returns its name.
 LPCWSTR EnsureWndClass(HINSTANCE hInstance, LPCWSTR name, UINT style, HBRUSH background);
 
-// The DLL's own module handle.
-HINSTANCE DllInstance();
-
 }  // namespace mfcshim

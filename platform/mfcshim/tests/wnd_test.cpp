@@ -5,11 +5,13 @@
 #include <commctrl.h>
 
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "CWnd.h"
 #include "test_print.h"
 #include "testkit.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -205,6 +207,34 @@ TEST(CWnd, TeardownUnbindsThenRunsPostNcDestroy) {
     }
     EXPECT_FALSE(IsWindow(stackWindow)) << "the destructor destroys a window still bound";
     EXPECT_EQ(CWnd::FromHandlePermanent(stackWindow), nullptr);
+}
+
+TEST(CWnd, ObjectDyingOnAnotherThreadLeavesNoDanglingBinding) {
+    quor::unique_event created(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    quor::unique_event finish(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    auto* w = new CRouteWnd;
+    HWND h = nullptr;
+    std::thread owner([&] {
+        CreateMessageOnly(*w);
+        h = w->m_hWnd;
+        SetEvent(created.get());
+        // Serve sent messages until told to finish.
+        HANDLE wait = finish.get();
+        while (MsgWaitForMultipleObjects(1, &wait, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            testkit::PumpPending();
+        }
+        DestroyWindow(h);
+    });
+    WaitForSingleObject(created.get(), INFINITE);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(SendMessageW(h, WM_CUSTOM, 1, 1), 2);
+    delete w;   // this thread cannot destroy the other thread's window
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+    EXPECT_EQ(SendMessageW(h, WM_CUSTOM, 1, 1), 0) << "the window's own procedure answers now";
+    SetEvent(finish.get());
+    owner.join();
+    EXPECT_FALSE(IsWindow(h));
 }
 
 TEST(CWnd, FailedCreationLeavesTheObjectUnbound) {
