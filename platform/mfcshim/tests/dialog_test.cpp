@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "CDataExchange.h"
@@ -191,7 +192,7 @@ TEST(CDialog, TreeWithCheckBoxesFromTheTemplate) {
 
     // The check box sits left of the item's text: a click there is a click on the box.
     RECT text{};
-    *reinterpret_cast<HTREEITEM*>(&text) = a;
+    memcpy(&text, &a, sizeof(a));   // TVM_GETITEMRECT takes the item in the rectangle
     ASSERT_TRUE(dlg.tree.SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)));
     UINT flags = 0;
     EXPECT_EQ(dlg.tree.HitTest(CPoint(text.left - 4, (text.top + text.bottom) / 2), &flags), a);

@@ -4,6 +4,7 @@
 #include "test_print.h"
 #include "CDynLinkLibrary.h"
 #include "CMenu.h"
+#include "CWinApp.h"
 #include "test_resource.h"
 
 namespace {
@@ -30,6 +31,20 @@ TEST(ResourceChain, ExtensionResourcesAreFoundAfterTheProgramsOwn) {
     EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEW(IDR_EXT_MENU), RT_MENU), ext);
     EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEW(IDR_MAINFRAME), RT_MENU), GetModuleHandleW(nullptr));
     EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEW(4242), RT_MENU), nullptr);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEW(IDB_EXT_ONLY), RT_BITMAP), ext);
+    {
+        CWinApp app(L"chain");
+        HICON icon = app.LoadIcon(IDI_EXT_ONLY);
+        EXPECT_NE(icon, nullptr) << "an icon found through the chain";
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bm{};
+        GetObjectW(info.hbmColor, sizeof(bm), &bm);
+        EXPECT_EQ(bm.bmWidth, GetSystemMetrics(SM_CXICON)) << "loaded at the standard size";
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        EXPECT_EQ(app.LoadIcon(4242), nullptr);
+    }
 
     {
         CMenu menu;

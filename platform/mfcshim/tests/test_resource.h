@@ -16,3 +16,5 @@
 #define IDS_EXT_ONLY 300
 #define IDD_EXT_ONLY 301
 #define IDR_EXT_MENU 302
+#define IDI_EXT_ONLY 303
+#define IDB_EXT_ONLY 304
