@@ -37,6 +37,8 @@ BOOL CFrameWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwSt
         if (menu) ::DestroyMenu(menu);
         return FALSE;
     }
+    // PreCreateWindow may have taken the menu away (a frame without menu bar): free it then.
+    if (menu && ::GetMenu(m_hWnd) != menu) ::DestroyMenu(menu);
     return TRUE;
 }
 

@@ -156,6 +156,39 @@ TEST(CWinApp, NoMainWindowEndsTheProgramAtOnce) {
     EXPECT_EQ(AfxWinMain(GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_HIDE), 7);
 }
 
+// The main frame's own class and no menu bar, chosen in PreCreateWindow.
+class CBareFrame : public CFrameWnd {
+public:
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override {
+        if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+        cs.lpszClass = L"mfcshimTestWnd";
+        cs.hMenu = nullptr;
+        cs.dwExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
+        return TRUE;
+    }
+};
+
+TEST(CFrameWnd, PreCreateWindowChoosesClassAndMenu) {
+    WNDCLASSEXW wc{sizeof(wc)};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"mfcshimTestWnd";
+    RegisterClassExW(&wc);
+
+    auto* frame = new CBareFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, 0xCF8000));
+    wchar_t cls[64] = {};
+    GetClassNameW(frame->m_hWnd, cls, 64);
+    EXPECT_STREQ(cls, L"mfcshimTestWnd");
+    EXPECT_EQ(GetMenu(frame->m_hWnd), nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(frame->m_hWnd), frame) << "a class of the program's own is bound too";
+    CString title;
+    frame->GetWindowText(title);
+    EXPECT_EQ(title, L"测试框架");
+    frame->DestroyWindow();   // deletes the frame
+}
+
 HWND g_messageBox = nullptr;
 wchar_t g_messageBoxCaption[64];
 
