@@ -39,6 +39,12 @@ public:
 
     HWND m_hWnd = nullptr;
 
+    // Z-order places for SetWindowPos (&CWnd::wndTopMost ...).
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
     // Creation. A null class name means the default class ("MfcShimWnd": CS_DBLCLKS, arrow
     // cursor, no background). Create makes a child window (WS_CHILD is added).
     virtual BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -139,6 +145,9 @@ public:
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
     BOOL IsWindow() const { return m_hWnd && ::IsWindow(m_hWnd); }
+    BOOL IsChild(const CWnd* pWnd) const;
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+    HICON GetIcon(BOOL bBigIcon) const;
 
 protected:
     // Default handlers, reached through the message-map entries of derived classes; each does
@@ -182,6 +191,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    explicit CWnd(HWND hWndPlace) noexcept;   // the z-order places
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend struct CWndInternals;
     bool temporary_ = false;

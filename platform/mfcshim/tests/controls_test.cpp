@@ -83,6 +83,19 @@ TEST(CButton, CheckStateAndOwnerDrawing) {
     EXPECT_EQ(drawn.draws, 1) << "the button draws itself for its parent";
 }
 
+TEST(CWnd, ZOrderPlacesAndIcons) {
+    CWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    w.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_TRUE(w.GetExStyle() & WS_EX_TOPMOST);
+    w.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_FALSE(w.GetExStyle() & WS_EX_TOPMOST);
+    HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
+    w.SetIcon(icon, TRUE);
+    EXPECT_EQ(w.GetIcon(TRUE), icon);
+    EXPECT_EQ(CWnd::FromHandlePermanent(HWND_TOPMOST), nullptr) << "the places are not windows";
+}
+
 TEST(CTreeCtrl, CreatedWithCheckBoxes) {
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
