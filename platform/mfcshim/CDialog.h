@@ -1,0 +1,48 @@
+#pragma once
+// CDialog: a dialog from a dialog template resource (found through the resource chain).
+//
+// DoModal creates the dialog modeless, disables its owner and runs its own message loop (so
+// PreTranslateMessage of the application and of the dialog see every message, and IsDialogMessage
+// gives Tab, Enter and Esc their dialog meaning) until EndDialog; it returns the EndDialog
+// value, or -1 when the template is missing, the dialog could not be created, or WM_QUIT
+// arrived (which is posted again for the outer loop). Create makes a modeless dialog.
+//
+// IDOK runs OnOK (UpdateData(TRUE), then EndDialog(IDOK) only when the data is valid), IDCANCEL
+// runs OnCancel (EndDialog(IDCANCEL)); WM_INITDIALOG runs OnInitDialog (UpdateData(FALSE)).
+#include "CWnd.h"
+
+class MFCSHIM_API CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+public:
+    CDialog() noexcept;
+    explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr) noexcept;
+    explicit CDialog(LPCWSTR lpszTemplateName, CWnd* pParentWnd = nullptr) noexcept;
+    ~CDialog() override;
+
+    virtual INT_PTR DoModal();
+    virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    virtual BOOL Create(LPCWSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
+    void EndDialog(int nResult);
+
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    LPCWSTR m_lpszTemplateName = nullptr;
+    UINT m_nIDHelp = 0;
+    CWnd* m_pParentWnd = nullptr;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
+    HWND CreateFromTemplate(LPCWSTR name, HWND owner);
+    bool modal_ = false;
+    bool modalDone_ = false;
+    INT_PTR modalResult_ = -1;
+};
+
+// The dialog procedure of every CDialog: WM_INITDIALOG -> OnInitDialog.
+MFCSHIM_API INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
