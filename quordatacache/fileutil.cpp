@@ -135,8 +135,8 @@ unsigned long quorGetDirSize(const wchar_t* folder) {
     return total;
 }
 
-int quorGetFileName(const wchar_t* path, std::wstring& name) {
-    if (!path) { name.clear(); return 1; }
+int quorGetFileName(const wchar_t* path, CString& name) {
+    if (!path) { name.Empty(); return 1; }
     const wchar_t* cut = wcsrchr(path, L'\\');
     if (!cut) cut = wcsrchr(path, L'/');
     name = cut ? cut + 1 : path;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CString.h"
 #include "quorrecords.h"
 
 #ifdef QUORDATACACHE_EXPORTS
@@ -168,6 +169,26 @@ public:
     // Drops every table of a market and then deletes its cache files (markets 0..17 only).
     void releaseCache(int market);
 
+    // Sets a market up from a packed code list of `count` instruments (the code-list reply) with
+    // room for `capacity`: the list, its map and the four per-instrument arrays, empty. Refused
+    // (-1, nothing changed) unless 0 <= count <= capacity <= 8191 and the list unpacks within
+    // `avail` bytes. 1 on success. The four-argument form is for callers without a length.
+    int mallocCache(int market, int count, int capacity, const char* packed, size_t avail);
+    int mallocCache(int market, int count, int capacity, char* packed);
+
+    // ---- daily history ----
+    // The close (offset 33 for instrument types 5 to 8) of the trading day before `date`, from
+    // the instrument's daily file, which is first extended from the server (command 0x20036) when
+    // it is missing or ends too early. Blocks up to the fetch time-out per request: never call it
+    // on the thread that delivers quoteCallback. True with out set; false when it cannot be had.
+    bool GetQuoteByTradedate(int market, const char* code, tagStockBaseIndex* unused, unsigned long date, long& out);
+    // Takes a reply block (quor_memory_malloc) of command 0x20034, 0x20035 or 0x20036 and owns
+    // it: appends the bars of a daily reply to the instrument's file and wakes the query on the
+    // last part of its own instrument's reply.
+    void quoteCallback(unsigned long command, LONG_PTR block);
+    // Test seam: how long a query waits for each reply (3000 ms unless set).
+    void SetFetchTimeout(DWORD ms);
+
     // ---- per-instrument arrays ----
     int GetMarketSnapShotByIndex(int market, int position, tagMARKETDATABase& out);
     int SetMarketSnapShotByIndex(int market, int position, const tagMARKETDATABase& in);
@@ -300,9 +321,22 @@ private:
     long m_mktCounter;
     long m_minCounter;
 
+    bool RequestDaily(int market, const char* code, int32_t fromDate);
     CRITICAL_SECTION m_fetchLock;
     HANDLE m_fetchEvent;
+    CRITICAL_SECTION m_fetchStateLock;   // the pending request below; innermost
+    int m_fetchMarket = -1;
+    char m_fetchCode[16] = {};
+    bool m_fetchWaiting = false;
+    bool m_fetchDone = false;
+    DWORD m_fetchTimeoutMs = 3000;
 };
+
+// ---- subscriptions ---------------------------------------------------------------------------
+
+// Hands one tick subscription item for the instrument (action 1 subscribe, 0 unsubscribe, owner
+// window) with its current snapshot version to the subscription registry: 1; 0 for a null record.
+QUORDATA_API int quorQuerySubscribeHQTick(const tagStockBaseIndex* record, int action, HWND window);
 
 // ---- look-ups by name ------------------------------------------------------------------------
 
@@ -314,6 +348,7 @@ QUORDATA_API int quorGetMarketByName(const wchar_t* name);
 QUORDATA_API int quorGetStockByName(const wchar_t* name, tagStockBaseIndex& out);
 
 // ---- file, folder and process utilities ------------------------------------------------------
+// Paths are wide texts; a CString passes as itself (it converts to const wchar_t*).
 // Walks never follow junctions or symbolic links (reparse points are neither entered nor
 // copied nor deleted through), and a null or empty folder is never taken for the drive root.
 
@@ -326,7 +361,7 @@ QUORDATA_API unsigned long GetFileSize(const wchar_t* path);
 // Sum of the sizes of the files below the folder.
 QUORDATA_API unsigned long quorGetDirSize(const wchar_t* folder);
 // name = the text after the last backslash (or slash when there is none), or the whole path: 1.
-QUORDATA_API int quorGetFileName(const wchar_t* path, std::wstring& name);
+QUORDATA_API int quorGetFileName(const wchar_t* path, CString& name);
 // Deletes the folder and everything in it: 1 when it is gone; 1 for null or empty.
 QUORDATA_C int quorDeleteDirectory(const wchar_t* folder);
 // Deletes the plain files in the folder that match the pattern: 1.

@@ -55,6 +55,7 @@ quorQuoteData::quorQuoteData() {
     InitializeCriticalSection(&m_mktRingLock);
     InitializeCriticalSection(&m_minRingLock);
     InitializeCriticalSection(&m_fetchLock);
+    InitializeCriticalSection(&m_fetchStateLock);
     m_fetchEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
 
@@ -68,6 +69,7 @@ quorQuoteData::~quorQuoteData() {
     DeleteCriticalSection(&m_mktRingLock);
     DeleteCriticalSection(&m_minRingLock);
     DeleteCriticalSection(&m_fetchLock);
+    DeleteCriticalSection(&m_fetchStateLock);
     if (m_fetchEvent) CloseHandle(m_fetchEvent);
 }
 

@@ -62,9 +62,9 @@ TEST(Folders, ExistenceSizesAndNames) {
         {L"C:\\a\\b.txt", L"b.txt"}, {L"a/b/c.dat", L"c.dat"}, {L"a/b\\c", L"c"}, {L"name", L"name"}, {L"dir\\", L""},
     };
     for (const auto& c : cases) {
-        std::wstring name = L"old";
-        EXPECT_EQ(quorGetFileName(c.path, name), 1);
-        EXPECT_EQ(name, c.name) << c.path;
+        CString path(c.path), name(L"old");
+        EXPECT_EQ(quorGetFileName(path, name), 1);
+        EXPECT_STREQ((const wchar_t*)name, c.name) << c.path;
     }
 }
 
