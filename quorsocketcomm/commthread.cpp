@@ -112,6 +112,7 @@ std::atomic<long> g_dropped{0};
 void DefaultLocalTime(SYSTEMTIME* out) { ::GetLocalTime(out); }
 std::atomic<void (*)(SYSTEMTIME*)> g_localTime{&DefaultLocalTime};
 std::atomic<DWORD> g_retryWaitMs{3000};
+std::atomic<void (*)()> g_retryWaitStarted{nullptr};
 
 // What the thread posts by pointer lives in rings of static slots: a receiver that reads the
 // text or the reply late still finds it intact after the thread has moved on or ended.
@@ -206,6 +207,12 @@ bool Stopping(DWORD waitMs) {
     return ::WaitForSingleObject(g_stop.get(), waitMs) == WAIT_OBJECT_0;
 }
 
+// The pause between reconnect attempts; the stop request cuts it short.
+void WaitBeforeRetry() {
+    if (auto started = g_retryWaitStarted.load()) started();
+    Stopping(g_retryWaitMs.load());
+}
+
 DWORD WINAPI CommThread(void* parameter) {
     quorSocket* connection = static_cast<quorSocket*>(parameter);
     ::CoInitialize(nullptr);
@@ -223,7 +230,7 @@ DWORD WINAPI CommThread(void* parameter) {
                     PostStatus(connection, QUOR_STATUS_CONNECTION_LOST, L"%s", LoginText(kLoginStatusConnectionLost));
                     report = false;
                 }
-                Stopping(g_retryWaitMs.load());
+                WaitBeforeRetry();
                 continue;
             }
             if (reconnected) {
@@ -232,7 +239,7 @@ DWORD WINAPI CommThread(void* parameter) {
                                                        kLoginReplySize, replyLength, nullptr);
                 if (!reply) {
                     // Nothing came back: wait as after a failed connect before the next attempt.
-                    Stopping(g_retryWaitMs.load());
+                    WaitBeforeRetry();
                     continue;
                 }
                 uint32_t status;
@@ -371,6 +378,7 @@ void quorSocketByteCounts(__int64* uploaded, __int64* downloaded) {
 void quorSocketSetTestHooks(const quorSocketTestHooks* hooks) {
     g_localTime.store(hooks && hooks->localTime ? hooks->localTime : &DefaultLocalTime);
     g_retryWaitMs.store(hooks && hooks->retryWaitMs ? hooks->retryWaitMs : 3000);
+    g_retryWaitStarted.store(hooks ? hooks->retryWaitStarted : nullptr);
 }
 
 long quorSocketDroppedFrames() {

@@ -158,6 +158,7 @@ QUORSOCK_API const wchar_t* quorCommandName(unsigned long command);
 struct quorSocketTestHooks {
     void (*localTime)(SYSTEMTIME* out);   // default GetLocalTime
     DWORD retryWaitMs;                    // default 3000
+    void (*retryWaitStarted)();           // called as each wait before a reconnect begins
 };
 QUORSOCK_API void quorSocketSetTestHooks(const quorSocketTestHooks* hooks);
 // Received frames released undelivered (dead, foreign or unknown window, no main frame).

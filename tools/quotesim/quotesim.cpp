@@ -93,9 +93,11 @@ Server::~Server() {
     ::WSACleanup();
 }
 
-bool Server::Start(uint16_t port) {
+bool Server::Listen(uint16_t port) {
     listener_.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (!listener_) return false;
+    BOOL on = TRUE;   // the port is reopened after a refusal while old connections linger
+    ::setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
     sockaddr_in at = {};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);   // loopback only, never another interface
@@ -108,7 +110,13 @@ bool Server::Start(uint16_t port) {
     int size = sizeof at;
     ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&at), &size);
     port_ = ntohs(at.sin_port);
+    return true;
+}
+
+bool Server::Start(uint16_t port) {
+    if (!Listen(port)) return false;
     stopping_ = false;
+    listening_ = true;
     acceptThread_ = std::thread([this] { AcceptLoop(); });
     return true;
 }
@@ -129,6 +137,29 @@ void Server::Stop() {
 
 void Server::AcceptLoop() {
     while (!stopping_) {
+        bool refuse;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            refuse = refuse_;
+        }
+        // Refusing closes the listener, so connection attempts are turned away by the system.
+        if (refuse && listener_) listener_.reset();
+        if (!refuse && !listener_ && !Listen(port_)) {
+            ::Sleep(20);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (listening_ != (bool)listener_) {
+                listening_ = (bool)listener_;
+                changed_.notify_all();
+            }
+        }
+        if (!listener_) {
+            std::unique_lock<std::mutex> guard(lock_);
+            changed_.wait_for(guard, std::chrono::milliseconds(20), [this] { return !refuse_ || stopping_; });
+            continue;
+        }
         fd_set set;
         FD_ZERO(&set);
         FD_SET(listener_.get(), &set);
@@ -144,13 +175,6 @@ void Server::AcceptLoop() {
         ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeout), sizeof sendTimeout);
         std::lock_guard<std::mutex> guard(lock_);
         session->id = ++accepted_;
-        if (refuse_) {
-            session->open = false;
-            ::shutdown(s, SD_BOTH);
-            session->socket.reset();
-            changed_.notify_all();
-            continue;
-        }
         sessions_.push_back(session);
         session->reader = std::thread([this, session] { ReadLoop(session); });
         changed_.notify_all();
@@ -199,8 +223,10 @@ void Server::ReadLoop(std::shared_ptr<Session> session) {
 void Server::Handle(Session& session, const Frame& frame) {
     uint32_t window, loginStatus;
     std::string loginReply;
+    bool hangUpOnLogin;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        hangUpOnLogin = hangUpOnLogin_;
         if (withhold_) return;
         window = replyWindow_ ? replyWindow_ : frame.header.window;
         loginStatus = loginStatus_;
@@ -209,6 +235,10 @@ void Server::Handle(Session& session, const Frame& frame) {
     const std::string& p = frame.payload;
     switch (frame.header.command) {
     case cmd_userlogon: {
+        if (hangUpOnLogin) {
+            ::shutdown(session.socket.get(), SD_BOTH);
+            return;
+        }
         if (p.size() != kLoginRequestSize) loginStatus = 0xFF;   // not a login block: refused
         Put(loginReply, 0, loginStatus);
         SendFrame(session, cmd_userlogon, loginReply, window);
@@ -304,7 +334,14 @@ void Server::SetLoginReply(const std::string& bytes) {
     loginReply_ = bytes;
     if (loginReply_.size() < 4) loginReply_.resize(4);
 }
-void Server::SetRefuseConnections(bool refuse) { std::lock_guard<std::mutex> g(lock_); refuse_ = refuse; }
+void Server::SetRefuseConnections(bool refuse) {
+    std::unique_lock<std::mutex> guard(lock_);
+    refuse_ = refuse;
+    changed_.notify_all();
+    // Returns once the listener is closed or open again, so what follows sees the new state.
+    changed_.wait_for(guard, std::chrono::seconds(5), [&] { return listening_ == !refuse || stopping_; });
+}
+void Server::SetHangUpOnLogin(bool hangUp) { std::lock_guard<std::mutex> g(lock_); hangUpOnLogin_ = hangUp; }
 void Server::SetWithholdReplies(bool withhold) { std::lock_guard<std::mutex> g(lock_); withhold_ = withhold; }
 void Server::SetDrip(bool drip) { std::lock_guard<std::mutex> g(lock_); drip_ = drip; }
 void Server::SetCompress(bool compress) { std::lock_guard<std::mutex> g(lock_); compress_ = compress; }

@@ -71,7 +71,8 @@ public:
     // ---- Scripting ----
     void SetLoginStatus(uint32_t status);          // status of the next login replies (0 = success)
     void SetLoginReply(const std::string& bytes);  // body of the login reply (status written over bytes 0-3)
-    void SetRefuseConnections(bool refuse);        // accept and close at once, reading nothing
+    void SetRefuseConnections(bool refuse);        // stop listening (connects fail) until set back
+    void SetHangUpOnLogin(bool hangUp);            // close a session when its login arrives, unanswered
     void SetWithholdReplies(bool withhold);        // log requests but answer none
     void SetDrip(bool drip);                       // send every byte in its own send()
     void SetCompress(bool compress);               // compressed frames (default) or raw ones
@@ -100,6 +101,7 @@ public:
 
 private:
     struct Session;
+    bool Listen(uint16_t port);
     void AcceptLoop();
     void ReadLoop(std::shared_ptr<Session> session);
     void Handle(Session& session, const Frame& frame);
@@ -122,7 +124,8 @@ private:
     int accepted_ = 0;
     uint32_t loginStatus_ = 0;
     std::string loginReply_;
-    bool refuse_ = false, withhold_ = false, drip_ = false, compress_ = true;
+    bool listening_ = false;
+    bool refuse_ = false, hangUpOnLogin_ = false, withhold_ = false, drip_ = false, compress_ = true;
     uint32_t replyWindow_ = 0;
 };
 
