@@ -215,6 +215,23 @@ TEST_F(Connection, AssignmentCopiesSettingsAndTextsButNotTheSocket) {
     EXPECT_TRUE(server.WaitForCommand(cmd_listsort));
 }
 
+// With only flag bit 3 the connection goes to the proxy address and no handshake is spoken: a
+// plain forwarder there (here quotesim itself) gets the frames.
+TEST(ConnectionProxy, BitThreeDialsTheProxyAddressWithoutHandshake) {
+    commtest::WinSock winsock;
+    quotesim::Server forwarder;
+    ASSERT_TRUE(forwarder.Start());
+    quorSocket client;
+    tagNetConnInfo info = {};
+    info.flags = 0x8;
+    strcpy(info.host, "quotes.example");
+    info.port = 7709;
+    strcpy(info.proxyHost, "127.0.0.1");
+    info.proxyPort = forwarder.port();
+    ASSERT_TRUE(commtest::ConnectAndLogin(client, info));
+    EXPECT_EQ(forwarder.Received().at(0).payload, commtest::LoginBlock());
+}
+
 TEST(ConnectionFailures, TextsNameWhatFailed) {
     commtest::WinSock winsock;
     // A port nobody listens on: take one from the system and close it again.
