@@ -105,6 +105,7 @@ private:
 
 RequestQueue g_queue;
 quor::unique_event g_stop;
+quor::unique_event g_queued(::CreateEventW(nullptr, FALSE, FALSE, nullptr));   // set by each new request
 quor::unique_thread g_thread;
 std::atomic<HWND> g_mainFrame{nullptr};
 std::atomic<long> g_dropped{0};
@@ -282,7 +283,9 @@ DWORD WINAPI CommThread(void* parameter) {
         if (lastMinute == lastCheck.wMinute) {
             node = g_queue.PopFront();
             if (!node) {
-                Stopping(1);
+                // Idle: nap for a millisecond, but wake at once for a new request.
+                HANDLE wake[2] = {g_stop.get(), g_queued.get()};
+                ::WaitForMultipleObjects(2, wake, FALSE, 1);
                 continue;
             }
         } else {
@@ -331,6 +334,7 @@ int quorSocketRequest(HWND window, unsigned long command, void* payload, unsigne
     g_queue.NoteAsker(wire);
     if (flags & 0x10) g_queue.PushFront(node);
     else g_queue.PushBack(node);
+    ::SetEvent(g_queued.get());
     return 1;
 }
 

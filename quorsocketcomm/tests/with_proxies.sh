@@ -54,19 +54,20 @@ tinyproxy_conf() { # port file [extra line]
 }
 tinyproxy_conf "$http" tinyproxy
 tinyproxy_conf "$deny" tinyproxy-deny "ConnectPort 1"
+# As root, dante wants to be told which users to run as (before its rules); as anyone else it
+# stays that user.
+users=
+if [ "$(id -u)" = 0 ]; then users=$'user.privileged: root\nuser.unprivileged: nobody'; fi
 cat > "$work/danted.conf" <<CONF
 logoutput: $work/danted.log
 internal: 127.0.0.1 port = $socks
 external: 127.0.0.1
 clientmethod: none
 socksmethod: none
+$users
 client pass { from: 127.0.0.1/32 to: 0.0.0.0/0 }
 socks pass { from: 127.0.0.1/32 to: 127.0.0.1/32 }
 CONF
-# As root, dante wants to be told which users to run as; as anyone else it stays that user.
-if [ "$(id -u)" = 0 ]; then
-  printf 'user.privileged: root\nuser.unprivileged: nobody\n' >> "$work/danted.conf"
-fi
 
 tinyproxy -d -c "$work/tinyproxy.conf" >/dev/null 2>&1 & pids+=($!)
 tinyproxy -d -c "$work/tinyproxy-deny.conf" >/dev/null 2>&1 & pids+=($!)
