@@ -221,6 +221,10 @@ DWORD WINAPI CommThread(void* parameter) {
     SYSTEMTIME lastCheck = {};
     int lastMinute = 200;   // 200: not yet seen; 100: a keep-alive is due
     bool report = true;
+    // Signalled while the connection has bytes to read (the socket is non-blocking meanwhile;
+    // its send and receive loops wait for readiness themselves).
+    quor::unique_event readable(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    SOCKET watched = INVALID_SOCKET;
 
     while (!Stopping(0)) {
         if (++counter > 10) {
@@ -283,9 +287,14 @@ DWORD WINAPI CommThread(void* parameter) {
         if (lastMinute == lastCheck.wMinute) {
             node = g_queue.PopFront();
             if (!node) {
-                // Idle: nap for a millisecond, but wake at once for a new request.
-                HANDLE wake[2] = {g_stop.get(), g_queued.get()};
-                ::WaitForMultipleObjects(2, wake, FALSE, 1);
+                // Idle: nap for at most a millisecond, waking at once for a new request or for
+                // incoming bytes, so neither waits for the nap to end.
+                if (watched != connection->m_socket) {
+                    watched = connection->m_socket;
+                    if (watched != INVALID_SOCKET) ::WSAEventSelect(watched, readable.get(), FD_READ | FD_CLOSE);
+                }
+                HANDLE wake[3] = {g_stop.get(), g_queued.get(), readable.get()};
+                ::WaitForMultipleObjects(watched != INVALID_SOCKET ? 3 : 2, wake, FALSE, 1);
                 continue;
             }
         } else {
