@@ -9,11 +9,11 @@
 // receiver, which releases it with quor_memory_release. quor_memory_size(block) is the payload
 // length, so the receiver bounds its parsing by it.
 constexpr UINT WM_SOCKET_DATA = 0x1401;
-// To the main frame. wParam: one of the QUOR_STATUS_* codes; lParam: const wchar_t* text, valid
-// at least until the next few status messages have been posted (never freed by the sender).
+// To the main frame. wParam: one of the QUOR_STATUS_* codes; lParam: const wchar_t* text. The
+// sender never frees it and overwrites it only after many more status messages.
 constexpr UINT WM_STATUS_TEXT = 0x2401;
 // To the main frame after an automatic re-login. wParam 0; lParam: const char* to the 557-byte
-// login reply, valid for the rest of the run's next few re-logins (never freed by the sender).
+// login reply. The sender never frees it and overwrites it only many re-logins later.
 constexpr UINT WM_RELOGIN_REPLY = 0x6402;
 
 constexpr WPARAM QUOR_STATUS_CONNECTION_LOST = 0x80001;

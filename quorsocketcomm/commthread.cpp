@@ -239,6 +239,7 @@ DWORD WINAPI CommThread(void* parameter) {
                 continue;
             }
             if (reconnected) {
+                watched = INVALID_SOCKET;   // a new socket, possibly under the old handle value
                 unsigned long command = cmd_userlogon, replyLength = 0;
                 char* reply = connection->send_command(command, connection->m_login, kLoginRequestSize,
                                                        kLoginReplySize, replyLength, nullptr);

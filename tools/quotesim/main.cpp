@@ -38,7 +38,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     printf("quotesim listening on 127.0.0.1:%u\n", server.port());
     fflush(stdout);
-    ::WaitForSingleObject(g_done, INFINITE);
+    // The market moves on every second; pushes go out once a payload provider is connected.
+    while (::WaitForSingleObject(g_done, 1000) == WAIT_TIMEOUT) server.PublishStep(10);
     server.Stop();
     return 0;
 }

@@ -25,11 +25,7 @@ bool RecvAll(SOCKET s, char* out, size_t n) {
     return true;
 }
 
-std::string KeyOf(const tagSubscribeItem& item) {
-    char text[40];
-    snprintf(text, sizeof text, "%d_%.*s", item.market, (int)sizeof item.code, item.code);
-    return text;
-}
+std::string KeyOf(const tagSubscribeItem& item) { return InstrumentKey(item.market, item.code); }
 
 template <class T>
 void Put(std::string& out, size_t at, T value) {
@@ -246,11 +242,15 @@ void Server::Handle(Session& session, const Frame& frame) {
     }
     case cmd_activeping: {
         // System version, code-list version and trade time of each market, server clock.
+        // The model's trade date and clock, so versions agree with the code lists it serves.
         std::string reply(kActivePingReplySize, '\0');
-        time_t now = time(nullptr);
-        tm local = *localtime(&now);
-        const uint32_t date = (uint32_t)((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);
-        const uint32_t secondOfDay = (uint32_t)(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+        const time_t now = time(nullptr);
+        uint32_t date, secondOfDay;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            date = (uint32_t)market_.tradeDate();
+            secondOfDay = (uint32_t)(market_.time() / 10);
+        }
         Put(reply, 0, (uint32_t)1);
         for (uint8_t m = 0; m < kMarkets; ++m) {
             Put(reply, 4 + 4 * m, date * 100);
@@ -264,21 +264,33 @@ void Server::Handle(Session& session, const Frame& frame) {
         if (p.size() < 5 || !provider_) return;
         int32_t version;
         memcpy(&version, p.data() + 1, 4);
-        std::string reply = provider_->CodeList((uint8_t)p[0], version);
+        std::string reply;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            reply = provider_->CodeList(market_, (uint8_t)p[0], version);
+        }
         if (!reply.empty()) SendFrame(session, cmd_codelist, reply, window);
         return;
     }
     case cmd_marketsubscribe: {   // i32 n, then n items
         std::vector<tagSubscribeItem> items = ReadItems(p, 0, 4);
         Subscribe(tickKeys_, items);
-        std::string reply = provider_ ? provider_->TickSnapshots(items) : std::string();
+        std::string reply;
+        if (provider_) {
+            std::lock_guard<std::mutex> guard(lock_);
+            reply = provider_->TickSnapshots(market_, items);
+        }
         if (!reply.empty()) SendFrame(session, cmd_marketsubscribe, reply, 0);
         return;
     }
     case cmd_minutesubscribe: {   // u8 0, i32 n, then n items; the last item's final byte is not sent
         std::vector<tagSubscribeItem> items = ReadItems(p, 1, 5);
         Subscribe(minuteKeys_, items);
-        std::string reply = provider_ ? provider_->MinuteBars(items) : std::string();
+        std::string reply;
+        if (provider_) {
+            std::lock_guard<std::mutex> guard(lock_);
+            reply = provider_->MinuteBars(market_, items);
+        }
         if (!reply.empty()) SendFrame(session, cmd_minutesubscribe, reply, 0);
         return;
     }
@@ -385,6 +397,32 @@ bool Server::SendRaw(const std::string& bytes) {
             }
     }
     return newest && SendBytes(*newest, bytes);
+}
+
+int Server::PublishStep(int32_t tenths) {
+    std::string ticks, minutes;
+    std::vector<std::shared_ptr<Session>> open;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        market_.Step(tenths);
+        std::vector<size_t> tickSet, minuteSet;
+        const auto& set = Instruments();
+        for (size_t i = 0; i < set.size(); ++i) {
+            const std::string key = InstrumentKey(set[i].market, set[i].code);
+            if (tickKeys_.count(key)) tickSet.push_back(i);
+            if (minuteKeys_.count(key)) minuteSet.push_back(i);
+        }
+        if (provider_ && !tickSet.empty()) ticks = provider_->TickIncrement(market_, tickSet);
+        if (provider_ && !minuteSet.empty()) minutes = provider_->MinuteIncrement(market_, minuteSet);
+        for (auto& session : sessions_)
+            if (session->open) open.push_back(session);
+    }
+    int sent = 0;
+    for (auto& session : open) {
+        if (!ticks.empty()) sent += SendFrame(*session, cmd_publishmarket, ticks, 0);
+        if (!minutes.empty()) sent += SendFrame(*session, cmd_publishminute, minutes, 0);
+    }
+    return sent;
 }
 
 std::vector<Frame> Server::Received() const {

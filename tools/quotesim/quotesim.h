@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "market.h"
 #include "quorwire.h"
 
 namespace quotesim {
@@ -34,17 +35,37 @@ struct Frame {
 // Header plus payload as the server sends them: compressed (zlib, level 9) or raw.
 std::string BuildFrame(uint32_t command, const std::string& payload, uint32_t window, bool compress);
 
-// Supplies the payloads the server cannot make by itself. Every method may return an empty
-// string (or false) for "no reply". Called on a session's reader thread.
+// Supplies the payloads the server cannot make by itself: everything built with the market-data
+// codec. Every method may return an empty string (or false) for "no reply". Called on a
+// session's reader thread, or on the caller's thread of PublishStep, with the market model locked.
 class PayloadProvider {
 public:
     virtual ~PayloadProvider() = default;
     // Reply to cmd_codelist for one market and the version the client holds.
-    virtual std::string CodeList(uint8_t market, int32_t version) { (void)market; (void)version; return {}; }
+    virtual std::string CodeList(const MarketModel& market, uint8_t marketId, int32_t version) {
+        (void)market; (void)marketId; (void)version;
+        return {};
+    }
     // Full snapshots for the items of one cmd_marketsubscribe request (sent back as 0x20002).
-    virtual std::string TickSnapshots(const std::vector<tagSubscribeItem>& items) { (void)items; return {}; }
+    virtual std::string TickSnapshots(const MarketModel& market, const std::vector<tagSubscribeItem>& items) {
+        (void)market; (void)items;
+        return {};
+    }
     // Minute bars for the items of one cmd_minutesubscribe request (sent back as 0x20015).
-    virtual std::string MinuteBars(const std::vector<tagSubscribeItem>& items) { (void)items; return {}; }
+    virtual std::string MinuteBars(const MarketModel& market, const std::vector<tagSubscribeItem>& items) {
+        (void)market; (void)items;
+        return {};
+    }
+    // Incremental pushes after a step of the market, for the subscribed instruments (positions
+    // in Instruments()): ticks go out as 0x20003, minutes as 0x20016.
+    virtual std::string TickIncrement(const MarketModel& market, const std::vector<size_t>& instruments) {
+        (void)market; (void)instruments;
+        return {};
+    }
+    virtual std::string MinuteIncrement(const MarketModel& market, const std::vector<size_t>& instruments) {
+        (void)market; (void)instruments;
+        return {};
+    }
     // Any other command: true with the reply payload to answer it.
     virtual bool Reply(uint32_t command, const std::string& request, std::string* reply) {
         (void)command; (void)request; (void)reply;
@@ -85,6 +106,9 @@ public:
     bool Push(uint32_t command, const std::string& payload, uint32_t window = 0);
     // Raw bytes to the newest open session (hostile frames, several frames in one send).
     bool SendRaw(const std::string& bytes);
+    // Advances the market model by `tenths` and pushes the provider's increments for the
+    // subscribed instruments to every open session. Returns the number of frames sent.
+    int PublishStep(int32_t tenths = 30);
 
     // ---- Observation ----
     std::vector<Frame> Received() const;
@@ -95,7 +119,8 @@ public:
     int OpenSessions() const;
     int AcceptedSessions() const;
     bool WaitForOpenSessions(int count, DWORD timeoutMs = 5000) const;
-    // Instrument keys ("%d_%s") currently subscribed for ticks and for minutes.
+    // Instrument keys ("%d_%s") currently subscribed for ticks and for minutes (of any instrument,
+    // known to the model or not).
     std::set<std::string> TickSubscriptions() const;
     std::set<std::string> MinuteSubscriptions() const;
 
@@ -121,6 +146,7 @@ private:
     std::vector<std::shared_ptr<Session>> sessions_;
     std::vector<Frame> received_;
     std::set<std::string> tickKeys_, minuteKeys_;
+    MarketModel market_;
     int accepted_ = 0;
     uint32_t loginStatus_ = 0;
     std::string loginReply_;

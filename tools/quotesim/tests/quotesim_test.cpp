@@ -65,15 +65,23 @@ private:
 // Records what it was asked and answers with recognisable bytes.
 class RecordingProvider : public quotesim::PayloadProvider {
 public:
-    std::string CodeList(uint8_t market, int32_t version) override {
+    std::string CodeList(const quotesim::MarketModel&, uint8_t market, int32_t version) override {
         asked = "codelist " + std::to_string(market) + " " + std::to_string(version);
         return "codes-of-" + std::to_string(market);
     }
-    std::string TickSnapshots(const std::vector<tagSubscribeItem>& items) override {
+    std::string TickSnapshots(const quotesim::MarketModel&, const std::vector<tagSubscribeItem>& items) override {
         return "snapshots:" + std::to_string(items.size());
     }
-    std::string MinuteBars(const std::vector<tagSubscribeItem>& items) override {
+    std::string MinuteBars(const quotesim::MarketModel&, const std::vector<tagSubscribeItem>& items) override {
         return "minutes:" + std::to_string(items.size()) + ":" + items.back().code;
+    }
+    std::string TickIncrement(const quotesim::MarketModel& market, const std::vector<size_t>& instruments) override {
+        std::string out = "ticks";
+        for (size_t i : instruments) out += " " + std::to_string(market.Snapshot(i).version);
+        return out;
+    }
+    std::string MinuteIncrement(const quotesim::MarketModel&, const std::vector<size_t>& instruments) override {
+        return "minutes " + std::to_string(instruments.size());
     }
     std::string asked;
 };
@@ -224,6 +232,61 @@ TEST_F(QuoteSim, KickAndScriptedReplyWindow) {
     ASSERT_TRUE(client.Read(&header, &reply));
     EXPECT_EQ(header.command, cmd_session_end);
     EXPECT_EQ(header.length, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarketModel, SameSeedSameWalkWithinTheLimitBand) {
+    quotesim::MarketModel a(7), b(7), c(8);
+    bool differs = false;
+    for (int step = 0; step < 2000; ++step) {
+        a.Step();
+        b.Step();
+        c.Step();
+        for (size_t i = 0; i < a.size(); ++i) {
+            const tagMARKETDATABase& s = a.Snapshot(i);
+            ASSERT_EQ(memcmp(&s, &b.Snapshot(i), sizeof s), 0) << "step " << step;
+            ASSERT_EQ(memcmp(&a.Minute(i), &b.Minute(i), sizeof(tagMinuteDataBase)), 0);
+            differs |= s.last != c.Snapshot(i).last;
+            const quotesim::Instrument& in = quotesim::Instruments()[i];
+            const int32_t band = std::max(in.preClose / 10, in.tick);
+            ASSERT_LE(s.low, s.last);
+            ASSERT_LE(s.last, s.high);
+            ASSERT_GE(s.low, in.preClose - band);
+            ASSERT_LE(s.high, in.preClose + band);
+            const tagMinuteDataBase& m = a.Minute(i);
+            ASSERT_EQ(m.close, s.last);
+            ASSERT_LE(m.low, m.close);
+            ASSERT_GE(m.high, m.close);
+            ASSERT_EQ(m.time % 600, 599) << "a minute bar carries its minute's last tenth";
+            ASSERT_EQ(m.dayVolume, s.volume);
+        }
+    }
+    EXPECT_TRUE(differs) << "another seed walks elsewhere";
+    EXPECT_EQ(quotesim::FindInstrument(7, "AUT+D"), 0);
+    EXPECT_EQ(quotesim::FindInstrument(8, "XAGUSD") >= 0, true);
+    EXPECT_EQ(quotesim::FindInstrument(7, "NOPE"), -1);
+}
+
+TEST_F(QuoteSim, PublishStepPushesIncrementsForSubscribedInstruments) {
+    RawClient client(server.port());
+    ASSERT_TRUE(client.Send(quotesim::BuildFrame(cmd_marketsubscribe, TickBatch({Item(1, "AUT+D"), Item(1, "NOT-LISTED")}), 0, true)));
+    tagFrameHeader header;
+    std::string reply;
+    ASSERT_TRUE(client.Read(&header, &reply));   // the snapshot answer
+    ASSERT_TRUE(client.Send(quotesim::BuildFrame(cmd_minutesubscribe, MinuteBatch({Item(1, "AGT+D"), Item(1, "XAGUSD", 8)}), 0, true)));
+    ASSERT_TRUE(client.Read(&header, &reply));
+    ASSERT_TRUE(server.WaitForOpenSessions(1));
+
+    EXPECT_EQ(server.PublishStep(), 2);
+    ASSERT_TRUE(client.Read(&header, &reply));
+    EXPECT_EQ(header.command, cmd_publishmarket);
+    EXPECT_EQ(reply, "ticks 2") << "AUT+D only, at its second version";
+    ASSERT_TRUE(client.Read(&header, &reply));
+    EXPECT_EQ(header.command, cmd_publishminute);
+    EXPECT_EQ(reply, "minutes 2");
 }
 
 }  // namespace
