@@ -141,8 +141,8 @@ int quorSocket::dial(const char* host, unsigned short port) {
                      error == 0;
             }
         }
-        nonBlocking = 0;
-        ::ioctlsocket(s.get(), FIONBIO, &nonBlocking);
+        // The socket stays non-blocking: send_data and recv_data try first and wait only when the
+        // system has nothing for them, so a waiting exchange keeps looking at the stop request.
     }
     if (!ok) {
         set_error("connect:%s:%d", host, port);
@@ -295,9 +295,12 @@ int quorSocket::check_connect(int& reconnected) {
 int quorSocket::send_data(const void* data, long n) {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
-        if (m_socket == INVALID_SOCKET || !WaitSocket(m_socket, false, kIoTimeoutMs)) return 0;
+        if (m_socket == INVALID_SOCKET) return 0;
         int r = ::send(m_socket, p, (int)std::min<long>(n, 1 << 20), 0);
-        if (r == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) continue;
+        if (r == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
+            if (!WaitSocket(m_socket, false, kIoTimeoutMs)) return 0;
+            continue;
+        }
         if (r <= 0) return 0;
         p += r;
         n -= r;
@@ -308,9 +311,12 @@ int quorSocket::send_data(const void* data, long n) {
 int quorSocket::recv_data(void* data, long n) {
     char* p = static_cast<char*>(data);
     while (n > 0) {
-        if (m_socket == INVALID_SOCKET || !WaitSocket(m_socket, true, kIoTimeoutMs)) return 0;
+        if (m_socket == INVALID_SOCKET) return 0;
         int r = ::recv(m_socket, p, (int)std::min<long>(n, 1 << 20), 0);
-        if (r == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) continue;
+        if (r == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
+            if (!WaitSocket(m_socket, true, kIoTimeoutMs)) return 0;
+            continue;
+        }
         if (r <= 0) return 0;
         p += r;
         n -= r;
