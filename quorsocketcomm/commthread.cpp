@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include "commstate.h"
@@ -86,6 +87,11 @@ public:
         if (!window) return;
         quor::scoped_lock lock(cs_);
         ++askers_[window];
+        // Windows come and go for the whole run: now and then forget the ones that are gone.
+        if (++notes_ % 256 == 0) {
+            for (auto it = askers_.begin(); it != askers_.end();)
+                it = ::IsWindow(HwndFromWire(it->first)) ? std::next(it) : askers_.erase(it);
+        }
     }
     bool IsAsker(uint32_t window) {
         quor::scoped_lock lock(cs_);
@@ -101,6 +107,7 @@ private:
     RequestNode* head_ = nullptr;
     RequestNode* tail_ = nullptr;
     std::map<uint32_t, unsigned long> askers_;
+    unsigned long notes_ = 0;
 };
 
 RequestQueue g_queue;

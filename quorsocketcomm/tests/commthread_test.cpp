@@ -213,6 +213,11 @@ TEST_F(CommThread, OutageReportsOnceThenLogsInAgainAndPingsAtOnce) {
     ASSERT_TRUE(WaitForData(main, cmd_activeping));
     EXPECT_EQ(quor_memory_size(reinterpret_cast<char*>(Only(main, WM_SOCKET_DATA).back().lParam)),
               (long)kActivePingReplySize);
+
+    // The posted reply and texts outlive the thread that posted them.
+    quorSocketExit();
+    for (size_t i = 4; i < kLoginReplySize; ++i) ASSERT_EQ(reply[i], (char)(i * 13)) << i;
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(status[1].lParam), L"用户重新登录成功。");
 }
 
 // What the main frame was posted stays readable after the thread has ended and its connection
