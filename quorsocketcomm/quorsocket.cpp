@@ -330,20 +330,22 @@ int quorSocket::write_frame(unsigned long command, const void* payload, unsigned
         return 0;
     }
     tagFrameHeader header = {(uint32_t)command, (uint32_t)length, 0, HwndToWire(window)};
-    const void* body = payload;
-    unsigned long bodyLength = length;
-    // Compressed whenever compression works, even when it does not shrink: the server expects it.
+    // Header and compressed payload go out together from the compression buffer: one send, one
+    // segment. Compressed whenever compression works, even when it does not shrink.
     uLongf packedLength = 2 * length + 20;
-    char* packed = m_zip.GetBuf((long)packedLength);
+    char* frame = m_zip.GetBuf((long)(sizeof header + packedLength));
     static const Bytef kNothing = 0;
-    if (packed && ::compress2(reinterpret_cast<Bytef*>(packed), &packedLength,
-                              length ? static_cast<const Bytef*>(payload) : &kNothing, length, 9) == Z_OK) {
+    bool ok;
+    if (frame && ::compress2(reinterpret_cast<Bytef*>(frame + sizeof header), &packedLength,
+                             length ? static_cast<const Bytef*>(payload) : &kNothing, length, 9) == Z_OK) {
         header.packed = (uint32_t)packedLength;
-        body = packed;
-        bodyLength = packedLength;
+        memcpy(frame, &header, sizeof header);
+        ok = m_socket != INVALID_SOCKET && send_data(frame, (long)(sizeof header + packedLength));
+    } else {
+        ok = m_socket != INVALID_SOCKET && send_data(&header, sizeof header) &&
+             (length == 0 || send_data(payload, (long)length));
     }
-    if (m_socket == INVALID_SOCKET || !send_data(&header, sizeof header) ||
-        (bodyLength > 0 && !send_data(body, (long)bodyLength))) {
+    if (!ok) {
         close();
         return 0;
     }

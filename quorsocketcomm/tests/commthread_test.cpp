@@ -1,6 +1,8 @@
 // The communication thread with real sockets against quotesim: delivery of replies and pushes,
 // the queue's flags, outage and re-login, session end, keep-alive and shutdown.
 #include <atomic>
+#include <set>
+#include <thread>
 
 #include "commtest.h"
 #include "testkit.h"
@@ -152,6 +154,30 @@ TEST_F(CommThread, FramesForWindowsThatCannotTakeThemAreReleased) {
     ASSERT_TRUE(WaitForData(main, cmd_publishminute));
     testkit::PumpPending();
     EXPECT_EQ(bystander.Count(WM_SOCKET_DATA), 0u);
+}
+
+// Requests queued from several threads at once all go out once, and every reply comes back.
+TEST_F(CommThread, RequestsFromManyThreadsAllGoOutOnce) {
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    constexpr int kThreads = 4, kEach = 250;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i) {
+                std::string payload = std::to_string(t) + "/" + std::to_string(i);
+                quorSocketRequest(nullptr, cmd_marketprev100, &payload[0], (unsigned long)payload.size(), 0);
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(server.WaitForCommand(cmd_marketprev100, kThreads * kEach, 30000));
+    std::set<std::string> seen;
+    for (const auto& f : server.Received()) {
+        if (f.header.command == cmd_marketprev100) {
+            EXPECT_TRUE(seen.insert(f.payload).second) << f.payload;
+        }
+    }
+    EXPECT_EQ(seen.size(), (size_t)(kThreads * kEach));
+    EXPECT_TRUE(WaitForData(main, cmd_marketprev100, kThreads * kEach));
 }
 
 TEST_F(CommThread, QueueFlagsDropSameCommandAndWindowAndPushToFront) {
