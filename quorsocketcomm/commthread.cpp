@@ -360,7 +360,12 @@ void quorMainFrameSocketComm(HWND mainFrame) {
 }
 
 int quorSocketInit(quorSocket* connection) {
-    if (!connection || g_thread) return 0;
+    if (!connection) return 0;
+    if (g_thread) {
+        // A thread that ended by itself (refused re-login, session ended) may be replaced.
+        if (::WaitForSingleObject(g_thread.get(), 0) != WAIT_OBJECT_0) return 0;
+        g_thread.reset();
+    }
     g_stop.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!g_stop) return 0;
     g_thread.reset(::CreateThread(nullptr, 0, &CommThread, connection, 0, nullptr));

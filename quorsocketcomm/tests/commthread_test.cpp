@@ -84,6 +84,7 @@ TEST_F(CommThread, ReplyReachesTheWindowThatAsked) {
     __int64 upBefore = 0, downBefore = 0;
     quorSocketByteCounts(&upBefore, &downBefore);
     ASSERT_EQ(quorSocketInit(&connection), 1);
+    EXPECT_EQ(quorSocketInit(&connection), 0) << "one thread at a time";
     std::string request = "minute request, thirty bytes..";
     ASSERT_EQ(quorSocketRequest(chart.hwnd(), cmd_minutedata, &request[0], (unsigned long)request.size(), 0), 1);
     ASSERT_TRUE(WaitForData(chart, cmd_minutedata));

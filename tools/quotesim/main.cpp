@@ -31,7 +31,8 @@ int wmain(int argc, wchar_t** argv) {
     g_done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ::SetConsoleCtrlHandler(&OnCtrl, TRUE);
     quotesim::Server server;
-    server.SetEcho(true);
+    server.SetEcho(true);         // every received frame on stdout, none kept in memory
+    server.SetKeepFrames(false);
     if (!server.Start((uint16_t)port)) {
         fprintf(stderr, "quotesim: cannot listen on 127.0.0.1:%lu\n", port);
         return 1;

@@ -203,7 +203,7 @@ void Server::ReadLoop(std::shared_ptr<Session> session) {
                    h.command, h.length, h.packed, h.window), fflush(stdout);
         {
             std::lock_guard<std::mutex> guard(lock_);
-            received_.push_back(frame);
+            if (keepFrames_) received_.push_back(frame);
             changed_.notify_all();
         }
         Handle(*session, frame);

@@ -88,6 +88,8 @@ public:
     uint16_t port() const { return port_; }
     // Also print every received frame to stdout (the console program does).
     void SetEcho(bool on) { echo_ = on; }
+    // Keep received frames for Received() and the waits (default); a long run may turn it off.
+    void SetKeepFrames(bool on) { keepFrames_ = on; }
 
     // ---- Scripting ----
     void SetLoginStatus(uint32_t status);          // status of the next login replies (0 = success)
@@ -137,7 +139,8 @@ private:
     PayloadProvider* provider_;
     quor::unique_socket listener_;
     uint16_t port_ = 0;
-    bool echo_ = false;
+    std::atomic<bool> echo_{false};
+    std::atomic<bool> keepFrames_{true};
     std::thread acceptThread_;
     std::atomic<bool> stopping_{false};
 
