@@ -45,7 +45,8 @@ inline ::testing::AssertionResult ConnectAndLogin(quorSocket& client, tagNetConn
     return ::testing::AssertionSuccess();
 }
 
-// Answers every command in `echo` with its own request payload, reversed.
+// Answers every data request (commands 0x20000 and up, code lists aside) with its own payload
+// reversed, so a test can tell the reply from the request.
 class EchoProvider : public quotesim::PayloadProvider {
 public:
     bool Reply(uint32_t command, const std::string& request, std::string* reply) override {
