@@ -1,0 +1,325 @@
+// The communication thread with real sockets against quotesim: delivery of replies and pushes,
+// the queue's flags, outage and re-login, session end, keep-alive and shutdown.
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "commtest.h"
+#include "testkit.h"
+
+namespace {
+
+std::atomic<int> g_minute{7};
+std::atomic<int> g_clockReads{0};
+std::atomic<int> g_retryWaits{0};
+
+void TestClock(SYSTEMTIME* out) {
+    ::GetLocalTime(out);
+    out->wMinute = (WORD)g_minute.load();
+    ++g_clockReads;
+}
+void CountRetryWait() { ++g_retryWaits; }
+
+std::string Block(const testkit::RecordedMessage& m) {
+    const char* block = reinterpret_cast<const char*>(m.lParam);
+    return std::string(block, (size_t)quor_memory_size(block));
+}
+
+// Releases every data block a recorder was given, as a receiving window must.
+void ReleaseBlocks(testkit::RecorderWindow& window) {
+    for (const auto& m : window.messages())
+        if (m.msg == WM_SOCKET_DATA) {
+            char* block = reinterpret_cast<char*>(m.lParam);
+            quor_memory_release(block);
+        }
+    window.Clear();
+}
+
+std::vector<testkit::RecordedMessage> Only(const testkit::RecorderWindow& window, UINT msg) {
+    std::vector<testkit::RecordedMessage> out;
+    for (const auto& m : window.messages())
+        if (m.msg == msg) out.push_back(m);
+    return out;
+}
+
+class CommThread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_minute = 7;
+        g_retryWaits = 0;
+        quorSocketTestHooks hooks = {&TestClock, 20, &CountRetryWait};
+        quorSocketSetTestHooks(&hooks);
+        ASSERT_TRUE(server.Start());
+        std::string reply(kLoginReplySize, '\0');
+        for (size_t i = 4; i < reply.size(); ++i) reply[i] = (char)(i * 13);
+        server.SetLoginReply(reply);
+        ASSERT_TRUE(commtest::ConnectAndLogin(connection, commtest::DirectTo(server.port())));
+        quorMainFrameSocketComm(main.hwnd());
+    }
+    void TearDown() override {
+        quorSocketExit();
+        quorMainFrameSocketComm(nullptr);
+        quorSocketSetTestHooks(nullptr);
+        testkit::PumpPending();
+        ReleaseBlocks(main);
+    }
+    // Waits for a frame of `command` from the server, delivered to `window`, and returns it.
+    bool WaitForData(testkit::RecorderWindow& window, WPARAM command, size_t count = 1) {
+        return testkit::PumpUntil([&] {
+            size_t n = 0;
+            for (const auto& m : window.messages()) n += m.msg == WM_SOCKET_DATA && m.wParam == command;
+            return n >= count;
+        }, 10000);
+    }
+
+    commtest::WinSock winsock;
+    commtest::EchoProvider echo;
+    quotesim::Server server{&echo};
+    quorSocket connection;
+    testkit::RecorderWindow main;
+};
+
+TEST_F(CommThread, ReplyReachesTheWindowThatAsked) {
+    testkit::RecorderWindow chart;
+    __int64 upBefore = 0, downBefore = 0;
+    quorSocketByteCounts(&upBefore, &downBefore);
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    EXPECT_EQ(quorSocketInit(&connection), 0) << "one thread at a time";
+    std::string request = "minute request, thirty bytes..";
+    ASSERT_EQ(quorSocketRequest(chart.hwnd(), cmd_minutedata, &request[0], (unsigned long)request.size(), 0), 1);
+    ASSERT_TRUE(WaitForData(chart, cmd_minutedata));
+
+    const auto data = Only(chart, WM_SOCKET_DATA);
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(Block(data[0]), std::string(request.rbegin(), request.rend()));
+    EXPECT_EQ(quor_memory_size(reinterpret_cast<char*>(data[0].lParam)), (long)request.size());
+    EXPECT_EQ(Only(main, WM_SOCKET_DATA).size(), 0u);
+
+    const auto frames = server.Received();
+    EXPECT_EQ(frames.back().header.command, cmd_minutedata);
+    EXPECT_EQ(frames.back().header.window, HwndToWire(chart.hwnd()));
+    EXPECT_EQ(frames.back().payload, request);
+    __int64 up = 0, down = 0;
+    quorSocketByteCounts(&up, &down);
+    EXPECT_EQ(up - upBefore, (__int64)request.size());
+    EXPECT_EQ(down - downBefore, (__int64)request.size());
+    ReleaseBlocks(chart);
+}
+
+TEST_F(CommThread, PushesForWindowZeroGoToTheMainFrameOrAreReleased) {
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    ASSERT_TRUE(server.Push(cmd_publishmarket, "tick batch"));
+    ASSERT_TRUE(WaitForData(main, cmd_publishmarket));
+    EXPECT_EQ(Block(Only(main, WM_SOCKET_DATA)[0]), "tick batch");
+
+    quorMainFrameSocketComm(nullptr);
+    const long dropped = quorSocketDroppedFrames();
+    ASSERT_TRUE(server.Push(cmd_publishmarket, "nobody takes this"));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return quorSocketDroppedFrames() == dropped + 1; }, 10000));
+}
+
+// Frames naming a window that cannot take them are released, never posted: a window that has
+// gone, one of another process, one of ours that never asked, and a number that is no window.
+TEST_F(CommThread, FramesForWindowsThatCannotTakeThemAreReleased) {
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    server.SetWithholdReplies(true);
+    testkit::RecorderWindow bystander;
+
+    HWND gone;
+    {
+        testkit::RecorderWindow closing;
+        gone = closing.hwnd();
+        ASSERT_EQ(quorSocketRequest(gone, cmd_listsort, nullptr, 0, 0), 1);
+        ASSERT_TRUE(server.WaitForCommand(cmd_listsort));
+    }
+    HWND foreign = ::GetDesktopWindow();
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(foreign, &pid);
+    const bool haveForeign = pid != ::GetCurrentProcessId();
+    if (haveForeign) {
+        ASSERT_EQ(quorSocketRequest(foreign, cmd_marketprev100, nullptr, 0, 0), 1);
+        ASSERT_TRUE(server.WaitForCommand(cmd_marketprev100));
+    }
+    struct Case { const char* what; HWND window; };
+    std::vector<Case> cases = {{"gone", gone}, {"never asked", bystander.hwnd()}, {"no window", HwndFromWire(0x00F00D00)}};
+    if (haveForeign) cases.push_back({"another process", foreign});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long dropped = quorSocketDroppedFrames();
+        ASSERT_TRUE(server.Push(cmd_listsort, "not for you", HwndToWire(c.window)));
+        EXPECT_TRUE(testkit::PumpUntil([&] { return quorSocketDroppedFrames() == dropped + 1; }, 10000));
+    }
+    // Frames are handled in order: once a later push has reached the main frame, nothing else
+    // is on its way to the bystander.
+    ASSERT_TRUE(server.Push(cmd_publishminute, "marker"));
+    ASSERT_TRUE(WaitForData(main, cmd_publishminute));
+    testkit::PumpPending();
+    EXPECT_EQ(bystander.Count(WM_SOCKET_DATA), 0u);
+}
+
+// Requests queued from several threads at once all go out once, and every reply comes back.
+TEST_F(CommThread, RequestsFromManyThreadsAllGoOutOnce) {
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    constexpr int kThreads = 4, kEach = 250;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i) {
+                std::string payload = std::to_string(t) + "/" + std::to_string(i);
+                quorSocketRequest(nullptr, cmd_marketprev100, &payload[0], (unsigned long)payload.size(), 0);
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(server.WaitForCommand(cmd_marketprev100, kThreads * kEach, 30000));
+    std::set<std::string> seen;
+    for (const auto& f : server.Received()) {
+        if (f.header.command == cmd_marketprev100) {
+            EXPECT_TRUE(seen.insert(f.payload).second) << f.payload;
+        }
+    }
+    EXPECT_EQ(seen.size(), (size_t)(kThreads * kEach));
+    EXPECT_TRUE(WaitForData(main, cmd_marketprev100, kThreads * kEach));
+}
+
+TEST_F(CommThread, QueueFlagsDropSameCommandAndWindowAndPushToFront) {
+    testkit::RecorderWindow first, second;
+    char a1[] = "a1", b1[] = "b1", a2[] = "a2", front[] = "front";
+    // Queued before the thread runs, so the order on the wire is the queue's order.
+    ASSERT_EQ(quorSocketRequest(first.hwnd(), cmd_listsort, a1, 2, 0), 1);
+    ASSERT_EQ(quorSocketRequest(second.hwnd(), cmd_listsort, b1, 2, 0), 1);
+    ASSERT_EQ(quorSocketRequest(first.hwnd(), cmd_listsort, a2, 2, 1), 1);         // drops a1 only
+    ASSERT_EQ(quorSocketRequest(first.hwnd(), cmd_minutedata, front, 5, 0x10), 1); // jumps the queue
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    ASSERT_TRUE(server.WaitFor([](const std::vector<quotesim::Frame>& frames) {
+        return std::count_if(frames.begin(), frames.end(), [](const quotesim::Frame& f) {
+                   return f.header.command == cmd_listsort || f.header.command == cmd_minutedata;
+               }) >= 3;
+    }));
+    std::vector<std::string> sent;
+    for (const auto& f : server.Received())
+        if (f.header.command == cmd_listsort || f.header.command == cmd_minutedata) sent.push_back(f.payload);
+    EXPECT_EQ(sent, (std::vector<std::string>{"front", "b1", "a2"}));
+    ASSERT_TRUE(WaitForData(first, cmd_listsort));
+    ASSERT_TRUE(WaitForData(second, cmd_listsort));
+    ReleaseBlocks(first);
+    ReleaseBlocks(second);
+}
+
+TEST_F(CommThread, OutageReportsOnceThenLogsInAgainAndPingsAtOnce) {
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    server.SetRefuseConnections(true);
+    server.DropConnections();
+    ASSERT_TRUE(main.WaitFor(WM_STATUS_TEXT, 1, 10000));
+    // Several more failed attempts, each after a wait, before the server is back.
+    const int reads = g_clockReads;
+    ASSERT_TRUE(testkit::PumpUntil([&] { return g_clockReads >= reads + 3 && g_retryWaits >= 3; }, 10000));
+    server.SetRefuseConnections(false);
+    ASSERT_TRUE(main.WaitFor(WM_RELOGIN_REPLY, 1, 10000));
+    ASSERT_TRUE(server.WaitFor([](const std::vector<quotesim::Frame>& frames) {
+        return frames.back().header.command == cmd_activeping && frames.back().session > 1;
+    }, 10000)) << "a keep-alive follows the re-login at once";
+
+    const auto status = Only(main, WM_STATUS_TEXT);
+    ASSERT_EQ(status.size(), 2u) << "one report per outage";
+    EXPECT_EQ(status[0].wParam, QUOR_STATUS_CONNECTION_LOST);
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(status[0].lParam), L"连接中断，请检查网络设置！");
+    EXPECT_EQ(status[1].wParam, QUOR_STATUS_CONNECTION_RESTORED);
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(status[1].lParam), L"用户重新登录成功。");
+    EXPECT_STREQ(connection.m_status, L"用户重新登录成功。");
+
+    std::vector<quotesim::Frame> logins;
+    for (const auto& f : server.Received())
+        if (f.header.command == cmd_userlogon) logins.push_back(f);
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[1].payload, logins[0].payload) << "the same login block again";
+    EXPECT_EQ(logins[1].header.window, 0u);
+
+    const auto relogin = Only(main, WM_RELOGIN_REPLY);
+    const char* reply = reinterpret_cast<const char*>(relogin[0].lParam);
+    for (size_t i = 4; i < kLoginReplySize; ++i) ASSERT_EQ(reply[i], (char)(i * 13)) << i;
+    ASSERT_TRUE(WaitForData(main, cmd_activeping));
+    EXPECT_EQ(quor_memory_size(reinterpret_cast<char*>(Only(main, WM_SOCKET_DATA).back().lParam)),
+              (long)kActivePingReplySize);
+
+    // The posted reply and texts outlive the thread that posted them.
+    quorSocketExit();
+    for (size_t i = 4; i < kLoginReplySize; ++i) ASSERT_EQ(reply[i], (char)(i * 13)) << i;
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(status[1].lParam), L"用户重新登录成功。");
+}
+
+// What the main frame was posted stays readable after the thread has ended and its connection
+// has been destroyed.
+TEST_F(CommThread, ReloginRefusedEndsTheThreadWithTheServersReason) {
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    server.SetLoginStatus(3);
+    server.DropConnections();
+    ASSERT_TRUE(main.WaitFor(WM_STATUS_TEXT, 1, 10000));
+    ASSERT_TRUE(quorSocketThreadEnded(10000));
+    EXPECT_EQ(connection.m_socket, INVALID_SOCKET);
+    const auto status = Only(main, WM_STATUS_TEXT);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].wParam, QUOR_STATUS_CONNECTION_LOST);
+    memset(connection.m_status, 0, sizeof connection.m_status);   // the sender's own copy changes
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(status[0].lParam), L" 用户重新登录失败，输入密码错误，请重新输入！");
+    EXPECT_EQ(main.Count(WM_RELOGIN_REPLY), 0u);
+}
+
+TEST_F(CommThread, SessionEndedByTheServerEndsTheThread) {
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    ASSERT_TRUE(server.WaitForOpenSessions(1));
+    ASSERT_EQ(server.Kick(), 1);
+    ASSERT_TRUE(main.WaitFor(WM_STATUS_TEXT, 1, 10000));
+    ASSERT_TRUE(quorSocketThreadEnded(10000));
+    EXPECT_EQ(connection.m_kicked, 1);
+    EXPECT_EQ(connection.m_socket, INVALID_SOCKET);
+    EXPECT_EQ(main.messages().back().wParam, QUOR_STATUS_CONNECTION_LOST);
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(main.messages().back().lParam), L"您的账户在另一地点登录，您被迫下线！");
+    EXPECT_TRUE(server.WaitForOpenSessions(0));
+}
+
+TEST_F(CommThread, KeepAliveGoesOutWhenTheLocalMinuteChanges) {
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    char one[] = "1", two[] = "2";
+    ASSERT_EQ(quorSocketRequest(nullptr, cmd_listsort, one, 1, 0), 1);
+    ASSERT_TRUE(server.WaitForCommand(cmd_listsort, 1));
+    EXPECT_EQ(server.CountReceived(cmd_activeping), 0u) << "no keep-alive while the minute stands";
+
+    g_minute = 8;
+    ASSERT_TRUE(server.WaitForCommand(cmd_activeping, 1, 10000));
+    ASSERT_EQ(quorSocketRequest(nullptr, cmd_listsort, two, 1, 0), 1);
+    ASSERT_TRUE(server.WaitForCommand(cmd_listsort, 2));
+    EXPECT_EQ(server.CountReceived(cmd_activeping), 1u) << "one keep-alive per minute";
+    const auto frames = server.Received();
+    const auto ping = std::find_if(frames.begin(), frames.end(),
+                                   [](const quotesim::Frame& f) { return f.header.command == cmd_activeping; });
+    EXPECT_EQ(ping->payload, std::string(4, '\0'));
+    EXPECT_EQ(ping->header.window, 0u);
+    ASSERT_TRUE(WaitForData(main, cmd_activeping));
+}
+
+// Shutdown while a re-login waits for a reply that never comes: the thread ends by itself and
+// closes its connection, rather than being abandoned or killed inside the wait.
+TEST_F(CommThread, ExitEndsTheThreadWhileTheServerWithholdsTheLoginReply) {
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    server.SetWithholdReplies(true);
+    server.DropConnections();
+    ASSERT_TRUE(server.WaitForCommand(cmd_userlogon, 2, 10000));
+    quorSocketExit();
+    EXPECT_EQ(connection.m_socket, INVALID_SOCKET);
+    EXPECT_TRUE(server.WaitForOpenSessions(0));
+}
+
+TEST_F(CommThread, ReloginWithoutReplyWaitsBeforeTheNextAttempt) {
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    server.SetHangUpOnLogin(true);
+    server.DropConnections();
+    // Initial login, then three re-logins: the first two went unanswered and each was followed
+    // by a wait (the connects themselves succeeded, so nothing else waited).
+    ASSERT_TRUE(server.WaitForCommand(cmd_userlogon, 4, 10000));
+    EXPECT_GE(g_retryWaits.load(), 2);
+    server.SetHangUpOnLogin(false);
+    ASSERT_TRUE(main.WaitFor(WM_RELOGIN_REPLY, 1, 10000));
+    EXPECT_EQ(main.Count(WM_STATUS_TEXT), 1u) << "no loss was reported, only the recovery";
+}
+
+}  // namespace
