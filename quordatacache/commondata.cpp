@@ -6,12 +6,12 @@
 #include <cwchar>
 
 #include "quorcommondata.h"
+#include "quormessages.h"
 #include "quorpathcheck.h"
 #include "unique_handle.h"
 
 namespace {
 
-constexpr UINT kWmStatusText = 0x2401;      // WM_STATUS_TEXT of the main frame
 constexpr DWORD kMaxUserFileBytes = 64u << 20;
 
 HWND g_mainFrame = nullptr;
@@ -356,7 +356,7 @@ void quorCommonData::postMainframeStatusMessage(unsigned long id, const wchar_t*
     HWND frame = g_mainFrame;
     DWORD pid = 0;
     if (frame && GetWindowThreadProcessId(frame, &pid) && pid == GetCurrentProcessId())
-        PostMessageW(frame, kWmStatusText, (WPARAM)id, (LPARAM)slot);
+        PostMessageW(frame, WM_STATUS_TEXT, (WPARAM)id, (LPARAM)slot);
 }
 
 bool quorCommonData::GetStatusSlot(int slot, std::wstring& title, std::wstring& text, unsigned long& id) {

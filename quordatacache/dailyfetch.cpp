@@ -187,7 +187,9 @@ bool quorQuoteData::GetQuoteByTradedate(int market, const char* code, tagStockBa
     tagStockBaseIndex instrument{};
     GetIndexAnsi(market, code, instrument);
     int type = StockType(instrument);
-    size_t offset = (type >= 5 && type <= 8) ? offsetof(tagHistoryData, ext1) : offsetof(tagHistoryData, close);
+    // Instruments of types 5 to 8 are valued by the field at offset 33, the others by the close.
+    static_assert(offsetof(tagHistoryData, ext2) == 33 && offsetof(tagHistoryData, close) == 21, "daily value fields");
+    size_t offset = (type >= 5 && type <= 8) ? offsetof(tagHistoryData, ext2) : offsetof(tagHistoryData, close);
     int32_t value;
     memcpy(&value, block + found * (LONGLONG)kDailyRecord + offset, sizeof value);
     out = value;

@@ -177,7 +177,7 @@ public:
     int mallocCache(int market, int count, int capacity, char* packed);
 
     // ---- daily history ----
-    // The close (offset 33 for instrument types 5 to 8) of the trading day before `date`, from
+    // The close (the field at offset 33 for instrument types 5 to 8) of the trading day before `date`, from
     // the instrument's daily file, which is first extended from the server (command 0x20036) when
     // it is missing or ends too early. Blocks up to the fetch time-out per request: never call it
     // on the thread that delivers quoteCallback. True with out set; false when it cannot be had.
