@@ -132,6 +132,31 @@ void DecoderPath(quorQuoteData& store) {
     printf("decoder_path_longest_write %.1f us\n", worst.load() * 1e6 / freq.QuadPart);
 }
 
+// One minute update of the longest day (market 8, 1321 bars) and the chart's copy of the day.
+void MinuteSeries(quorQuoteData& store) {
+    std::vector<tagMinuteDataBase> bars(1321);
+    for (int i = 0; i < 1321; ++i) bars[i].close = 1000 + i;
+    std::vector<tagMinuteDataBase> day(1321);
+    store.UpdateMinuteData(bars.data(), 8, 0, 0, 1321);
+    const int n = 20000;
+    auto t = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        int bar = i % 1321;
+        store.UpdateMinuteData(bars.data(), 8, 0, bar, bar + 1);
+        store.GetMinuteDataByIndex(8, 0, day.data());
+        g_sink += day[bar].close;
+    }
+    double us = Seconds(t) / n * 1e6;
+    std::vector<tagMinuteDataBase> copy(1321);
+    t = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        memcpy(copy.data(), bars.data(), bars.size() * sizeof(tagMinuteDataBase));
+        g_sink += copy[i % 1321].close;
+    }
+    double ref = Seconds(t) / n * 1e6;
+    printf("UpdateMinuteData_plus_1321_bar_copy %.2f us (memcpy of the day %.2f us)\n", us, ref);
+}
+
 }  // namespace
 
 int main() {
@@ -146,5 +171,6 @@ int main() {
     Lookups(*store);
     SetUp(*store);
     DecoderPath(*store);
+    MinuteSeries(*store);
     return 0;
 }
