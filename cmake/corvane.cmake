@@ -45,16 +45,29 @@ function(corvane_library name)
   endif()
 endfunction()
 
-# corvane_test(name SOURCES ... [LIBS ...])
-# A GoogleTest program run by ctest under Wine, one ctest entry per program.
+# corvane_test(name SOURCES ... [LIBS ...] [WINDOW] [GUEST_ARGS ...])
+# A GoogleTest program run by ctest under Wine, one ctest entry per program (label "headless"
+# or "window"). Tests are headless unless marked WINDOW: they create windows or need a display.
+# Headless programs are built in the i686 build as well and run by scripts/test32 as 32-bit code
+# in an emulated guest that sees only the bin/ folder; GUEST_ARGS are added there only (for
+# example --gtest_filter=... when a whole suite is too slow under emulation).
+# Window programs are built and run in the x86_64 build only.
 function(corvane_test name)
-  if(NOT CORVANE_TESTS)
+  cmake_parse_arguments(A "WINDOW" "" "SOURCES;LIBS;GUEST_ARGS" ${ARGN})
+  if(NOT CORVANE_TESTS OR (A_WINDOW AND NOT CORVANE_WINDOW_TESTS))
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} testkit GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  if(A_WINDOW)
+    set_tests_properties(${name} PROPERTIES LABELS window)
+  else()
+    set_tests_properties(${name} PROPERTIES LABELS headless)
+    list(JOIN A_GUEST_ARGS " " _args)
+    string(STRIP "${name} ${_args}" _line)
+    set_property(GLOBAL APPEND PROPERTY CORVANE_HEADLESS_TESTS "${_line}")
+  endif()
 endfunction()
 
 # corvane_bench(name SOURCES ... [LIBS ...]): a console program of the bench target.
