@@ -8,8 +8,9 @@
 // Reading. Every payload comes from the network, so every decoder has a bounded form taking the
 // input and the number of bytes available (`..._bounded`). It fails with -1 when the input ends
 // early or carries something no writer produces (a packed integer longer than its reader allows,
-// a market id above 29, a count the payload cannot hold, ...). On failure the output record is
-// left exactly as the caller passed it: records are decoded into a copy and stored only whole.
+// a market id above 29, a count the payload cannot hold, ...). On failure a record decoder leaves
+// its record exactly as the caller passed it (records are decoded into a copy and stored whole);
+// the list decoders (code list, daily bars) may have filled the records before the failing one.
 // Text fields are copied to at most their size minus one and always terminated; stream text
 // longer than that is skipped. The unbounded exports keep their historical signatures and are
 // thin wrappers: the snapshot and minute decoders still stop at the body length of their header

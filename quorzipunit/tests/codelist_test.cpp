@@ -104,7 +104,9 @@ TEST(CodeList, RoundTripPerMarketFamily) {
         EXPECT_STREQ(out[0].wname, L"浦发银行");
         EXPECT_STREQ(out[0].wcode, L"600000");
         EXPECT_STREQ(out[1].wname, L"");
-        if (market >= 2 && market <= 6) EXPECT_STREQ(out[0].code2, "") << "contract kind 0 sends no second code";
+        if (market >= 2 && market <= 6) {
+            EXPECT_STREQ(out[0].code2, "") << "contract kind 0 sends no second code";
+        }
     }
 }
 

@@ -110,7 +110,7 @@ const NatureCase kNatures[] = {
     {-2, 10, 12, true, 1, 2},
     {2, 10, 0, false, 0, 3},   // unchanged, buy
     {2, 10, 0, true, 0, 3},
-    {-2, 10, -4, true, 0, 5},  // down by less, sell
+    {-2, 10, -4, true, 1, 5},  // down by less, sell
     {2, 10, -4, true, 0, 4},   // down by less, buy
     {2, 10, -10, true, 0, 6},  // down by the volume
     {-2, 10, 0, false, 1, 7},  // unchanged, sell

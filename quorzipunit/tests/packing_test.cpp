@@ -49,7 +49,9 @@ TEST(Packing, IntegersPackShortestAndReadBack) {
         int n = zip_int2buffer(c.value, buf);
         ASSERT_EQ(n, c.length);
         EXPECT_EQ(buf[n], 0xFF) << "nothing written past the value";
-        if (c.hex) EXPECT_EQ(ToHex(buf, n), ToHex(Hex(c.hex)));
+        if (c.hex) {
+            EXPECT_EQ(ToHex(buf, n), ToHex(Hex(c.hex)));
+        }
 
         Bytes exact = Exact(buf, n);
         int64_t v64 = 0;
