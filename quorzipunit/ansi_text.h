@@ -6,9 +6,10 @@
 
 namespace quorzip {
 
-// Converts `n` bytes of ANSI text into `out`, which holds `outSize` (>= 1) UTF-16 units: at most
-// outSize - 1 units and a terminator. Text that does not fit is cut; undecodable bytes turn into
-// whatever the system maps them to. Returns the units written before the terminator.
-size_t AnsiToWide(const char* text, size_t n, wchar_t* out, size_t outSize);
+// Converts `n` bytes of ANSI text into `out`, which holds `outUnits` (>= 1) UTF-16 units: at most
+// outUnits - 1 units and a terminator. Text that does not fit is cut; undecodable bytes turn into
+// whatever the system maps them to. Returns the units written before the terminator. `out` may be
+// unaligned (the wide fields of the packed records sit at odd offsets): it is written bytewise.
+size_t AnsiToWide(const char* text, size_t n, void* out, size_t outUnits);
 
 }  // namespace quorzip

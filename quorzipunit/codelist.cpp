@@ -77,8 +77,10 @@ int32_t unzip_codelist_bounded(int32_t market, tagStockBaseIndex* records, int32
             rec.futuresValue6 = 1;
         }
         if (!in.ok()) return -1;
-        AnsiToWide(rec.code, FieldLength(rec.code, sizeof rec.code), rec.wcode, 15);
-        AnsiToWide(rec.name, FieldLength(rec.name, sizeof rec.name), rec.wname, 21);
+        // The wide fields sit at odd offsets: address them as bytes, never as wchar_t*.
+        uint8_t* bytes = (uint8_t*)&rec;
+        AnsiToWide(rec.code, FieldLength(rec.code, sizeof rec.code), bytes + offsetof(tagStockBaseIndex, wcode), 15);
+        AnsiToWide(rec.name, FieldLength(rec.name, sizeof rec.name), bytes + offsetof(tagStockBaseIndex, wname), 21);
         memcpy(out, &rec, sizeof rec);
     }
     return (int32_t)in.consumed();
