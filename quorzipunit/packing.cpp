@@ -60,6 +60,33 @@ size_t PrintPadded(int32_t v, int width, char* out) {
 
 }  // namespace
 
+uint64_t Reader::PackedSlow(size_t maxBytes) {
+    if (left_ >= 10) {   // enough for any integer: only the length cap needs checking
+        const uint8_t* p = p_;
+        const uint8_t b = *p++;
+        uint64_t mag = b >> 2;
+        if (b & 2) {
+            const uint8_t* last = p_ + maxBytes;
+            unsigned shift = 6;
+            for (;;) {
+                if (p == last) { Fail(); return 0; }
+                const uint8_t g = *p++;
+                mag += (uint64_t)(g >> 1) << shift;
+                if (!(g & 1)) break;
+                shift += 7;
+            }
+        }
+        left_ -= (size_t)(p - p_);
+        p_ = p;
+        return (b & 1) ? 0 - mag : mag;
+    }
+    uint64_t v = 0;
+    size_t n = UnpackInt(p_, left_, maxBytes, &v);
+    if (n == 0) { Fail(); return 0; }
+    p_ += n; left_ -= n;
+    return v;
+}
+
 void Reader::Symbol(char* field, size_t size, int32_t* previous) {
     uint8_t head = U8();
     if (!ok_) return;

@@ -2,6 +2,7 @@
 // what an update derives.
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "quorzipunit.h"
 #include "snapshot.h"
@@ -88,7 +89,7 @@ uint8_t TradeNature(int64_t change, int64_t volume, int side) {
 }
 
 // Reads one number or byte item; `add`: the value is a difference to add.
-void ReadValue(Reader& in, const SnapItem& it, uint8_t* rec, bool add) {
+QUORZIP_INLINE void ReadValue(Reader& in, const SnapItem& it, uint8_t* rec, bool add) {
     switch (it.op) {
     case SnapOp::I32: {
         int32_t v = in.I32();
@@ -153,12 +154,17 @@ void WriteValue(Writer& out, const SnapItem& it, const uint8_t* before, const ui
 
 int DepthLevels(const SnapFamily& fam, bool wide) { return fam.stocks && wide ? 10 : 5; }
 
+template <class T> QUORZIP_INLINE void Store(uint8_t* rec, size_t off, T v, bool add) {
+    if (add) v = (T)((std::make_unsigned_t<T>)Get<T>(rec, off) + (std::make_unsigned_t<T>)v);
+    Put<T>(rec, off, v);
+}
+
 void ReadDepth(Reader& in, const DepthBits& bits, int levels, uint64_t mask, uint8_t* rec, bool add) {
     for (int k = 0; k < levels; ++k) {
-        if (Has(mask, bits.bidPrice + k)) ReadValue(in, {SnapOp::I32, (uint16_t)(kBidPrice + 4 * k), 0}, rec, add);
-        if (Has(mask, bits.askPrice + k)) ReadValue(in, {SnapOp::I32, (uint16_t)(kAskPrice + 4 * k), 0}, rec, add);
-        if (Has(mask, bits.bidVolume + k)) ReadValue(in, {SnapOp::I64, (uint16_t)(kBidVolume + 8 * k), 0}, rec, add);
-        if (Has(mask, bits.askVolume + k)) ReadValue(in, {SnapOp::I64, (uint16_t)(kAskVolume + 8 * k), 0}, rec, add);
+        if (Has(mask, bits.bidPrice + k)) Store<int32_t>(rec, kBidPrice + 4 * k, in.I32(), add);
+        if (Has(mask, bits.askPrice + k)) Store<int32_t>(rec, kAskPrice + 4 * k, in.I32(), add);
+        if (Has(mask, bits.bidVolume + k)) Store<int64_t>(rec, kBidVolume + 8 * k, in.I64(), add);
+        if (Has(mask, bits.askVolume + k)) Store<int64_t>(rec, kAskVolume + 8 * k, in.I64(), add);
     }
 }
 
@@ -219,9 +225,10 @@ int32_t ReadFull(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, 
     Reader in(data, avail);
     Opened o;
     if (!Open(in, fam, &o)) return -1;
-    tagMARKETDATABase r;
-    memcpy(&r, record, sizeof r);
-    uint8_t* rec = (uint8_t*)&r;
+    // Decoded in place; a failed decode puts the caller's record back.
+    const tagMARKETDATABase backup = *record;
+    tagMARKETDATABase& r = *record;
+    uint8_t* rec = (uint8_t*)record;
     r.tradeDate = tradeDate;
     r.market = (uint8_t)o.market;
     r.state = 2;
@@ -253,9 +260,11 @@ int32_t ReadFull(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, 
             }
         }
     }
-    if (!in.ok()) return -1;
+    if (!in.ok()) {
+        *record = backup;
+        return -1;
+    }
     r.averagePrice = AveragePrice(r, fam.fullAverage, inst);
-    memcpy(record, &r, sizeof r);
     return (int32_t)in.consumed();
 }
 
@@ -265,9 +274,9 @@ int32_t ReadIncr(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, 
     Reader in(data, avail);
     Opened o;
     if (!Open(in, fam, &o)) return -1;
-    const tagMARKETDATABase entry = *record;
-    tagMARKETDATABase r = entry;
-    uint8_t* rec = (uint8_t*)&r;
+    const tagMARKETDATABase entry = *record;   // also what a failed update puts back
+    tagMARKETDATABase& r = *record;
+    uint8_t* rec = (uint8_t*)record;
     r.tradeDate = tradeDate;
     r.market = (uint8_t)o.market;
     r.state = 2;
@@ -319,7 +328,10 @@ int32_t ReadIncr(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, 
             oiRole = row.role;
         }
     }
-    if (!in.ok()) return -1;
+    if (!in.ok()) {
+        *record = entry;
+        return -1;
+    }
 
     if (fam.stocks && r.time < 342000) r.lastPriceFlag = 0;   // before 09:30:00.0 no trade counts as last
     if (volumeSent) {
@@ -351,7 +363,6 @@ int32_t ReadIncr(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, 
         r.openInterest = entry.last != 0 ? entry.last : r.preClose;
     r.averagePrice = AveragePrice(r, fam.incrAverage, inst);
     if (countFlag) r.version = Add32(r.version, 1);
-    *record = r;
     return (int32_t)in.consumed();
 }
 

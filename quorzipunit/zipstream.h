@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__GNUC__)
+#define QUORZIP_INLINE inline __attribute__((always_inline))
+#else
+#define QUORZIP_INLINE inline
+#endif
+
 namespace quorzip {
 
 // Stands for "no bound" in the unbounded exports; never added to a pointer.
@@ -61,8 +67,8 @@ public:
         return v;
     }
     uint64_t U64() { uint64_t lo = U32(); return lo | (uint64_t)U32() << 32; }
-    int64_t I64() { return (int64_t)Packed(10); }
-    int32_t I32() { return (int32_t)(uint32_t)Packed(5); }
+    QUORZIP_INLINE int64_t I64() { return (int64_t)Packed(10); }
+    QUORZIP_INLINE int32_t I32() { return (int32_t)(uint32_t)Packed(5); }
     void Bytes(void* out, size_t n) {
         if (n > left_) { Fail(); return; }
         memcpy(out, p_, n);
@@ -79,13 +85,24 @@ public:
     void Symbol(char* field, size_t size, int32_t* previous);
 
 private:
-    uint64_t Packed(size_t maxBytes) {
-        uint64_t v = 0;
-        size_t n = UnpackInt(p_, left_, maxBytes, &v);
-        if (n == 0) { Fail(); return 0; }
-        p_ += n; left_ -= n;
-        return v;
+    // Inlined fast path: a one- or two-byte integer with ten bytes left (enough for any integer).
+    QUORZIP_INLINE uint64_t Packed(size_t maxBytes) {
+        if (left_ >= 10) {
+            const uint8_t b = p_[0];
+            if (!(b & 2)) {
+                ++p_; --left_;
+                return (b & 1) ? 0 - (uint64_t)(b >> 2) : (uint64_t)(b >> 2);
+            }
+            const uint8_t g = p_[1];
+            if (!(g & 1)) {
+                p_ += 2; left_ -= 2;
+                uint64_t mag = (uint64_t)(b >> 2) + ((uint64_t)(g >> 1) << 6);
+                return (b & 1) ? 0 - mag : mag;
+            }
+        }
+        return PackedSlow(maxBytes);
     }
+    uint64_t PackedSlow(size_t maxBytes);
     const uint8_t* begin_;
     const uint8_t* p_;
     size_t left_;
