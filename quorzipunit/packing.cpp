@@ -61,7 +61,7 @@ size_t PrintPadded(int32_t v, int width, char* out) {
 }  // namespace
 
 uint64_t Reader::PackedSlow(size_t maxBytes) {
-    if (left_ >= 10) {   // enough for any integer: only the length cap needs checking
+    if (left_ >= maxBytes) {   // room for the longest integer: only the length cap needs checking
         const uint8_t* p = p_;
         const uint8_t b = *p++;
         uint64_t mag = b >> 2;

@@ -85,9 +85,9 @@ public:
     void Symbol(char* field, size_t size, int32_t* previous);
 
 private:
-    // Inlined fast path: a one- or two-byte integer with ten bytes left (enough for any integer).
+    // Inlined fast path: a one- or two-byte integer, with room for the longest one the reader takes.
     QUORZIP_INLINE uint64_t Packed(size_t maxBytes) {
-        if (left_ >= 10) {
+        if (left_ >= maxBytes) {
             const uint8_t b = p_[0];
             if (!(b & 2)) {
                 ++p_; --left_;
