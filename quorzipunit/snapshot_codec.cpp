@@ -305,8 +305,10 @@ int32_t ReadIncr(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, 
             case SnapOp::State: r.state = in.U8(); break;
             default:
                 if (!present) break;
-                if (row.role == SnapRole::Volume && k == 0) volumeDiff = in.I64(), r.volume = Add64(r.volume, volumeDiff);
-                else if (row.role == SnapRole::OpenInterestFut || row.role == SnapRole::OpenInterest) {
+                if (row.role == SnapRole::Volume && k == 0) {
+                    volumeDiff = in.I64();
+                    r.volume = Add64(r.volume, volumeDiff);
+                } else if (row.role == SnapRole::OpenInterestFut || row.role == SnapRole::OpenInterest) {
                     int32_t d = in.I32();
                     oiDiff = d;
                     Put<int32_t>(rec, it.off, Add32(Get<int32_t>(rec, it.off), d));

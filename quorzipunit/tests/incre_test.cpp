@@ -233,7 +233,7 @@ TEST(Incremental, WriterRoundTripPerFamily) {
         after.amount += 5000000;
         strcpy(after.relatedCode1, "IF2409");
         after.relatedValue = 555;
-        after.state = market == 6 ? 2 : 2;
+        after.state = 2;   // market 6 sends it (from 1 to 2), the others read back 2
         ExpectWriterRoundTrip(zip_future_incre_bounded, unzip_future_incre_bounded, before, after,
                               InstrumentOf(market, 6, 1, 10));
     }
