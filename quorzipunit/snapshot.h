@@ -78,7 +78,6 @@ struct SnapFamily {
     bool market8PreviousLast;    // commodities: market 8 keeps the previous last price in open interest
 };
 
-extern const SnapFamily kStockFamily, kFuturesFamily, kCommodityFamily, kOptionFamily;
 
 // What the codecs read of the instrument record.
 struct InstrumentFacts {
@@ -103,3 +102,5 @@ int32_t WriteSnap(const SnapFamily& fam, uint32_t listPos, const tagMARKETDATABa
                   const tagMARKETDATABase& after, uint8_t* out, size_t room);
 
 }  // namespace quorzip
+
+#include "snapshot_tables.h"

@@ -217,11 +217,11 @@ bool Open(Reader& in, const SnapFamily& fam, Opened* o) {
     return in.ok();
 }
 
-}  // namespace
-
-int32_t ReadFull(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, size_t avail,
-                 tagMARKETDATABase* record, const InstrumentFacts& inst) {
-    if (!data || !record) return -1;
+// Instantiated per family: the table is a compile-time constant, so the walk over its rows
+// unrolls into straight code.
+template <const SnapFamily& fam>
+int32_t ReadFullOf(int32_t tradeDate, const uint8_t* data, size_t avail, tagMARKETDATABase* record,
+                   const InstrumentFacts& inst) {
     Reader in(data, avail);
     Opened o;
     if (!Open(in, fam, &o)) return -1;
@@ -232,11 +232,13 @@ int32_t ReadFull(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, 
     r.tradeDate = tradeDate;
     r.market = (uint8_t)o.market;
     r.state = 2;
-    for (size_t i = 0; i < fam.rowCount && in.ok(); ++i) {
+#pragma GCC unroll 32
+    for (size_t i = 0; i < fam.rowCount; ++i) {
         const SnapRow& row = fam.rows[i];
         if (!(row.forms & kFull)) continue;
         int bit = o.wide ? row.bit64 : row.bit;
         bool present = bit < 0 || Has(o.mask, bit);
+#pragma GCC unroll 8
         for (int k = 0; k < row.count; ++k) {
             const SnapItem& it = row.items[k];
             switch (it.op) {
@@ -268,9 +270,22 @@ int32_t ReadFull(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, 
     return (int32_t)in.consumed();
 }
 
-int32_t ReadIncr(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, size_t avail,
-                 tagMARKETDATABase* record, const InstrumentFacts& inst, uint8_t countFlag) {
+}  // namespace
+
+int32_t ReadFull(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, size_t avail,
+                 tagMARKETDATABase* record, const InstrumentFacts& inst) {
     if (!data || !record) return -1;
+    if (&fam == &kStockFamily) return ReadFullOf<kStockFamily>(tradeDate, data, avail, record, inst);
+    if (&fam == &kFuturesFamily) return ReadFullOf<kFuturesFamily>(tradeDate, data, avail, record, inst);
+    if (&fam == &kCommodityFamily) return ReadFullOf<kCommodityFamily>(tradeDate, data, avail, record, inst);
+    return ReadFullOf<kOptionFamily>(tradeDate, data, avail, record, inst);
+}
+
+namespace {
+
+template <const SnapFamily& fam>
+int32_t ReadIncrOf(int32_t tradeDate, const uint8_t* data, size_t avail, tagMARKETDATABase* record,
+                   const InstrumentFacts& inst, uint8_t countFlag) {
     Reader in(data, avail);
     Opened o;
     if (!Open(in, fam, &o)) return -1;
@@ -283,12 +298,14 @@ int32_t ReadIncr(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, 
     bool lastSent = false, volumeSent = false, oiSent = false;
     int64_t volumeDiff = 0, oiDiff = 0;
     SnapRole oiRole = SnapRole::Plain;
-    for (size_t i = 0; i < fam.rowCount && in.ok(); ++i) {
+#pragma GCC unroll 32
+    for (size_t i = 0; i < fam.rowCount; ++i) {
         const SnapRow& row = fam.rows[i];
         if (!(row.forms & kIncr)) continue;
         int bit = o.wide ? row.bit64 : row.bit;
         bool present = bit < 0 || Has(o.mask, bit);
         if (row.role == SnapRole::RelatedValue) present = FieldLength(r.relatedCode2, sizeof r.relatedCode2) != 0;
+#pragma GCC unroll 8
         for (int k = 0; k < row.count; ++k) {
             const SnapItem& it = row.items[k];
             switch (it.op) {
@@ -366,6 +383,18 @@ int32_t ReadIncr(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, 
     r.averagePrice = AveragePrice(r, fam.incrAverage, inst);
     if (countFlag) r.version = Add32(r.version, 1);
     return (int32_t)in.consumed();
+}
+
+}  // namespace
+
+int32_t ReadIncr(const SnapFamily& fam, int32_t tradeDate, const uint8_t* data, size_t avail,
+                 tagMARKETDATABase* record, const InstrumentFacts& inst, uint8_t countFlag) {
+    if (!data || !record) return -1;
+    if (&fam == &kStockFamily) return ReadIncrOf<kStockFamily>(tradeDate, data, avail, record, inst, countFlag);
+    if (&fam == &kFuturesFamily) return ReadIncrOf<kFuturesFamily>(tradeDate, data, avail, record, inst, countFlag);
+    if (&fam == &kCommodityFamily)
+        return ReadIncrOf<kCommodityFamily>(tradeDate, data, avail, record, inst, countFlag);
+    return ReadIncrOf<kOptionFamily>(tradeDate, data, avail, record, inst, countFlag);
 }
 
 int32_t WriteSnap(const SnapFamily& fam, uint32_t listPos, const tagMARKETDATABase* before,

@@ -1,23 +1,25 @@
-// The field tables of the four snapshot families, in stream order.
+#pragma once
+// The field tables of the four snapshot families, in stream order. Compile-time constants, so
+// the walkers can be instantiated per family and unrolled over the rows.
 #include "quorzipunit.h"
 #include "snapshot.h"
 
 namespace quorzip {
-namespace {
+namespace tables {
 
 #define O(field) (uint16_t)offsetof(tagMARKETDATABase, field)
 #define I32(field) {SnapOp::I32, O(field), 0}
 #define I64(field) {SnapOp::I64, O(field), 0}
 #define U8(field) {SnapOp::U8, O(field), 0}
-constexpr SnapItem kTime{SnapOp::Time, O(time), 0};
-constexpr SnapItem kDepth{SnapOp::Depth, 0, 0};
-constexpr SnapItem kStatus{SnapOp::Status, 0, 0};
-constexpr SnapItem kSnapFlag{SnapOp::SnapFlag, O(snapshotFlag), 0};
-constexpr SnapItem kStateM6{SnapOp::StateM6, O(state), 0};
-constexpr SnapItem kState{SnapOp::State, O(state), 0};
-using R = SnapRole;
+inline constexpr SnapItem kTime{SnapOp::Time, O(time), 0};
+inline constexpr SnapItem kDepth{SnapOp::Depth, 0, 0};
+inline constexpr SnapItem kStatus{SnapOp::Status, 0, 0};
+inline constexpr SnapItem kSnapFlag{SnapOp::SnapFlag, O(snapshotFlag), 0};
+inline constexpr SnapItem kStateM6{SnapOp::StateM6, O(state), 0};
+inline constexpr SnapItem kState{SnapOp::State, O(state), 0};
+#define R SnapRole
 
-const SnapRow kStockRows[] = {
+inline constexpr SnapRow kStockRows[] = {
     {kBoth, 31, 51, R::Plain, 1, {kSnapFlag}},
     {kBoth, 4, 4, R::Last, 1, {I32(last)}},
     {kBoth, 2, 2, R::Plain, 2, {I32(preClose), I32(open)}},
@@ -34,7 +36,7 @@ const SnapRow kStockRows[] = {
     {kFull, -1, -1, R::Plain, 1, {I32(version)}},
 };
 
-const SnapRow kFuturesRows[] = {
+inline constexpr SnapRow kFuturesRows[] = {
     {kBoth, 29, -1, R::Plain, 1, {kSnapFlag}},
     {kBoth, 5, -1, R::Last, 1, {I32(last)}},
     {kBoth, 2, -1, R::Plain, 2, {I32(preClose), I32(open)}},
@@ -57,7 +59,7 @@ const SnapRow kFuturesRows[] = {
     {kFull, -1, -1, R::Plain, 1, {I32(version)}},
 };
 
-const SnapRow kCommodityRows[] = {
+inline constexpr SnapRow kCommodityRows[] = {
     {kFull, 5, -1, R::Last, 2, {I32(last), I32(openInterest)}},
     {kIncr, 5, -1, R::Last, 1, {I32(last)}},
     {kBoth, 2, -1, R::Plain, 2, {I32(preClose), I32(open)}},
@@ -74,8 +76,8 @@ const SnapRow kCommodityRows[] = {
     {kFull, -1, -1, R::Plain, 1, {I32(version)}},
 };
 
-constexpr SnapItem kOptionRaw{SnapOp::Raw, kZipOptionRawOffset, 12};
-const SnapRow kOptionRows[] = {
+inline constexpr SnapItem kOptionRaw{SnapOp::Raw, kZipOptionRawOffset, 12};
+inline constexpr SnapRow kOptionRows[] = {
     {kFull, 29, -1, R::Plain, 1, {kSnapFlag}},
     {kBoth, 5, -1, R::Last, 1, {I32(last)}},
     {kBoth, 2, -1, R::Plain, 2, {I32(preClose), I32(open)}},
@@ -99,24 +101,25 @@ const SnapRow kOptionRows[] = {
 #undef I32
 #undef I64
 #undef U8
+#undef R
 
-constexpr DepthBits kStockDepth32{10, 20, 5, 15};
-constexpr DepthBits kStockDepth64{15, 35, 5, 25};
-constexpr DepthBits kDerivativeDepth{11, 21, 6, 16};
+inline constexpr DepthBits kStockDepth32{10, 20, 5, 15};
+inline constexpr DepthBits kStockDepth64{15, 35, 5, 25};
+inline constexpr DepthBits kDerivativeDepth{11, 21, 6, 16};
 
-}  // namespace
+}  // namespace tables
 
-const SnapFamily kStockFamily{kStockRows, sizeof kStockRows / sizeof kStockRows[0], true,
-                              kStockDepth32, kStockDepth64, 30, 50,
+inline constexpr SnapFamily kStockFamily{tables::kStockRows, sizeof tables::kStockRows / sizeof tables::kStockRows[0], true,
+                              tables::kStockDepth32, tables::kStockDepth64, 30, 50,
                               AvgRule::StockFull, AvgRule::StockIncr, false, false, false};
-const SnapFamily kFuturesFamily{kFuturesRows, sizeof kFuturesRows / sizeof kFuturesRows[0], false,
-                                kDerivativeDepth, kDerivativeDepth, 5, 10,
+inline constexpr SnapFamily kFuturesFamily{tables::kFuturesRows, sizeof tables::kFuturesRows / sizeof tables::kFuturesRows[0], false,
+                                tables::kDerivativeDepth, tables::kDerivativeDepth, 5, 10,
                                 AvgRule::FuturesFull, AvgRule::FuturesIncr, true, true, false};
-const SnapFamily kCommodityFamily{kCommodityRows, sizeof kCommodityRows / sizeof kCommodityRows[0], false,
-                                  kDerivativeDepth, kDerivativeDepth, 5, 10,
+inline constexpr SnapFamily kCommodityFamily{tables::kCommodityRows, sizeof tables::kCommodityRows / sizeof tables::kCommodityRows[0], false,
+                                  tables::kDerivativeDepth, tables::kDerivativeDepth, 5, 10,
                                   AvgRule::Commodity, AvgRule::Commodity, false, true, true};
-const SnapFamily kOptionFamily{kOptionRows, sizeof kOptionRows / sizeof kOptionRows[0], false,
-                               kDerivativeDepth, kDerivativeDepth, 5, 10,
+inline constexpr SnapFamily kOptionFamily{tables::kOptionRows, sizeof tables::kOptionRows / sizeof tables::kOptionRows[0], false,
+                               tables::kDerivativeDepth, tables::kDerivativeDepth, 5, 10,
                                AvgRule::FuturesFull, AvgRule::FuturesIncr, true, true, false};
 
 }  // namespace quorzip
