@@ -9,8 +9,8 @@
 // input and the number of bytes available (`..._bounded`). It fails with -1 when the input ends
 // early or carries something no writer produces (a packed integer longer than its reader allows,
 // a market id above 29, a count the payload cannot hold, ...). On failure a record decoder leaves
-// its record exactly as the caller passed it (records are decoded into a copy and stored whole);
-// the list decoders (code list, daily bars) may have filled the records before the failing one.
+// its record exactly as the caller passed it; the list decoders may have filled the records
+// before the failing one (code list) or cleared them (daily bars).
 // Text fields are copied to at most their size minus one and always terminated; stream text
 // longer than that is skipped. The unbounded exports keep their historical signatures and are
 // thin wrappers: the snapshot and minute decoders still stop at the body length of their header
@@ -84,7 +84,7 @@ QUORZIP_API int32_t zip_double2long(double x);
 // Records are `recordSize` (>= 172) bytes apart. The writer picks extra fields by each record's
 // own market byte; the reader by `market`, which also replaces bits 0-7 of every key word.
 // The reader accepts count <= 8191 that the payload can hold, market <= 29 and list positions
-// below count. It fills code, key, name (at most 20 bytes, terminated), wide code and name, the
+// below count. Empty codes read back as "0" (an empty symbol travels as the number 0). It fills code, key, name (at most 20 bytes, terminated), wide code and name, the
 // reference values and the list position; the custom flag, and futures fields of markets outside
 // 2-9, stay as the caller filled them (zero-fill first). Markets 0 and 1 get multiplier 1 and
 // sixth value 1. Result: bytes consumed / written.
@@ -121,7 +121,7 @@ QUORZIP_API int32_t unzip_commodity_client_bounded(int32_t tradeDate, const unsi
                                                    tagMARKETDATABase* record, const tagStockBaseIndex* instrument);
 // Writers: header word with form 1, the record's market id and the low 13 bits of `listPos`.
 // Stocks use the 64-bit mask (10 depth levels) when levels 6-10 hold anything; the others always
-// send 5 levels. The commodity writer ignores the instrument (it may be null).
+// send 5 levels. The writers do not read the instrument (it may be null).
 QUORZIP_API int32_t zip_snapshot_client(uint32_t listPos, const tagMARKETDATABase* record,
                                         const tagStockBaseIndex* instrument, unsigned char* out);
 QUORZIP_API int32_t zip_future_client(uint32_t listPos, const tagMARKETDATABase* record,
