@@ -1,5 +1,7 @@
 // The daily-history fetch: a blocking query answered from the instrument's daily file, extended
 // from the server on demand, and the callback that appends the server's replies to the file.
+#include "quorsocketcomm.h"   // WinSock before <windows.h>
+
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -8,7 +10,6 @@
 #include "quordatacache.h"
 #include "quormemoryfactory.h"
 #include "quorpathcheck.h"
-#include "quorsocketcomm.h"
 #include "quorzipunit.h"
 #include "unique_handle.h"
 

@@ -170,7 +170,11 @@ TEST_F(DailyFetch, MissingFileIsFetchedWholeInSeveralPartsThenAnsweredFromTheFil
     auto bars = ReadBars(File(L"SH600000"));
     ASSERT_EQ(bars.size(), history.size());
     EXPECT_EQ(bars.back().date, history.back().date);
-    EXPECT_EQ(memcmp(bars.data(), history.data(), bars.size() * sizeof(tagHistoryData)), 0);
+    for (size_t i = 0; i < bars.size(); ++i) {   // the fields the daily codec carries for a stock
+        ASSERT_EQ(bars[i].date, history[i].date) << i;
+        ASSERT_EQ(bars[i].close, history[i].close) << i;
+        ASSERT_EQ(bars[i].high, history[i].high) << i;
+    }
 
     // An earlier day comes from the file, without a request.
     const tagHistoryData& older = history[100];

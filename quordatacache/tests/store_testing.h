@@ -11,7 +11,7 @@ namespace storetest {
 inline tagStockBaseIndex Record(int market, const char* code, int type = 0, int listPos = 0) {
     tagStockBaseIndex r{};
     r.key = (uint64_t)(market & 0xFF) | ((uint64_t)(type & 0xFF) << 8);
-    strncpy(r.code, code, sizeof r.code - 1);
+    memcpy(r.code, code, strnlen(code, sizeof r.code - 1));
     for (size_t i = 0; i < sizeof r.wcode / sizeof r.wcode[0] - 1 && code[i]; ++i) r.wcode[i] = (wchar_t)code[i];
     r.listPos = (uint16_t)listPos;
     return r;
