@@ -91,7 +91,7 @@ char* ReadDailyFile(const std::wstring& path, LONGLONG& records) {
     // The working block is sized by the file, never a fixed record count.
     char* block = quor_memory_malloc((long)(whole * (LONGLONG)kDailyRecord + 100));
     if (!block) return nullptr;
-    memset(block, 0, (size_t)(whole * (LONGLONG)kDailyRecord + 100));
+    memset(block + whole * (LONGLONG)kDailyRecord, 0, 100);   // the records themselves are read over
     LARGE_INTEGER begin{};
     if (!SetFilePointerEx(f.get(), begin, nullptr, FILE_BEGIN) ||
         !ReadAll(f.get(), block, (size_t)(whole * (LONGLONG)kDailyRecord))) {
