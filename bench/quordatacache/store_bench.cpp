@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quordatacache.h"
+#include "quorzipunit.h"
 
 namespace {
 
@@ -60,23 +61,25 @@ void Lookups(quorQuoteData& store) {
     printf("GetIndexAnsi_futures_miss_scan_6000 %.0f ns/call\n", scan);
 }
 
+// mallocCache of a 6,000-instrument code list as the server packs it.
 void SetUp(quorQuoteData& store) {
     auto list = List(1, 6000, "%d");
-    const int n = 200;
+    for (int i = 0; i < 6000; ++i) snprintf(list[i].name, sizeof list[i].name, "N%d", i);
+    std::string packed(6000 * 400, '\0');
+    int32_t bytes = zip_codelist_bounded(list.data(), (int32_t)sizeof(tagStockBaseIndex), 6000,
+                                         reinterpret_cast<unsigned char*>(&packed[0]), packed.size());
+    if (bytes <= 0) { printf("mallocCache_6000_records: packing failed\n"); return; }
+    const int n = 100;
     auto t = Clock::now();
-    for (int i = 0; i < n; ++i) {
-        store.SetStockCodeList(1, list.data(), 6000, 6500);
-        store.SetMarketSnapShot(1, nullptr, 0, 6500);
-        store.SetMinuteSnapShot(1, nullptr, 0, 6500);
-        store.SetMarketMoneyflow(1, nullptr, 0, 6500);
-        store.SetMinuteMoneyflow(1, nullptr, 0, 6500);
-    }
+    for (int i = 0; i < n; ++i) g_sink += store.mallocCache(1, 6000, 6500, packed.data(), (size_t)bytes);
     double us = Seconds(t) / n * 1e6;
-    std::vector<char> a(6000 * sizeof(tagStockBaseIndex)), b(a.size());
+    std::vector<tagStockBaseIndex> scratch(6000);
     t = Clock::now();
-    for (int i = 0; i < n; ++i) { memcpy(b.data(), a.data(), a.size()); g_sink += b[i]; }
+    for (int i = 0; i < n; ++i)
+        g_sink += unzip_codelist_bounded(1, scratch.data(), (int32_t)sizeof(tagStockBaseIndex), 6000,
+                                         reinterpret_cast<const unsigned char*>(packed.data()), (size_t)bytes);
     double ref = Seconds(t) / n * 1e6;
-    printf("set_up_market_6000_records_without_unpacking %.1f us (memcpy of the list %.1f us)\n", us, ref);
+    printf("mallocCache_6000_records %.0f us (unpacking alone %.0f us)\n", us, ref);
 }
 
 // Two decoder threads write snapshots of their market and cache them in the ring; a reader copies
