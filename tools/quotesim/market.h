@@ -27,6 +27,16 @@ int FindInstrument(uint8_t market, const char* code);
 // "%d_%s" of market and code, as the subscription keys are written.
 std::string InstrumentKey(uint8_t market, const char* code);
 
+// The daily history that the server answers command 0x20036 from: a trading calendar of weekdays
+// without the fixed closing days (1 January, 1-3 May, 1-7 October) from the first trading day of
+// kHistoryFirstYear to kHistoryLastDate, the day before the model's default trade date, and for
+// every instrument one daily bar per calendar date, a seeded random walk. Deterministic.
+constexpr int kHistoryFirstYear = 2019;
+constexpr int32_t kHistoryLastDate = 20261210;
+const std::vector<int32_t>& TradingCalendar();
+// The bars of Instruments()[instrument], oldest first; empty for an unknown instrument.
+const std::vector<tagHistoryData>& DailyHistory(size_t instrument);
+
 class MarketModel {
 public:
     explicit MarketModel(uint32_t seed = 20261211, int32_t tradeDate = 20261211);

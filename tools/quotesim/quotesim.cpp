@@ -283,6 +283,9 @@ void Server::Handle(Session& session, const Frame& frame) {
         if (!reply.empty()) SendFrame(session, cmd_marketsubscribe, reply, 0);
         return;
     }
+    case cmd_historydata_nohwnd:
+        AnswerDailyHistory(session, p, window);
+        return;
     case cmd_minutesubscribe: {   // u8 0, i32 n, then n items; the last item's final byte is not sent
         std::vector<tagSubscribeItem> items = ReadItems(p, 1, 5);
         Subscribe(minuteKeys_, items);
@@ -330,6 +333,45 @@ bool Server::SendBytes(Session& session, const std::string& bytes) {
     }
     return true;
 }
+
+// Request: i32 market, char[15] code, i32 from date (0: everything), i32 0. Reply parts: the
+// request's 27 bytes, u8 more parts follow, i32 bars in this part, u32 1, the packed bars. Only
+// bars after the from date are sent. An unknown instrument or nothing newer gets one empty part,
+// so the client learns at once that nothing more will come.
+void Server::AnswerDailyHistory(Session& session, const std::string& request, uint32_t window) {
+    if (request.size() < 27) return;
+    int32_t market, from;
+    char code[16] = {};
+    memcpy(&market, request.data(), 4);
+    memcpy(code, request.data() + 4, 15);
+    memcpy(&from, request.data() + 19, 4);
+    int index = market >= 0 && market < 256 ? FindInstrument((uint8_t)market, code) : -1;
+    std::vector<tagHistoryData> bars;
+    if (index >= 0)
+        for (const tagHistoryData& bar : DailyHistory((size_t)index))
+            if (bar.date > from) bars.push_back(bar);
+    size_t partBars;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        partBars = (size_t)(dailyPartBars_ > 0 ? dailyPartBars_ : 500);
+    }
+    size_t sent = 0;
+    do {
+        size_t n = std::min(partBars, bars.size() - sent);
+        std::string packed;
+        if (n > 0 && provider_)
+            packed = provider_->DailyBars((size_t)index,
+                                          std::vector<tagHistoryData>(bars.begin() + sent, bars.begin() + sent + n));
+        sent += n;
+        std::string reply = request.substr(0, 27) + std::string(9, '\0');
+        reply[27] = sent < bars.size() ? 1 : 0;
+        Put(reply, 28, (int32_t)(packed.empty() ? 0 : n));
+        Put(reply, 32, (uint32_t)1);
+        if (!SendFrame(session, cmd_historydata_nohwnd, reply + packed, window)) return;
+    } while (sent < bars.size());
+}
+
+void Server::SetDailyPartBars(int bars) { std::lock_guard<std::mutex> g(lock_); dailyPartBars_ = bars; }
 
 bool Server::SendFrame(Session& session, uint32_t command, const std::string& payload, uint32_t window) {
     bool compress;

@@ -66,6 +66,12 @@ public:
         (void)market; (void)instruments;
         return {};
     }
+    // The packed daily bars (daily-bar codec) of one part of a 0x20036 reply for the instrument
+    // Instruments()[instrument].
+    virtual std::string DailyBars(size_t instrument, const std::vector<tagHistoryData>& bars) {
+        (void)instrument; (void)bars;
+        return {};
+    }
     // Any other command: true with the reply payload to answer it.
     virtual bool Reply(uint32_t command, const std::string& request, std::string* reply) {
         (void)command; (void)request; (void)reply;
@@ -102,6 +108,8 @@ public:
     // Replies carry this window instead of the requester's (0 in `window` means: echo). For the
     // tests of foreign or missing windows.
     void SetReplyWindow(uint32_t window);
+    // Daily bars per part of a 0x20036 reply (default 500); longer histories go in several parts.
+    void SetDailyPartBars(int bars);
     void DropConnections();                        // close every open session
     int Kick();                                    // command 0 to every session; how many got it
     // A frame to the newest open session; false when there is none or the send failed.
@@ -135,6 +143,7 @@ private:
     bool SendFrame(Session& session, uint32_t command, const std::string& payload, uint32_t window);
     bool SendBytes(Session& session, const std::string& bytes);
     void Subscribe(std::set<std::string>& keys, const std::vector<tagSubscribeItem>& items);
+    void AnswerDailyHistory(Session& session, const std::string& request, uint32_t window);
 
     PayloadProvider* provider_;
     quor::unique_socket listener_;
@@ -156,6 +165,7 @@ private:
     bool listening_ = false;
     bool refuse_ = false, hangUpOnLogin_ = false, withhold_ = false, drip_ = false, compress_ = true;
     uint32_t replyWindow_ = 0;
+    int dailyPartBars_ = 500;
 };
 
 }  // namespace quotesim

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,6 +83,10 @@ public:
     }
     std::string MinuteIncrement(const quotesim::MarketModel&, const std::vector<size_t>& instruments) override {
         return "minutes " + std::to_string(instruments.size());
+    }
+    // Daily bars travel unpacked here: the records' own bytes.
+    std::string DailyBars(size_t, const std::vector<tagHistoryData>& bars) override {
+        return std::string(reinterpret_cast<const char*>(bars.data()), bars.size() * sizeof(tagHistoryData));
     }
     std::string asked;
 };
@@ -198,6 +203,82 @@ TEST_F(QuoteSim, CodeListComesFromTheProvider) {
     EXPECT_EQ(reply, "codes-of-7");
     EXPECT_EQ(header.window, 0x99u);
     EXPECT_EQ(provider.asked, "codelist 7 2026121100");
+}
+
+TEST(DailyHistory, CalendarOfSeveralYearsAndADeterministicWalk) {
+    const auto& calendar = quotesim::TradingCalendar();
+    ASSERT_GT(calendar.size(), 1500u);
+    EXPECT_EQ(calendar.front(), 20190102) << "1 January is closed";
+    EXPECT_EQ(calendar.back(), quotesim::kHistoryLastDate);
+    for (size_t i = 1; i < calendar.size(); ++i) ASSERT_LT(calendar[i - 1], calendar[i]);
+    for (int32_t closed : {20240101, 20240501, 20241007, 20241005, 20241006})   // holidays and a weekend
+        EXPECT_FALSE(std::binary_search(calendar.begin(), calendar.end(), closed)) << closed;
+    EXPECT_TRUE(std::binary_search(calendar.begin(), calendar.end(), 20240102));
+    int silver = quotesim::FindInstrument(3, "AG2606");
+    const auto& bars = quotesim::DailyHistory((size_t)silver);
+    ASSERT_EQ(bars.size(), calendar.size());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        ASSERT_EQ(bars[i].date, calendar[i]);
+        ASSERT_LE(bars[i].low, bars[i].close);
+        ASSERT_GE(bars[i].high, bars[i].close);
+        if (i) {
+            ASSERT_EQ(bars[i].preClose, bars[i - 1].close);
+        }
+    }
+    EXPECT_NE(bars[100].close, quotesim::DailyHistory(0)[100].close) << "each instrument walks its own way";
+    EXPECT_TRUE(quotesim::DailyHistory(9999).empty());
+}
+
+// One 0x20036 request: the parts the server answers with, as (more flag, bars, first date).
+struct DailyPart { int more; int32_t count; int32_t firstDate; };
+std::vector<DailyPart> AskDaily(RawClient& client, int32_t market, const char* code, int32_t from) {
+    std::string request(27, '\0');
+    memcpy(&request[0], &market, 4);
+    strncpy(&request[4], code, 14);
+    memcpy(&request[19], &from, 4);
+    std::vector<DailyPart> parts;
+    if (!client.Send(quotesim::BuildFrame(cmd_historydata_nohwnd, request, 0, true))) return parts;
+    for (;;) {
+        tagFrameHeader header;
+        std::string reply;
+        if (!client.Read(&header, &reply) || header.command != cmd_historydata_nohwnd || reply.size() < 36) break;
+        EXPECT_EQ(reply.substr(0, 27), request) << "the request comes back ahead of every part";
+        DailyPart part{reply[27], 0, 0};
+        memcpy(&part.count, &reply[28], 4);
+        EXPECT_EQ(reply.size(), 36 + (size_t)part.count * sizeof(tagHistoryData));
+        if (part.count > 0) memcpy(&part.firstDate, &reply[36], 4);
+        parts.push_back(part);
+        if (!part.more) break;
+    }
+    return parts;
+}
+
+TEST_F(QuoteSim, AnswersDailyHistoryInPartsFromTheRequestedDate) {
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    server.SetDailyPartBars(700);
+    const auto& bars = quotesim::DailyHistory((size_t)quotesim::FindInstrument(0, "600000"));
+    auto parts = AskDaily(client, 0, "600000", 0);
+    size_t expected = (bars.size() + 699) / 700;
+    ASSERT_EQ(parts.size(), expected);
+    int32_t total = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].more, i + 1 < parts.size() ? 1 : 0) << i;
+        EXPECT_EQ(parts[i].firstDate, bars[i * 700].date) << i;
+        total += parts[i].count;
+    }
+    EXPECT_EQ(total, (int32_t)bars.size());
+
+    parts = AskDaily(client, 0, "600000", bars[bars.size() - 4].date);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].count, 3) << "only bars after the from date";
+    EXPECT_EQ(parts[0].firstDate, bars[bars.size() - 3].date);
+    for (auto c : {std::make_pair(0, bars.back().date), std::make_pair(0, 0)}) {
+        parts = AskDaily(client, c.first, c.second ? "600000" : "NOSUCH", c.second);
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0].count, 0) << "one empty last part";
+        EXPECT_EQ(parts[0].more, 0);
+    }
 }
 
 TEST_F(QuoteSim, HostileClientFramesEndTheSession) {

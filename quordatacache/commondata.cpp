@@ -1,0 +1,369 @@
+// The user's own data: watch list, accounts, custom codes, indicator settings, status ring.
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "quorcommondata.h"
+#include "quormessages.h"
+#include "quorpathcheck.h"
+#include "unique_handle.h"
+
+namespace {
+
+constexpr DWORD kMaxUserFileBytes = 64u << 20;
+
+HWND g_mainFrame = nullptr;
+
+bool ReadWholeFile(const std::wstring& path, bool createWhenMissing, std::string& bytes) {
+    bytes.clear();
+    quor::unique_file f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!f && createWhenMissing)
+        f.reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr));
+    if (!f) return false;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(f.get(), &size) || size.QuadPart < 0 || size.QuadPart > kMaxUserFileBytes) return false;
+    bytes.resize((size_t)size.QuadPart);
+    DWORD done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(f.get(), &bytes[done], (DWORD)bytes.size() - done, &got, nullptr) || got == 0) break;
+        done += got;
+    }
+    bytes.resize(done);
+    return true;
+}
+
+std::string Ansi(const wchar_t* text) {
+    char buf[64];
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, buf, sizeof buf, nullptr, nullptr);
+    return n > 0 ? std::string(buf) : std::string();
+}
+
+std::string Bounded(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+}  // namespace
+
+bool quorWriteFileReplacing(const std::wstring& path, const std::string& bytes) {
+    if (path.empty()) return false;
+    std::wstring temp = path + L".tmp";
+    {
+        quor::unique_file f(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        if (!f) return false;
+        DWORD done = 0;
+        while (done < bytes.size()) {
+            DWORD wrote = 0;
+            if (!WriteFile(f.get(), bytes.data() + done, (DWORD)bytes.size() - done, &wrote, nullptr) || wrote == 0) {
+                f.reset();
+                DeleteFileW(temp.c_str());
+                return false;
+            }
+            done += wrote;
+        }
+        FlushFileBuffers(f.get());
+    }
+    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void quorMainFrameDataCache(HWND mainFrame) { g_mainFrame = mainFrame; }
+
+HWND quorGetMainFrameDataCache() { return g_mainFrame; }
+
+quorCommonData::quorCommonData() {
+    InitializeCriticalSection(&m_statusLock);
+    memset(m_statusText, 0, sizeof m_statusText);
+    memset(m_statusTitle, 0, sizeof m_statusTitle);
+    memset(m_statusId, 0, sizeof m_statusId);
+}
+
+quorCommonData::~quorCommonData() {
+    saveTradingAccount();
+    saveCustomCode();
+    SaveIndicatorInfo();
+    DeleteCriticalSection(&m_statusLock);
+}
+
+std::wstring quorCommonData::ConfigFile(const wchar_t* name) const {
+    size_t home = wcsnlen(__main_home__, MAX_PATH);
+    size_t user = wcsnlen(__user_name__, MAX_PATH);
+    if (home == 0 || home == MAX_PATH || user == MAX_PATH) return {};
+    // The user name becomes a folder name: the same rule as codes, with room for longer names.
+    if (!quorpath::IsSafeName(__user_name__, 64)) return {};
+    return std::wstring(__main_home__, home) + std::wstring(__user_name__, user) + L"\\config\\" + name;
+}
+
+int quorCommonData::GenerateGUID(char* out) {
+    if (!out) return 0;
+    GUID g;
+    if (FAILED(CoCreateGuid(&g))) return 0;
+    return snprintf(out, 39, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", (unsigned long)g.Data1, g.Data2,
+                    g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                    g.Data4[7]);
+}
+
+// ---- watch list --------------------------------------------------------------------------------
+
+int quorCommonData::GetOptStock() {
+    size_t n = wcsnlen(__optionalStockConfig__, MAX_PATH);
+    if (n == 0 || n == MAX_PATH) return 1;
+    std::string bytes;
+    if (!ReadWholeFile(std::wstring(__optionalStockConfig__, n), true, bytes)) return 1;
+    m_optStock.clear();
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos) end = bytes.size();
+        size_t length = end - pos;
+        if (length > 0 && bytes[pos + length - 1] == '\r') --length;
+        // A bad line (empty, or longer than any entry) is skipped; the rest still loads.
+        if (length > 0 && length <= kWatchLineMax) m_optStock.emplace_back(bytes, pos, length);
+        pos = end + 1;
+    }
+    return 0;
+}
+
+int quorCommonData::UpdateOptStock() {
+    size_t n = wcsnlen(__optionalStockConfig__, MAX_PATH);
+    if (n == 0 || n == MAX_PATH) return 1;
+    std::string bytes;
+    for (const auto& entry : m_optStock) bytes += entry + "\r\n";
+    return quorWriteFileReplacing(std::wstring(__optionalStockConfig__, n), bytes) ? 0 : 1;
+}
+
+int quorCommonData::AddOptStock(std::string entry) {
+    m_optStock.push_back(entry);
+    if (UpdateOptStock() == 0) return 0;
+    m_optStock.pop_back();
+    return 1;
+}
+
+int quorCommonData::DelOptStock(std::string entry) {
+    bool removed = false;
+    for (auto it = m_optStock.begin(); it != m_optStock.end(); ++it) {
+        if (*it == entry) {
+            m_optStock.erase(it);
+            removed = true;
+            break;
+        }
+    }
+    if (UpdateOptStock() == 0) return 0;
+    if (removed) m_optStock.push_back(entry);
+    return 1;
+}
+
+int quorCommonData::SearchOptStock(std::string entry) {
+    for (const auto& e : m_optStock)
+        if (e == entry) return 1;
+    return 0;
+}
+
+// ---- trading accounts ------------------------------------------------------------------------
+
+std::string quorCommonData::EntryKey(int kind, int market, int type, const char* code) {
+    char key[64];
+    if (kind == 1) snprintf(key, sizeof key, "%d%d%s", market, type, Bounded(code, 15).c_str());
+    else snprintf(key, sizeof key, "%d%d", market, type);
+    return key;
+}
+
+void quorCommonData::ReadTradingAccount() {
+    m_accounts.clear();
+    m_accountEntries.clear();
+    m_accountsTouched = true;
+    std::wstring path = ConfigFile(L"account.data");
+    std::string bytes;
+    if (path.empty() || !ReadWholeFile(path, true, bytes)) return;
+    size_t pos = 0;
+    while (bytes.size() - pos >= sizeof(tagTradingAccount)) {
+        tagTradingAccount account;
+        memcpy(&account, bytes.data() + pos, sizeof account);
+        pos += sizeof account;
+        // The entries the record announces, but never more than the bytes that remain.
+        size_t announced = account.entriesLength / sizeof(tagMarginCommissionData);
+        size_t present = (bytes.size() - pos) / sizeof(tagMarginCommissionData);
+        size_t count = announced < present ? announced : present;
+        std::string name = Bounded(account.name, sizeof account.name);
+        bool named = !name.empty() && name.size() < sizeof account.name;
+        if (named) m_accounts[name] = account;
+        for (size_t i = 0; i < count; ++i) {
+            tagMarginCommissionData entry;
+            memcpy(&entry, bytes.data() + pos, sizeof entry);
+            pos += sizeof entry;
+            if (named) m_accountEntries[name][EntryKey(account.kind, entry.market, entry.type, entry.code)] = entry;
+        }
+        if (count < announced) break;   // the file ends inside this account's entries
+    }
+}
+
+void quorCommonData::saveTradingAccount() {
+    if (!m_accountsTouched || m_accounts.empty()) return;
+    std::wstring path = ConfigFile(L"account.data");
+    if (path.empty()) return;
+    std::string bytes;
+    for (auto& a : m_accounts) {
+        tagTradingAccount record = a.second;
+        auto entries = m_accountEntries.find(a.first);
+        size_t count = entries == m_accountEntries.end() ? 0 : entries->second.size();
+        record.entriesLength = (uint32_t)(count * sizeof(tagMarginCommissionData));
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+        if (count)
+            for (const auto& e : entries->second)
+                bytes.append(reinterpret_cast<const char*>(&e.second), sizeof e.second);
+    }
+    quorWriteFileReplacing(path, bytes);
+}
+
+int quorCommonData::getMarginCommission(const tagStockBaseIndex* stock, tagMarginCommissionData* out,
+                                        const char* account) {
+    if (!stock || !out) return 0;
+    int type = StockType(*stock), market = StockMarket(*stock);
+    std::string name = account ? Bounded(account, 20) : std::string();
+    if (name.empty()) name = Ansi(type < 5 || type > 9 ? L"普通测试账号" : L"期货测试账号");
+    auto acc = m_accounts.find(name);
+    if (acc == m_accounts.end()) return 0;
+    if (acc->second.kind == 1) {
+        std::string product = Bounded(stock->productCode, sizeof stock->productCode);
+        std::string key = EntryKey(1, market, type, product.c_str());
+        auto entries = m_accountEntries.find(name);
+        if (entries == m_accountEntries.end() || !entries->second.count(key)) {
+            AddFutureCode(market, type, product.c_str());
+            entries = m_accountEntries.find(name);
+            if (entries == m_accountEntries.end()) return 0;
+        }
+        auto e = entries->second.find(key);
+        if (e == entries->second.end()) return 0;
+        *out = e->second;
+        out->multiplier = stock->multiplier;
+        return 1;
+    }
+    auto entries = m_accountEntries.find(name);
+    if (entries == m_accountEntries.end()) return 0;
+    auto e = entries->second.find(EntryKey(0, market, type, nullptr));
+    if (e == entries->second.end()) return 0;
+    *out = e->second;
+    return 1;
+}
+
+double quorCommonData::GetConversionRate(const tagStockBaseIndex* stock, const char* account) {
+    if (!stock || !account) return -1;
+    std::string name = Bounded(account, 20);
+    auto acc = m_accounts.find(name);
+    if (acc == m_accounts.end()) return -1;
+    if (acc->second.kind != 2) return 1;
+    auto entries = m_accountEntries.find(name);
+    if (entries == m_accountEntries.end()) return -1;
+    // Entries of this kind of account are stored under "%d%d" (market, type); an entry under the
+    // instrument's own code, "%d%d%s", comes first when a caller has added one.
+    auto e = entries->second.find(EntryKey(1, StockMarket(*stock), StockType(*stock), stock->code));
+    if (e == entries->second.end()) e = entries->second.find(EntryKey(2, StockMarket(*stock), StockType(*stock), nullptr));
+    return e == entries->second.end() ? 1 : e->second.conversionRate;
+}
+
+void quorCommonData::AddFutureCode(int market, int type, const char* product) {
+    if (!product) return;
+    std::string code = Bounded(product, 14);
+    std::string key = EntryKey(1, market, type, code.c_str());
+    tagMarginCommissionData entry{};
+    entry.market = market;
+    entry.type = type;
+    memcpy(entry.code, code.data(), code.size());
+    entry.rate = 0.12;
+    entry.value71 = 0;
+    entry.feeRate1 = 0.00002;
+    entry.feeRate2 = 0.00002;
+    tagStockBaseIndex instrument;
+    if (_dataQuote && _dataQuote->GetIndexAnsi(market, code.c_str(), instrument) == 1)
+        entry.multiplier = instrument.multiplier;
+    for (const auto& a : m_accounts) {
+        if (a.second.kind != 1) continue;
+        Entries& entries = m_accountEntries[a.first];
+        if (entries.count(key)) continue;   // this account has it; the others may not
+        entries[key] = entry;
+        m_accountsTouched = true;
+    }
+}
+
+// ---- custom codes and indicator settings --------------------------------------------------------
+
+namespace {
+
+template <class Record, class KeyOf>
+bool ReadRecords(const std::wstring& path, std::map<std::string, Record>& map, KeyOf keyOf) {
+    map.clear();
+    std::string bytes;
+    if (path.empty() || !ReadWholeFile(path, true, bytes)) return false;
+    for (size_t pos = 0; bytes.size() - pos >= sizeof(Record); pos += sizeof(Record)) {
+        Record r;
+        memcpy(&r, bytes.data() + pos, sizeof r);
+        map[keyOf(r)] = r;
+    }
+    return true;
+}
+
+template <class Record>
+void SaveRecords(const std::wstring& path, const std::map<std::string, Record>& map) {
+    if (path.empty()) return;
+    std::string bytes;
+    for (const auto& e : map) bytes.append(reinterpret_cast<const char*>(&e.second), sizeof(Record));
+    quorWriteFileReplacing(path, bytes);
+}
+
+std::string CustomKey(const tagCustomCodeData& r) {
+    return std::to_string(r.id) + "_" + Bounded(r.code, sizeof r.code);
+}
+
+std::string IndicatorKey(const tagIndicatorInfo& r) { return Bounded(r.name, sizeof r.name); }
+
+}  // namespace
+
+void quorCommonData::readCustomCode() {
+    m_customTouched = true;
+    ReadRecords(ConfigFile(L"custom.data"), m_customCodes, CustomKey);
+}
+
+void quorCommonData::saveCustomCode() {
+    if (m_customTouched) SaveRecords(ConfigFile(L"custom.data"), m_customCodes);
+}
+
+void quorCommonData::ReadIndicatorInfo() {
+    m_indicatorsTouched = true;
+    ReadRecords(ConfigFile(L"indicator.data"), m_indicators, IndicatorKey);
+}
+
+void quorCommonData::SaveIndicatorInfo() {
+    if (m_indicatorsTouched) SaveRecords(ConfigFile(L"indicator.data"), m_indicators);
+}
+
+// ---- status ring --------------------------------------------------------------------------------
+
+void quorCommonData::postMainframeStatusMessage(unsigned long id, const wchar_t* title, const wchar_t* text) {
+    int slot;
+    {
+        quor::scoped_lock lock(&m_statusLock);
+        slot = m_statusPos;
+        m_statusId[slot] = id;
+        lstrcpynW(m_statusTitle[slot], title && title[0] ? title : L"系统提示", kStatusTitleChars);
+        lstrcpynW(m_statusText[slot], text ? text : L"", kStatusTextChars);
+        m_statusPos = slot + 1 < kStatusSlots ? slot + 1 : 0;
+    }
+    // Only to a window of this process; without one nothing is posted (a null window would make
+    // it a thread message).
+    HWND frame = g_mainFrame;
+    DWORD pid = 0;
+    if (frame && GetWindowThreadProcessId(frame, &pid) && pid == GetCurrentProcessId())
+        PostMessageW(frame, WM_STATUS_TEXT, (WPARAM)id, (LPARAM)slot);
+}
+
+bool quorCommonData::GetStatusSlot(int slot, std::wstring& title, std::wstring& text, unsigned long& id) {
+    if (slot < 0 || slot >= kStatusSlots) return false;
+    quor::scoped_lock lock(&m_statusLock);
+    title = m_statusTitle[slot];
+    text = m_statusText[slot];
+    id = m_statusId[slot];
+    return true;
+}
