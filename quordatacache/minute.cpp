@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "quorcivildate.h"
 #include "quordatacache.h"
 #include "unique_handle.h"
 
@@ -132,42 +133,13 @@ int quorQuoteData::GetLatestTradeDate(int market, long date, long& out, int mode
 
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date (month may lie outside 1..12, day outside
-// the month: both carry over as a calendar would).
-long long DaysFromCivil(long long y, long long m, long long d) {
-    long long m0 = m - 1;
-    y += m0 >= 0 ? m0 / 12 : (m0 - 11) / 12;
-    m0 -= (m0 >= 0 ? m0 / 12 : (m0 - 11) / 12) * 12;
-    m = m0 + 1;
-    y -= m <= 2;
-    long long era = (y >= 0 ? y : y - 399) / 400;
-    long long yoe = y - era * 400;
-    long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-long CivilFromDays(long long z) {
-    z += 719468;
-    long long era = (z >= 0 ? z : z - 146096) / 146097;
-    long long doe = z - era * 146097;
-    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long y = yoe + era * 400;
-    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    long long mp = (5 * doy + 2) / 153;
-    long long d = doy - (153 * mp + 2) / 5 + 1;
-    long long m = mp + (mp < 10 ? 3 : -9);
-    y += m <= 2;
-    return (long)(y * 10000 + m * 100 + d);
-}
-
 long long FloorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
 
 long quorQuoteData::getPreNaturalDay(long date, int n) {
     if (date == 0) return 19800101;
-    long long days = DaysFromCivil(date / 10000, date % 10000 / 100, date % 100);
+    long long days = quorcivil::DaysFromDate(date);
     // n minutes before midnight lies on the day floor(-n / 1440) days away.
-    return CivilFromDays(days + FloorDiv(-(long long)n, 1440));
+    return (long)quorcivil::DateFromDays(days + FloorDiv(-(long long)n, 1440));
 }

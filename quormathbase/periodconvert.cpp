@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "quormathbase.h"
+#include "quorcivildate.h"
 #include "sessions.h"
 
 using namespace quormath;
@@ -208,37 +209,14 @@ void FoldMinute(tagMinuteDataBase& out, const tagMinuteDataBase& bar, int window
     std::memcpy(&out.ext, &bar.ext, sizeof out.ext);
 }
 
-// Days since 1970-01-01 of a civil date, and back.
-int64_t DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-int CivilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int d = int(doy - (153 * mp + 2) / 5 + 1);
-    const int m = int(mp < 10 ? mp + 3 : mp - 9);
-    const int y = int(yoe + era * 400 + (m <= 2));
-    return y * 10000 + m * 100 + d;
-}
-
 // The last date (YYYYMMDD) of the period that `date` opens.
 int PeriodEnd(int period, int date) {
     const int y = date / 10000, m = date / 100 % 100, d = date % 100;
     switch (period) {
     case 7: {
-        const int64_t days = DaysFromCivil(y, m, d);
-        const int weekday = int(((days % 7) + 11) % 7);   // 1970-01-01 was a Thursday; Sunday = 0
-        return CivilFromDays(weekday == 6 ? days - 1 : days + (5 - weekday));
+        const int64_t days = quorcivil::DaysFromCivil(y, m, d);
+        const int weekday = quorcivil::DayOfWeek(days);
+        return int(quorcivil::DateFromDays(weekday == 6 ? days - 1 : days + (5 - weekday)));
     }
     case 30: return y * 10000 + m * 100 + 31;
     case 90: return y * 10000 + ((m - 1) / 3) * 300 + 331;

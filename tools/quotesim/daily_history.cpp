@@ -5,40 +5,26 @@
 #include <mutex>
 
 #include "market.h"
+#include "quorcivildate.h"
 
 namespace quotesim {
 
 namespace {
 
-bool IsWeekday(int y, int m, int d) {
-    // Sakamoto's day of the week: 0 Sunday.
-    static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    int yy = m < 3 ? y - 1 : y;
-    int dow = (yy + yy / 4 - yy / 100 + yy / 400 + t[m - 1] + d) % 7;
-    return dow != 0 && dow != 6;
-}
-
 // Fixed closing days of every year: New Year, Labour Day week, National Day week.
 bool IsHoliday(int m, int d) { return (m == 1 && d == 1) || (m == 5 && d <= 3) || (m == 10 && d <= 7); }
-
-int DaysIn(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
 
 }  // namespace
 
 const std::vector<int32_t>& TradingCalendar() {
     static const std::vector<int32_t> calendar = [] {
         std::vector<int32_t> dates;
-        for (int y = kHistoryFirstYear; y <= kHistoryLastDate / 10000; ++y)
-            for (int m = 1; m <= 12; ++m)
-                for (int d = 1; d <= DaysIn(y, m); ++d) {
-                    int32_t date = y * 10000 + m * 100 + d;
-                    if (date > kHistoryLastDate) return dates;
-                    if (IsWeekday(y, m, d) && !IsHoliday(m, d)) dates.push_back(date);
-                }
+        const int64_t last = quorcivil::DaysFromDate(kHistoryLastDate);
+        for (int64_t day = quorcivil::DaysFromCivil(kHistoryFirstYear, 1, 1); day <= last; ++day) {
+            const int32_t date = (int32_t)quorcivil::DateFromDays(day);
+            const int weekday = quorcivil::DayOfWeek(day);
+            if (weekday != 0 && weekday != 6 && !IsHoliday(date / 100 % 100, date % 100)) dates.push_back(date);
+        }
         return dates;
     }();
     return calendar;
