@@ -1,5 +1,6 @@
 // quotesim.exe --port N: runs the simulated quote server on 127.0.0.1 until Ctrl+C, printing
 // the port it listens on and one line per received frame.
+#include "codec_payloads.h"
 #include "quotesim.h"
 
 #include <cstdio>
@@ -30,7 +31,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     g_done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ::SetConsoleCtrlHandler(&OnCtrl, TRUE);
-    quotesim::Server server;
+    quotesim::CodecPayloadProvider payloads;
+    quotesim::Server server(&payloads);
     server.SetEcho(true);         // every received frame on stdout, none kept in memory
     server.SetKeepFrames(false);
     if (!server.Start((uint16_t)port)) {
@@ -39,7 +41,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     printf("quotesim listening on 127.0.0.1:%u\n", server.port());
     fflush(stdout);
-    // The market moves on every second; pushes go out once a payload provider is connected.
+    // The market moves on every second; subscribed instruments get their pushes.
     while (::WaitForSingleObject(g_done, 1000) == WAIT_TIMEOUT) server.PublishStep(10);
     server.Stop();
     return 0;
