@@ -258,4 +258,14 @@ std::string CodecPayloadProvider::MinuteIncrement(const MarketModel& market,
     return packed.empty() ? std::string() : Push(packed);
 }
 
+std::string CodecPayloadProvider::DailyBars(size_t instrument, const std::vector<tagHistoryData>& bars) {
+    if (instrument >= records_.size() || bars.empty()) return {};
+    // Twice the records' size is ample: a packed bar is shorter than its record.
+    std::string packed(bars.size() * 2 * sizeof(tagHistoryData), '\0');
+    int32_t n = zip_hisdata_bounded(StockType(records_[instrument]), bars.data(), (int32_t)bars.size(),
+                                    reinterpret_cast<unsigned char*>(&packed[0]), packed.size());
+    packed.resize(n > 0 ? (size_t)n : 0);
+    return packed;
+}
+
 }  // namespace quotesim

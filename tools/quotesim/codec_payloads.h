@@ -54,6 +54,8 @@ public:
     // snapshot or the previous increment) to the model's current state.
     std::string TickIncrement(const MarketModel& market, const std::vector<size_t>& instruments) override;
     std::string MinuteIncrement(const MarketModel& market, const std::vector<size_t>& instruments) override;
+    // Daily bars packed by the instrument's type byte, as the terminal unpacks them.
+    std::string DailyBars(size_t instrument, const std::vector<tagHistoryData>& bars) override;
 
 private:
     std::vector<tagStockBaseIndex> records_;   // by position in Instruments()

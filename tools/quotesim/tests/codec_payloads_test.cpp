@@ -2,6 +2,7 @@
 // readers, as the terminal reads it, and must give back the market model's records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -185,6 +186,28 @@ TEST_F(CodecPayloads, MinuteBarsAndUpdatesDecodeToTheModelsBars) {
         }
     }
     EXPECT_GT(client.minuteIndexes[KeyOf(0)], 0) << "the minute slot moved on";
+}
+
+TEST_F(CodecPayloads, DailyBarsDecodeToTheServersHistory) {
+    for (size_t i : {size_t(0), quotesim::Instruments().size() - 1}) {
+        const auto& history = quotesim::DailyHistory(i);
+        ASSERT_FALSE(history.empty());
+        std::vector<tagHistoryData> part(history.end() - std::min<size_t>(history.size(), 250), history.end());
+        const std::string packed = provider.DailyBars(i, part);
+        ASSERT_FALSE(packed.empty());
+        std::vector<tagHistoryData> got(part.size() + 1);
+        const int type = StockType(quotesim::InstrumentRecord(i));
+        ASSERT_EQ(unzip_hisdata_bounded(type, got.data(), (int32_t)part.size(),
+                                        reinterpret_cast<const unsigned char*>(packed.data()), packed.size()),
+                  (int32_t)packed.size());
+        for (size_t k = 0; k < part.size(); ++k) {
+            EXPECT_EQ(got[k].date, part[k].date);
+            EXPECT_EQ(got[k].close, part[k].close);
+            EXPECT_EQ(got[k].high, part[k].high);
+            EXPECT_EQ(got[k].volume, part[k].volume);
+        }
+    }
+    EXPECT_EQ(provider.DailyBars(quotesim::Instruments().size(), {tagHistoryData{}}), "");
 }
 
 }  // namespace
