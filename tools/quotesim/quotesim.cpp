@@ -274,6 +274,7 @@ void Server::Handle(Session& session, const Frame& frame) {
     }
     case cmd_marketsubscribe: {   // i32 n, then n items
         std::vector<tagSubscribeItem> items = ReadItems(p, 0, 4);
+        std::lock_guard<std::mutex> publishing(publishLock_);
         Subscribe(tickKeys_, items);
         std::string reply;
         if (provider_) {
@@ -288,6 +289,7 @@ void Server::Handle(Session& session, const Frame& frame) {
         return;
     case cmd_minutesubscribe: {   // u8 0, i32 n, then n items; the last item's final byte is not sent
         std::vector<tagSubscribeItem> items = ReadItems(p, 1, 5);
+        std::lock_guard<std::mutex> publishing(publishLock_);
         Subscribe(minuteKeys_, items);
         std::string reply;
         if (provider_) {
@@ -442,6 +444,7 @@ bool Server::SendRaw(const std::string& bytes) {
 }
 
 int Server::PublishStep(int32_t tenths) {
+    std::lock_guard<std::mutex> publishing(publishLock_);
     std::string ticks, minutes;
     std::vector<std::shared_ptr<Session>> open;
     {

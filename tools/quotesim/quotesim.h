@@ -154,6 +154,10 @@ private:
     std::atomic<bool> stopping_{false};
 
     mutable std::mutex lock_;
+    // Held across building and sending market data (subscription answers and pushes), outside
+    // lock_: increments are computed from what was sent last, so a push must never overtake the
+    // snapshot it builds on.
+    std::mutex publishLock_;
     mutable std::condition_variable changed_;
     std::vector<std::shared_ptr<Session>> sessions_;
     std::vector<Frame> received_;
