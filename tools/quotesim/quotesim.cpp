@@ -92,8 +92,13 @@ Server::~Server() {
 bool Server::Listen(uint16_t port) {
     listener_.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (!listener_) return false;
-    BOOL on = TRUE;   // the port is reopened after a refusal while old connections linger
-    ::setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+    if (port != 0) {
+        // Reopening our own port after a refusal, while old connections linger. Never for a
+        // fresh ephemeral port: there address reuse lets two servers share one port (Wine
+        // turns it into SO_REUSEPORT), and a client would reach the other process's server.
+        BOOL on = TRUE;
+        ::setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+    }
     sockaddr_in at = {};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);   // loopback only, never another interface
