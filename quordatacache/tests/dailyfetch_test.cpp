@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "commtest.h"
 #include "quorcommands.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
@@ -40,11 +41,6 @@ public:
     std::string DailyBars(size_t instrument, const std::vector<tagHistoryData>& bars) override {
         return PackDaily(TypeOf(instrument), bars.data(), (int)bars.size());
     }
-};
-
-struct WinSock {
-    WinSock() { WSADATA d; ::WSAStartup(MAKEWORD(2, 2), &d); }
-    ~WinSock() { ::WSACleanup(); }
 };
 
 // A reply block as the communication library delivers it.
@@ -86,16 +82,7 @@ protected:
             return 0;
         };
         ASSERT_TRUE(server_.Start());
-        tagNetConnInfo info = {};
-        strcpy(info.host, "127.0.0.1");
-        info.port = server_.port();
-        ASSERT_TRUE(connection_.connect_server(&info)) << connection_.m_error;
-        std::string login(kLoginRequestSize, '\1');
-        memcpy(connection_.m_login, login.data(), login.size());
-        unsigned long command = cmd_userlogon, length = 0;
-        ASSERT_NE(connection_.send_command(command, connection_.m_login, kLoginRequestSize, kLoginReplySize, length,
-                                           nullptr),
-                  nullptr);
+        ASSERT_TRUE(commtest::ConnectAndLogin(connection_, commtest::DirectTo(server_.port())));
         quorMainFrameSocketComm(frame_.hwnd());
         ASSERT_EQ(quorSocketInit(&connection_), 1);
     }
@@ -145,7 +132,7 @@ protected:
     }
 
     static constexpr long kToday = 20261211;
-    WinSock winsock_;
+    commtest::WinSock winsock_;
     testkit::TempHome home_;
     wchar_t savedHome_[MAX_PATH];
     std::unique_ptr<quorQuoteData> store_;

@@ -9,6 +9,7 @@
 
 #include "codec_client.h"
 #include "codec_payloads.h"
+#include "commtest.h"
 #include "quorcommands.h"
 #include "quormemoryfactory.h"
 #include "quorsocketcomm.h"
@@ -16,11 +17,6 @@
 #include "testkit.h"
 
 namespace {
-
-struct WinSock {
-    WinSock() { WSADATA d; ::WSAStartup(MAKEWORD(2, 2), &d); }
-    ~WinSock() { ::WSACleanup(); }
-};
 
 // The payload of the first WM_SOCKET_DATA of `command` that `window` received.
 bool TakeData(testkit::RecorderWindow& window, WPARAM command, std::string* payload) {
@@ -52,16 +48,7 @@ class CodecEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start());
-        tagNetConnInfo info = {};
-        strcpy(info.host, "127.0.0.1");
-        info.port = server.port();
-        ASSERT_TRUE(connection.connect_server(&info)) << connection.m_error;
-        std::string login(kLoginRequestSize, '\0');
-        memcpy(connection.m_login, login.data(), login.size());
-        unsigned long command = cmd_userlogon, length = 0;
-        ASSERT_NE(connection.send_command(command, connection.m_login, kLoginRequestSize, kLoginReplySize, length,
-                                          nullptr),
-                  nullptr);
+        ASSERT_TRUE(commtest::ConnectAndLogin(connection, commtest::DirectTo(server.port())));
         quorMainFrameSocketComm(main.hwnd());
         ASSERT_EQ(quorSocketInit(&connection), 1);
     }
@@ -73,7 +60,7 @@ protected:
         ReleaseBlocks(store);
     }
 
-    WinSock winsock;
+    commtest::WinSock winsock;
     quotesim::CodecPayloadProvider payloads;
     quotesim::Server server{&payloads};
     quorSocket connection;

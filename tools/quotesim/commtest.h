@@ -1,5 +1,5 @@
 #pragma once
-// Shared fixture pieces of the communication tests: WinSock start-up, a quotesim server on a
+// Shared fixture pieces of the tests that talk to quotesim through quorsocketcomm: WinSock start-up, a quotesim server on a
 // loopback port, settings that point at it, and a client logged in to it.
 #include "quorsocketcomm.h"
 #include "quotesim.h"
