@@ -1,0 +1,28 @@
+#pragma once
+// Which data family a market id belongs to. The family decides the extra fields of code-list
+// records, snapshots and minute bars, the session clock and the instrument's list type, so every
+// module asks this one function instead of comparing market ids itself.
+
+enum class QuorMarketFamily {
+    kStock,      // 0 SH, 1 SZ: stocks, funds and indices
+    kFutures,    // 2-6: financial and commodity futures exchanges (6 trades at night)
+    kCommodity,  // 7-9: precious-metal spot (exchange, international, other)
+    kOption,     // 10-12: options
+    kOther,      // 13-29 and anything out of range: no family-specific fields
+};
+
+constexpr QuorMarketFamily QuorMarketFamilyOf(int market) {
+    return market < 0    ? QuorMarketFamily::kOther
+           : market <= 1  ? QuorMarketFamily::kStock
+           : market <= 6  ? QuorMarketFamily::kFutures
+           : market <= 9  ? QuorMarketFamily::kCommodity
+           : market <= 12 ? QuorMarketFamily::kOption
+                          : QuorMarketFamily::kOther;
+}
+
+constexpr bool QuorIsStockMarket(int market) { return QuorMarketFamilyOf(market) == QuorMarketFamily::kStock; }
+constexpr bool QuorIsFuturesMarket(int market) { return QuorMarketFamilyOf(market) == QuorMarketFamily::kFutures; }
+constexpr bool QuorIsCommodityMarket(int market) {
+    return QuorMarketFamilyOf(market) == QuorMarketFamily::kCommodity;
+}
+constexpr bool QuorIsOptionMarket(int market) { return QuorMarketFamilyOf(market) == QuorMarketFamily::kOption; }
