@@ -1,2 +1,8 @@
-#include <windows.h>
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return 0; }
+// corvane.exe: the application object and the entry point.
+#include "CcorvaneApp.h"
+
+CcorvaneApp theApp;
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show) {
+    return AfxWinMain(instance, previous, commandLine, show);
+}
