@@ -158,6 +158,7 @@ private:
     HRESULT StartConfig(const std::wstring& tag, const Attrs& attrs);
     HRESULT StartNode(const std::wstring& tag, const Attrs& attrs);
     HRESULT ReadStyle(const Attrs& attrs);
+    HRESULT ReadImage(const Attrs& attrs);
     HRESULT ReadNodeAttrs(Node* node, const Attrs& attrs);
 
     Reader* reader_;
@@ -178,6 +179,9 @@ public:
     // Styles are checked when the whole skin is read (a window may name a later style).
     struct StyleUse { Node* node; std::wstring style; std::wstring file; int line; };
     std::vector<StyleUse> styleUses;
+    // So are the lists that scroll bars name (a bar may come before its list in the window).
+    struct ListUse { Node* bar; Node* window; std::wstring file; int line; };
+    std::vector<ListUse> listUses;
 private:
     SkinPtr skin_;
 };
@@ -247,9 +251,8 @@ HRESULT Handler::characters(const wchar_t* chars, int len) {
 }
 
 HRESULT Handler::StartConfig(const std::wstring& tag, const Attrs& attrs) {
-    if (tag == L"style") {
-        return ReadStyle(attrs);
-    }
+    if (tag == L"style") return ReadStyle(attrs);
+    if (tag == L"image") return ReadImage(attrs);
     if (tag != L"window") return Error(L"unknown element <" + tag + L"> in <skin>");
     // <window name="x" file="x.xml"/> names a window file; without file the window is inline.
     std::wstring fileAttr;
@@ -322,6 +325,25 @@ HRESULT Handler::ReadStyle(const Attrs& attrs) {
     return S_OK;
 }
 
+// <image name="chart_control_increase" file="icons/increase.png"/>: an image the program and the
+// skin's later elements name instead of a file.
+HRESULT Handler::ReadImage(const Attrs& attrs) {
+    std::wstring name, file;
+    for (const Attr& a : attrs) {
+        if (a.name == L"name") name = a.value;
+        else if (a.name == L"file") file = a.value;
+        else return Error(L"unknown attribute \"" + a.name + L"\" of <image>");
+    }
+    if (name.empty() || file.empty()) return Error(L"an image needs a name and a file");
+    Skin& skin = reader_->skin();
+    if (skin.namedImages.count(name)) return Error(L"image \"" + name + L"\" is defined twice");
+    std::wstring reason;
+    ImagePtr img = skin.Image(file, &reason);
+    if (!img) return Error(reason);
+    skin.namedImages[name] = img;
+    return S_OK;
+}
+
 HRESULT Handler::StartNode(const std::wstring& tag, const Attrs& attrs) {
     auto node = std::make_unique<Node>();
     node->line = Line();
@@ -391,6 +413,11 @@ HRESULT Handler::ReadNodeAttrs(Node* node, const Attrs& attrs) {
             ok = v == L"close" || v == L"minimize" || v == L"maximize";
             node->action = v;
         } else if (n == L"caption" && node->kind == Kind::Window) ok = ParseInt(v, &node->caption) && node->caption >= 0;
+        else if (n == L"alpha" && node->kind == Kind::Window) ok = ParseInt(v, &node->alpha) && node->alpha >= 0 && node->alpha <= 255;
+        else if (n == L"list" && node->kind == Kind::ScrollBar && !nodes_.empty() && nodes_.front()) {
+            node->listName = v;
+            reader_->listUses.push_back({node, nodes_.front(), FileName(file_), Line()});
+        }
         else if ((n == L"min" || n == L"max" || n == L"pos" || n == L"page") &&
                  (node->kind == Kind::Progress || node->kind == Kind::ScrollBar)) {
             int value = 0;
@@ -496,6 +523,14 @@ SkinPtr LoadSkin(const std::wstring& config_path, std::wstring* error) {
             return nullptr;
         }
         use.node->style = use.node->fileStyle = s;
+    }
+    for (const auto& use : reader.listUses) {
+        Node* list = FindNode(use.window, use.bar->listName);
+        if (!list || list->kind != Kind::List) {
+            *error = use.file + L"(" + std::to_wstring(use.line) + L"): no list \"" + use.bar->listName +
+                     L"\" in window \"" + use.window->name + L"\" for the scroll bar";
+            return nullptr;
+        }
     }
     return reader.Take();
 }
