@@ -131,7 +131,10 @@ void PaintNode(HDC dc, FontSelector& fonts, const RECT& clip, Node* n, SkinWindo
         }
     }
     switch (n->kind) {
-    case Kind::Check: DrawCheckBox(dc, n, s, state, &textArea); break;
+    case Kind::Check:
+        // Without text a check box is an image toggle (a maximise/restore button): no box.
+        if (!n->text.empty()) DrawCheckBox(dc, n, s, state, &textArea);
+        break;
     case Kind::Progress: DrawProgress(dc, n, s, state); break;
     case Kind::ScrollBar: DrawScrollBar(dc, n, s, state); break;
     case Kind::SizeGrip: DrawGrip(dc, n, s, state); break;
