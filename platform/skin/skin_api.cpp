@@ -16,13 +16,9 @@ long LiveObjects();
 namespace {
 
 // Handles given out and not yet released. A skin may be loaded on any thread, so the set is locked.
-struct HandleSet {
-    quor::critical_section lock;
-    std::set<SkinStyleObject*> handles;
-};
-HandleSet& Handles() {
-    static HandleSet set;
-    return set;
+LockedSet<SkinStyleObject*>& Handles() {
+    static LockedSet<SkinStyleObject*> handles;
+    return handles;
 }
 
 thread_local std::wstring t_lastError;
@@ -46,9 +42,7 @@ void CollectNames(const Node* n, const std::wstring& prefix, std::set<long>* use
 }  // namespace
 
 SkinPtr SkinOf(HSKINSTYLE h) {
-    quor::scoped_lock hold(Handles().lock);
-    if (!h || !Handles().handles.count(h)) return nullptr;
-    return h->skin;
+    return Handles().WithLock(h, [h](bool known) { return known ? h->skin : nullptr; });
 }
 
 // Attaches a copy of the skin window `name` to hwnd; used by WindowManager_Attach and menus.
@@ -109,16 +103,12 @@ HSKINSTYLE LoadStyleW(const wchar_t* path) {
         return nullptr;
     }
     auto* h = new SkinStyleObject{std::move(s)};
-    quor::scoped_lock hold(Handles().lock);
-    Handles().handles.insert(h);
+    Handles().Insert(h);
     return h;
 }
 
 void ReleaseStyle(HSKINSTYLE style) {
-    {
-        quor::scoped_lock hold(Handles().lock);
-        if (!style || !Handles().handles.erase(style)) return;
-    }
+    if (!style || !Handles().Erase(style)) return;
     delete style;   // windows still skinned keep the skin alive through their own reference
 }
 

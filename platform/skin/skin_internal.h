@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "quorguibase.h"
@@ -19,6 +20,33 @@ struct Counted {
     Counted() { CountObject(1); }
     Counted(const Counted&) { CountObject(1); }
     ~Counted() { CountObject(-1); }
+};
+
+// A set of pointers that several threads ask about: every use holds its lock. WithLock runs
+// f(contained) with the lock still held, for a check that must stay true while f acts on it.
+template <class T>
+class LockedSet {
+public:
+    void Insert(T item) {
+        quor::scoped_lock hold(lock_);
+        items_.insert(item);
+    }
+    bool Erase(T item) {
+        quor::scoped_lock hold(lock_);
+        return items_.erase(item) != 0;
+    }
+    bool Contains(T item) {
+        quor::scoped_lock hold(lock_);
+        return items_.count(item) != 0;
+    }
+    template <class F>
+    auto WithLock(T item, F f) {
+        quor::scoped_lock hold(lock_);
+        return f(items_.count(item) != 0);
+    }
+private:
+    quor::critical_section lock_;
+    std::unordered_set<T> items_;
 };
 
 enum class Kind {

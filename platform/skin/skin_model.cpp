@@ -1,6 +1,5 @@
 // Styles, skins and the control operations that do not need the window's message handling.
 #include <atomic>
-#include <unordered_set>
 
 #include "skin_internal.h"
 
@@ -99,42 +98,29 @@ void HideChildWindows(Node* n) {
 namespace {
 // Every control in the process, for the entry points' check. Locked, so that a call from a
 // wrong thread can be told from a stale pointer and refused safely.
-struct LiveSet {
-    quor::critical_section lock;
-    std::unordered_set<const SkinPlugin*> nodes;
-};
-LiveSet& LiveNodes() {
-    static LiveSet live;
-    return live;
+LockedSet<const SkinPlugin*>& LiveNodes() {
+    static LockedSet<const SkinPlugin*> nodes;
+    return nodes;
 }
 }  // namespace
 
-Node::Node() {
-    quor::scoped_lock hold(LiveNodes().lock);
-    LiveNodes().nodes.insert(this);
-}
+Node::Node() { LiveNodes().Insert(this); }
 
 Node::~Node() {
     Unbind();
-    {
-        quor::scoped_lock hold(LiveNodes().lock);
-        LiveNodes().nodes.erase(this);
-    }
+    LiveNodes().Erase(this);
     if (edit) quor::DestroyWindowSafe(&edit);
 }
 
-bool Node::IsLive(const SkinPlugin* p) {
-    quor::scoped_lock hold(LiveNodes().lock);
-    return p && LiveNodes().nodes.count(p) != 0;
-}
+bool Node::IsLive(const SkinPlugin* p) { return p && LiveNodes().Contains(p); }
 
 Node* LiveNodeOnOwnerThread(SkinPlugin* p, const wchar_t* what) {
     // Under the lock the control cannot finish being destroyed, so its window is still there to
     // be asked which thread owns it.
-    quor::scoped_lock hold(LiveNodes().lock);
-    if (!p || !LiveNodes().nodes.count(p)) return nullptr;
-    auto* n = static_cast<Node*>(p);
-    return n->Refused(what) ? nullptr : n;
+    return LiveNodes().WithLock(p, [p, what](bool live) -> Node* {
+        auto* n = static_cast<Node*>(p);
+        return live && !n->Refused(what) ? n : nullptr;
+    });
 }
 
 void Node::Unbind() {

@@ -1,8 +1,6 @@
 // Skinned windows belong to the thread that runs them (the UI thread). Another thread that needs
 // one, such as a login worker showing a prompt, hands the whole job to that thread: it sends the
 // window a private message carrying the call and waits until the call has run there.
-#include <set>
-
 #include "quormemoryfactory.h"
 #include "skin_internal.h"
 
@@ -23,18 +21,9 @@ UINT UiCallMessage() {
 
 // Calls on their way: the message's lParam is only followed when it names one of them, so a
 // stray or foreign message with the same number can never make the UI thread jump anywhere.
-struct PendingCalls {
-    quor::critical_section lock;
-    std::set<UiCall*> calls;
-};
-PendingCalls& Pending() {
-    static PendingCalls pending;
+LockedSet<UiCall*>& Pending() {
+    static LockedSet<UiCall*> pending;
     return pending;
-}
-
-bool IsPending(UiCall* c) {
-    quor::scoped_lock hold(Pending().lock);
-    return Pending().calls.count(c) != 0;
 }
 
 }  // namespace
@@ -42,7 +31,7 @@ bool IsPending(UiCall* c) {
 bool RunQueuedUiCall(UINT msg, LPARAM lParam, LRESULT* result) {
     if (msg != UiCallMessage() || msg == 0) return false;
     auto* c = reinterpret_cast<UiCall*>(lParam);
-    if (!IsPending(c) || c->ran) return true;
+    if (!Pending().Contains(c) || c->ran) return true;
     // The waiting thread removes the call only after this message has returned.
     c->ran = true;
     c->result = c->call(c->context);
@@ -64,15 +53,9 @@ extern "C" INT_PTR SkinRunOnUiThread(HWND window, SkinUiCall call, void* context
     }
     if (owner == ::GetCurrentThreadId()) return call(context);
     UiCall c = {call, context, -1, false};
-    {
-        quor::scoped_lock hold(Pending().lock);
-        Pending().calls.insert(&c);
-    }
+    Pending().Insert(&c);
     // The UI thread runs the call inside whatever loop it is pumping, a modal one included.
     ::SendMessageW(window, UiCallMessage(), 0, reinterpret_cast<LPARAM>(&c));
-    {
-        quor::scoped_lock hold(Pending().lock);
-        Pending().calls.erase(&c);
-    }
+    Pending().Erase(&c);
     return c.ran ? c.result : -1;
 }
