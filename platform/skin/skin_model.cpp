@@ -545,6 +545,7 @@ int Node::GetScrollPos() const {
 
 void Node::SetScrollPos(int pos) {
     if (Refused(L"SetScrollPos")) return;
+    if (boundList && window) window->Layout();   // rows added since count towards the end
     int top = rangeMax - page;
     if (top < rangeMin) top = rangeMin;
     scrollPos = pos < rangeMin ? rangeMin : pos > top ? top : pos;

@@ -81,6 +81,15 @@ TEST_F(BoundScrollBar, SettingThePositionToTheEndShowsTheLastRow) {
     EXPECT_EQ(FirstRowTop(), -180);
     bar_->SetScrollPos(-20);
     EXPECT_EQ(FirstRowTop(), 0);
+    // Rows put back just before, with no layout since: the end is the end of those rows too.
+    SkinPlugin* last = GetPluginByName(host_.hwnd(), L"row_14");
+    SkinPlugin* before = last->GetPrevPlugin();
+    ASSERT_TRUE(last->Unlink());
+    EXPECT_EQ(RangeOf(bar_), (Range{0, 280, 120}));
+    ASSERT_TRUE(last->LinkAfter(list_, before));
+    bar_->SetScrollPos(100000);
+    EXPECT_EQ(bar_->GetScrollPos(), 180);
+    EXPECT_EQ(LastRowBottom(), 120);
 }
 
 TEST_F(BoundScrollBar, TheWheelOnTheListMovesTheBar) {
