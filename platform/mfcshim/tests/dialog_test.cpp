@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 
 #include "CDataExchange.h"
 #include "test_print.h"
@@ -31,30 +30,7 @@ public:
     }
 };
 
-// Runs `step` from a thread timer while a modal loop is running (the way a user would act).
-class TimerScript {
-public:
-    explicit TimerScript(std::function<void()> step) {
-        current_ = std::move(step);
-        id_ = SetTimer(nullptr, 0, 10, &TimerScript::Tick);
-    }
-    ~TimerScript() {
-        if (id_) KillTimer(nullptr, id_);
-        current_ = nullptr;
-    }
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        if (current_) {
-            auto step = std::move(current_);
-            current_ = nullptr;
-            step();
-        }
-    }
-    static std::function<void()> current_;
-    UINT_PTR id_ = 0;
-};
-std::function<void()> TimerScript::current_;
+using testkit::TimerScript;
 
 CString Text(HWND dlg, int id) {
     wchar_t buf[256] = {};
