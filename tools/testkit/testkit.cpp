@@ -84,6 +84,48 @@ bool RecorderWindow::WaitFor(UINT msg, size_t count, DWORD timeout_ms) {
     return PumpUntil([&] { return Count(msg) >= count; }, timeout_ms);
 }
 
+// ---- Dialogs ---------------------------------------------------------------------------------
+
+namespace {
+bool ClassIs(HWND hwnd, const wchar_t* name) {
+    wchar_t cls[64] = {};
+    ::GetClassNameW(hwnd, cls, 64);
+    return _wcsicmp(cls, name) == 0;
+}
+
+struct DialogSearch {
+    HWND except;
+    HWND found;
+};
+
+// A named CALLBACK function, not a lambda: the 32-bit build needs the stdcall convention.
+BOOL CALLBACK MatchDialog(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<DialogSearch*>(param);
+    if (hwnd == search->except || !::IsWindowVisible(hwnd) || !ClassIs(hwnd, L"#32770")) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindThreadDialog(DWORD threadId, HWND except) {
+    DialogSearch search = {except, nullptr};
+    ::EnumThreadWindows(threadId, MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring DialogStaticTexts(HWND dialog) {
+    std::wstring texts;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!ClassIs(child, L"Static")) continue;
+        wchar_t text[512] = {};
+        ::GetWindowTextW(child, text, 512);
+        if (!text[0]) continue;
+        if (!texts.empty()) texts += L'\n';
+        texts += text;
+    }
+    return texts;
+}
+
 // ---- TempHome --------------------------------------------------------------------------------
 
 TempHome::TempHome() {

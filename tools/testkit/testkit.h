@@ -64,6 +64,13 @@ private:
     std::wstring path_;
 };
 
+// The visible dialog-class window (a message box, a dialog from a template) of thread
+// `threadId`, other than `except`; null when there is none. For steps that answer a box.
+HWND FindThreadDialog(DWORD threadId, HWND except = nullptr);
+
+// The texts of a dialog's static controls, one per line: what a message box says.
+std::wstring DialogStaticTexts(HWND dialog);
+
 // Removes a folder and everything in it; false if anything stayed.
 bool RemoveTree(const std::wstring& folder);
 

@@ -9,25 +9,10 @@
 
 namespace {
 
-// The message box this thread shows, found by its dialog class.
-HWND ThreadMessageBox() {
-    HWND found = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM out) {
-            wchar_t cls[16] = {};
-            ::GetClassNameW(hwnd, cls, 16);
-            if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(hwnd)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 TEST(TimerScript, NextStepAnswersTheBoxThatTheLastOneOpened) {
     std::vector<std::string> log;
     int boxResult = 0;
+    std::wstring text;
     bool insideBox = false;
     testkit::TimerScript script({
         [&] {
@@ -39,7 +24,8 @@ TEST(TimerScript, NextStepAnswersTheBoxThatTheLastOneOpened) {
         },
         [&] {
             log.push_back(insideBox ? "answer inside" : "answer outside");
-            HWND box = ThreadMessageBox();
+            HWND box = testkit::FindThreadDialog(::GetCurrentThreadId());
+            if (box) text = testkit::DialogStaticTexts(box);
             if (box) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         },
         [&] { log.push_back("last"); },
@@ -47,6 +33,7 @@ TEST(TimerScript, NextStepAnswersTheBoxThatTheLastOneOpened) {
     ASSERT_TRUE(testkit::PumpUntil([&] { return log.size() == 4; }));
     EXPECT_EQ(log, (std::vector<std::string>{"open", "answer inside", "closed", "last"}));
     EXPECT_EQ(boxResult, IDOK);
+    EXPECT_EQ(text, L"请输入一个整数。");
     EXPECT_EQ(script.started(), 3u);
 }
 
