@@ -35,11 +35,15 @@ int64_t LiveClock::Now() {
     return unixTenths + 8 * 36000;   // UTC+8
 }
 
-DemoClock::DemoClock(int64_t start, double speed)
-    : start_(start), speed_(speed > 0 ? speed : 1.0), startTicks_(::GetTickCount64()) {}
+DemoClock::DemoClock(int64_t start, double speed, Milliseconds source, void* context)
+    : start_(start), speed_(speed > 0 ? speed : 1.0), source_(source), context_(context), startTicks_(0) {
+    startTicks_ = Elapsed();
+}
+
+uint64_t DemoClock::Elapsed() const { return source_ ? source_(context_) : ::GetTickCount64(); }
 
 int64_t DemoClock::Now() {
-    const uint64_t elapsedMs = ::GetTickCount64() - startTicks_;
+    const uint64_t elapsedMs = Elapsed() - startTicks_;
     return start_ + (int64_t)((double)elapsedMs / 100.0 * speed_);
 }
 

@@ -27,15 +27,20 @@ public:
     int64_t Now() override;
 };
 
-// Starts at a given instant and runs `speed` times as fast as the machine's clock.
+// Starts at a given instant and runs `speed` times as fast as the machine's clock, or as a
+// millisecond counter a test hands in.
 class DemoClock : public Clock {
 public:
-    DemoClock(int64_t start, double speed);
+    using Milliseconds = uint64_t (*)(void* context);
+    DemoClock(int64_t start, double speed, Milliseconds source = nullptr, void* context = nullptr);
     int64_t Now() override;
 
 private:
+    uint64_t Elapsed() const;
     int64_t start_;
     double speed_;
+    Milliseconds source_;
+    void* context_;
     uint64_t startTicks_;
 };
 

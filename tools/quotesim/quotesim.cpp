@@ -478,34 +478,27 @@ void Server::OnFinanceBase(Session& session, const Frame& frame, uint32_t window
     Answer(session, cmd_financebase, FinanceBaseReply(*universe_, ReadU32(frame.payload, 0), universe_->seed()), window);
 }
 
-void Server::OnSeeds(Session& session, const Frame& frame, uint32_t window) {
+void Server::ChunkedAnswer(Session& session, const Frame& frame, const std::string& records, size_t recordSize,
+                           uint32_t window) {
     size_t per;
     {
         std::lock_guard<std::mutex> guard(lock_);
         per = chunkRecords_;
     }
-    SendChunks(session, cmd_stockseed,
-               Chunks(SeedRecords(*universe_), 39, per, ReadU32(frame.payload, 0), universe_->seed()), window);
+    SendChunks(session, frame.header.command,
+               Chunks(records, recordSize, per, ReadU32(frame.payload, 0), universe_->seed()), window);
+}
+
+void Server::OnSeeds(Session& session, const Frame& frame, uint32_t window) {
+    ChunkedAnswer(session, frame, SeedRecords(*universe_), 39, window);
 }
 
 void Server::OnDividends(Session& session, const Frame& frame, uint32_t window) {
-    size_t per;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        per = chunkRecords_;
-    }
-    SendChunks(session, cmd_stockdividend,
-               Chunks(DividendRecords(*universe_), 55, per, ReadU32(frame.payload, 0), universe_->seed()), window);
+    ChunkedAnswer(session, frame, DividendRecords(*universe_), 55, window);
 }
 
 void Server::OnComponents(Session& session, const Frame& frame, uint32_t window) {
-    size_t per;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        per = chunkRecords_;
-    }
-    SendChunks(session, cmd_componentmember,
-               Chunks(ComponentRecords(*universe_), 42, per, ReadU32(frame.payload, 0), universe_->seed()), window);
+    ChunkedAnswer(session, frame, ComponentRecords(*universe_), 42, window);
 }
 
 // ---- subscriptions ---------------------------------------------------------------------------------

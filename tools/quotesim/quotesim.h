@@ -200,6 +200,8 @@ private:
     void OnAccountSubmit(Session&, const Frame&, uint32_t window);
     void OnPasswordReset(Session&, const Frame&, uint32_t window);
     void SendChunks(Session& session, uint32_t command, const std::vector<std::string>& chunks, uint32_t window);
+    void ChunkedAnswer(Session& session, const Frame& frame, const std::string& records, size_t recordSize,
+                       uint32_t window);
     std::string LoginReplyFor(const std::string& request);
 
     PayloadProvider* provider_;

@@ -354,7 +354,7 @@ void Universe::AddEvents() {
             ExRight e{};
             e.date = dates[(size_t)day];
             const uint32_t kind = r.Below(4);
-            if (kind != 1) e.cash = std::round((0.05 + 0.6 * r.Uniform()) * 100.0) / 100.0;
+            if (kind != 1) e.cash = std::round((0.2 + 1.5 * r.Uniform()) * 100.0) / 100.0;
             if (kind == 1 || kind == 3) e.bonus = (1 + r.Below(5)) / 10.0;
             if (kind == 2) e.transfer = (2 + r.Below(9)) / 10.0;
             in.events.push_back(e);
