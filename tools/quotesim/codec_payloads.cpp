@@ -594,9 +594,13 @@ std::vector<std::string> MarketSerialReplies(const MarketModel& model, const std
     std::string data;
     unsigned char item[kItemRoom];
     if (in) {
+        // Version 0 is the empty record a terminal holds for a market it has just set up again.
+        tagMARKETDATABase empty{};
+        empty.market = in->market;
         ReplayTicks(model, *in, [&](const tagMARKETDATABase& before, const tagMARKETDATABase& after) {
-            if (after.version == from) base = before;
-            if (after.version >= from) data += Item(item, ZipIncrement(*in, before, after, item, sizeof item));
+            const tagMARKETDATABase& from0 = after.version == 1 ? empty : before;
+            if (after.version == from) base = from0;
+            if (after.version >= from) data += Item(item, ZipIncrement(*in, from0, after, item, sizeof item));
         });
     }
     std::vector<std::string> replies;
