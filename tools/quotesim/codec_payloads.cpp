@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "calendar.h"
 #include "quormarkets.h"
@@ -24,12 +25,6 @@ void Append(std::string& out, T value) {
 template <class T>
 void PutAt(std::string& out, size_t at, T value) {
     memcpy(&out[at], &value, sizeof value);
-}
-
-void AppendFixed(std::string& out, const std::string& text, size_t width) {
-    std::string field(width, '\0');
-    memcpy(&field[0], text.data(), std::min(text.size(), width - 1));
-    out += field;
 }
 
 // The wide fields of the record sit at odd offsets: written as bytes.
@@ -554,25 +549,57 @@ std::string BreadthReply(const MarketModel& model, const std::string& request) {
     return reply;
 }
 
+// The whole history of an instrument up to a date, kept for the few instruments asked last: a
+// chart asks again as the user pages, and building it walks every minute of every day.
+static std::vector<tagHistoryData> HistoryThrough(const Instrument& in, int32_t through) {
+    struct Entry { const Instrument* in; int32_t through; uint64_t used; std::vector<tagHistoryData> bars; };
+    static std::mutex lock;
+    static std::vector<Entry> cache;
+    static uint64_t clock = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (Entry& e : cache)
+            if (e.in == &in && e.through == through) {
+                e.used = ++clock;
+                return e.bars;
+            }
+    }
+    std::vector<tagHistoryData> bars = DailyBars(in, 0, through);
+    std::lock_guard<std::mutex> guard(lock);
+    if (cache.size() >= 32)
+        cache.erase(std::min_element(cache.begin(), cache.end(),
+                                     [](const Entry& a, const Entry& b) { return a.used < b.used; }));
+    cache.push_back(Entry{&in, through, ++clock, bars});
+    return bars;
+}
+
 std::vector<std::string> DailyHistoryReplies(const MarketModel& model, const std::string& request, int partBars,
-                                             const std::string* packedOverride) {
-    (void)packedOverride;
+                                             const DailyPacker& packer) {
     std::vector<std::string> replies;
     if (request.size() < 27) return replies;
     const int32_t market = (int32_t)ReadU32(request, 0), from = (int32_t)ReadU32(request, 19);
     const Instrument* in = market >= 0 && market < 256 ? Named(model, market, ReadText(request, 4, 15)) : nullptr;
     std::vector<tagHistoryData> bars;
-    if (in) bars = DailyBars(*in, from, PreviousTradeDate(model.TradeDate(in->market)));
+    if (in) {
+        const std::vector<tagHistoryData> all = HistoryThrough(*in, PreviousTradeDate(model.TradeDate(in->market)));
+        auto first = std::upper_bound(all.begin(), all.end(), from,
+                                      [](int32_t date, const tagHistoryData& bar) { return date < bar.date; });
+        bars.assign(first, all.end());
+    }
     const size_t per = (size_t)(partBars > 0 ? partBars : 500);
     size_t sent = 0;
     do {
         const size_t n = std::min(per, bars.size() - sent);
         std::string packed;
         if (n) {
-            packed.assign(n * 2 * sizeof(tagHistoryData), '\0');
-            const int32_t used = zip_hisdata_bounded(in->type, bars.data() + sent, (int32_t)n,
-                                                     reinterpret_cast<unsigned char*>(&packed[0]), packed.size());
-            packed.resize(used > 0 ? (size_t)used : 0);
+            const std::vector<tagHistoryData> part(bars.begin() + (ptrdiff_t)sent, bars.begin() + (ptrdiff_t)(sent + n));
+            if (packer) packed = packer(*in, part);
+            if (packed.empty()) {
+                packed.assign(n * 2 * sizeof(tagHistoryData), '\0');
+                const int32_t used = zip_hisdata_bounded(in->type, part.data(), (int32_t)n,
+                                                         reinterpret_cast<unsigned char*>(&packed[0]), packed.size());
+                packed.resize(used > 0 ? (size_t)used : 0);
+            }
         }
         sent += n;
         std::string reply = request.substr(0, 27) + std::string(9, '\0');

@@ -3,6 +3,7 @@
 // writers, in the layouts the terminal's readers expect. tools/quotesim/PROTOCOL.md describes
 // each one; the functions here are its implementation and take the request bytes as they came.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ std::vector<std::string> PeriodMinuteReplies(const MarketModel& model, const std
 std::string Prev100Reply(const MarketModel& model, const std::string& request);
 std::string BreadthReply(const MarketModel& model, const std::string& request);
 // Daily history parts (0x20021 and 0x20036): the 27 request bytes, more flag, count, 1, bars.
+// `packer`, when set and not answering empty, packs a part's bars instead of the codec.
+using DailyPacker = std::function<std::string(const Instrument&, const std::vector<tagHistoryData>&)>;
 std::vector<std::string> DailyHistoryReplies(const MarketModel& model, const std::string& request, int partBars,
-                                             const std::string* packedOverride = nullptr);
+                                             const DailyPacker& packer = nullptr);
 // Serial answers: ticks (0x20031) or minutes (0x20032) from the version asked for on.
 std::vector<std::string> MarketSerialReplies(const MarketModel& model, const std::string& request, size_t chunkBytes);
 std::string MinuteSerialReply(const MarketModel& model, const std::string& request);

@@ -218,12 +218,6 @@ size_t CountOffset(uint32_t command) {
     }
 }
 
-std::string Fixed(const std::string& text, size_t width) {
-    std::string field(width, '\0');
-    memcpy(&field[0], text.data(), std::min(text.size(), width - 1));
-    return field;
-}
-
 }  // namespace
 
 Server::Server(PayloadProvider* provider, uint32_t seed)
@@ -587,28 +581,16 @@ void Server::OnDailyHistory(Session& session, const Frame& frame, uint32_t windo
         std::lock_guard<std::mutex> guard(lock_);
         part = dailyPartBars_;
     }
+    // A test's provider may pack the bars itself.
+    DailyPacker packer;
+    if (provider_)
+        packer = [this](const Instrument& in, const std::vector<tagHistoryData>& bars) {
+            return provider_->DailyBars((size_t)universe_->Find(in.market, in.code), bars);
+        };
     std::vector<std::string> replies;
     {
         std::lock_guard<std::mutex> publishing(publishLock_);
-        replies = DailyHistoryReplies(*market_, frame.payload, part);
-    }
-    // A test's provider may pack the bars itself.
-    if (provider_ && frame.payload.size() >= 27) {
-        const int32_t market = (int32_t)ReadU32(frame.payload, 0);
-        const int at = universe_->Find(market, ReadText(frame.payload, 4, 15).c_str());
-        for (std::string& reply : replies) {
-            const int32_t n = (int32_t)ReadU32(reply, 28);
-            if (at < 0 || n <= 0) continue;
-            std::vector<tagHistoryData> bars(n);
-            const std::vector<tagHistoryData> all =
-                DailyBars(universe_->at((size_t)at), (int32_t)ReadU32(frame.payload, 19), INT32_MAX);
-            // Bars of this part: those after the part's position in the whole run.
-            const size_t index = (size_t)(&reply - &replies[0]) * (size_t)(part > 0 ? part : 500);
-            if (index + (size_t)n > all.size()) continue;
-            std::vector<tagHistoryData> slice(all.begin() + (ptrdiff_t)index, all.begin() + (ptrdiff_t)index + n);
-            const std::string packed = provider_->DailyBars((size_t)at, slice);
-            if (!packed.empty()) reply = reply.substr(0, 36) + packed;
-        }
+        replies = DailyHistoryReplies(*market_, frame.payload, part, packer);
     }
     SendChunks(session, frame.header.command, replies, window);
 }
