@@ -101,6 +101,14 @@ void UniverseAndCodeLists() {
     auto market = std::make_unique<quotesim::MarketModel>(*universe, quotesim::OpeningAuction(20261211) + 3 * 36000);
     printf("market_at_12_25_build %.1f ms, memory %.1f MiB\n", (Now() - t0) * 1000, WorkingSetMiB() - beforeMarket);
 
+    for (auto [market, code] : {std::make_pair(0, "600000"), std::make_pair(8, "XAGUSD")}) {
+        const quotesim::Instrument& in = universe->at((size_t)universe->Find(market, code));
+        t0 = Now();
+        const auto bars = quotesim::DailyBars(in, 0, quotesim::kHistoryLastDate);
+        printf("daily_history_%s %.1f ms (%zu bars of %d minutes)\n", code, (Now() - t0) * 1000, bars.size(),
+               quotesim::LayoutOf(market).slots);
+    }
+
     quotesim::Server server;
     server.Start();
     Terminal terminal(server.port());

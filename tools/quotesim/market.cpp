@@ -72,10 +72,12 @@ DaySimulator::DaySimulator(const Instrument& in, int32_t date)
     ScheduleNext();
 }
 
-bool DaySimulator::LoadMinute() {
+bool DaySimulator::LoadMinute(bool ticks) {
     if (barSlot_ >= 0) previousOpenInterest_ = bar_.openInterest ? bar_.openInterest : previousOpenInterest_;
     if (!walker_.Next(&bar_)) return false;
-    tickCount_ = MinuteTicks(*in_, date_, bar_, previousOpenInterest_, ticks_);
+    const bool auction = in_->market <= 1 && bar_.slot == LayoutOf(in_->market).firstTraded;
+    // A minute passed over whole needs only its count of ticks.
+    tickCount_ = ticks ? MinuteTicks(*in_, date_, bar_, previousOpenInterest_, ticks_) : auction ? 1 : kTicksPerMinute;
     tickIndex_ = 0;
     barSlot_ = bar_.slot;
     partial_ = MinuteBar{bar_.slot, 0, 0, 0, 0, 0, 0, 0};
@@ -153,7 +155,7 @@ void DaySimulator::Apply(const Tick& tick, bool lastOfMinute) {
 void DaySimulator::Step() {
     if (nextAt_ == INT64_MAX) return;
     if (barSlot_ < 0 || tickIndex_ >= tickCount_) {
-        if (!LoadMinute()) {
+        if (!LoadMinute(true)) {
             nextAt_ = INT64_MAX;
             return;
         }
@@ -170,8 +172,9 @@ void DaySimulator::AdvanceTo(int64_t instant) {
         const bool minuteDone = barSlot_ < 0 || tickIndex_ >= tickCount_;
         const int slot = walker_.nextSlot();
         if (minuteDone && slot < (int)starts_->size() && (*starts_)[(size_t)slot] + 600 <= instant) {
-            if (!LoadMinute()) break;
-            Tick whole{ticks_[tickCount_ - 1].offset, bar_.close, bar_.volume, bar_.amount, bar_.openInterest};
+            if (!LoadMinute(false)) break;
+            Tick whole{TickPhase(*in_) + kTickSpacing * (tickCount_ - 1), bar_.close, bar_.volume, bar_.amount,
+                       bar_.openInterest};
             const int32_t open = bar_.open;
             snap_.version += tickCount_ - 1;
             if (!snap_.open) snap_.open = open;
@@ -179,7 +182,7 @@ void DaySimulator::AdvanceTo(int64_t instant) {
             snap_.low = snap_.low ? std::min(snap_.low, bar_.low) : bar_.low;
             tickIndex_ = tickCount_;
             Apply(whole, true);
-            snap_.currentVolume = ticks_[tickCount_ - 1].volume;
+            snap_.currentVolume = bar_.volume / tickCount_;
             ScheduleNext();
             continue;
         }

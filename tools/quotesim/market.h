@@ -40,7 +40,7 @@ public:
     const DayAnchors& day() const { return walker_.day(); }
 
 private:
-    bool LoadMinute();
+    bool LoadMinute(bool ticks);
     void Apply(const Tick& tick, bool last);
     void ScheduleNext();
 

@@ -77,6 +77,13 @@ DayLayout MakeLayout(int market) {
             layout.state.push_back(state);
         }
     layout.firstTraded = market <= 1 ? 565 - d.seg[0].start : 0;   // the 09:25 auction
+    const int first = layout.firstTraded, last = layout.slots - 1;
+    for (int slot = 0; slot < layout.slots; ++slot) {
+        const double t = last > first ? (double)(slot - first) / (last - first) : 0.0;
+        const bool auction = market <= 1 && slot == first;
+        layout.volumeShape.push_back(
+            (float)(auction ? 5.0 : 0.7 + 1.2 * std::exp(-t * 8.0) + 0.8 * std::exp(-(1.0 - t) * 8.0)));
+    }
     return layout;
 }
 
@@ -192,9 +199,7 @@ bool MinuteWalker::Next(MinuteBar* out) {
     bar.high = std::clamp(RoundTick(in, std::max(bar.open, bar.close) + wick * up), std::max(bar.open, bar.close), day_.high);
     bar.low = std::clamp(RoundTick(in, std::min(bar.open, bar.close) - wick * down), day_.low, std::min(bar.open, bar.close));
     if (auction) bar.high = bar.low = bar.close = bar.open;
-    // Volume: more at the open and the close of the day.
-    const double t = last_ > first_ ? (double)(slot_ - first_) / (last_ - first_) : 0.0;
-    const double shape = auction ? 5.0 : 0.7 + 1.2 * std::exp(-t * 8.0) + 0.8 * std::exp(-(1.0 - t) * 8.0);
+    const double shape = LayoutOf(in.market).volumeShape[(size_t)slot_];
     const int64_t lots = std::max<int64_t>(kTicksPerMinute, std::llround(in.minuteVolume * shape * (0.5 + u) / lot_));
     bar.volume = lots * lot_;
     const double mid = (bar.open + bar.high + bar.low + bar.close) / 4.0;

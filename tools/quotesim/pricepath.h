@@ -49,6 +49,7 @@ struct DayLayout {
     int firstTraded = 0;          // the stock markets trade from the 09:25 auction slot on
     std::vector<int16_t> minute;  // by slot
     std::vector<uint8_t> state;   // by slot: 1 evening part, 2 day part, 3 after midnight (8, 9)
+    std::vector<float> volumeShape;   // by slot: more trading at the open and the close of the day
 };
 const DayLayout& LayoutOf(int market);
 

@@ -33,7 +33,9 @@ TEST(Clock, ParsesTheClockOption) {
         std::string error;
         std::unique_ptr<Clock> clock = ParseClock(c.text, saturday, &error);
         EXPECT_EQ(clock != nullptr, c.ok) << c.text;
-        if (clock) EXPECT_LE(clock->Now() - c.start, 50) << c.text;
+        if (clock) {
+            EXPECT_LE(clock->Now() - c.start, 50) << c.text;
+        }
         else EXPECT_FALSE(error.empty()) << c.text;
     }
     std::string error;

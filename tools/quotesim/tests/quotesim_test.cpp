@@ -274,10 +274,14 @@ TEST_F(QuoteSim, ListPagesInEveryOrderTheListsAsk) {
                                                                                    : atof(code));
         }
         if (c.key == 3 || c.key == 4 || c.key == 8) {
-            if (c.direction) EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
+            if (c.direction) {
+                EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
+            }
             else EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
         }
-        if (c.key == 0 && entry == 4) EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "code order";
+        if (c.key == 0 && entry == 4) {
+            EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "code order";
+        }
     }
 }
 
@@ -324,8 +328,12 @@ TEST_F(QuoteSim, MinuteDataWholeIncrementalPastAndForming) {
             at += (size_t)n;
         }
         EXPECT_EQ(expect - 1, c.last);
-        if (c.date == yesterday) EXPECT_EQ(volume, quotesim::DailyBar(in, yesterday).volume);
-        if (c.forming) EXPECT_EQ(bar.dayVolume, Snapshot(0, "600000").volume) << "the forming minute is today's now";
+        if (c.date == yesterday) {
+            EXPECT_EQ(volume, quotesim::DailyBar(in, yesterday).volume);
+        }
+        if (c.forming) {
+            EXPECT_EQ(bar.dayVolume, Snapshot(0, "600000").volume) << "the forming minute is today's now";
+        }
     }
     EXPECT_EQ(At<uint32_t>(ask(20261213, 0, 0), 30), 0u) << "a Sunday has no minutes";
 }

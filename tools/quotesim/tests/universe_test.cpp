@@ -45,7 +45,9 @@ TEST(Universe, MarketSizesAndTheInstrumentsTheTerminalNames) {
             const Instrument& in = U().at(members[k]);
             ASSERT_EQ(in.listPos, k) << in.code;
             ASSERT_EQ(in.market, market);
-            if (k) ASSERT_LT(strcmp(U().at(members[k - 1]).code, in.code), 0) << "ascending, unique codes";
+            if (k) {
+                ASSERT_LT(strcmp(U().at(members[k - 1]).code, in.code), 0) << "ascending, unique codes";
+            }
             ASSERT_GT(in.level, 0);
             ASSERT_GT(in.tick, 0);
         }
@@ -127,7 +129,9 @@ TEST(History, DailyBarsAgreeWithTheirMinutesAndTicks) {
                 ASSERT_EQ(minutes[k].slot, layout.firstTraded + (int)k);
                 ASSERT_LE(minutes[k].low, std::min(minutes[k].open, minutes[k].close));
                 ASSERT_GE(minutes[k].high, std::max(minutes[k].open, minutes[k].close));
-                if (k) ASSERT_EQ(minutes[k].open, minutes[k - 1].close);
+                if (k) {
+                    ASSERT_EQ(minutes[k].open, minutes[k - 1].close);
+                }
                 volume += minutes[k].volume;
                 amount += minutes[k].amount;
                 high = std::max(high, minutes[k].high);
@@ -141,8 +145,12 @@ TEST(History, DailyBarsAgreeWithTheirMinutesAndTicks) {
             EXPECT_EQ(amount, bar.amount);
             const bool exRight = std::any_of(in.events.begin(), in.events.end(),
                                              [&](const ExRight& e) { return e.date == calendar[d]; });
-            if (d && !exRight) EXPECT_EQ(bar.preClose, DailyBar(in, calendar[d - 1]).close);
-            if (in.limit > 0) EXPECT_LE(std::abs(bar.close - bar.preClose), bar.preClose * in.limit + in.tick);
+            if (d && !exRight) {
+                EXPECT_EQ(bar.preClose, DailyBar(in, calendar[d - 1]).close);
+            }
+            if (in.limit > 0) {
+                EXPECT_LE(std::abs(bar.close - bar.preClose), bar.preClose * in.limit + in.tick);
+            }
             // The ticks of a minute in the middle of the day.
             const MinuteBar& m = minutes[minutes.size() / 2];
             Tick ticks[kTicksPerMinute];
@@ -182,7 +190,7 @@ TEST(History, SeedFactorsRemoveTheExRightJump) {
         for (const ExRight& e : in->events) {
             tagStockSeedData s{};
             s.market = in->market;
-            strncpy(s.code, in->code, sizeof s.code - 1);
+            memcpy(s.code, in->code, sizeof s.code - 1);
             s.date = e.date;
             s.forwardStep = e.forwardStep;
             s.backwardStep = 1.0 / e.forwardStep;
