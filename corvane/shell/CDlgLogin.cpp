@@ -31,6 +31,8 @@ const wchar_t kPercentText[] = L"static_login_progress_precent";
 const wchar_t* const kLoginButtons[] = {kLoginButton, kVisitButton, L"btn_login_delegate_server",
                                         L"btn_login_forget_pwd", L"btn_login_dlg_register"};
 constexpr size_t kProxyFieldBytes = 63;
+// The first focus is given once the dialog is up: activating a dialog moves the focus itself.
+constexpr UINT_PTR kInitialFocusTimer = 1;
 
 std::wstring PercentText(int percent) {
     wchar_t text[32];
@@ -47,6 +49,7 @@ void CopyAnsi(char* out, size_t size, const std::wstring& text) {
 
 BEGIN_MESSAGE_MAP(CDlgLogin, CDialog)
     ON_MESSAGE(WM_SKIN_NOTIFY, &CDlgLogin::OnSkinNotify)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 // The password-reset and sign-up buttons belong to the account dialog, which is not part of
@@ -82,8 +85,9 @@ BOOL CDlgLogin::OnInitDialog() {
         SetControlText(m_hWnd, kPasswordField, password, false);
     }
     SetControlVisible(m_hWnd, kPercentText, false);
-    const wchar_t* focus = user.empty() ? kUserField : password.empty() ? kPasswordField : kLoginButton;
-    SetFocusPlugin(m_hWnd, GetPluginByName(m_hWnd, focus));
+    m_initialFocus = user.empty() ? kUserField : password.empty() ? kPasswordField : kLoginButton;
+    SetFocusPlugin(m_hWnd, GetPluginByName(m_hWnd, m_initialFocus));
+    SetTimer(kInitialFocusTimer, 1);
 
     m_serverListUrl = ReadConfigString(L"remote", L"http_servernet", L"", 1024);
     m_listThread.reset(CreateThread(nullptr, 0, &CDlgLogin::ServerListThread, this, 0, nullptr));
@@ -119,6 +123,23 @@ BOOL CDlgLogin::PreTranslateMessage(MSG* pMsg) {
         loginWorkerStart();
     }
     return TRUE;
+}
+
+void CDlgLogin::OnTimer(UINT_PTR id) {
+    if (id != kInitialFocusTimer) return;
+    KillTimer(kInitialFocusTimer);
+    if (m_initialFocus) SetFocusPlugin(m_hWnd, GetPluginByName(m_hWnd, m_initialFocus));
+}
+
+LRESULT CDlgLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A dialog hands the focus it gets on to an edit. With a skinned button focused (the keys
+    // go to the dialog itself then) the focus stays where it is.
+    if (message == WM_SETFOCUS) {
+        SkinPlugin* focus = GetFocusPlugin(m_hWnd);
+        const wchar_t* name = focus ? focus->GetName() : nullptr;
+        if (name && (wcscmp(name, kLoginButton) == 0 || wcscmp(name, kVisitButton) == 0)) return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 LRESULT CDlgLogin::OnSkinNotify(WPARAM wParam, LPARAM lParam) { return DispatchSkinEvent(this, kSkinEvents, wParam, lParam); }

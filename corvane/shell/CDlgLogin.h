@@ -27,6 +27,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnCancel() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Starts a login from the dialog's fields (or as the visitor when g_visitorLogin is set) and
     // pumps messages until the worker has ended. Ends the dialog with OK on success.
@@ -39,6 +40,7 @@ public:
 
 protected:
     LRESULT OnSkinNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR id);
     LRESULT OnCloseButton(SkinPlugin*, int, int);
     LRESULT OnProxyButton(SkinPlugin*, int, int);
     LRESULT OnLoginButton(SkinPlugin*, int, int);
@@ -75,4 +77,5 @@ private:
     tagNetConnInfo m_conn = {};
     ServerList m_servers;
     std::wstring m_serverListUrl;
+    const wchar_t* m_initialFocus = nullptr;
 };
