@@ -33,6 +33,10 @@ const wchar_t* const kLoginButtons[] = {kLoginButton, kVisitButton, L"btn_login_
 constexpr size_t kProxyFieldBytes = 63;
 // The first focus is given once the dialog is up: activating a dialog moves the focus itself.
 constexpr UINT_PTR kInitialFocusTimer = 1;
+// While a login runs the progress is redrawn from a timer too, so it moves on inside any modal
+// loop that runs meanwhile (a prompt of the worker).
+constexpr UINT_PTR kProgressTimer = 2;
+constexpr UINT kProgressIntervalMs = 50;
 
 std::wstring PercentText(int percent) {
     wchar_t text[32];
@@ -126,6 +130,10 @@ BOOL CDlgLogin::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CDlgLogin::OnTimer(UINT_PTR id) {
+    if (id == kProgressTimer) {
+        if (m_loggingIn && !m_closing) ShowProgress();
+        return;
+    }
     if (id != kInitialFocusTimer) return;
     KillTimer(kInitialFocusTimer);
     if (m_initialFocus) SetFocusPlugin(m_hWnd, GetPluginByName(m_hWnd, m_initialFocus));
@@ -219,7 +227,9 @@ void CDlgLogin::loginWorkerStart() {
 
     m_cancel.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     m_workerThread.reset(CreateThread(nullptr, 0, &CDlgLogin::WorkerThread, this, 0, nullptr));
+    SetTimer(kProgressTimer, kProgressIntervalMs);
     if (m_workerThread) PumpUntilWorkerEnds();
+    KillTimer(kProgressTimer);
     m_workerThread.reset();
     m_loggingIn = false;
     if (m_closing) return;
@@ -249,7 +259,7 @@ void CDlgLogin::PumpUntilWorkerEnds() {
     bool quit = false;
     for (;;) {
         // Wakes for messages and for the worker's end; the progress is redrawn at least every 50 ms.
-        const DWORD woke = MsgWaitForMultipleObjects(1, &worker, FALSE, 50, QS_ALLINPUT);
+        const DWORD woke = MsgWaitForMultipleObjects(1, &worker, FALSE, kProgressIntervalMs, QS_ALLINPUT);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {

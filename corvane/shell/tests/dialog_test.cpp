@@ -103,6 +103,34 @@ private:
 };
 PromptAnswerer* PromptAnswerer::s_current = nullptr;
 
+// Runs `action` once, from a thread timer (so inside whatever loop pumps), when `ready` holds.
+class WhenTrue {
+public:
+    WhenTrue(std::function<bool()> ready, std::function<void()> action)
+        : m_ready(std::move(ready)), m_action(std::move(action)) {
+        s_current = this;
+        m_timer = SetTimer(nullptr, 0, 10, &WhenTrue::Tick);
+    }
+    ~WhenTrue() {
+        KillTimer(nullptr, m_timer);
+        s_current = nullptr;
+    }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        WhenTrue* self = s_current;
+        if (!self || self->m_done || !self->m_ready()) return;
+        self->m_done = true;
+        self->m_action();
+    }
+    static WhenTrue* s_current;
+    std::function<bool()> m_ready;
+    std::function<void()> m_action;
+    UINT_PTR m_timer = 0;
+    bool m_done = false;
+};
+WhenTrue* WhenTrue::s_current = nullptr;
+
 // Drains the WM_QUIT that a dialog closed by its close button leaves for the outer loop.
 void DrainQuit() {
     MSG msg;
@@ -466,17 +494,22 @@ TEST_F(LoginDialog, FieldsThatDoNotFitAreRefusedBeforeAnyConnection) {
 TEST_F(LoginDialog, ClosingDuringTheLoginWaitsForTheWorkerAndEndsWithoutOk) {
     server.FailCommand(cmd_codelist, true);   // the worker waits for an answer that does not come
     CDlgLogin dlg;
-    testkit::TimerScript script({[&] {
-                                     WaitForList(dlg);
-                                     Click(dlg.m_hWnd, L"btn_login_dlg_visit");   // pumps until the worker ends
-                                 },
-                                 [&] {
-                                     // Runs inside the login's pump: the worker waits for the code lists.
-                                     ASSERT_TRUE(testkit::PumpUntil([&] { return dlg.progress().Percent() >= 45; }, 10000));
-                                     testkit::SaveDocsScreenshot(dlg.m_hWnd, L"login_progress");
-                                     Click(dlg.m_hWnd, L"btn_login_sysbtns_close");
-                                 }});
+    bool closed = false;
+    // Checked from a thread timer, so inside the login's own pump: once the progress shows the
+    // wait for the code lists, the screenshot, then the close button.
+    WhenTrue whenWaiting(
+        [&] { return std::wstring(Info(dlg.m_hWnd, L"static_login_progress_precent").text) == L"完成：45%"; },
+        [&] {
+            testkit::SaveDocsScreenshot(dlg.m_hWnd, L"login_progress");
+            Click(dlg.m_hWnd, L"btn_login_sysbtns_close");
+            closed = true;
+        });
+    testkit::TimerScript script([&] {
+        WaitForList(dlg);
+        Click(dlg.m_hWnd, L"btn_login_dlg_visit");   // pumps until the worker ends
+    });
     EXPECT_EQ(dlg.DoModal(), -1) << "ended by the quit";
+    EXPECT_TRUE(closed);
     EXPECT_FALSE(dlg.progress().Succeeded());
     EXPECT_EQ(OpenPrompt(nullptr), nullptr) << "a closing dialog shows no failure prompt";
     MSG msg;
