@@ -281,7 +281,7 @@ auto CCaptureWnd::RunModal(Fn fn) -> decltype(fn()) {
 void CCaptureWnd::OnSave() {
     if (!selected_) return;
     const CString filter = LoadText(IDS_SAVE_FILTER);
-    CFileDialog dialog(FALSE, L"bmp", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,
+    CFileDialog dialog(FALSE, L"bmp", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
                        this);
     if (RunModal([&] { return dialog.DoModal(); }) != IDOK) {
         DestroyWindow();

@@ -49,9 +49,11 @@ BOOL CxSkinButton::Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, 
 
 void CxSkinButton::PreSubclassWindow() {
     CButton::PreSubclassWindow();
+    // A button made by Create arrives here owner-drawn already, its mode taken from the style
+    // it was asked for; a button of a dialog template still has its own style.
     const DWORD style = GetStyle();
-    const DWORD wanted = TakeStyle(style);
-    if (wanted != style) ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(wanted));
+    if ((style & BS_TYPEMASK) == BS_OWNERDRAW) return;
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(TakeStyle(style)));
 }
 
 void CxSkinButton::SetSkin(UINT normal, UINT down, UINT over) {
