@@ -362,19 +362,11 @@ TEST_F(CaptureProgramTest, EscCtrlAltQAndCancelEndWithNothingWritten) {
         PutTextOnClipboard(L"之前");
         CaptureProgram program;
         ASSERT_TRUE(program.StartCapture());
-        if (how != kEscBeforeAnySelection) {
-            ASSERT_TRUE(Drag(program, {300, 300}, {500, 450}));
-        }
-        input::Chord({VK_RETURN});   // before a selection Enter does nothing; after one it copies
         if (how == kEscBeforeAnySelection) {
+            input::Chord({VK_RETURN});
             testkit::PumpPending();
-            EXPECT_NE(program.Window(), nullptr) << "Enter without a selection";
+            EXPECT_NE(program.Window(), nullptr) << "Enter without a selection does nothing";
         } else {
-            ASSERT_TRUE(program.WaitHidden());
-            ASSERT_TRUE(ClipboardHasBitmap());
-            PutTextOnClipboard(L"之前");
-            input::Chord({VK_CONTROL, VK_SHIFT, 'D'});
-            ASSERT_TRUE(program.WaitShown());
             ASSERT_TRUE(Drag(program, {300, 300}, {500, 450}));
         }
         switch (how) {

@@ -5,10 +5,13 @@
 
 #include <initializer_list>
 
+#include "testkit.h"
+
 namespace input {
 
-// Moves the pointer to screen pixel (x, y).
-inline void MoveTo(int x, int y) {
+// Moves the pointer to screen pixel (x, y) and waits until it is there, so that a button event
+// sent next happens at this place.
+inline bool MoveTo(int x, int y) {
     INPUT in{};
     in.type = INPUT_MOUSE;
     const int w = GetSystemMetrics(SM_CXSCREEN);
@@ -18,6 +21,10 @@ inline void MoveTo(int x, int y) {
     in.mi.dy = static_cast<LONG>((y * 65536LL + 32768) / h);
     in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &in, sizeof in);
+    return testkit::PumpUntil([&] {
+        POINT pt;
+        return GetCursorPos(&pt) && pt.x == x && pt.y == y;
+    });
 }
 
 inline void Button(DWORD flag) {
