@@ -11,6 +11,8 @@ namespace {
 
 // The one capture window of the process, for the keyboard hook.
 CCaptureWnd* g_captureWnd = nullptr;
+// The modifier keys as the hook saw them.
+capture::ModifierKeys g_modifiers;
 
 // The notification-area icon's messages: a registered number, private to this program.
 const UINT g_trayMessage = ::RegisterWindowMessageW(L"quorScreenCapture.tray");
@@ -357,10 +359,13 @@ void CCaptureWnd::ShowTrayIcon(bool show) {
 }
 
 LRESULT CALLBACK CCaptureWnd::KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION && (wParam == WM_KEYUP || wParam == WM_SYSKEYUP) && g_captureWnd) {
-        const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    if (code != HC_ACTION) return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    const bool up = wParam == WM_KEYUP || wParam == WM_SYSKEYUP;
+    g_modifiers.Note(key->vkCode, !up);
+    if (up && g_captureWnd) {
         CCaptureWnd* wnd = g_captureWnd;
-        const capture::Modifiers held{KeyDown(VK_CONTROL), KeyDown(VK_SHIFT), KeyDown(VK_MENU)};
+        const capture::Modifiers held = g_modifiers.Held({KeyDown(VK_CONTROL), KeyDown(VK_SHIFT), KeyDown(VK_MENU)});
         // While a dialog of ours is up the keys are the dialog's: Esc closes it, not the capture.
         const bool capturing = wnd->capturing_ && !wnd->modal_;
         // Posted, not done here: the hook must return quickly, and the window must not go

@@ -19,4 +19,15 @@ struct Modifiers {
 
 KeyAction KeyUpAction(DWORD vk, Modifiers held, bool capturing);
 
+// The modifier keys as the hook has seen them go down and up. The system's own key state can
+// lag behind the events a low-level hook sees, so the hook asks both (Held).
+class ModifierKeys {
+public:
+    void Note(DWORD vk, bool down);
+    // Held when either the hook saw it go down last or the system reports it down.
+    Modifiers Held(Modifiers system) const;
+private:
+    Modifiers seen_{false, false, false};
+};
+
 }  // namespace capture

@@ -361,7 +361,7 @@ TEST_F(CaptureProgramTest, EscCtrlAltQAndCancelEndWithNothingWritten) {
     for (How how : {kEsc, kCtrlAltQ, kCancel, kEscBeforeAnySelection}) {
         PutTextOnClipboard(L"之前");
         CaptureProgram program;
-        ASSERT_TRUE(program.StartCapture());
+        ASSERT_TRUE(program.StartCapture()) << how;
         if (how == kEscBeforeAnySelection) {
             input::Chord({VK_RETURN});
             testkit::PumpPending();

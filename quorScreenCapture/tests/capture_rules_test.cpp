@@ -90,6 +90,24 @@ TEST(HotKeys, KeyUpActions) {
     }
 }
 
+TEST(HotKeys, ModifiersSeenByTheHookOrReportedByTheSystem) {
+    capture::ModifierKeys keys;
+    const capture::Modifiers none{false, false, false};
+    keys.Note(VK_LCONTROL, true);
+    keys.Note(VK_RMENU, true);
+    keys.Note('Q', true);
+    capture::Modifiers held = keys.Held(none);
+    EXPECT_TRUE(held.ctrl);
+    EXPECT_TRUE(held.alt);
+    EXPECT_FALSE(held.shift);
+    EXPECT_TRUE(keys.Held({false, true, false}).shift) << "held before the program started";
+    keys.Note(VK_CONTROL, false);
+    keys.Note(VK_MENU, false);
+    held = keys.Held(none);
+    EXPECT_FALSE(held.ctrl);
+    EXPECT_FALSE(held.alt);
+}
+
 TEST(GreyCopy, EachColourByteBecomesTheMeanAndTheFourthStays) {
     struct Case {
         uint32_t in;   // 0xXXRRGGBB as the bits hold it
