@@ -40,6 +40,7 @@ BEGIN_MESSAGE_MAP(CCaptureWnd, CWnd)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_KEYUP()
     ON_MESSAGE(WM_GETMINMAXINFO, &CCaptureWnd::OnGetMinMaxInfo)
+    ON_MESSAGE(WM_PRINTCLIENT, &CCaptureWnd::OnPrintClient)
     ON_REGISTERED_MESSAGE(g_trayMessage, &CCaptureWnd::OnTrayNotify)
     ON_COMMAND(IDC_BTN_SAVE, &CCaptureWnd::OnSave)
     ON_COMMAND(IDC_BTN_CANCEL, &CCaptureWnd::OnCancelCapture)
@@ -156,13 +157,24 @@ BOOL CCaptureWnd::OnEraseBkgnd(CDC*) { return TRUE; }   // OnPaint covers every 
 
 void CCaptureWnd::OnPaint() {
     quor::paint_dc paint(m_hWnd);
-    const RECT dirty = paint.dirty();
+    Compose(paint.get(), paint.dirty());
+}
+
+LRESULT CCaptureWnd::OnPrintClient(WPARAM wParam, LPARAM) {
+    RECT all;
+    GetClientRect(&all);
+    Compose(reinterpret_cast<HDC>(wParam), all);
+    return 0;
+}
+
+void CCaptureWnd::Compose(HDC target, const RECT& dirty) {
     const int w = dirty.right - dirty.left;
     const int h = dirty.bottom - dirty.top;
     if (!copies_.valid() || !backDc_) {
-        ::FillRect(paint.get(), &dirty, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ::FillRect(target, &dirty, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
         return;
     }
+    // Composed off-screen and shown in one copy, so the area never flickers grey while dragged.
     HDC back = backDc_.get();
     ::BitBlt(back, dirty.left, dirty.top, w, h, copies_.grey(), dirty.left, dirty.top, SRCCOPY);
     if (selecting_ || selected_) {
@@ -177,7 +189,7 @@ void CCaptureWnd::OnPaint() {
         quor::select_guard useBrush(back, ::GetStockObject(HOLLOW_BRUSH));
         ::Rectangle(back, sel.left, sel.top, sel.right, sel.bottom);
     }
-    ::BitBlt(paint.get(), dirty.left, dirty.top, w, h, back, dirty.left, dirty.top, SRCCOPY);
+    ::BitBlt(target, dirty.left, dirty.top, w, h, back, dirty.left, dirty.top, SRCCOPY);
 }
 
 void CCaptureWnd::InvalidateSelection(const RECT& before) {

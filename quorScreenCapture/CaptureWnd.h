@@ -37,6 +37,7 @@ protected:
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSave();
     afx_msg void OnCancelCapture();
@@ -49,6 +50,9 @@ private:
     static LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam);
 
     bool TakeCapture();
+    // Draws `area` of the client as it looks now: the grey copy, the selection in colour with
+    // its outline.
+    void Compose(HDC target, const RECT& area);
     // Copies the selection to the clipboard and ends the capture; the window stays.
     void CopyToClipboard();
     // Hides the window and lets go of the copies and the buttons; the program keeps running.
