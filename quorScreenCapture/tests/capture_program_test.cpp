@@ -181,6 +181,24 @@ void ClickButton(const CaptureProgram& program, int id) {
     input::Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
 }
 
+// Types a path into the program's Save As dialog (its only edit field) and presses OK.
+bool ChooseFile(HWND dialog, const std::wstring& path) {
+    HWND edit = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND h, LPARAM lp) -> BOOL {
+            wchar_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            if (_wcsicmp(cls, L"Edit") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(lp) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    if (!edit) return false;
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    return PostMessageW(dialog, WM_COMMAND, IDOK, 0) != FALSE;
+}
+
 // Where a few drags of the tests go: across cell borders, so every offset error shows.
 const RECT kArea{150, 120, 490, 390};   // 340 x 270
 
@@ -289,20 +307,7 @@ TEST_F(CaptureProgramTest, SaveWritesTheAreaAsABmpFile) {
     HWND dialog = nullptr;
     ASSERT_TRUE(testkit::PumpUntil([&] { return (dialog = program.Dialog()) != nullptr; }, 15000));
     const std::wstring path = home.File(L"截图");   // the dialog adds ".bmp"
-    HWND edit = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
-    EnumChildWindows(
-        dialog,
-        [](HWND h, LPARAM lp) -> BOOL {
-            wchar_t cls[16] = {};
-            GetClassNameW(h, cls, 16);
-            if (_wcsicmp(cls, L"Edit") != 0) return TRUE;
-            *reinterpret_cast<HWND*>(lp) = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&edit));
-    ASSERT_NE(edit, nullptr);
-    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(ChooseFile(dialog, path));
     EXPECT_EQ(program.WaitExit(15000), 0) << "saving ends the program";
 
     const std::string file = testkit::ReadFileBytes(path + L".bmp");
@@ -414,20 +419,7 @@ TEST_F(CaptureProgramTest, AFailedSaveSaysSoAndKeepsTheCapture) {
     ClickButton(program, IDC_BTN_SAVE);
     HWND dialog = nullptr;
     ASSERT_TRUE(testkit::PumpUntil([&] { return (dialog = program.Dialog(program.Window())) != nullptr; }, 15000));
-    HWND edit = nullptr;
-    EnumChildWindows(
-        dialog,
-        [](HWND h, LPARAM lp) -> BOOL {
-            wchar_t cls[16] = {};
-            GetClassNameW(h, cls, 16);
-            if (_wcsicmp(cls, L"Edit") != 0) return TRUE;
-            *reinterpret_cast<HWND*>(lp) = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&edit));
-    ASSERT_NE(edit, nullptr);
-    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(ChooseFile(dialog, path));
     // The file exists: the dialog asks first.
     HWND prompt = nullptr;
     ASSERT_TRUE(testkit::PumpUntil([&] { return (prompt = program.Dialog(dialog)) != nullptr; }));
