@@ -338,8 +338,13 @@ TEST_F(CaptureProgramTest, EnterCopiesAndStaysHiddenUntilCtrlShiftD) {
     ASSERT_TRUE(program.WaitHidden());
     ExpectClipboardHoldsArea(kArea);
 
-    // Hidden, the program still answers its menu's 退出.
-    PostMessageW(FindWindowW(L"SCREENCAPTURE", nullptr), WM_COMMAND, ID_TRAY_EXIT, 0);
+    // Hidden, the program keeps its notification-area icon, whose menu offers 退出: a right
+    // click on the icon, then the first item.
+    const UINT trayMessage = RegisterWindowMessageW(L"quorScreenCapture.tray");
+    PostMessageW(FindWindowW(L"SCREENCAPTURE", nullptr), trayMessage, 1, WM_RBUTTONUP);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return FindProcessWindow(program.pid(), L"#32768") != nullptr; }));
+    input::Chord({VK_DOWN});
+    input::Chord({VK_RETURN});
     EXPECT_EQ(program.WaitExit(), 0);
 }
 
