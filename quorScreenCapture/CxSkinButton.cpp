@@ -104,7 +104,7 @@ bool CxSkinButton::CursorOverMe() const {
 
 BOOL CxSkinButton::OnEraseBkgnd(CDC*) { return TRUE; }   // DrawItem covers every pixel
 
-void CxSkinButton::OnLButtonDown(UINT nFlags, CPoint point) {
+void CxSkinButton::OnLButtonDown(UINT, CPoint point) {
     RelayToTooltip(WM_LBUTTONDOWN, point);
     if (tooltipMade_) tooltip_.Pop();   // a click may open a dialog: no tip left over it
     TRACKMOUSEEVENT tme{sizeof tme, TME_CANCEL | TME_LEAVE, m_hWnd, 0};
@@ -112,7 +112,6 @@ void CxSkinButton::OnLButtonDown(UINT nFlags, CPoint point) {
     hovering_ = false;
     Default();
     pressed_ = true;
-    (void)nFlags;
 }
 
 void CxSkinButton::OnLButtonUp(UINT, CPoint point) {
@@ -134,7 +133,7 @@ void CxSkinButton::OnLButtonDblClk(UINT nFlags, CPoint point) {
     SendMessage(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
 }
 
-void CxSkinButton::OnMouseMove(UINT nFlags, CPoint point) {
+void CxSkinButton::OnMouseMove(UINT, CPoint point) {
     RelayToTooltip(WM_MOUSEMOVE, point);
     if (::GetCapture() == m_hWnd) {
         // Held down: pushed while the pointer is over the button, released-looking off it.
@@ -153,7 +152,6 @@ void CxSkinButton::OnMouseMove(UINT nFlags, CPoint point) {
             Invalidate();
         }
     }
-    (void)nFlags;
 }
 
 void CxSkinButton::OnMouseLeave() {
