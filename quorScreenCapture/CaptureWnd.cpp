@@ -5,6 +5,7 @@
 #include "BitmapFile.h"
 #include "Geometry.h"
 #include "HotKeys.h"
+#include "quormessages.h"
 #include "resource.h"
 
 namespace {
@@ -13,9 +14,6 @@ namespace {
 CCaptureWnd* g_captureWnd = nullptr;
 // The modifier keys as the hook saw them.
 capture::ModifierKeys g_modifiers;
-
-// The notification-area icon's messages: a registered number, private to this program.
-const UINT g_trayMessage = ::RegisterWindowMessageW(L"quorScreenCapture.tray");
 
 const COLORREF kOutline = RGB(0xC8, 0xC8, 0xC8);
 
@@ -41,7 +39,7 @@ BEGIN_MESSAGE_MAP(CCaptureWnd, CWnd)
     ON_WM_KEYUP()
     ON_MESSAGE(WM_GETMINMAXINFO, &CCaptureWnd::OnGetMinMaxInfo)
     ON_MESSAGE(WM_PRINTCLIENT, &CCaptureWnd::OnPrintClient)
-    ON_REGISTERED_MESSAGE(g_trayMessage, &CCaptureWnd::OnTrayNotify)
+    ON_MESSAGE(WM_TRAY_NOTIFY, &CCaptureWnd::OnTrayNotify)
     ON_COMMAND(IDC_BTN_SAVE, &CCaptureWnd::OnSave)
     ON_COMMAND(IDC_BTN_CANCEL, &CCaptureWnd::OnCancelCapture)
     ON_COMMAND(IDC_BTN_FINISH, &CCaptureWnd::OnFinish)
@@ -358,7 +356,7 @@ void CCaptureWnd::ShowTrayIcon(bool show) {
     nid.uID = 1;
     if (show) {
         nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        nid.uCallbackMessage = g_trayMessage;
+        nid.uCallbackMessage = WM_TRAY_NOTIFY;
         nid.hIcon = static_cast<HICON>(::LoadImageW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDI_SCREENCAPTURE),
                                                     IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                     ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));

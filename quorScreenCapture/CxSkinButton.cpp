@@ -23,7 +23,8 @@ BEGIN_MESSAGE_MAP(CxSkinButton, CButton)
     ON_WM_KEYDOWN()
     ON_MESSAGE(BM_SETCHECK, &CxSkinButton::OnSetCheck)
     ON_MESSAGE(BM_GETCHECK, &CxSkinButton::OnGetCheck)
-    ON_MESSAGE(WM_CXSHADE_RADIO, &CxSkinButton::OnRadioInfo)
+    ON_MESSAGE(WM_SKINBUTTON_UNCHECK, &CxSkinButton::OnRadioInfo)
+    ON_MESSAGE(WM_PRINTCLIENT, &CxSkinButton::OnPrintClient)
 END_MESSAGE_MAP()
 
 CxSkinButton::CxSkinButton() : textColour_(::GetSysColor(COLOR_BTNTEXT)) {}
@@ -194,12 +195,30 @@ LRESULT CxSkinButton::OnRadioInfo(WPARAM, LPARAM) {
     return 0;
 }
 
+LRESULT CxSkinButton::OnPrintClient(WPARAM wParam, LPARAM) {
+    // Drawn here directly rather than through the system button's own printing, which does not
+    // honour a DC whose origin was moved (a picture of the whole parent window).
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_BUTTON;
+    d.CtlID = static_cast<UINT>(GetDlgCtrlID());
+    d.itemAction = ODA_DRAWENTIRE;
+    const UINT state = GetState();
+    if (state & BST_PUSHED) d.itemState |= ODS_SELECTED;
+    if (state & BST_FOCUS) d.itemState |= ODS_FOCUS;
+    if (!IsWindowEnabled()) d.itemState |= ODS_DISABLED;
+    d.hwndItem = m_hWnd;
+    d.hDC = reinterpret_cast<HDC>(wParam);
+    GetClientRect(&d.rcItem);
+    DrawItem(&d);
+    return 0;
+}
+
 void CxSkinButton::UncheckGroupPeers() {
     HWND parent = ::GetParent(m_hWnd);
     if (!parent) return;
     for (HWND h = ::GetNextDlgGroupItem(parent, m_hWnd, FALSE); h && h != m_hWnd;
          h = ::GetNextDlgGroupItem(parent, h, FALSE)) {
-        ::PostMessageW(h, WM_CXSHADE_RADIO, 0, 0);
+        ::PostMessageW(h, WM_SKINBUTTON_UNCHECK, 0, 0);
     }
 }
 

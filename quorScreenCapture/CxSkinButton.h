@@ -7,11 +7,8 @@
 // The button is drawn by its parent's WM_DRAWITEM, which the framework hands to DrawItem.
 #include "mfcshim.h"
 
+#include "quormessages.h"
 #include "unique_handle.h"
-
-// Posted by a radio button that became checked to the other buttons of its dialog group,
-// which then show themselves unchecked.
-#define WM_CXSHADE_RADIO (WM_USER + 0x100)
 
 class CxSkinButton : public CButton {
 public:
@@ -47,6 +44,7 @@ protected:
     afx_msg LRESULT OnSetCheck(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetCheck(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRadioInfo(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

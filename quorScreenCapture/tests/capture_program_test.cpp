@@ -9,6 +9,7 @@
 
 #include "dib_view.h"
 #include "input.h"
+#include "quormessages.h"
 #include "resource.h"
 #include "testkit.h"
 #include "unique_handle.h"
@@ -340,8 +341,7 @@ TEST_F(CaptureProgramTest, EnterCopiesAndStaysHiddenUntilCtrlShiftD) {
 
     // Hidden, the program keeps its notification-area icon, whose menu offers 退出: a right
     // click on the icon, then the first item.
-    const UINT trayMessage = RegisterWindowMessageW(L"quorScreenCapture.tray");
-    PostMessageW(FindWindowW(L"SCREENCAPTURE", nullptr), trayMessage, 1, WM_RBUTTONUP);
+    PostMessageW(FindWindowW(L"SCREENCAPTURE", nullptr), WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
     ASSERT_TRUE(testkit::PumpUntil([&] { return FindProcessWindow(program.pid(), L"#32768") != nullptr; }));
     input::Chord({VK_DOWN});
     input::Chord({VK_RETURN});

@@ -121,6 +121,12 @@ TEST(CaptureScreens, GreyScreenWithASelectionAndItsButtons) {
         const COLORREF c = shot->Pixel(x, h - 45);   // across the volume bars, outside the area
         ASSERT_TRUE(GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c)) << x;
     }
+    // The buttons are in the picture: their frames are not black.
+    for (int id : {IDC_BTN_CANCEL, IDC_BTN_SAVE, IDC_BTN_FINISH}) {
+        RECT b{};
+        GetWindowRect(GetDlgItem(capture.m_hWnd, id), &b);
+        EXPECT_NE(shot->Pixel(b.left, b.top + 10), RGB(0, 0, 0)) << id;
+    }
     EXPECT_TRUE(testkit::SaveDocsScreenshot(capture.m_hWnd, L"capture_selection", testkit::ShotArea::kClient, tip));
 
     input::Chord({VK_ESCAPE});

@@ -9,28 +9,6 @@
 
 namespace {
 
-// The visible top-level dialog of this thread with the given title, if any ("" for any).
-HWND FindThreadDialog(const wchar_t* title) {
-    struct Search {
-        const wchar_t* title;
-        HWND found;
-    } s{title, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            wchar_t cls[32] = {}, text[128] = {};
-            GetClassNameW(h, cls, 32);
-            GetWindowTextW(h, text, 128);
-            if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(h)) return TRUE;
-            if (*s->title && wcscmp(text, s->title) != 0) return TRUE;
-            s->found = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-
 // Runs `act` on the first tick at which `find` returns a window, from inside whatever modal
 // loop is running then; gives up after a few seconds so a broken dialog fails the test instead
 // of hanging it.
@@ -101,7 +79,7 @@ TEST(CFileDialog, SaveAppendsTheDefaultExtensionAndShowsTheFilter) {
     dlg.m_ofn.lpstrInitialDir = folder.c_str();
     CString filterShown;
     bool ownerDisabled = false;
-    WhenShown step([] { return FindThreadDialog(L""); },
+    WhenShown step([] { return testkit::FindThreadDialog(GetCurrentThreadId()); },
                    [&](HWND d) {
                        ASSERT_NE(d, nullptr);
                        filterShown = ComboText(d, 0x470);   // cmb1, the type list
@@ -118,7 +96,7 @@ TEST(CFileDialog, SaveAppendsTheDefaultExtensionAndShowsTheFilter) {
 
 TEST(CFileDialog, CancelReturnsIdCancel) {
     CFileDialog dlg(FALSE, L"bmp", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFilter);
-    WhenShown step([] { return FindThreadDialog(L""); },
+    WhenShown step([] { return testkit::FindThreadDialog(GetCurrentThreadId()); },
                    [](HWND d) { PostMessageW(d, WM_COMMAND, IDCANCEL, 0); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
@@ -138,15 +116,12 @@ TEST(CFileDialog, OverwritePromptGuardsAnExistingFile) {
         bool stillOpenAfterNo = false;
         // The prompt is a message box owned by the file dialog.
         std::unique_ptr<WhenShown> prompt;
-        WhenShown step([] { return FindThreadDialog(L""); },
+        WhenShown step([] { return testkit::FindThreadDialog(GetCurrentThreadId()); },
                        [&](HWND d) {
                            fileDlg = d;
                            SetWindowTextW(NameField(d), existing.c_str());
                            prompt.reset(new WhenShown(
-                               [&] {
-                                   HWND box = FindThreadDialog(L"");
-                                   return box && box != fileDlg ? box : nullptr;
-                               },
+                               [&] { return testkit::FindThreadDialog(GetCurrentThreadId(), fileDlg); },
                                [&](HWND box) {
                                    asked = box != nullptr;
                                    if (!box) return;
