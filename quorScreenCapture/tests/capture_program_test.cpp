@@ -184,17 +184,7 @@ void ClickButton(const CaptureProgram& program, int id) {
 
 // Types a path into the program's Save As dialog (its only edit field) and presses OK.
 bool ChooseFile(HWND dialog, const std::wstring& path) {
-    HWND edit = nullptr;
-    EnumChildWindows(
-        dialog,
-        [](HWND h, LPARAM lp) -> BOOL {
-            wchar_t cls[16] = {};
-            GetClassNameW(h, cls, 16);
-            if (_wcsicmp(cls, L"Edit") != 0) return TRUE;
-            *reinterpret_cast<HWND*>(lp) = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&edit));
+    HWND edit = testkit::FindDescendant(dialog, L"Edit");
     if (!edit) return false;
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     return PostMessageW(dialog, WM_COMMAND, IDOK, 0) != FALSE;

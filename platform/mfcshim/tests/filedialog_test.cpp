@@ -45,23 +45,6 @@ std::function<HWND()> WhenShown::find_;
 std::function<void(HWND)> WhenShown::act_;
 ULONGLONG WhenShown::deadline_ = 0;
 
-// The file-name field of the dialog: its only edit control, wherever it sits among the
-// name box's child windows.
-HWND NameField(HWND dlg) {
-    HWND found = nullptr;
-    EnumChildWindows(
-        dlg,
-        [](HWND h, LPARAM lp) -> BOOL {
-            wchar_t cls[16] = {};
-            GetClassNameW(h, cls, 16);
-            if (_wcsicmp(cls, L"Edit") != 0) return TRUE;
-            *reinterpret_cast<HWND*>(lp) = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 CString ComboText(HWND dlg, int id) {
     wchar_t buf[128] = {};
     GetWindowTextW(GetDlgItem(dlg, id), buf, 128);
@@ -84,7 +67,7 @@ TEST(CFileDialog, SaveAppendsTheDefaultExtensionAndShowsTheFilter) {
                        ASSERT_NE(d, nullptr);
                        filterShown = ComboText(d, 0x470);   // cmb1, the type list
                        ownerDisabled = !owner.IsWindowEnabled();
-                       SetWindowTextW(NameField(d), L"截图一");
+                       SetWindowTextW(testkit::FindDescendant(d, L"Edit"), L"截图一");
                        PostMessageW(d, WM_COMMAND, IDOK, 0);
                    });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -119,7 +102,7 @@ TEST(CFileDialog, OverwritePromptGuardsAnExistingFile) {
         WhenShown step([] { return testkit::FindThreadDialog(GetCurrentThreadId()); },
                        [&](HWND d) {
                            fileDlg = d;
-                           SetWindowTextW(NameField(d), existing.c_str());
+                           SetWindowTextW(testkit::FindDescendant(d, L"Edit"), existing.c_str());
                            prompt.reset(new WhenShown(
                                [&] { return testkit::FindThreadDialog(GetCurrentThreadId(), fileDlg); },
                                [&](HWND box) {
