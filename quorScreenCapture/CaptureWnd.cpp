@@ -75,7 +75,11 @@ int CCaptureWnd::OnCreate(LPCREATESTRUCT) {
     g_captureWnd = this;
     if (!hook_) hook_ = ::SetWindowsHookExW(WH_KEYBOARD_LL, &CCaptureWnd::KeyboardProc, ::GetModuleHandleW(nullptr), 0);
     // The photograph is taken before the window is ever shown, so it is not in it.
-    return TakeCapture() ? 0 : -1;
+    if (!TakeCapture()) return -1;
+    // The icon stays while the program runs: it shows that the keys are watched (also while the
+    // program waits hidden after a copy by Enter) and offers 退出.
+    ShowTrayIcon(true);
+    return 0;
 }
 
 void CCaptureWnd::OnDestroy() {
@@ -117,7 +121,6 @@ bool CCaptureWnd::TakeCapture() {
 
 void CCaptureWnd::ShowCapture() {
     if (!capturing_) return;
-    ShowTrayIcon(false);
     const SIZE size = copies_.size();
     // Maximised over the whole screen (OnGetMinMaxInfo), so window and screen pixels coincide.
     ShowWindow(SW_SHOWMAXIMIZED);
@@ -200,6 +203,10 @@ void CCaptureWnd::InvalidateSelection(const RECT& before) {
 
 void CCaptureWnd::OnLButtonDown(UINT, CPoint point) {
     if (selected_ || !capturing_) return;
+    // A capture brought up by the keyboard hook may not have been let into the foreground; the
+    // user's click on it entitles it, and Enter must reach it.
+    if (::GetForegroundWindow() != m_hWnd) SetForegroundWindow();
+    if (::GetFocus() != m_hWnd) SetFocus();
     const RECT before = Selection();
     selecting_ = true;
     start_ = end_ = point;
@@ -277,7 +284,6 @@ void CCaptureWnd::CopyToClipboard() {
     }
     if (bitmap && !handedOver) ::DeleteObject(bitmap);
     EndCapture();
-    ShowTrayIcon(true);   // hidden but running: the icon shows it and offers 退出
 }
 
 template <class Fn>

@@ -6,7 +6,8 @@
 // Life: the window lives as long as the program. While a capture is up it covers the whole
 // screen above every other window. Enter copies the area and hides the window without ending
 // the program; a low-level keyboard hook (installed with the window, removed with it) then lets
-// Ctrl+Shift+D start the next capture, and a notification-area icon offers 退出. Every other
+// Ctrl+Shift+D start the next capture; a notification-area icon, there while the program runs,
+// offers 退出. Every other
 // way of finishing (double click, finish, cancel, save, Esc, Ctrl+Alt+Q) destroys the window,
 // which ends the program.
 #include <memory>

@@ -78,7 +78,8 @@ public:
     bool Shown() {
         return testkit::PumpUntil([] {
             auto s = GrabScreen();
-            return s->Pixel(5, 5) == PatternColour(5, 5) && s->Pixel(700, 600) == PatternColour(700, 600);
+            // Away from the top-left corner, where Wine without a system tray shows tray icons.
+            return s->Pixel(300, 300) == PatternColour(300, 300) && s->Pixel(1000, 900) == PatternColour(1000, 900);
         });
     }
 
@@ -319,6 +320,8 @@ TEST_F(CaptureProgramTest, EnterCopiesAndStaysHiddenUntilCtrlShiftD) {
     ExpectClipboardHoldsArea(kArea);
     EXPECT_TRUE(program.Running()) << "a copy by Enter keeps the program";
 
+    // The user sees the screen again before asking for the next capture.
+    ASSERT_TRUE(pattern_.Shown());
     input::Chord({VK_CONTROL, VK_SHIFT, 'D'});
     ASSERT_TRUE(program.WaitShown()) << "the next capture";
     // A fresh capture: nothing selected, so no buttons yet.
@@ -330,11 +333,13 @@ TEST_F(CaptureProgramTest, EnterCopiesAndStaysHiddenUntilCtrlShiftD) {
     ExpectClipboardHoldsArea(kArea);
 
     // Hidden, the program keeps its notification-area icon, whose menu offers 退出: a right
-    // click on the icon, then the first item.
+    // click on the icon, then a click on the menu's only item.
     PostMessageW(FindWindowW(L"SCREENCAPTURE", nullptr), WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
-    ASSERT_TRUE(testkit::PumpUntil([&] { return FindProcessWindow(program.pid(), L"#32768") != nullptr; }));
-    input::Chord({VK_DOWN});
-    input::Chord({VK_RETURN});
+    HWND menu = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] { return (menu = FindProcessWindow(program.pid(), L"#32768")) != nullptr; }));
+    RECT item{};
+    GetWindowRect(menu, &item);
+    input::Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
     EXPECT_EQ(program.WaitExit(), 0);
 }
 
