@@ -75,11 +75,7 @@ int CCaptureWnd::OnCreate(LPCREATESTRUCT) {
     g_captureWnd = this;
     if (!hook_) hook_ = ::SetWindowsHookExW(WH_KEYBOARD_LL, &CCaptureWnd::KeyboardProc, ::GetModuleHandleW(nullptr), 0);
     // The photograph is taken before the window is ever shown, so it is not in it.
-    if (!TakeCapture()) return -1;
-    // The icon stays while the program runs: it shows that the keys are watched (also while the
-    // program waits hidden after a copy by Enter) and offers 退出.
-    ShowTrayIcon(true);
-    return 0;
+    return TakeCapture() ? 0 : -1;
 }
 
 void CCaptureWnd::OnDestroy() {
@@ -129,6 +125,10 @@ void CCaptureWnd::ShowCapture() {
     SetFocus();
     Invalidate(FALSE);
     UpdateWindow();
+    // The icon stays while the program runs: it shows that the keys are watched (also while the
+    // program waits hidden after a copy by Enter) and offers 退出. Added once the grey screen
+    // is up, since the user waits for that.
+    ShowTrayIcon(true);
 }
 
 void CCaptureWnd::EndCapture() {
