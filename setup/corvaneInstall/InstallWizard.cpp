@@ -12,7 +12,7 @@ const wchar_t kDefaultInstallPath[] = L"C:\\Program Files\\corvane";
 const wchar_t kProgramsRunning[] = L"系统检测到程序正在运行，请退出程序后安装!";
 const wchar_t kCannotCreateFolder[] = L"创建安装目录错误，请重新选择安装路径!";
 const wchar_t kNoAdminNote[] =
-    L"当前未以管理员身份运行：程序信息将登记在当前用户名下，请选择有写入权限的安装目录。";
+    L"未以管理员身份运行：程序将登记在当前用户名下，请安装到有写入权限的目录。";
 
 const wchar_t* FailureText(LPARAM failure) {
     switch (failure) {
@@ -119,6 +119,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (SkinPlugin* note = Control(L"static_install_wnd_admin_note")) {
         note->SetText(kNoAdminNote);
         Plugin_SetVisible(note, limited ? 1 : 0);
+        // The note takes the footer's free room, which is otherwise left empty.
+        Plugin_SetVisible(Control(L"static_install_wnd_footer_space"), limited ? 0 : 1);
     }
     if (installedBefore) {
         lstrcpynW(m_installPath, info.installPath.c_str(), MAX_PATH);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # end_to_end.sh SOURCE_DIR BUILD_DIR
 # Installs and removes the product with the real corvane_setup.exe in a fresh Wine prefix of
-# its own (never the tests' prefix), driven by setup_e2e_driver.exe. The prefix is made anew on
+# its own (never the tests' prefix), driven by setup_e2e_tests.exe. The prefix is made anew on
 # every run and deleted after a passing one. Needs a DISPLAY.
 set -euo pipefail
 top=$1
@@ -16,6 +16,6 @@ source "$top/scripts/wine-env"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 setup="Z:${build//\//\\}\\bin\\corvane_setup.exe"
-wine "$build/bin/setup_e2e_driver.exe" "$setup" --gtest_color=no
+wine "$build/bin/setup_e2e_tests.exe" "$setup" --gtest_color=no
 wineserver -w
 rm -rf "$work"

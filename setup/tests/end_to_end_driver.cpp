@@ -8,7 +8,7 @@
 // the same page there, reads the control's rectangle with the test API and clicks the real
 // window at that place. The path edit is a real EDIT child and gets its text directly.
 //
-// Usage: setup_e2e_driver.exe <corvane_setup.exe>
+// Usage: setup_e2e_tests.exe <corvane_setup.exe>
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -291,7 +291,7 @@ TEST_F(EndToEnd, OneKeyInstallThenUninstallWithUserData) {
 int wmain(int argc, wchar_t** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: setup_e2e_driver.exe <corvane_setup.exe>\n");
+        std::fprintf(stderr, "usage: setup_e2e_tests.exe <corvane_setup.exe>\n");
         return 2;
     }
     g_setupProgram = argv[1];

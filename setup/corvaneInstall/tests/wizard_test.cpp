@@ -175,6 +175,31 @@ TEST_F(WizardTest, AFailedInstallationIsToldAndTheWindowCanCloseAgain) {
     EXPECT_STREQ(L"安装未完成", Find(L"static_install_wnd_build_process_type")->GetText());
 }
 
+TEST_F(WizardTest, WithoutRightsForTheMachineKeyTheUserKeyIsUsedAndSaid) {
+    // A root that cannot be written stands for HKEY_LOCAL_MACHINE without administrator rights.
+    RegistryPlace machine{reinterpret_cast<HKEY>((ULONG_PTR)0x7654), place.productKey, place.uninstallKey};
+    CMainFrame::SetRegistryPlaces({machine, place});
+    Open();
+    EXPECT_TRUE(Visible(L"static_install_wnd_admin_note"));
+    EXPECT_NE(std::wstring::npos, std::wstring(Find(L"static_install_wnd_admin_note")->GetText()).find(L"管理员"));
+    Click(L"btn_install_wnd_custom");
+    Find(L"edit_install_wnd_path")->SetText(home.File(L"Apps").c_str());
+    Click(L"btn_install_begin_create");
+    WaitForEnd();
+    EXPECT_TRUE(frame->installed);
+    ProductInfo info;
+    ASSERT_TRUE(ReadProductKey(place, &info));
+    EXPECT_EQ(home.File(L"Apps\\corvane"), info.installPath);
+    HKEY entry;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, place.uninstallKey.c_str(), 0, KEY_READ, &entry));
+    ::RegCloseKey(entry);
+}
+
+TEST_F(WizardTest, WithRightsNoNoteIsShown) {
+    Open();
+    EXPECT_FALSE(Visible(L"static_install_wnd_admin_note"));
+}
+
 // Pictures of the wizard's pages: into CORVANE_SCREENS_DIR when set (docs/screens/ via
 // scripts/setup-screens), else into a temporary folder, checked only for being written.
 TEST_F(WizardTest, PicturesOfThePages) {
@@ -197,6 +222,11 @@ TEST_F(WizardTest, PicturesOfThePages) {
     ASSERT_TRUE(WriteProductKey(place, L"D:\\Apps\\corvane"));
     Open(true);
     shoot(L"setup_3_coverage.png");
+    frame->DestroyWindow();
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, testKey.c_str());
+    CMainFrame::SetRegistryPlaces({RegistryPlace{reinterpret_cast<HKEY>((ULONG_PTR)0x7654), L"x", L"y"}, place});
+    Open(true);
+    shoot(L"setup_1_first_without_admin.png");
 }
 
 }  // namespace
