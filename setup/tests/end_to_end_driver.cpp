@@ -174,7 +174,9 @@ protected:
         Mirror mirror(JoinPath(kit, kInstallSkinFile));
         ASSERT_TRUE(mirror.Ready());
         mirror.ShowPage(PAGE_UNINSTALL);
-        if (clearUserData) ASSERT_TRUE(mirror.Click(wizard.hwnd, L"checkbox_clear_user_data"));
+        if (clearUserData) {
+            ASSERT_TRUE(mirror.Click(wizard.hwnd, L"checkbox_clear_user_data"));
+        }
         ASSERT_TRUE(mirror.Click(wizard.hwnd, L"btn_install_uninstall_config"));
         // The removal runs inside that click; the finish page is up before the next message.
         mirror.ShowPage(PAGE_FINISH);
