@@ -118,3 +118,31 @@ void CInstallFrame::Tell(const wchar_t* text) {
     if (g_sink) g_sink(m_hWnd, text);
     else ::MessageBoxW(m_hWnd, text, kMessageTitle, MB_OK | MB_ICONWARNING);
 }
+
+BOOL CInstallApp::InitInstance() {
+    CWinApp::InitInstance();
+    SetRegistryKey(L"应用程序向导生成的本地应用程序");
+    RegisterInstallWindowClass(m_hInstance);
+    m_skin = LoadInstallSkin();
+    if (!m_skin) {
+        ::MessageBoxW(nullptr, MissingSkinText(), kMessageTitle, MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    CInstallFrame::SetSkin(m_skin);
+    CInstallFrame* frame = CreateFrame();
+    m_pMainWnd = frame;
+    if (!frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        m_pMainWnd = nullptr;
+        return FALSE;
+    }
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    return TRUE;
+}
+
+int CInstallApp::ExitInstance() {
+    if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->DestroyWindow();
+    if (m_skin) ReleaseStyle(m_skin);
+    m_skin = nullptr;
+    return CWinApp::ExitInstance();
+}

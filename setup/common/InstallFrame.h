@@ -59,3 +59,17 @@ protected:
     int m_nPage = -1;
     DECLARE_MESSAGE_MAP()
 };
+
+// The application object of both programs: registers the window class, loads the install skin
+// from the program's folder, creates the frame from resource 128 and releases the skin at exit.
+class CInstallApp : public CWinApp {
+public:
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+protected:
+    virtual CInstallFrame* CreateFrame() = 0;
+    // Shown when the skin cannot be loaded (the program then ends).
+    virtual const wchar_t* MissingSkinText() const = 0;
+private:
+    HSKINSTYLE m_skin = nullptr;
+};

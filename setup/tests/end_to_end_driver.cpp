@@ -14,6 +14,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "InstallManifest.h"
 #include "InstallPaths.h"
 #include "ProductRegistry.h"
+#include "TestFiles.h"
 #include "testkit.h"
 
 namespace {
@@ -28,22 +30,12 @@ namespace {
 std::wstring g_setupProgram;
 const DWORD kProcessTimeoutMs = 120000;
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::wstring ReadMachineText(const std::wstring& key, const wchar_t* name) {
     wchar_t value[MAX_PATH] = {};
     DWORD size = sizeof(value) - sizeof(wchar_t);
     if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
         return L"<missing>";
     return value;
-}
-
-void WriteText(const std::wstring& path, const std::string& text) {
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, f) << testing::PrintToString(path);
-    DWORD n;
-    ::WriteFile(f, text.data(), (DWORD)text.size(), &n, nullptr);
-    ::CloseHandle(f);
 }
 
 std::wstring ShortcutTarget(const std::wstring& path) {
@@ -126,15 +118,15 @@ bool WaitForExit(HANDLE process, DWORD* exitCode = nullptr) {
     return ended;
 }
 
-bool RunAndWait(const std::wstring& commandLine, DWORD* exitCode) {
+// Starts a command line as the system's list of programs or a shortcut would.
+quor::unique_kernel StartCommand(std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    std::wstring line = commandLine;
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return false;
+    if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return quor::unique_kernel();
     ::CloseHandle(info.hThread);
-    quor::unique_kernel process(info.hProcess);
-    return WaitForExit(process.get(), exitCode);
+    return quor::unique_kernel(info.hProcess);
 }
 
 class EndToEnd : public ::testing::Test {
@@ -150,7 +142,8 @@ protected:
     // corvane_setup.exe unpacks the kit and starts the wizard; returns the wizard.
     Wizard StartSetup() {
         DWORD exitCode = 99;
-        EXPECT_TRUE(RunAndWait(L"\"" + g_setupProgram + L"\"", &exitCode));
+        quor::unique_kernel setup = StartCommand(L"\"" + g_setupProgram + L"\"");
+        EXPECT_TRUE(setup && WaitForExit(setup.get(), &exitCode));
         EXPECT_EQ(0u, exitCode);
         EXPECT_TRUE(HasManifest(kit));
         EXPECT_TRUE(Exists(JoinPath(kit, L"corvaneInstall.exe")));
@@ -160,15 +153,22 @@ protected:
         return wizard;
     }
 
+    // Runs the setup and clicks `button` on the wizard's first page.
+    Wizard InstallWith(const wchar_t* button, std::unique_ptr<Mirror>* mirrorOut) {
+        Wizard wizard = StartSetup();
+        if (!wizard.hwnd) return wizard;
+        auto mirror = std::make_unique<Mirror>(JoinPath(kit, kInstallSkinFile));
+        EXPECT_TRUE(mirror->Ready());
+        mirror->ShowPage(PAGE_FIRST);
+        EXPECT_TRUE(mirror->Click(wizard.hwnd, button));
+        *mirrorOut = std::move(mirror);
+        return wizard;
+    }
+
     void Uninstall(bool clearUserData) {
         std::wstring command = ReadMachineText(uninstallKey, L"UninstallString");
         ASSERT_EQ(L"\"" + JoinPath(kit, L"uninstall.exe") + L"\"", command);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
-        ::CloseHandle(info.hThread);
-        ::CloseHandle(info.hProcess);
+        ASSERT_TRUE(StartCommand(command));
         Wizard wizard = WaitForWizard();
         ASSERT_NE(nullptr, wizard.hwnd);
         Mirror mirror(JoinPath(kit, kInstallSkinFile));
@@ -228,24 +228,21 @@ protected:
 TEST_F(EndToEnd, CustomInstallThenUninstallKeepingUserData) {
     std::wstring chosen = JoinPath(ShellFolder(CSIDL_PERSONAL), L"My corvane files");
     ASSERT_TRUE(CreateFolderChain(chosen));
-    WriteText(JoinPath(chosen, L"notes.txt"), "mine");
+    ASSERT_TRUE(WriteTextFile(JoinPath(chosen, L"notes.txt"), "mine"));
     std::wstring install = JoinPath(chosen, L"corvane");
 
-    Wizard wizard = StartSetup();
+    std::unique_ptr<Mirror> mirror;
+    Wizard wizard = InstallWith(L"btn_install_wnd_custom", &mirror);
     ASSERT_NE(nullptr, wizard.hwnd);
-    Mirror mirror(JoinPath(kit, kInstallSkinFile));
-    ASSERT_TRUE(mirror.Ready());
-    mirror.ShowPage(PAGE_FIRST);
-    ASSERT_TRUE(mirror.Click(wizard.hwnd, L"btn_install_wnd_custom"));
     HWND edit = nullptr;
     ASSERT_TRUE(testkit::PumpUntil([&] {
         edit = ::FindWindowExW(wizard.hwnd, nullptr, L"Edit", nullptr);
         return edit && ::IsWindowVisible(edit);
     }, kProcessTimeoutMs));
     ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
-    mirror.ShowPage(PAGE_CHOOSE);
+    mirror->ShowPage(PAGE_CHOOSE);
     ULONGLONG started = ::GetTickCount64();
-    ASSERT_TRUE(mirror.Click(wizard.hwnd, L"btn_install_begin_create"));
+    ASSERT_TRUE(mirror->Click(wizard.hwnd, L"btn_install_begin_create"));
     DWORD exitCode = 99;
     ASSERT_TRUE(WaitForExit(wizard.process.get(), &exitCode));
     std::printf("figure: install time %llu ms (from the click to the wizard's end)\n",
@@ -258,8 +255,8 @@ TEST_F(EndToEnd, CustomInstallThenUninstallKeepingUserData) {
 
     // What the terminal makes while it is used.
     ASSERT_TRUE(CreateFolderChain(JoinPath(install, L"alice\\config")));
-    WriteText(JoinPath(install, L"alice\\config\\custom.data"), "watch list");
-    WriteText(JoinPath(install, L"log\\20240102.log"), "log");
+    ASSERT_TRUE(WriteTextFile(JoinPath(install, L"alice\\config\\custom.data"), "watch list"));
+    ASSERT_TRUE(WriteTextFile(JoinPath(install, L"log\\20240102.log"), "log"));
 
     Uninstall(false);
     ExpectRemoved();
@@ -272,16 +269,13 @@ TEST_F(EndToEnd, CustomInstallThenUninstallKeepingUserData) {
 
 TEST_F(EndToEnd, OneKeyInstallThenUninstallWithUserData) {
     std::wstring install = L"C:\\Program Files\\corvane";
-    Wizard wizard = StartSetup();
+    std::unique_ptr<Mirror> mirror;
+    Wizard wizard = InstallWith(L"btn_install_one_key_install", &mirror);
     ASSERT_NE(nullptr, wizard.hwnd);
-    Mirror mirror(JoinPath(kit, kInstallSkinFile));
-    ASSERT_TRUE(mirror.Ready());
-    mirror.ShowPage(PAGE_FIRST);
-    ASSERT_TRUE(mirror.Click(wizard.hwnd, L"btn_install_one_key_install"));
     ASSERT_TRUE(WaitForExit(wizard.process.get()));
     ExpectInstalledAt(install);
 
-    WriteText(JoinPath(install, L"log\\20240103.log"), "log");
+    ASSERT_TRUE(WriteTextFile(JoinPath(install, L"log\\20240103.log"), "log"));
     Uninstall(true);
     ExpectRemoved();
     EXPECT_FALSE(Exists(install));

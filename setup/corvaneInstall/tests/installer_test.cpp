@@ -11,6 +11,7 @@
 #include "CInstaller.h"
 #include "InstallManifest.h"
 #include "InstallPaths.h"
+#include "TestFiles.h"
 #include "testkit.h"
 
 namespace {
@@ -51,8 +52,6 @@ std::wstring ReadText(HKEY root, const std::wstring& key, const wchar_t* name) {
     if (::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) return L"<missing>";
     return value;
 }
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 class InstallerTest : public ::testing::Test {
 protected:

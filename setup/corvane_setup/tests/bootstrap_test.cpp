@@ -6,12 +6,11 @@
 
 #include "Bootstrap.h"
 #include "InstallManifest.h"
+#include "TestFiles.h"
 #include "ZipBuilder.h"
 #include "testkit.h"
 
 namespace {
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 TEST(Bootstrap, UnpacksItsKitAndLeavesOtherArchivesAlone) {
     testkit::TempHome home;

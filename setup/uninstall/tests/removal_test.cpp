@@ -8,20 +8,11 @@
 #include "InstallPaths.h"
 #include "KitUnpack.h"
 #include "ProductRemoval.h"
+#include "TestFiles.h"
 #include "ZipBuilder.h"
 #include "testkit.h"
 
 namespace {
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void WriteFile(const std::wstring& path, const std::string& text) {
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, f) << testing::PrintToString(path);
-    DWORD n;
-    ::WriteFile(f, text.data(), (DWORD)text.size(), &n, nullptr);
-    ::CloseHandle(f);
-}
 
 bool KeyExists(HKEY root, const std::wstring& path) {
     HKEY key;
@@ -47,7 +38,7 @@ protected:
         for (const auto& folder : {install, kit, desktop, programs + L"\\Corvane贵金属"})
             ASSERT_TRUE(CreateFolderChain(folder));
         // The user's own file beside the install folder, inside the folder they chose.
-        WriteFile(userFolder + L"\\notes.txt", "mine");
+        ASSERT_TRUE(WriteTextFile(userFolder + L"\\notes.txt", "mine"));
 
         ZipBuilder product;
         product.AddFile("corvane.exe", "program").AddFile("quorguibase.dll", "skin library");
@@ -59,17 +50,17 @@ protected:
         kitZip.AddFolder("corvane_install_skin/").AddFile("corvane_install_skin/config.xml", "<skin/>");
         ASSERT_TRUE(kitZip.WriteTo(kit + L"\\corvane_setup.zip"));
         ASSERT_TRUE(UnpackArchive(kit + L"\\corvane_setup.zip", kit).failed.empty());
-        WriteFile(kit + L"\\user.zip", "not ours");
+        ASSERT_TRUE(WriteTextFile(kit + L"\\user.zip", "not ours"));
 
         // What the program makes while it runs: the user's data.
         ASSERT_TRUE(CreateFolderChain(install + L"\\alice\\config"));
-        WriteFile(install + L"\\alice\\config\\custom.data", "watch list");
-        WriteFile(install + L"\\log\\20240101.log", "log line");
+        ASSERT_TRUE(WriteTextFile(install + L"\\alice\\config\\custom.data", "watch list"));
+        ASSERT_TRUE(WriteTextFile(install + L"\\log\\20240101.log", "log line"));
 
-        WriteFile(desktop + L"\\Corvane贵金属.lnk", "link");
-        WriteFile(programs + L"\\Corvane贵金属\\Corvane贵金属.lnk", "link");
-        WriteFile(programs + L"\\Corvane贵金属\\卸载Corvane贵金属.lnk", "link");
-        WriteFile(desktop + L"\\other.lnk", "someone else's");
+        ASSERT_TRUE(WriteTextFile(desktop + L"\\Corvane贵金属.lnk", "link"));
+        ASSERT_TRUE(WriteTextFile(programs + L"\\Corvane贵金属\\Corvane贵金属.lnk", "link"));
+        ASSERT_TRUE(WriteTextFile(programs + L"\\Corvane贵金属\\卸载Corvane贵金属.lnk", "link"));
+        ASSERT_TRUE(WriteTextFile(desktop + L"\\other.lnk", "someone else's"));
         ASSERT_TRUE(WriteProductKey(place, install));
         ASSERT_TRUE(WriteUninstallEntry(place, kit, install));
 
@@ -134,7 +125,7 @@ TEST_F(RemovalTest, FoldersThatAreNotAnInstallationAreNeverDeleted) {
 }
 
 TEST_F(RemovalTest, AnInstallListNeverLeadsOutside) {
-    WriteFile(home.File(L"outside.txt"), "outside");
+    ASSERT_TRUE(WriteTextFile(home.File(L"outside.txt"), "outside"));
     MergeManifest(install, {L"..\\..\\outside.txt", L"C:\\outside.txt", L"..\\notes.txt", L"\\notes.txt"});
     RemoveProduct(plan, nullptr);
     EXPECT_TRUE(Exists(home.File(L"outside.txt")));

@@ -5,14 +5,13 @@
 #include "InstallManifest.h"
 #include "InstallPaths.h"
 #include "KitUnpack.h"
+#include "TestFiles.h"
 #include "UninstallWizard.h"
 #include "WindowPicture.h"
 #include "ZipBuilder.h"
 #include "testkit.h"
 
 namespace {
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 class UninstallWizardTest : public ::testing::Test {
 protected:
@@ -37,10 +36,7 @@ protected:
         ASSERT_TRUE(product.WriteTo(install + L"\\p.zip"));
         UnpackArchive(install + L"\\p.zip", install);
         ASSERT_TRUE(CreateFolderChain(install + L"\\alice"));
-        HANDLE data = ::CreateFileW((install + L"\\alice\\custom.data").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD n;
-        ::WriteFile(data, "mine", 4, &n, nullptr);
-        ::CloseHandle(data);
+        ASSERT_TRUE(WriteTextFile(install + L"\\alice\\custom.data", "mine"));
 
         std::wstring installCopy = install, kitCopy = kit, desktop = home.File(L"Desktop"), programs = home.File(L"Programs");
         CMainFrame::SetPlanSource([=] {
