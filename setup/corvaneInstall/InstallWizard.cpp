@@ -39,6 +39,21 @@ public:
         return TRUE;
     }
 protected:
+    // The button in the product's red, drawn here since the system button has no dark look.
+    LRESULT OnDrawItem(WPARAM, LPARAM lParam) {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (!item || item->CtlType != ODT_BUTTON) return FALSE;
+        bool pressed = (item->itemState & ODS_SELECTED) != 0;
+        HBRUSH fill = ::CreateSolidBrush(pressed ? RGB(160, 26, 32) : RGB(200, 36, 43));
+        ::FillRect(item->hDC, &item->rcItem, fill);
+        ::DeleteObject(fill);
+        wchar_t caption[32] = {};
+        ::GetWindowTextW(item->hwndItem, caption, 32);
+        ::SetBkMode(item->hDC, TRANSPARENT);
+        ::SetTextColor(item->hDC, RGB(255, 255, 255));
+        ::DrawTextW(item->hDC, caption, -1, &item->rcItem, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        return TRUE;
+    }
     LRESULT OnColour(WPARAM wParam, LPARAM) {
         HDC dc = reinterpret_cast<HDC>(wParam);
         ::SetTextColor(dc, RGB(208, 208, 208));
@@ -55,6 +70,7 @@ BEGIN_MESSAGE_MAP(CDlgAgreement, CDialog)
     ON_MESSAGE(WM_CTLCOLORDLG, &CDlgAgreement::OnColour)
     ON_MESSAGE(WM_CTLCOLOREDIT, &CDlgAgreement::OnColour)
     ON_MESSAGE(WM_CTLCOLORSTATIC, &CDlgAgreement::OnColour)
+    ON_MESSAGE(WM_DRAWITEM, &CDlgAgreement::OnDrawItem)
 END_MESSAGE_MAP()
 
 const wchar_t CDlgAgreement::kAgreementText[] =

@@ -12,7 +12,10 @@ struct Com {
 };
 }  // namespace
 
-bool SaveWindowPng(HWND hwnd, const wchar_t* path) {
+namespace {
+bool WritePng(const void* bits, int width, int height, const wchar_t* path);
+
+bool Save(HWND hwnd, const wchar_t* path, bool fromScreen) {
     RECT client{};
     ::GetClientRect(hwnd, &client);
     const int width = client.right, height = client.bottom;
@@ -27,9 +30,15 @@ bool SaveWindowPng(HWND hwnd, const wchar_t* path) {
         return false;
     }
     HGDIOBJ old = ::SelectObject(dc, bitmap);
-    ::SendMessageW(hwnd, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+    if (fromScreen) {
+        HDC window = ::GetDC(hwnd);
+        ::BitBlt(dc, 0, 0, width, height, window, 0, 0, SRCCOPY);
+        ::ReleaseDC(hwnd, window);
+    } else {
+        ::SendMessageW(hwnd, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+    }
     for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (!::IsWindowVisible(child)) continue;
+        if (fromScreen || !::IsWindowVisible(child)) continue;
         RECT r{};
         ::GetWindowRect(child, &r);
         ::MapWindowPoints(nullptr, hwnd, (POINT*)&r, 2);
@@ -41,7 +50,14 @@ bool SaveWindowPng(HWND hwnd, const wchar_t* path) {
     ::GdiFlush();
     DWORD* pixels = static_cast<DWORD*>(bits);
     for (long i = 0; i < (long)width * height; ++i) pixels[i] |= 0xFF000000;
+    bool ok = WritePng(bits, width, height, path);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return ok;
+}
 
+bool WritePng(const void* bits, int width, int height, const wchar_t* path) {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     HRESULT hr;
     {
@@ -65,8 +81,9 @@ bool SaveWindowPng(HWND hwnd, const wchar_t* path) {
         if (SUCCEEDED(hr)) hr = encoder.p->Commit();
     }
     ::CoUninitialize();
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
     return SUCCEEDED(hr);
 }
+}  // namespace
+
+bool SaveWindowPng(HWND hwnd, const wchar_t* path) { return Save(hwnd, path, false); }
+bool SaveScreenPng(HWND hwnd, const wchar_t* path) { return Save(hwnd, path, true); }

@@ -4,3 +4,6 @@
 #include <windows.h>
 
 bool SaveWindowPng(HWND hwnd, const wchar_t* path);
+// The same from what the screen shows of the window (a visible window on top, such as a modal
+// dialog whose controls do not print themselves faithfully).
+bool SaveScreenPng(HWND hwnd, const wchar_t* path);

@@ -175,6 +175,41 @@ TEST_F(WizardTest, AFailedInstallationIsToldAndTheWindowCanCloseAgain) {
     EXPECT_STREQ(L"安装未完成", Find(L"static_install_wnd_build_process_type")->GetText());
 }
 
+// The agreement dialog is modal: a timer running inside its loop reads it, takes its picture
+// and closes it.
+struct AgreementProbe {
+    static AgreementProbe* current;
+    std::wstring picture;
+    std::wstring text;
+    bool seen = false;
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+        HWND dialog = ::FindWindowW(L"#32770", L"用户协议");
+        if (!dialog || !current) return;
+        ::KillTimer(nullptr, id);
+        current->seen = true;
+        wchar_t buffer[4096] = {};
+        ::GetDlgItemTextW(dialog, IDC_AGREEMENT_TEXT, buffer, 4096);
+        current->text = buffer;
+        if (!current->picture.empty()) SaveScreenPng(dialog, current->picture.c_str());
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }
+};
+AgreementProbe* AgreementProbe::current = nullptr;
+
+TEST_F(WizardTest, TheAgreementShowsItsText) {
+    Open();
+    AgreementProbe probe;
+    AgreementProbe::current = &probe;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &AgreementProbe::OnTimer);
+    Click(L"btn_install_wnd_user_agreement");   // returns once the dialog has closed
+    ::KillTimer(nullptr, timer);
+    AgreementProbe::current = nullptr;
+    EXPECT_TRUE(probe.seen);
+    EXPECT_NE(std::wstring::npos, probe.text.find(L"用户协议"));
+    EXPECT_NE(std::wstring::npos, probe.text.find(L"不构成任何投资建议"));
+    EXPECT_EQ(PAGE_FIRST, frame->CurrentPage());
+}
+
 TEST_F(WizardTest, WithoutRightsForTheMachineKeyTheUserKeyIsUsedAndSaid) {
     // A root that cannot be written stands for HKEY_LOCAL_MACHINE without administrator rights.
     RegistryPlace machine{reinterpret_cast<HKEY>((ULONG_PTR)0x7654), place.productKey, place.uninstallKey};
@@ -213,6 +248,14 @@ TEST_F(WizardTest, PicturesOfThePages) {
         EXPECT_GT(testkit::ReadFileBytes(path).size(), 1000u);
     };
     shoot(L"setup_1_first.png");
+    AgreementProbe probe;
+    probe.picture = JoinPath(out, L"setup_1_agreement.png");
+    AgreementProbe::current = &probe;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &AgreementProbe::OnTimer);
+    Click(L"btn_install_wnd_user_agreement");
+    ::KillTimer(nullptr, timer);
+    AgreementProbe::current = nullptr;
+    EXPECT_GT(testkit::ReadFileBytes(probe.picture).size(), 1000u);
     Click(L"btn_install_wnd_custom");
     shoot(L"setup_2_choose.png");
     frame->ShowPage(PAGE_PROCESS);
