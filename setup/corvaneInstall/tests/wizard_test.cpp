@@ -9,9 +9,10 @@
 #include "InstallManifest.h"
 #include "InstallPaths.h"
 #include "InstallWizard.h"
-#include "WindowPicture.h"
 #include "resource.h"
+#include "screenshot.h"
 #include "testkit.h"
+#include "timer_script.h"
 
 namespace {
 
@@ -175,38 +176,22 @@ TEST_F(WizardTest, AFailedInstallationIsToldAndTheWindowCanCloseAgain) {
     EXPECT_STREQ(L"安装未完成", Find(L"static_install_wnd_build_process_type")->GetText());
 }
 
-// The agreement dialog is modal: a timer running inside its loop reads it, takes its picture
-// and closes it.
-struct AgreementProbe {
-    static AgreementProbe* current;
-    std::wstring picture;
-    std::wstring text;
-    bool seen = false;
-    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
-        HWND dialog = ::FindWindowW(L"#32770", L"用户协议");
-        if (!dialog || !current) return;
-        ::KillTimer(nullptr, id);
-        current->seen = true;
-        wchar_t buffer[4096] = {};
-        ::GetDlgItemTextW(dialog, IDC_AGREEMENT_TEXT, buffer, 4096);
-        current->text = buffer;
-        if (!current->picture.empty()) SaveScreenPng(dialog, current->picture.c_str());
-        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    }
-};
-AgreementProbe* AgreementProbe::current = nullptr;
-
+// The agreement dialog is modal: a step running inside its loop reads it and closes it.
 TEST_F(WizardTest, TheAgreementShowsItsText) {
     Open();
-    AgreementProbe probe;
-    AgreementProbe::current = &probe;
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &AgreementProbe::OnTimer);
+    std::wstring text;
+    testkit::TimerScript script([&] {
+        HWND dialog = ::FindWindowW(L"#32770", L"用户协议");
+        ASSERT_NE(nullptr, dialog);
+        wchar_t buffer[4096] = {};
+        ::GetDlgItemTextW(dialog, IDC_AGREEMENT_TEXT, buffer, 4096);
+        text = buffer;
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
     Click(L"btn_install_wnd_user_agreement");   // returns once the dialog has closed
-    ::KillTimer(nullptr, timer);
-    AgreementProbe::current = nullptr;
-    EXPECT_TRUE(probe.seen);
-    EXPECT_NE(std::wstring::npos, probe.text.find(L"用户协议"));
-    EXPECT_NE(std::wstring::npos, probe.text.find(L"不构成任何投资建议"));
+    EXPECT_EQ(1u, script.started());
+    EXPECT_NE(std::wstring::npos, text.find(L"用户协议"));
+    EXPECT_NE(std::wstring::npos, text.find(L"不构成任何投资建议"));
     EXPECT_EQ(PAGE_FIRST, frame->CurrentPage());
 }
 
@@ -235,41 +220,29 @@ TEST_F(WizardTest, WithRightsNoNoteIsShown) {
     EXPECT_FALSE(Visible(L"static_install_wnd_admin_note"));
 }
 
-// Pictures of the wizard's pages: into CORVANE_SCREENS_DIR when set (docs/screens/ via
-// scripts/setup-screens), else into a temporary folder, checked only for being written.
+// Pictures of the wizard's pages for docs/screens (scripts/screens -R setup).
 TEST_F(WizardTest, PicturesOfThePages) {
-    wchar_t folder[MAX_PATH] = {};
-    std::wstring out = ::GetEnvironmentVariableW(L"CORVANE_SCREENS_DIR", folder, MAX_PATH) ? folder : home.path();
     Open(true);
     auto shoot = [&](const wchar_t* name) {
         testkit::PumpPending();
-        std::wstring path = JoinPath(out, name);
-        EXPECT_TRUE(SaveWindowPng(frame->m_hWnd, path.c_str())) << testing::PrintToString(path);
-        EXPECT_GT(testkit::ReadFileBytes(path).size(), 1000u);
+        EXPECT_TRUE(testkit::SaveDocsScreenshot(frame->m_hWnd, name, testkit::ShotArea::kClient))
+            << testing::PrintToString(std::wstring(name));
     };
-    shoot(L"setup_1_first.png");
-    AgreementProbe probe;
-    probe.picture = JoinPath(out, L"setup_1_agreement.png");
-    AgreementProbe::current = &probe;
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &AgreementProbe::OnTimer);
-    Click(L"btn_install_wnd_user_agreement");
-    ::KillTimer(nullptr, timer);
-    AgreementProbe::current = nullptr;
-    EXPECT_GT(testkit::ReadFileBytes(probe.picture).size(), 1000u);
+    shoot(L"setup_1_first");
     Click(L"btn_install_wnd_custom");
-    shoot(L"setup_2_choose.png");
+    shoot(L"setup_2_choose");
     frame->ShowPage(PAGE_PROCESS);
     frame->SetProgress(60);
-    shoot(L"setup_4_process.png");
+    shoot(L"setup_4_process");
     frame->DestroyWindow();
     ASSERT_TRUE(WriteProductKey(place, L"D:\\Apps\\corvane"));
     Open(true);
-    shoot(L"setup_3_coverage.png");
+    shoot(L"setup_3_coverage");
     frame->DestroyWindow();
     ::RegDeleteTreeW(HKEY_CURRENT_USER, testKey.c_str());
     CMainFrame::SetRegistryPlaces({RegistryPlace{reinterpret_cast<HKEY>((ULONG_PTR)0x7654), L"x", L"y"}, place});
     Open(true);
-    shoot(L"setup_1_first_without_admin.png");
+    shoot(L"setup_1_first_without_admin");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "KitUnpack.h"
 #include "TestFiles.h"
 #include "UninstallWizard.h"
-#include "WindowPicture.h"
 #include "ZipBuilder.h"
+#include "screenshot.h"
 #include "testkit.h"
 
 namespace {
@@ -99,19 +99,16 @@ TEST_F(UninstallWizardTest, TheBoxTakesTheUserDataToo) {
     EXPECT_TRUE(Exists(home.File(L"Apps")));
 }
 
+// Pictures for docs/screens (scripts/screens -R setup).
 TEST_F(UninstallWizardTest, PicturesOfThePages) {
-    wchar_t folder[MAX_PATH] = {};
-    std::wstring out = ::GetEnvironmentVariableW(L"CORVANE_SCREENS_DIR", folder, MAX_PATH) ? folder : home.path();
     ::ShowWindow(frame->m_hWnd, SW_SHOWNOACTIVATE);
     auto shoot = [&](const wchar_t* name) {
         testkit::PumpPending();
-        std::wstring path = JoinPath(out, name);
-        EXPECT_TRUE(SaveWindowPng(frame->m_hWnd, path.c_str()));
-        EXPECT_GT(testkit::ReadFileBytes(path).size(), 1000u);
+        EXPECT_TRUE(testkit::SaveDocsScreenshot(frame->m_hWnd, name, testkit::ShotArea::kClient));
     };
-    shoot(L"setup_5_uninstall.png");
+    shoot(L"setup_5_uninstall");
     Click(L"btn_install_uninstall_config");
-    shoot(L"setup_6_uninstall_finish.png");
+    shoot(L"setup_6_uninstall_finish");
 }
 
 }  // namespace
