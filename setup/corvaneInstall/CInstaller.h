@@ -4,10 +4,10 @@
 // into the kit folder, unpacks the archive into the install folder, creates the shortcuts,
 // registers the product in the system's list of programs and tells the wizard how it went.
 //
-// Messages to the notify window:
-//   WM_INSTALL_PROGRESS (WM_USER+1): wParam the percent reached (0, 30, 80, 90, 100).
-//   WM_INSTALL_FINISHED (WM_USER+4): wParam 1 when everything is in place, 0 when the
-//     installation failed or is incomplete; lParam then an InstallFailure.
+// Messages to the notify window (numbers in quormessages.h):
+//   WM_INSTALL_PROGRESS: wParam the percent reached (0, 30, 80, 90, 100).
+//   WM_INSTALL_FINISHED: wParam 1 when everything is in place, 0 when the installation failed
+//     or is incomplete; lParam then an InstallFailure.
 // Exactly one WM_INSTALL_FINISHED ends every started run, unless the run was stopped.
 #include <windows.h>
 
@@ -15,10 +15,8 @@
 #include <string>
 
 #include "ProductRegistry.h"
+#include "quormessages.h"
 #include "unique_handle.h"
-
-#define WM_INSTALL_PROGRESS (WM_USER + 1)
-#define WM_INSTALL_FINISHED (WM_USER + 4)
 
 enum InstallFailure : LPARAM {
     INSTALL_OK = 0,
