@@ -8,6 +8,7 @@
 #include "quotesim.h"
 #include "quorcommands.h"
 #include "quorzipunit.h"
+#include "rawclient.h"
 
 #include <psapi.h>
 #include <zlib.h>
@@ -36,46 +37,7 @@ double WorkingSetMiB() {
     return (double)c.WorkingSetSize / (1 << 20);
 }
 
-// A terminal on a plain socket: sends frames, reads them whole (inflating compressed ones).
-class Terminal {
-public:
-    explicit Terminal(uint16_t port) : s_(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) {
-        sockaddr_in to = {};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(port);
-        ::connect(s_.get(), reinterpret_cast<sockaddr*>(&to), sizeof to);
-        DWORD timeout = 20000;
-        ::setsockopt(s_.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-    }
-    bool Send(uint32_t command, const std::string& payload) {
-        const std::string frame = quotesim::BuildFrame(command, payload, 0, true);
-        return ::send(s_.get(), frame.data(), (int)frame.size(), 0) == (int)frame.size();
-    }
-    bool Read(tagFrameHeader* h, std::string* payload) {
-        if (!ReadAll(reinterpret_cast<char*>(h), sizeof *h)) return false;
-        std::string body(h->packed ? h->packed : h->length, '\0');
-        if (!body.empty() && !ReadAll(&body[0], body.size())) return false;
-        if (!h->packed) return *payload = body, true;
-        payload->assign(h->length, '\0');
-        uLongf n = h->length;
-        Bytef scratch;
-        return uncompress(h->length ? reinterpret_cast<Bytef*>(&(*payload)[0]) : &scratch, &n,
-                          reinterpret_cast<const Bytef*>(body.data()), (uLong)body.size()) == Z_OK;
-    }
-    void Close() { ::shutdown(s_.get(), SD_BOTH); }
-
-private:
-    bool ReadAll(char* out, size_t n) {
-        while (n) {
-            int r = ::recv(s_.get(), out, (int)n, 0);
-            if (r <= 0) return false;
-            out += r, n -= (size_t)r;
-        }
-        return true;
-    }
-    quor::unique_socket s_;
-};
+using rawclient::RawClient;
 
 size_t CountItems(const std::string& payload, size_t at) {
     size_t items = 0;
@@ -111,7 +73,7 @@ void UniverseAndCodeLists() {
 
     quotesim::Server server;
     server.Start();
-    Terminal terminal(server.port());
+    RawClient terminal(server.port());
     std::vector<std::string> lists;
     t0 = Now();
     for (uint8_t m = 0; m < 30; ++m) {
@@ -119,7 +81,7 @@ void UniverseAndCodeLists() {
         request[0] = (char)m;
         tagFrameHeader h;
         std::string reply;
-        if (!terminal.Send(cmd_codelist, request) || !terminal.Read(&h, &reply)) break;
+        if (!terminal.SendFrame(cmd_codelist, request, 0) || !terminal.Read(&h, &reply)) break;
         if ((uint8_t)reply[0] == quotesim::kNoMoreMarkets) break;
         lists.push_back(reply);
     }
@@ -147,7 +109,7 @@ void Pushes() {
     server.SetKeepFrames(false);
     server.Start();
     server.PublishStep(9 * 600);   // 09:34: continuous trading
-    std::vector<std::unique_ptr<Terminal>> terminals;
+    std::vector<std::unique_ptr<RawClient>> terminals;
     std::vector<tagSubscribeItem> items;
     for (int m = 0; m <= 8; ++m)
         for (uint32_t i : server.universe().Market(m)) {
@@ -162,10 +124,10 @@ void Pushes() {
     memcpy(&batch[0], &n, 4);
     batch.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(tagSubscribeItem));
     for (int t = 0; t < kTerminals; ++t) {
-        terminals.push_back(std::make_unique<Terminal>(server.port()));
+        terminals.push_back(std::make_unique<RawClient>(server.port()));
         tagFrameHeader h;
         std::string reply;
-        terminals.back()->Send(cmd_marketsubscribe, batch);
+        terminals.back()->SendFrame(cmd_marketsubscribe, batch, 0);
         terminals.back()->Read(&h, &reply);   // the full snapshots
     }
     std::atomic<size_t> received{0};

@@ -497,64 +497,46 @@ void Server::OnComponents(Session& session, const Frame& frame, uint32_t window)
 
 // ---- subscriptions ---------------------------------------------------------------------------------
 
-void Server::OnTickSubscribe(Session& session, const Frame& frame, uint32_t) {
-    const std::vector<tagSubscribeItem> items = ReadSubscribeItems(frame.payload, 0, 4);
+// Applies a subscription batch to one of the connection's sets and answers with the current
+// state of every instrument it added (`item` packs one), all under the publish lock.
+void Server::Subscribe(Session& session, uint32_t command, const std::vector<tagSubscribeItem>& items,
+                       std::set<uint32_t>& positions, std::set<std::string>& keys,
+                       const std::function<std::string(uint32_t)>& item) {
     std::lock_guard<std::mutex> publishing(publishLock_);
     std::string packed;
     uint32_t count = 0;
-    for (const tagSubscribeItem& item : items) {
-        char code[sizeof item.code + 1] = {};
-        memcpy(code, item.code, sizeof item.code);
+    for (const tagSubscribeItem& s : items) {
+        char code[sizeof s.code + 1] = {};
+        memcpy(code, s.code, sizeof s.code);
         if (!code[0]) continue;   // market-wide items and blanked ones
-        const std::string key = InstrumentKey(item.market, code);
-        const int at = universe_->Find(item.market, code);
-        if (item.action == kSubscribeActionRemove) {
-            session.tickKeys.erase(key);
-            if (at >= 0) session.ticks.erase((uint32_t)at);
-        } else if (item.action == kSubscribeActionAdd) {
-            session.tickKeys.insert(key);
+        const std::string key = InstrumentKey(s.market, code);
+        const int at = universe_->Find(s.market, code);
+        if (s.action == kSubscribeActionRemove) {
+            keys.erase(key);
+            if (at >= 0) positions.erase((uint32_t)at);
+        } else if (s.action == kSubscribeActionAdd) {
+            keys.insert(key);
             if (at < 0) continue;   // in no code list: the terminal could not place it
-            session.ticks.insert((uint32_t)at);
-            packed += FullSnapshotItem(*market_, (uint32_t)at);
+            positions.insert((uint32_t)at);
+            packed += item((uint32_t)at);
             ++count;
         }
     }
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        changed_.notify_all();
-    }
-    if (count) Answer(session, cmd_marketsubscribe, SubscriptionAnswer(count, packed), 0);
+    if (count) Answer(session, command, SubscriptionAnswer(count, packed), 0);
+}
+
+void Server::OnTickSubscribe(Session& session, const Frame& frame, uint32_t) {
+    Subscribe(session, cmd_marketsubscribe, ReadSubscribeItems(frame.payload, 0, 4), session.ticks, session.tickKeys,
+              [this](uint32_t i) { return FullSnapshotItem(*market_, i); });
 }
 
 void Server::OnMinuteSubscribe(Session& session, const Frame& frame, uint32_t) {
     // u8 0, i32 n, then n items; the last item's final byte is not sent
-    const std::vector<tagSubscribeItem> items = ReadSubscribeItems(frame.payload, 1, 5);
-    std::lock_guard<std::mutex> publishing(publishLock_);
-    std::string packed;
-    uint32_t count = 0;
-    for (const tagSubscribeItem& item : items) {
-        char code[sizeof item.code + 1] = {};
-        memcpy(code, item.code, sizeof item.code);
-        if (!code[0]) continue;
-        const std::string key = InstrumentKey(item.market, code);
-        const int at = universe_->Find(item.market, code);
-        if (item.action == kSubscribeActionRemove) {
-            session.minuteKeys.erase(key);
-            if (at >= 0) session.minutes.erase((uint32_t)at);
-        } else if (item.action == kSubscribeActionAdd) {
-            session.minuteKeys.insert(key);
-            if (at < 0) continue;
-            session.minutes.insert((uint32_t)at);
-            const DaySimulator& day = market_->Day((uint32_t)at);
-            packed += MinuteItem(universe_->at((size_t)at), day.minute(), day.minuteSlot());
-            ++count;
-        }
-    }
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        changed_.notify_all();
-    }
-    if (count) Answer(session, cmd_minutesubscribe, SubscriptionAnswer(count, packed), 0);
+    Subscribe(session, cmd_minutesubscribe, ReadSubscribeItems(frame.payload, 1, 5), session.minutes,
+              session.minuteKeys, [this](uint32_t i) {
+                  const DaySimulator& day = market_->Day(i);
+                  return MinuteItem(universe_->at(i), day.minute(), day.minuteSlot());
+              });
 }
 
 // ---- lists, charts, quote panel --------------------------------------------------------------------

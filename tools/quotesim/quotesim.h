@@ -200,6 +200,9 @@ private:
     void OnAccountSubmit(Session&, const Frame&, uint32_t window);
     void OnPasswordReset(Session&, const Frame&, uint32_t window);
     void SendChunks(Session& session, uint32_t command, const std::vector<std::string>& chunks, uint32_t window);
+    void Subscribe(Session& session, uint32_t command, const std::vector<tagSubscribeItem>& items,
+                   std::set<uint32_t>& positions, std::set<std::string>& keys,
+                   const std::function<std::string(uint32_t)>& item);
     void ChunkedAnswer(Session& session, const Frame& frame, const std::string& records, size_t recordSize,
                        uint32_t window);
     std::string LoginReplyFor(const std::string& request);

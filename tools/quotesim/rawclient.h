@@ -1,8 +1,6 @@
 #pragma once
-// A terminal on a plain socket, for the tests that check quotesim's answers byte by byte: sends
-// frames, reads frames (inflating compressed ones) and asks in one go.
-#include <gtest/gtest.h>
-
+// A terminal on a plain socket, for the tests and benchmarks that check quotesim's answers byte by
+// byte: sends frames, reads frames (inflating compressed ones) and asks in one go.
 #include <zlib.h>
 
 #include <cstring>
@@ -21,7 +19,7 @@ public:
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         to.sin_port = htons(port);
         connected_ = ::connect(s_.get(), reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-        DWORD timeout = 10000;
+        DWORD timeout = 20000;
         ::setsockopt(s_.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
     }
     bool connected() const { return connected_; }
@@ -66,6 +64,8 @@ public:
         }
         return chain;
     }
+
+    void Close() { ::shutdown(s_.get(), SD_BOTH); }
 
 private:
     bool ReadAll(char* out, size_t n) {
