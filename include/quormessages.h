@@ -181,7 +181,8 @@ constexpr UINT WM_CLEAR_DRAWINGS = 0x7402;
 
 // wParam: percent done (0, 30, 80, 90, 100); lParam 0.
 constexpr UINT WM_INSTALL_PROGRESS = WM_USER + 1;
-// wParam 1: every step is done; lParam 0.
+// Once per run, at its end. wParam 1: every step is done (lParam 0); wParam 0: the installation
+// failed or is incomplete, lParam one of the InstallFailure codes of setup/corvaneInstall/CInstaller.h.
 constexpr UINT WM_INSTALL_FINISHED = WM_USER + 4;
 
 // ---- Timer ids that several modules must keep apart ------------------------------------------

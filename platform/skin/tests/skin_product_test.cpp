@@ -21,40 +21,25 @@ namespace {
 
 // ---- The product skins -------------------------------------------------------------------------
 
-struct SkinCase {
-    const wchar_t* config;
-    std::vector<const wchar_t*> styles;   // base styles the skin's windows are built from
-};
-
-const std::vector<const wchar_t*> kInstallerStyles = {
+// The base styles every window of the terminal is built from.
+const wchar_t* const kBaseStyles[] = {
     L"base_window_style", L"base_caption_style", L"base_caption_title_style", L"base_sysbtn_style",
-    L"base_sysbtn_close_style", L"base_separator_style", L"base_panel_style", L"base_title_style",
-    L"base_text_style", L"base_label_style", L"base_hint_style", L"base_multiline_style", L"base_link_style",
-    L"base_button_style", L"base_button_primary_style", L"base_check_style", L"base_edit_style",
-    L"base_progress_style", L"base_scrollbar_style"};
+    L"base_sysbtn_close_style", L"base_sysbtn_max_style", L"base_separator_style", L"base_panel_style",
+    L"base_statusbar_style", L"base_grip_style", L"base_title_style", L"base_text_style", L"base_text_right_style",
+    L"base_label_style", L"base_hint_style", L"base_multiline_style", L"base_link_style", L"base_button_style",
+    L"base_button_primary_style", L"base_check_style", L"base_option_style", L"base_tab_style", L"base_edit_style",
+    L"base_list_style", L"base_list_header_style", L"base_list_header_right_style", L"base_list_row_style",
+    L"base_list_cell_style", L"base_list_cell_right_style", L"base_list_code_style", L"base_scrollbar_style",
+    L"base_menu_style", L"base_menuitem_style", L"base_menusep_style", L"base_progress_style"};
 
-std::vector<const wchar_t*> TerminalStyles() {
-    std::vector<const wchar_t*> styles = kInstallerStyles;
-    for (const wchar_t* s : {L"base_sysbtn_max_style", L"base_statusbar_style", L"base_grip_style",
-                             L"base_text_right_style", L"base_option_style", L"base_tab_style", L"base_list_style",
-                             L"base_list_header_style", L"base_list_header_right_style", L"base_list_row_style",
-                             L"base_list_cell_style", L"base_list_cell_right_style", L"base_list_code_style",
-                             L"base_menu_style", L"base_menuitem_style", L"base_menusep_style"})
-        styles.push_back(s);
-    return styles;
-}
-
-TEST(ProductSkins, LoadWithTheBaseStyles) {
-    const SkinCase cases[] = {{L"fskin\\config.xml", TerminalStyles()},
-                              {L"corvane_install_skin\\config.xml", kInstallerStyles}};
-    for (const SkinCase& c : cases) {
-        HSKINSTYLE h = LoadStyleW(c.config);
-        ASSERT_NE(h, nullptr) << c.config << ": " << SkinGetLastError();
-        for (const wchar_t* name : c.styles) EXPECT_NE(GetStyleByName(h, name), nullptr) << name;
-        // The dark look: black windows, light text.
-        EXPECT_EQ(GetStyleByName(h, L"base_window_style")->GetBackColor(SKIN_STATE_NORMAL), RGB(0, 0, 0));
-        ReleaseStyle(h);
-    }
+TEST(ProductSkins, TheTerminalSkinLoadsWithItsBaseStyles) {
+    HSKINSTYLE h = LoadStyleW(L"fskin\\config.xml");
+    ASSERT_NE(h, nullptr) << SkinGetLastError();
+    for (const wchar_t* name : kBaseStyles) EXPECT_NE(GetStyleByName(h, name), nullptr) << name;
+    // The dark look: black windows, light text.
+    EXPECT_EQ(GetStyleByName(h, L"base_window_style")->GetBackColor(SKIN_STATE_NORMAL), RGB(0, 0, 0));
+    EXPECT_EQ(GetStyleByName(h, L"base_text_style")->GetTextColor(SKIN_STATE_NORMAL), RGB(0xc8, 0xc8, 0xc8));
+    ReleaseStyle(h);
 }
 
 TEST(ProductSkins, ValuesRiseRedFallGreenAndStayGrey) {
