@@ -2,9 +2,10 @@
 """Draws the pictures of the product skins as PNG files (RGBA), at build time.
 
 Every picture here is ours: a few shapes in the skins' colours, drawn with 4 x 4 supersampling so
-that edges are smooth. The build runs `skin_art.py OUTDIR...` and each OUTDIR (a skin's `icons`
-folder in bin/) receives every picture; a skin declares the ones it uses with
-<image name="..." file="icons/....png"/>. Files are rewritten only when their bytes change.
+that edges are smooth. The build runs `skin_art.py OUTDIR...` when it is configured; each OUTDIR
+receives every picture, and the build puts them into the skin's `icons` folder in bin/ and in the
+product archive. A skin declares the ones it uses with <image name="..." file="icons/....png"/>.
+Files are rewritten only when their bytes change.
 """
 import os
 import struct

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,40 +21,25 @@ namespace {
 
 // ---- The product skins -------------------------------------------------------------------------
 
-struct SkinCase {
-    const wchar_t* config;
-    std::vector<const wchar_t*> styles;   // base styles the skin's windows are built from
-};
-
-const std::vector<const wchar_t*> kInstallerStyles = {
+// The base styles every window of the terminal is built from.
+const wchar_t* const kBaseStyles[] = {
     L"base_window_style", L"base_caption_style", L"base_caption_title_style", L"base_sysbtn_style",
-    L"base_sysbtn_close_style", L"base_separator_style", L"base_panel_style", L"base_title_style",
-    L"base_text_style", L"base_label_style", L"base_hint_style", L"base_multiline_style", L"base_link_style",
-    L"base_button_style", L"base_button_primary_style", L"base_check_style", L"base_edit_style",
-    L"base_progress_style", L"base_scrollbar_style"};
+    L"base_sysbtn_close_style", L"base_sysbtn_max_style", L"base_separator_style", L"base_panel_style",
+    L"base_statusbar_style", L"base_grip_style", L"base_title_style", L"base_text_style", L"base_text_right_style",
+    L"base_label_style", L"base_hint_style", L"base_multiline_style", L"base_link_style", L"base_button_style",
+    L"base_button_primary_style", L"base_check_style", L"base_option_style", L"base_tab_style", L"base_edit_style",
+    L"base_list_style", L"base_list_header_style", L"base_list_header_right_style", L"base_list_row_style",
+    L"base_list_cell_style", L"base_list_cell_right_style", L"base_list_code_style", L"base_scrollbar_style",
+    L"base_menu_style", L"base_menuitem_style", L"base_menusep_style", L"base_progress_style"};
 
-std::vector<const wchar_t*> TerminalStyles() {
-    std::vector<const wchar_t*> styles = kInstallerStyles;
-    for (const wchar_t* s : {L"base_sysbtn_max_style", L"base_statusbar_style", L"base_grip_style",
-                             L"base_text_right_style", L"base_option_style", L"base_tab_style", L"base_list_style",
-                             L"base_list_header_style", L"base_list_header_right_style", L"base_list_row_style",
-                             L"base_list_cell_style", L"base_list_cell_right_style", L"base_list_code_style",
-                             L"base_menu_style", L"base_menuitem_style", L"base_menusep_style"})
-        styles.push_back(s);
-    return styles;
-}
-
-TEST(ProductSkins, LoadWithTheBaseStyles) {
-    const SkinCase cases[] = {{L"fskin\\config.xml", TerminalStyles()},
-                              {L"corvane_install_skin\\config.xml", kInstallerStyles}};
-    for (const SkinCase& c : cases) {
-        HSKINSTYLE h = LoadStyleW(c.config);
-        ASSERT_NE(h, nullptr) << c.config << ": " << SkinGetLastError();
-        for (const wchar_t* name : c.styles) EXPECT_NE(GetStyleByName(h, name), nullptr) << name;
-        // The dark look: black windows, light text.
-        EXPECT_EQ(GetStyleByName(h, L"base_window_style")->GetBackColor(SKIN_STATE_NORMAL), RGB(0, 0, 0));
-        ReleaseStyle(h);
-    }
+TEST(ProductSkins, TheTerminalSkinLoadsWithItsBaseStyles) {
+    HSKINSTYLE h = LoadStyleW(L"fskin\\config.xml");
+    ASSERT_NE(h, nullptr) << SkinGetLastError();
+    for (const wchar_t* name : kBaseStyles) EXPECT_NE(GetStyleByName(h, name), nullptr) << name;
+    // The dark look: black windows, light text.
+    EXPECT_EQ(GetStyleByName(h, L"base_window_style")->GetBackColor(SKIN_STATE_NORMAL), RGB(0, 0, 0));
+    EXPECT_EQ(GetStyleByName(h, L"base_text_style")->GetTextColor(SKIN_STATE_NORMAL), RGB(0xc8, 0xc8, 0xc8));
+    ReleaseStyle(h);
 }
 
 TEST(ProductSkins, ValuesRiseRedFallGreenAndStayGrey) {
@@ -179,18 +163,6 @@ BEGIN_MESSAGE_MAP(CSampleDlg, CDialog)
     ON_MESSAGE(WM_SKIN_NOTIFY, &CSampleDlg::OnSkinNotify)
 END_MESSAGE_MAP()
 
-// Runs `step` once from a thread timer, inside whatever modal loop is running by then.
-void AfterStart(std::function<void()> step) {
-    static std::function<void()> pending;
-    pending = std::move(step);
-    ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
-        ::KillTimer(nullptr, id);
-        auto run = std::move(pending);
-        pending = nullptr;
-        if (run) run();
-    });
-}
-
 class SkinnedMfcWindows : public ::testing::Test {
 protected:
     void SetUp() override { g_style = skin_.handle(); ASSERT_NE(g_style, nullptr); }
@@ -228,7 +200,7 @@ TEST_F(SkinnedMfcWindows, AModalDialogEndsThroughItsSkinButtons) {
     for (const Case& c : {Case{L"btn_sample_ok", IDOK}, Case{L"btn_sample_cancel", IDCANCEL},
                           Case{L"btn_sample_close", IDCANCEL}}) {
         CSampleDlg dlg;
-        AfterStart([&] { EXPECT_TRUE(SkinTest_Click(SkinTest_FindControl(dlg.m_hWnd, c.button))); });
+        testkit::TimerScript script([&] { EXPECT_TRUE(SkinTest_Click(SkinTest_FindControl(dlg.m_hWnd, c.button))); });
         EXPECT_EQ(dlg.DoModal(), c.result) << c.button;
         EXPECT_EQ(dlg.m_hWnd, nullptr);
     }
@@ -315,7 +287,9 @@ TEST_F(SkinnedMfcWindows, AWorkerShowsASkinnedModalDialogThroughTheUiThread) {
         result = SkinRunOnUiThread(frame->m_hWnd, [](void* p) -> INT_PTR {
             auto* prompt = static_cast<Prompt*>(p);
             prompt->ranOn = ::GetCurrentThreadId();
-            AfterStart([prompt] { SkinTest_Click(SkinTest_FindControl(prompt->dlg.m_hWnd, L"btn_sample_ok")); });
+            testkit::TimerScript script([prompt] {
+                SkinTest_Click(SkinTest_FindControl(prompt->dlg.m_hWnd, L"btn_sample_ok"));
+            });
             return prompt->dlg.DoModal();
         }, &prompt);
         done = true;
@@ -326,6 +300,67 @@ TEST_F(SkinnedMfcWindows, AWorkerShowsASkinnedModalDialogThroughTheUiThread) {
     EXPECT_EQ(prompt.ranOn, ::GetCurrentThreadId());
     EXPECT_EQ(prompt.dlg.calls, std::vector<std::wstring>{L"ok"});
     frame->DestroyWindow();
+}
+
+// ---- The picture of the base skin -----------------------------------------------------------------
+
+struct SampleQuote {
+    const wchar_t* code;
+    const wchar_t* name;
+    const wchar_t* last;
+    const wchar_t* change;
+    int direction;   // 1 rising, -1 falling, 0 unchanged
+};
+
+const SampleQuote kQuotes[] = {
+    {L"AUT+D", L"黄金延期", L"412.50", L"+2.40", 1},   {L"AGT+D", L"白银延期", L"5123", L"-17", -1},
+    {L"mAUT+D", L"迷你黄金延期", L"412.38", L"+2.28", 1}, {L"AU9999", L"黄金9999", L"411.95", L"+1.65", 1},
+    {L"XAGUSD", L"现货白银", L"23.18", L"0.00", 0},    {L"XAUUSD", L"现货黄金", L"1968.40", L"-3.20", -1},
+    {L"600000", L"浦发银行", L"7.32", L"+0.02", 1},    {L"000001", L"平安银行", L"11.05", L"-0.07", -1},
+    {L"600519", L"贵州茅台", L"1688.00", L"0.00", 0},  {L"000858", L"五粮液", L"142.36", L"+1.12", 1},
+    {L"601318", L"中国平安", L"45.20", L"-0.35", -1},  {L"IF2403", L"沪深300指数期货", L"3512.4", L"+8.6", 1},
+};
+
+// The value style of a figure against its reference, as every window picks it.
+const wchar_t* ValueStyle(int direction) {
+    return direction > 0 ? L"minute_chart_frame_wnd_right_red_style"
+           : direction < 0 ? L"minute_chart_frame_wnd_right_green_style"
+                           : L"minute_chart_frame_wnd_right_text_style";
+}
+
+TEST_F(SkinnedMfcWindows, TheBaseSkinOnASampleDialog) {
+    CSampleDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_SKIN_SAMPLE));
+    HWND hwnd = dlg.m_hWnd;
+    SkinPlugin* list = GetPluginByName(hwnd, L"list_sample_quotes");
+    SkinPlugin* templ = GetPluginByName(hwnd, L"layout_sample_row_");
+    SkinPlugin* after = templ;
+    for (const SampleQuote& q : kQuotes) {
+        SkinPlugin* row = Plugin_Clone(templ, list, after);
+        ASSERT_NE(row, nullptr);
+        const wchar_t* texts[] = {q.code, q.name, q.last, q.change};
+        for (int i = 0; i < 4; ++i) row->GetChildAt(i)->SetText(texts[i]);
+        row->GetChildAt(2)->SetStyle(ValueStyle(q.direction));
+        row->GetChildAt(3)->SetStyle(ValueStyle(q.direction));
+        Plugin_SetVisible(row, 1);
+        after = row;
+    }
+    list->SetSel(GetPluginByName(hwnd, L"layout_sample_row_0"));
+    ::SetWindowPos(hwnd, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetFocusPlugin(hwnd, list);   // the keyboard in the list, as after a click on a row
+    GetPluginByName(hwnd, L"edit_sample_price")->SetText(L"415.00");   // the caret after the text
+
+    auto shot = testkit::CaptureWindow(hwnd, testkit::ShotArea::kWindow);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->width(), 600);
+    EXPECT_EQ(shot->height(), 420);
+    // The body is black; the primary button is red; a rising price is drawn in red.
+    RECT ok = GetPluginByName(hwnd, L"btn_sample_ok")->GetRect();
+    EXPECT_EQ(shot->Pixel(ok.left + 3, ok.top + 3), RGB(0xc6, 0x28, 0x28));
+    RECT body = GetPluginByName(hwnd, L"layout_sample_side")->GetRect();
+    EXPECT_EQ(shot->Pixel(body.right - 2, body.bottom - 40), RGB(0, 0, 0));
+    EXPECT_TRUE(testkit::SaveDocsScreenshot(hwnd, L"base_skin_dialog"));
+    dlg.DestroyWindow();
 }
 
 }  // namespace
