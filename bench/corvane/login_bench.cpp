@@ -13,7 +13,7 @@
 #include <string>
 
 #include "LoginWorker.h"
-#include "ServerExchange.h"
+#include "login_attempt.h"
 #include "VersionCache.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
@@ -24,30 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-class Host : public LoginHost {
-public:
-    int Prompt(const std::wstring&, bool) override { return IDCANCEL; }
-    void StartUpdater() override {}
-    void EndProgram() override {}
-};
-
-class Counting : public ServerExchange {
-public:
-    explicit Counting(ServerExchange& inner) : m_inner(inner) {}
-    const char* Exchange(unsigned long& command, const void* payload, unsigned long length, unsigned long minimum,
-                         unsigned long& replyLength) override {
-        const char* reply = m_inner.Exchange(command, payload, length, minimum, replyLength);
-        if (reply) bytes += replyLength;
-        ++exchanges;
-        return reply;
-    }
-    unsigned long long bytes = 0;
-    int exchanges = 0;
-
-private:
-    ServerExchange& m_inner;
-};
-
 struct Run {
     double seconds = 0, referenceSeconds = 0;
     unsigned long long bytes = 0;
@@ -56,38 +32,22 @@ struct Run {
 
 Run Login(uint16_t port) {
     Run run;
-    quorSocket socket;
-    Host host;
-    LoginProgress progress;
-    char request[113];
-    buildLoginRequest(request, kVisitorUser, kVisitorPassword);
-    SocketExchange exchange(socket, nullptr);
-    Counting counting(exchange);
-    tagNetConnInfo info = {};
-    strcpy(info.host, "127.0.0.1");
-    info.port = port;
-    LoginJob job;
-    job.host = &host;
-    job.progress = &progress;
-    job.request = request;
-    job.server = &counting;
-    job.connect = [&] { return socket.connect_server(&info) != 0; };
+    LoginAttempt attempt;
     const Clock::time_point start = Clock::now();
-    loginSessionRoutine(job);
+    run.ok = attempt.Run(port);
     run.seconds = Seconds(start);
-    run.ok = progress.Succeeded();
-    run.bytes = counting.bytes;
+    run.bytes = attempt.bytes;
 
     // The reference: as many keep-alive round trips on a fresh connection.
-    socket.connect_server(&info);
+    attempt.socket.connect_server(&attempt.info);
     const uint32_t zero = 0;
     const Clock::time_point pings = Clock::now();
-    for (int i = 0; i < counting.exchanges; ++i) {
+    for (int i = 0; i < attempt.exchanges; ++i) {
         unsigned long command = cmd_activeping, length = 0;
-        socket.send_command(command, const_cast<uint32_t*>(&zero), 4, kActivePingReplySize, length, nullptr);
+        attempt.socket.send_command(command, const_cast<uint32_t*>(&zero), 4, kActivePingReplySize, length, nullptr);
     }
     run.referenceSeconds = Seconds(pings);
-    socket.close();
+    attempt.socket.close();
     return run;
 }
 

@@ -97,27 +97,20 @@ void BlowfishCipher::Schedule(const char* key, size_t keyLength) {
     }
 }
 
-void BlowfishCipher::encipher(void* data, size_t length) const {
+void BlowfishCipher::EachBlock(void* data, size_t length, void (BlowfishCipher::*block)(uint32_t&, uint32_t&) const) const {
     if (!m_p || !data) return;
     auto* p = static_cast<unsigned char*>(data);
     for (size_t i = 0; i + 8 <= length; i += 8) {
         uint32_t l = LoadLE(p + i), r = LoadLE(p + i + 4);
-        EncipherBlock(l, r);
+        (this->*block)(l, r);
         StoreLE(p + i, l);
         StoreLE(p + i + 4, r);
     }
 }
 
-void BlowfishCipher::decipher(void* data, size_t length) const {
-    if (!m_p || !data) return;
-    auto* p = static_cast<unsigned char*>(data);
-    for (size_t i = 0; i + 8 <= length; i += 8) {
-        uint32_t l = LoadLE(p + i), r = LoadLE(p + i + 4);
-        DecipherBlock(l, r);
-        StoreLE(p + i, l);
-        StoreLE(p + i + 4, r);
-    }
-}
+void BlowfishCipher::encipher(void* data, size_t length) const { EachBlock(data, length, &BlowfishCipher::EncipherBlock); }
+
+void BlowfishCipher::decipher(void* data, size_t length) const { EachBlock(data, length, &BlowfishCipher::DecipherBlock); }
 
 const BlowfishCipher& ConfigCipher() {
     static const BlowfishCipher cipher(kConfigCipherKey);

@@ -36,6 +36,8 @@ public:
 
 private:
     uint32_t F(uint32_t x) const;
+    // Runs `block` over the whole blocks of the buffer, little-endian halves.
+    void EachBlock(void* data, size_t length, void (BlowfishCipher::*block)(uint32_t&, uint32_t&) const) const;
     void Schedule(const char* key, size_t keyLength);
 
     uint32_t* m_p = nullptr;   // 18 words, kept in a 128-byte buffer

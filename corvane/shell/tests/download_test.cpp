@@ -8,25 +8,13 @@
 #include "CacheFile.h"
 #include "ReferenceCaches.h"
 #include "StartupDownloads.h"
+#include "download_fixture.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quorfinancedata.h"
-#include "scripted_server.h"
-#include "shell_home.h"
 
-void ResetQuoteStore();
 
 namespace {
-
-struct Download {
-    ShellHome home;
-    ScriptedServer server;
-    DownloadContext context;
-    Download() {
-        ResetQuoteStore();
-        context.server = &server;
-    }
-};
 
 // Serves `lists[m]` for markets below lists.size(), then the end mark. A list given as version 0
 // gets no reply at all.

@@ -12,6 +12,7 @@
 
 #include "ConnectFailover.h"
 #include "LoginWorker.h"
+#include "login_attempt.h"
 #include "ServerExchange.h"
 #include "SessionState.h"
 #include "VersionCache.h"
@@ -31,65 +32,6 @@ struct WinSock {
         WSAStartup(MAKEWORD(2, 2), &d);
     }
     ~WinSock() { WSACleanup(); }
-};
-
-class QuietHost : public LoginHost {
-public:
-    int answer = IDOK;
-    std::vector<std::wstring> prompts;
-    int Prompt(const std::wstring& text, bool) override {
-        prompts.push_back(text);
-        return answer;
-    }
-    void StartUpdater() override { ++updater; }
-    void EndProgram() override {}
-    int updater = 0;
-};
-
-// Counts the payload bytes the server sends.
-class CountingExchange : public ServerExchange {
-public:
-    explicit CountingExchange(ServerExchange& inner) : m_inner(inner) {}
-    const char* Exchange(unsigned long& command, const void* payload, unsigned long length, unsigned long minimumReply,
-                         unsigned long& replyLength) override {
-        const char* reply = m_inner.Exchange(command, payload, length, minimumReply, replyLength);
-        if (reply) bytes += replyLength;
-        return reply;
-    }
-    unsigned long long bytes = 0;
-
-private:
-    ServerExchange& m_inner;
-};
-
-// One login attempt against a server, as the login dialog runs it, but without the dialog.
-struct Attempt {
-    quorSocket socket;
-    QuietHost host;
-    LoginProgress progress;
-    quor::unique_event cancel{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    char request[113] = {};
-    unsigned long long bytes = 0;
-
-    bool Run(uint16_t port, const char* user = quotesim::kVisitorUser, const char* password = quotesim::kVisitorPassword) {
-        buildLoginRequest(request, user, password);
-        SocketExchange exchange(socket, nullptr);
-        CountingExchange counting(exchange);
-        tagNetConnInfo info = {};
-        strcpy(info.host, "127.0.0.1");
-        info.port = port;
-        LoginJob job;
-        job.host = &host;
-        job.progress = &progress;
-        job.cancelEvent = cancel.get();
-        job.request = request;
-        job.server = &counting;
-        job.connect = [&] { return socket.connect_server(&info) != 0; };
-        loginSessionRoutine(job);
-        socket.close();
-        bytes = counting.bytes;
-        return progress.Succeeded();
-    }
 };
 
 class QuotesimLogin : public ::testing::Test {
@@ -112,7 +54,7 @@ const wchar_t* const kCacheFiles[] = {L"codelist.cache", L"lastmarket.cache", L"
 }  // namespace
 
 TEST_F(QuotesimLogin, FirstStartDownloadsEverythingAndTheSecondReusesTheCaches) {
-    Attempt first;
+    LoginAttempt first;
     ASSERT_TRUE(first.Run(server.port())) << (first.host.prompts.empty() ? "" : testing::PrintToString(first.host.prompts[0]));
     for (const wchar_t* file : kCacheFiles) EXPECT_GT(home.Read(std::wstring(L"cache\\") + file).size(), 4u) << file;
     EXPECT_EQ(home.Read(L"cache\\codelist.cache").substr(0, 2), "10") << "markets 0-9 served";
@@ -134,7 +76,7 @@ TEST_F(QuotesimLogin, FirstStartDownloadsEverythingAndTheSecondReusesTheCaches) 
     for (const wchar_t* file : kCacheFiles) written[file] = home.Read(std::wstring(L"cache\\") + file);
 
     ResetQuoteStore();
-    Attempt second;
+    LoginAttempt second;
     ASSERT_TRUE(second.Run(server.port()));
     EXPECT_LT(second.bytes * 20, first.bytes) << "the second start only hears that nothing changed";
     for (const wchar_t* file : kCacheFiles)
@@ -144,10 +86,10 @@ TEST_F(QuotesimLogin, FirstStartDownloadsEverythingAndTheSecondReusesTheCaches) 
 }
 
 TEST_F(QuotesimLogin, TestUserAndWrongPassword) {
-    Attempt user;
+    LoginAttempt user;
     EXPECT_TRUE(user.Run(server.port(), quotesim::kTestUser, quotesim::kTestPassword));
     EXPECT_EQ(g_userLevel, 2);
-    Attempt wrong;
+    LoginAttempt wrong;
     EXPECT_FALSE(wrong.Run(server.port(), quotesim::kTestUser, "nope"));
     ASSERT_EQ(wrong.host.prompts.size(), 1u);
     EXPECT_EQ(wrong.host.prompts[0], L"用户登录失败，输入密码错误，请重新输入！\r\n");
@@ -170,11 +112,11 @@ TEST_F(QuotesimLogin, MalformedAnswersFailTheLoginOrAreAskedAgain) {
         ResetQuoteStore();
         for (const wchar_t* file : kCacheFiles) DeleteFileW(home.File(std::wstring(L"cache\\") + file).c_str());
         server.SetMalformed(c.command, c.how);
-        Attempt spoilt;
+        LoginAttempt spoilt;
         spoilt.Run(server.port());   // may fail or go on without the spoilt part; it must not crash
         server.SetMalformed(c.command, quotesim::Malformed::kNone);
         ResetQuoteStore();
-        Attempt healthy;
+        LoginAttempt healthy;
         EXPECT_TRUE(healthy.Run(server.port()));
         EXPECT_GT(_dataQuote->GetStockNumByIndex(0), 0);
         EXPECT_EQ(home.Read(L"cache\\codelist.cache").substr(0, 2), "10");
@@ -182,7 +124,7 @@ TEST_F(QuotesimLogin, MalformedAnswersFailTheLoginOrAreAskedAgain) {
 }
 
 TEST_F(QuotesimLogin, DamagedCacheFilesAreRebuilt) {
-    Attempt first;
+    LoginAttempt first;
     ASSERT_TRUE(first.Run(server.port()));
     const std::string codelist = home.Read(L"cache\\codelist.cache");
     ASSERT_TRUE(home.Write(L"cache\\codelist.cache", codelist.substr(0, codelist.size() - 100)));
@@ -190,7 +132,7 @@ TEST_F(QuotesimLogin, DamagedCacheFilesAreRebuilt) {
     ASSERT_TRUE(home.Write(L"cache\\mastercode.cache", std::string(40, '\x7F')));
     ASSERT_TRUE(home.Write(L"cache\\stockseed.cache", "\1\0\0"));
     ResetQuoteStore();
-    Attempt again;
+    LoginAttempt again;
     ASSERT_TRUE(again.Run(server.port()));
     EXPECT_EQ(home.Read(L"cache\\codelist.cache"), codelist);
     EXPECT_GT(home.Read(L"cache\\lastmarket.cache").size(), 1000u);
@@ -200,9 +142,9 @@ TEST_F(QuotesimLogin, DamagedCacheFilesAreRebuilt) {
 TEST_F(QuotesimLogin, OfferedUpgradeIsFetchedWhole) {
     server.SetFileChunkBytes(1000);
     server.OfferUpgrade(2, 2, {{"quorwindowbase.dll", std::string(5000, 'w')}, {"readme.txt", "new"}});
-    Attempt attempt;
+    LoginAttempt attempt;
     EXPECT_FALSE(attempt.Run(server.port())) << "the program hands over to the update program";
-    EXPECT_EQ(attempt.host.updater, 1);
+    EXPECT_EQ(attempt.host.updaterStarts, 1);
     EXPECT_EQ(home.Read(L"update\\quorwindowbase.dll"), std::string(5000, 'w'));
     EXPECT_EQ(home.Read(L"update\\readme.txt"), "new");
     EXPECT_EQ(home.Read(L"update\\tmp"), "2");

@@ -7,25 +7,13 @@
 #include "CacheFile.h"
 #include "ReferenceCaches.h"
 #include "StartupDownloads.h"
+#include "download_fixture.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quorfinancedata.h"
-#include "scripted_server.h"
-#include "shell_home.h"
 
-void ResetQuoteStore();
 
 namespace {
-
-struct Download {
-    ShellHome home;
-    ScriptedServer server;
-    DownloadContext context;
-    Download() {
-        ResetQuoteStore();
-        context.server = &server;
-    }
-};
 
 std::string MasterRecord(int32_t market, const char* code, const char* date) {
     std::string r(127, '\0');
