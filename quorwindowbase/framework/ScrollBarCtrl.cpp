@@ -270,7 +270,7 @@ void ScrollBarCtrl::Draw(HDC dc, int x, int y, int w, int h, int barOffset) {
         thumbLength = std::min(thumbLength, std::max(track, 0));
         BuildThumbImages();
         const int units = maximum - page - minimum;
-        pixelsPerUnit = units > 0 ? static_cast<double>(track - thumbLength) / units : 0;
+        pixelsPerUnit = units > 0 && track > thumbLength ? static_cast<double>(track - thumbLength) / units : 0;
     }
     PlaceThumb(x, y);
 
