@@ -16,9 +16,9 @@ bool Usable(const wchar_t* path) { return path && path[0]; }
 
 void CopyBounded(wchar_t* buffer, long size, const wchar_t* text) {
     if (!buffer || size <= 0) return;
-    if (!text) text = L"";
-    wcsncpy(buffer, text, static_cast<size_t>(size) - 1);
-    buffer[size - 1] = 0;
+    const size_t n = text ? wcsnlen(text, static_cast<size_t>(size) - 1) : 0;
+    if (n) wmemcpy(buffer, text, n);
+    buffer[n] = 0;
 }
 
 // Reads a value into `buffer`; an unusable path leaves it empty.
