@@ -15,9 +15,7 @@
 class QUORWB_API ScrollBarCtrl {
 public:
     enum Part { kNone = -1, kTrack = 0, kFirstButton = 1, kSecondButton = 2, kThumb = 3 };
-    static constexpr UINT_PTR kHorizontalTimer = 392;
-    static constexpr UINT_PTR kVerticalTimer = 393;
-    static constexpr UINT kRepeatMs = 400;
+    enum : UINT { kHorizontalTimer = 392, kVerticalTimer = 393, kRepeatMs = 400 };
 
     explicit ScrollBarCtrl(HWND owner = nullptr, int horizontal = 0);
     ~ScrollBarCtrl();

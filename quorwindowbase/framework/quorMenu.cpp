@@ -77,6 +77,9 @@ LRESULT CALLBACK MenuWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_PRINTCLIENT:   // a picture of the popup: drawn as it stands, without animation
+            menu->PaintAll(reinterpret_cast<HDC>(wParam));
+            return 0;
         case WM_TIMER:
             menu->OnTimer(hwnd, LOWORD(wParam));
             return 0;
@@ -251,7 +254,7 @@ int quorMenu::AppendPopup(const wchar_t* text, quorMenu* subMenu, UINT id, UINT 
     Item item = {};
     SetItemText(item, text);
     item.id = id;
-    item.flags = (flags & g_quorLook.menuItemFlagMask & ~kSeparator) | (subMenu ? kPopup : 0);
+    item.flags = (flags & g_quorLook.menuItemFlagMask & ~kSeparator) | (subMenu ? static_cast<UINT>(kPopup) : 0u);
     item.icon = quordraw::LoadIconResource(iconId);
     item.subMenu = subMenu;
     try {

@@ -22,18 +22,25 @@ class CMenu;
 
 class QUORWB_API quorMenu {
 public:
-    // Item arguments are by position with this "by" value, else by command id.
-    static constexpr UINT kByPosition = 0x400;
-    // Item flags (the platform's menu flag values).
-    static constexpr UINT kGrayed = 0x1, kDisabled = 0x2, kPopup = 0x10, kSeparator = 0x800;
-    // State bits.
-    static constexpr UINT kSubMenuOpen = 0x80000000u;
-    static constexpr UINT kAttached = 0x40000000u;
-    static constexpr UINT kDrawHighlighted = 0x08000000u;
-    static constexpr UINT kClosePending = 0x01000000u;
-    static constexpr int kMaxText = 63;
-    // Icon resource of a checked entry copied from a platform menu.
-    static constexpr UINT kCheckIconId = 6044;
+    // (Enumerators rather than static data: an exported class's static members would have to be
+    // imported as objects by every caller that takes their address.)
+    enum : UINT {
+        // Item arguments are by position with this "by" value, else by command id.
+        kByPosition = 0x400,
+        // Item flags (the platform's menu flag values).
+        kGrayed = 0x1,
+        kDisabled = 0x2,
+        kPopup = 0x10,
+        kSeparator = 0x800,
+        // State bits.
+        kSubMenuOpen = 0x80000000u,
+        kAttached = 0x40000000u,
+        kDrawHighlighted = 0x08000000u,
+        kClosePending = 0x01000000u,
+        // Icon resource of a checked entry copied from a platform menu.
+        kCheckIconId = 6044,
+    };
+    enum { kMaxText = 63 };
 
     struct Item {
         wchar_t text[kMaxText + 1];
@@ -105,6 +112,8 @@ public:
     void DestroyAllMenu();
     void DrawLeftBk(HDC dc);
     void DrawItemIcon(HDC dc, const tagDRAWITEMSTRUCTPRO& draw);
+    // The whole menu as it stands: background, items, highlight, left strip.
+    void PaintAll(HDC dc);
 
     HWND window = nullptr;      // the popup while shown
     HWND owner = nullptr;       // receives WM_COMMAND and WM_ACTIVATE
@@ -141,7 +150,6 @@ private:
     void TimerDelay();
     void OpenSubMenu(int index);
     void Choose(int index, bool byMouse);
-    void PaintAll(HDC dc);
     void MeasureItem(HDC dc, Item& item, int& runningWidth, int& runningHeight);
     void DrawItemAnimation(HDC dc, int index, bool highlighted);
     void DrawItem(const tagDRAWITEMSTRUCTPRO& draw);

@@ -119,6 +119,25 @@ void OnPaintMessage(HWND hwnd, quorModuleWnd* m) {
     quordraw::BlitExcludingChildren(hwnd, dc, memory.get(), m->width, m->height);
 }
 
+// WM_PRINTCLIENT (pictures of the window, animations): the module draws into the given DC
+// the way it paints; its children print themselves.
+bool PrintClient(quorModuleWnd* m, HDC dc) {
+    if (!m || !dc || m->paintMode == kPaintNone) return false;
+    if (m->paintMode == kPaintDirect) {
+        m->OnPaint(dc);
+        return true;
+    }
+    if (m->width <= 0 || m->height <= 0) return true;
+    quor::unique_hdc memory(::CreateCompatibleDC(dc));
+    quor::unique_hbitmap bitmap(::CreateCompatibleBitmap(dc, m->width, m->height));
+    if (!memory || !bitmap) return true;
+    quor::select_guard selected(memory.get(), bitmap.get());
+    ::SetBkMode(memory.get(), TRANSPARENT);
+    m->OnPaint(memory.get());
+    ::BitBlt(dc, 0, 0, m->width, m->height, memory.get(), 0, 0, SRCCOPY);
+    return true;
+}
+
 LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) return OnCreateMessage(hwnd, wParam, lParam);
     quorModuleWnd* m = ObjectOf(hwnd);
@@ -141,6 +160,9 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_ERASEBKGND:
         if (m && m->paintMode != kPaintNone) return 1;
+        break;
+    case WM_PRINTCLIENT:
+        if (PrintClient(m, reinterpret_cast<HDC>(wParam))) return 0;
         break;
     case WM_SHOWWINDOW:
         if (m) {
