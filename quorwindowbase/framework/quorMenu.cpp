@@ -552,6 +552,8 @@ void quorMenu::OpenSubMenu(int index) {
     POINT at = horizontal ? POINT{item.rect.left, item.rect.bottom} : POINT{width - 1, item.rect.top - 1};
     ::ClientToScreen(window, &at);
     if (horizontal) sub->popupEffect = quordraw::kAnimRollDown;
+    // Opened now, by key or by timer: the pending open must not open it again once it closes.
+    ::KillTimer(window, kOpenTimer);
     sub->TrackPopMenu(at.x, at.y, owner, 0);
 }
 
@@ -665,7 +667,31 @@ void quorMenu::OnKeyDown(HWND, UINT key) {
 
 // ---- closing ----------------------------------------------------------------------------------
 
+void quorMenu::CloseOpenSubMenus() {
+    quorMenu* sub = openItem >= 0 && openItem < static_cast<int>(items.size())
+                        ? items[static_cast<size_t>(openItem)].subMenu
+                        : nullptr;
+    while (sub) {
+        quorMenu* next = (sub->state & kSubMenuOpen) && sub->openItem >= 0 &&
+                                 sub->openItem < static_cast<int>(sub->items.size())
+                             ? sub->items[static_cast<size_t>(sub->openItem)].subMenu
+                             : nullptr;
+        sub->openItem = -1;
+        sub->state &= ~(kDrawHighlighted | kSubMenuOpen);
+        if (sub->window) {
+            HWND hwnd = sub->window;
+            sub->window = nullptr;
+            ::DestroyWindow(hwnd);
+        }
+        sub = next;
+    }
+    openItem = -1;
+    state &= ~(kSubMenuOpen | kClosePending);
+}
+
 void quorMenu::DestroyMenu() {
+    // A sub-menu left open would keep its loop running with nothing above it.
+    if (state & kSubMenuOpen) CloseOpenSubMenus();
     state &= ~(kDrawHighlighted | kSubMenuOpen);
     if (window) {
         HWND hwnd = window;
@@ -677,20 +703,7 @@ void quorMenu::DestroyMenu() {
 void quorMenu::DestroyAllPop() {
     if (!(state & kSubMenuOpen)) return;
     if (window) ::SetActiveWindow(window);
-    quorMenu* sub = openItem >= 0 && openItem < static_cast<int>(items.size())
-                        ? items[static_cast<size_t>(openItem)].subMenu
-                        : nullptr;
-    while (sub) {
-        quorMenu* next = (sub->state & kSubMenuOpen) && sub->openItem >= 0 &&
-                                 sub->openItem < static_cast<int>(sub->items.size())
-                             ? sub->items[static_cast<size_t>(sub->openItem)].subMenu
-                             : nullptr;
-        sub->openItem = -1;
-        sub->DestroyMenu();
-        sub = next;
-    }
-    openItem = -1;
-    state &= ~kSubMenuOpen;
+    CloseOpenSubMenus();
     // The closed level held the mouse; without it clicks outside the menu would go unseen.
     if (window) ::SetCapture(window);
 }

@@ -149,6 +149,7 @@ private:
     void RedrawItem(int index);
     void TimerDelay();
     void OpenSubMenu(int index);
+    void CloseOpenSubMenus();
     void Choose(int index, bool byMouse);
     void MeasureItem(HDC dc, Item& item, int& runningWidth, int& runningHeight);
     void DrawItemAnimation(HDC dc, int index, bool highlighted);

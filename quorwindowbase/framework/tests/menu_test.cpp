@@ -151,6 +151,31 @@ TEST_F(Menu, EscapeInASubMenuClosesOnlyIt) {
     EXPECT_TRUE(OwnerMessages().empty());
 }
 
+// Opened by the Right key while the highlight's open timer is still pending; closed with Esc it
+// must stay closed, and closing the top level while it is open ends both loops.
+TEST_F(Menu, ClosedSubMenusStayClosedAndNeverOutliveTheirParent) {
+    auto* sub = new quorMenu;
+    sub->AppendMenuW(L"子项", 201, 0, 0);
+    menu_.AppendPopup(L"更多", sub, 0, 0, 0);
+    int reopened = 0;
+    TimerScript script(Steps{
+        [&] {
+            Key(menu_.window, VK_UP);
+            Key(menu_.window, VK_RIGHT);   // right after the highlight, before its timer
+        },
+        [&] { Key(sub->window, VK_ESCAPE); },
+        [&] { reopened += sub->window != nullptr; },
+        [&] { reopened += sub->window != nullptr; },
+        [&] { reopened += sub->window != nullptr; },
+        [&] { Key(menu_.window, VK_RIGHT); },
+        [&] { Key(menu_.window, VK_ESCAPE); },   // to the top level, the sub-menu still open
+    });
+    EXPECT_EQ(menu_.TrackPopMenu(200, 150, owner_.hwnd(), 8), 0u);
+    EXPECT_EQ(reopened, 0);
+    EXPECT_EQ(sub->window, nullptr);
+    EXPECT_EQ(script.started(), 7u);
+}
+
 TEST_F(Menu, PlacedInsideTheWorkArea) {
     MONITORINFO info = {sizeof info};
     ::GetMonitorInfoW(::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
