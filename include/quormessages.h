@@ -226,13 +226,3 @@ constexpr UINT QUOR_CHART_CMD_WATCH_REMOVE = 0xFF1002;
 // within 32 bits in both builds, and the sign extension matches what the system does itself.
 inline uint32_t HwndToWire(HWND hwnd) { return (uint32_t)(LONG)(LONG_PTR)hwnd; }
 inline HWND HwndFromWire(uint32_t wire) { return (HWND)(LONG_PTR)(LONG)wire; }
-
-// ---- grid scroll bars and resize tracker (posted to the grid that owns them) ---------------
-// wParam: the dragged handle's id; lParam: its new x (vertical edge) or y (horizontal edge).
-constexpr UINT UWM_TRACE = 0x9D01;
-// wParam: 1 horizontal bar, 0 vertical; lParam: the new scroll position.
-constexpr UINT UWM_SCROLLBAR = 0x9D02;
-// A thumb drag ended or an arrow button was released. wParam 0, lParam 0.
-constexpr UINT UWM_SCROLL_END = 0x9D03;
-// The vertical bar jumped by a track click: the grid subscribes its newly visible rows.
-constexpr UINT UWM_LIST_SUBSCRIBE = 0x9D07;
