@@ -22,11 +22,12 @@ struct SharedBitmapSlot {
 };
 
 SharedBitmapSlot g_sharedBitmaps[] = {
-    {6017, 18, 18, nullptr}, {6018, 18, 18, nullptr}, {6019, 18, 18, nullptr}, {6020, 18, 18, nullptr},
-    {6021, 18, 18, nullptr}, {6022, 18, 18, nullptr}, {6015, 18, 18, nullptr}, {6016, 18, 18, nullptr},
-    {6029, 2, 19, nullptr},  {6030, 9, 12, nullptr},  {6027, 9, 12, nullptr},  {6075, 12, 12, nullptr},
-    {6076, 12, 12, nullptr}, {6080, 9, 9, nullptr},   {6081, 9, 9, nullptr},   {6082, 9, 9, nullptr},
-    {6083, 9, 9, nullptr},   {6084, 9, 9, nullptr},
+    {IDB_TOOL_UP, 18, 18, nullptr},     {IDB_TOOL_DOWN, 18, 18, nullptr},   {IDB_TOOL_LEFT, 18, 18, nullptr},
+    {IDB_TOOL_RIGHT, 18, 18, nullptr},  {IDB_TOOL_ZOOM_IN, 18, 18, nullptr}, {IDB_TOOL_ZOOM_OUT, 18, 18, nullptr},
+    {IDB_EXPAND_PLUS, 18, 18, nullptr}, {IDB_EXPAND_MINUS, 18, 18, nullptr}, {IDB_TITLE_GRIP, 2, 19, nullptr},
+    {IDB_SORT_DOWN, 9, 12, nullptr},    {IDB_SORT_UP, 9, 12, nullptr},       {IDB_CHECK_OFF, 12, 12, nullptr},
+    {IDB_CHECK_ON, 12, 12, nullptr},    {IDB_MARKER_UP, 9, 9, nullptr},      {IDB_MARKER_DOWN, 9, 9, nullptr},
+    {IDB_MARKER_FLAT, 9, 9, nullptr},   {IDB_MARKER_RED, 9, 9, nullptr},     {IDB_MARKER_GREEN, 9, 9, nullptr},
 };
 
 struct SharedIconSlot {
