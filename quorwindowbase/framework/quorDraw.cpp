@@ -300,23 +300,11 @@ void BlitExcludingChildren(HWND hwnd, HDC windowDC, HDC memory, int width, int h
         ::BitBlt(windowDC, 0, 0, width, height, memory, 0, 0, SRCCOPY);
         return;
     }
-    // The region's rectangles, in a buffer sized by the region itself.
-    DWORD size = ::GetRegionData(remaining.get(), 0, nullptr);
-    if (size < sizeof(RGNDATAHEADER)) return;
-    std::vector<BYTE> buffer;
-    try {
-        buffer.resize(size);
-    } catch (...) {
-        return;
-    }
-    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
-    if (::GetRegionData(remaining.get(), size, data) != size) return;
-    DWORD count = std::min<DWORD>(data->rdh.nCount, (size - sizeof(RGNDATAHEADER)) / sizeof(RECT));
-    const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
-    for (DWORD i = 0; i < count; ++i) {
-        const RECT& r = rects[i];
-        ::BitBlt(windowDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
-    }
+    // One copy clipped to what is left: the same pixels as a copy per rectangle, in one call.
+    const int saved = ::SaveDC(windowDC);
+    ::ExtSelectClipRgn(windowDC, remaining.get(), RGN_AND);
+    ::BitBlt(windowDC, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+    ::RestoreDC(windowDC, saved);
 }
 
 }  // namespace quordraw
