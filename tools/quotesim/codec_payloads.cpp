@@ -90,11 +90,12 @@ struct DayMinutesAnswer {
     bool forming = false;
 };
 
-DayMinutesAnswer PackDay(const MarketModel& model, const Instrument& in, int32_t date, int32_t fromSlot) {
+DayMinutesAnswer PackDay(const MarketModel& model, const Instrument& in, int32_t date, int32_t fromSlot,
+                         bool quietAuction = false) {
     DayMinutesAnswer answer;
     const bool today = date == model.TradeDate(in.market);
     const DayLayout& layout = LayoutOf(in.market);
-    answer.from = std::max(fromSlot, layout.firstTraded);
+    answer.from = quietAuction ? std::max(fromSlot, 0) : std::max(fromSlot, layout.firstTraded);
     DayTotals totals;
     unsigned char item[kItemRoom];
     auto add = [&](const tagMinuteDataBase& record, int slot) {
@@ -102,8 +103,18 @@ DayMinutesAnswer PackDay(const MarketModel& model, const Instrument& in, int32_t
         const int32_t n = zip_minutedata_bounded(in.market, in.type, in.listPos, &record, slot, item, sizeof item);
         if (n > 0) answer.packed.append(reinterpret_cast<const char*>(item), (size_t)n), ++answer.count;
     };
+    // The stock markets' auction minutes before the 09:25 match trade nothing. The minute chart
+    // counts a day's records from slot 0 up to the first empty one, as the live merge fills them,
+    // so its answer carries those minutes too: every price at the previous close, no volume.
+    auto addQuietMinutes = [&](const DayAnchors& anchors) {
+        for (int slot = answer.from; slot < layout.firstTraded; ++slot) {
+            const MinuteBar quiet{slot, anchors.preClose, anchors.preClose, anchors.preClose, anchors.preClose, 0, 0, 0};
+            add(MinuteRecord(in, anchors, quiet, DayTotals{}), slot);
+        }
+    };
     if (!today) {
         MinuteWalker walker(in, date);
+        if (quietAuction) addQuietMinutes(walker.day());
         MinuteBar bar;
         while (walker.Next(&bar)) {
             totals.volume += bar.volume;
@@ -120,6 +131,7 @@ DayMinutesAnswer PackDay(const MarketModel& model, const Instrument& in, int32_t
     tagMinuteDataBase last{};
     while (day.NextTickAt() <= model.now()) {
         day.Step();
+        if (slot < 0 && quietAuction) addQuietMinutes(Anchors(in, date));
         if (day.minuteSlot() != slot && slot >= 0) add(last, slot);
         slot = day.minuteSlot();
         last = day.minute();
@@ -464,7 +476,7 @@ std::string MinuteDataReply(const MarketModel& model, const std::string& request
     if (in && date == 0) date = model.TradeDate(market);
     PutAt(reply, 16, date);
     if (!in || !IsTradeDate(date) || date > model.TradeDate(market)) return reply;   // no records
-    const DayMinutesAnswer day = PackDay(model, *in, date, incremental ? std::max(held, 0) : 0);
+    const DayMinutesAnswer day = PackDay(model, *in, date, incremental ? std::max(held, 0) : 0, true);
     PutAt(reply, 20, day.from);
     reply[28] = day.forming ? 1 : 0;
     PutAt(reply, 30, (uint32_t)day.packed.size());

@@ -299,10 +299,12 @@ TEST_F(QuoteSim, MinuteDataWholeIncrementalPastAndForming) {
     struct Case { const char* what; int32_t date; int32_t held; uint8_t incremental; int32_t from; int32_t last; bool forming; };
     const int32_t yesterday = quotesim::PreviousTradeDate(20261211);
     const Case cases[] = {
-        {"today whole", 20261211, 0, 0, 10, 10 + 1 + 30, true},   // 09:25, 09:30 .. 10:00
+        // 09:15 .. 09:24 quiet, 09:25, 09:30 .. 10:00
+        {"today whole", 20261211, 0, 0, 0, 10 + 1 + 30, true},
         {"today from a held count", 20261211, 25, 1, 25, 41, true},
-        {"the market's day as 0", 0, 0, 0, 10, 41, true},
-        {"a past day", yesterday, 0, 0, 10, 252, false},
+        {"today from inside the quiet auction minutes", 20261211, 4, 1, 4, 41, true},
+        {"the market's day as 0", 0, 0, 0, 0, 41, true},
+        {"a past day", yesterday, 0, 0, 0, 252, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,6 +326,11 @@ TEST_F(QuoteSim, MinuteDataWholeIncrementalPastAndForming) {
                                                        reply.size() - at);
             ASSERT_GT(n, 0);
             ASSERT_EQ(slot, expect++);
+            ASSERT_NE(bar.tradeDate, 0) << "no empty slot inside a day";
+            if (slot < 10) {
+                EXPECT_EQ(bar.volume, 0);
+                EXPECT_EQ(bar.close, bar.refPrice) << "a quiet auction minute stands at the previous close";
+            }
             volume += bar.volume;
             at += (size_t)n;
         }

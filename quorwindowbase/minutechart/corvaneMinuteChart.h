@@ -1,0 +1,152 @@
+#pragma once
+// The intraday chart module (window class "@MinuteChart_corvane"): the minute bars of one
+// instrument over one to ten trading days with up to five overlay instruments. Its data side
+// keeps every shown day of every instrument in a 1440-slot buffer, loads days from the module's
+// minute files or asks the server (0x20007) for what the files lack, writes answers back to the
+// files, and folds pushed ticks into today's bars in arrival order.
+//
+// Hosts (the content views and the chart title bar of the main program) reach into the object:
+// they write titleBarWnd, linkedWnd (the owner, from the framework), mainViewMode and
+// dialogMode, and read `current` (the instrument shown). The chart answers with posted messages:
+// WM_SHOW_STOCK to the owner (back to the list, to the history chart, neighbouring instrument)
+// and to the title bar (a copy of every change of instrument), WM_CHART_TITLE_INFO and
+// WM_CHART_PERIOD_CHANGED to the title bar, WM_OVERLAY_PICK to the owner, WM_MAINFRAME_COMMAND
+// to the data-cache window. Everything runs on the user-interface thread.
+#include <windows.h>
+
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "minutedata.h"
+#include "minutefiles.h"
+#include "quorModuleWnd.h"
+#include "quorrecords.h"
+#include "quorwindowbase_api.h"
+
+// The window class the program creates minute charts by.
+constexpr const wchar_t* kMinuteChartClass = L"@MinuteChart_corvane";
+
+// How a minute-chart class behaves where the current and the older class differ.
+struct MinuteChartPolicy {
+    bool older = false;   // quorMinuteChart: uwpEnv colours, no main-view or dialog mode, ...
+};
+
+class QUORWB_API corvaneMinuteChart : public quorModuleWnd {
+public:
+    struct OverlayEntry {
+        char key[20];
+        tagStockBaseIndex record;
+    };
+
+    explicit corvaneMinuteChart(const MinuteChartPolicy& policy = MinuteChartPolicy());
+    ~corvaneMinuteChart() override;
+    corvaneMinuteChart(const corvaneMinuteChart&) = delete;
+    corvaneMinuteChart& operator=(const corvaneMinuteChart&) = delete;
+
+    // ---- module operations ----
+    void OnCreate() override;
+    void OnEnvReset() override;
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnSize(long width, long height) override;
+    void OnShowWindow(int show) override;
+    void OnTimeCycle() override;
+    // The chart's context menu for a pane (the older class shows it on a right click).
+    virtual HMENU GetRightMenu(HWND pane, int& flags);
+
+    // ---- data (loading and live updates) ----
+    int GetMinuteData(const tagStockBaseIndex* record, long date);
+    void onRevMinuteData(char* block);   // takes the answer block and releases it
+    int GetNumByMinData(const tagStockBaseIndex* record);
+    int QuerySubscribeHQTick(const tagStockBaseIndex* record, int action);
+    bool IsSelfReciveData(const std::string& key) const;
+    bool CancelAllSubscribe();
+    int ReleaseMinData(const tagStockBaseIndex* record);
+    int ReleaseAllMinData();
+    int GetDelayMinuteData() { return -1; }
+    void OnTick(LPARAM slot);             // 0x20002 / 0x20003: a slot of the store's tick ring
+    void OnSerialChunk(char* block);      // 0x20031: takes the chunk and releases it
+
+    // ---- series ----
+    void SourceToShowData();
+    int RefreshChartView(int reloadDrawings);
+    int getoffsetbyDateTime(long date, long seconds) const;
+    void getDateTimebyoffset(long* date, long* seconds, int slot) const;
+
+    // ---- instruments and overlays ----
+    int OnLeaveCurrentWnd();
+    void OnUpdateStkIndex();
+    int OverlayStock(const tagStockBaseIndex& record);
+    int DelOverlayStock(const tagStockBaseIndex* record);
+    void DeleteAllOverlayStock();
+    void GetOverlayStock(std::vector<tagStockBaseIndex>& out) const;
+    void ResetColor(int from, int count);
+    COLORREF GetInvaliddColor(int count) const;
+    int ReadOverlayStock();
+    int WriteOverlayStock();
+
+    // ---- drawings ----
+    void readPaintConfig();
+    void writePaintConfig();
+    std::vector<minutechart::MinuteDrawing>& drawings() { return drawings_; }
+
+    // ---- fields the hosts and the tests read ----
+    int market = -1;                       // market id of the current instrument
+    int cursorBar = -1;
+    int barCount = -1;
+    tagStockBaseIndex* current = nullptr;  // owned; all zero until an instrument is shown
+    std::vector<OverlayEntry> overlays;
+    int typeByte = 0;
+    int hoveredOverlay = -1;
+    int selectedDrawing = -1;
+    int firstShownDate = 0;
+    int daysShown = 0;
+    int hidden = 0;
+    int totalSlots = 0;
+    int outstanding = 0;                   // minute-data requests not yet answered
+    int cursorOn = 0;
+    HWND titleBarWnd = nullptr;
+    int mainViewMode = 0;                  // the chart sits in the main market-data view
+    int dialogMode = 0;                    // the chart sits in CDlgMinChart
+    int linkedDate = 0;
+    // Pen colours of the price pane's 25 output lines (line k has pen 6 + k; overlay k is line 3 + k).
+    COLORREF lineColours[25] = {};
+
+    // ---- state the tests look at ----
+    const std::map<std::string, std::map<long, minutechart::MinuteBlock>>& dayStore() const { return days_; }
+    const std::map<std::string, minutechart::MinuteBlock>& shownSeries() const { return shown_; }
+    int receivedFlag(const std::string& key) const;
+    size_t pendingTicks(const std::string& key) const;
+
+private:
+    void ExtendDays(const tagStockBaseIndex& record, long date);
+    bool IsCurrent(const tagStockBaseIndex& record) const;
+    bool IsOverlaid(const std::string& key) const;
+    long LastTradeDate(int forMarket) const;
+    minutechart::MinuteBlock& DayBuffer(const std::string& key, long date);
+    void Merge(tagMinuteDataBase* day, const tagMARKETDATABase& snapshot, const tagStockBaseIndex& record);
+    void SendMinuteRequest(const tagStockBaseIndex& record, long date, int held, bool incremental);
+    void PostTitle(const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot);
+    void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowStock(const tagStockBaseIndex* record, int mode);
+    LRESULT OnLinkedShow(const tagStockBaseIndex* record, long date);
+    LRESULT OnKey(WPARAM key);
+    LRESULT OnOverlayAdd(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOverlayRemove(WPARAM wParam, LPARAM lParam);
+    void RemoveHoveredOverlay();
+    void ClearPending();
+    void DefaultLineColours();
+    void Repaint();
+    std::string WatchKey() const;
+
+    MinuteChartPolicy policy_;
+    minutechart::MinuteBlock scratch_;     // one day, for decoding answers
+    minutechart::SerialGatherer serial_;
+    std::map<std::string, std::list<tagMARKETDATABase>> pending_;
+    std::map<std::string, int> received_;
+    std::map<std::string, std::map<long, minutechart::MinuteBlock>> days_;
+    std::map<std::string, minutechart::MinuteBlock> shown_;
+    std::vector<minutechart::MinuteDrawing> drawings_;
+};

@@ -1,0 +1,520 @@
+// corvaneMinuteChart: life cycle, messages, keys, the context menu, changes of instrument,
+// overlays and the two per-user files.
+#include <cstring>
+
+#include "corvaneMinuteChart.h"
+#include "quorcommands.h"
+#include "quorcommondata.h"
+#include "quordatacache.h"
+#include "quormemoryfactory.h"
+#include "quormessages.h"
+#include "uwpEnv.h"
+
+using namespace minutechart;
+
+corvaneMinuteChart::corvaneMinuteChart(const MinuteChartPolicy& policy)
+    : policy_(policy), scratch_(kDayBytes) {
+    queryInterval = 100;
+    current = new tagStockBaseIndex{};
+    DefaultLineColours();
+}
+
+corvaneMinuteChart::~corvaneMinuteChart() {
+    OnLeaveCurrentWnd();
+    delete current;
+    current = nullptr;
+    pending_.clear();
+    received_.clear();
+    overlays.clear();
+}
+
+void corvaneMinuteChart::DefaultLineColours() {
+    const tagUWPEnvConfig& env = policy_.older ? uwpEnv : uwpEnvCorvane;
+    memcpy(lineColours, env.lineColors, sizeof lineColours);
+}
+
+void corvaneMinuteChart::OnCreate() {}
+
+void corvaneMinuteChart::OnEnvReset() {
+    const int n = daysShown;
+    if (n <= 0) return;
+    const int minutes = MinutesPerDay(market);
+    if (n == 1) totalSlots = minutes;
+    else totalSlots = IsStockExchange(market) ? (minutes - kAuctionSlots) * n : minutes * n;
+    if (!policy_.older && hwnd) ::PostMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
+}
+
+void corvaneMinuteChart::OnSize(long, long) {}
+
+void corvaneMinuteChart::OnTimeCycle() {
+    // Only keeps the visibility bookkeeping of the base: the chart asks for nothing on a timer.
+    CanQuery();
+}
+
+void corvaneMinuteChart::Repaint() {
+    if (hwnd) ::InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+int corvaneMinuteChart::RefreshChartView(int reloadDrawings) {
+    if (outstanding > 0) return 1;
+    if (!current || !current->code[0]) return 0;
+    if (!dialogMode && receivedFlag(InstrumentKey(*current)) == 0) return 1;
+    if (current->listPos == 0xFFFF) return 0;
+    SourceToShowData();
+    if (reloadDrawings) readPaintConfig();
+    if (!shown_.count(InstrumentKey(*current))) return 1;
+    const int minutes = MinutesPerDay(market);
+    const long last = LastTradeDate(market);
+    if (dialogMode && linkedDate != 0 && linkedDate != last) {
+        barCount = minutes;
+    } else {
+        const int filled = GetNumByMinData(current);
+        if (daysShown <= 1) barCount = filled;
+        else if (IsStockExchange(market))
+            barCount = (daysShown - 1) * (minutes - kAuctionSlots) + std::max(filled - kAuctionSlots, 0);
+        else barCount = (daysShown - 1) * minutes + filled;
+    }
+    barCount = std::min(barCount, kShownSlots);
+    Repaint();
+    return 0;
+}
+
+void corvaneMinuteChart::PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND owner = linkedWnd ? linkedWnd : parentWnd;
+    if (owner) ::PostMessageW(owner, msg, wParam, lParam);
+}
+
+std::string corvaneMinuteChart::WatchKey() const {
+    char key[48];
+    snprintf(key, sizeof key, "%d_%s_%d", StockMarket(*current), RecordCode(*current).c_str(), StockType(*current));
+    return key;
+}
+
+// ---- messages ---------------------------------------------------------------------------------------
+
+LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SOCKET_DATA:
+        if (wParam == cmd_minutedata) onRevMinuteData(reinterpret_cast<char*>(lParam));
+        else if (wParam == cmd_marketsubscribe || wParam == cmd_publishmarket) OnTick(lParam);
+        else if (wParam == cmd_marketserial) OnSerialChunk(reinterpret_cast<char*>(lParam));
+        return 0;
+    case WM_UPDATE_STK_INDEX:
+        if (current && current->code[0]) {
+            OnUpdateStkIndex();
+            write_log(L"分时chart  UpdateStkIndex,market：%d", (int)wParam);
+            if (_dataQuote) {
+                tagStockBaseIndex found{};
+                if (_dataQuote->GetIndexAnsi(StockMarket(*current), RecordCode(*current).c_str(), found) == 1)
+                    *current = found;
+                for (OverlayEntry& e : overlays)
+                    if (_dataQuote->GetIndexAnsi(StockMarket(e.record), RecordCode(e.record).c_str(), found) == 1)
+                        e.record = found;
+            }
+            ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 3);
+        }
+        return 0;
+    case UWM_PANE_VALUE_QUERY: {
+        double* position = reinterpret_cast<double*>(wParam);
+        if (!position) return 0;
+        if (IsStockExchange(market) && daysShown == 1 && *position < kAuctionSlots) *position = kAuctionSlots;
+        if (*position < 0) *position = 0;
+        if (*position >= barCount) *position = std::max(barCount - 1, 0);
+        return 0;
+    }
+    case UWM_DRAW_CHANGED:
+        selectedDrawing = -1;
+        writePaintConfig();
+        return quorModuleWnd::OnMessage(msg, wParam, lParam);
+    case WM_DRAW_TOOL_COMMAND:
+        ::PostMessageW(hwnd, WM_COMMAND, QUOR_CHART_CMD_DRAWING_DELETE_ALL, 0);
+        return 0;
+    case UWM_LINE_HOVER: {
+        // Lines 0..2 are the chart's own; anything else that is no overlay line hovers nothing.
+        const int index = (int)lParam - 3;
+        hoveredOverlay = index >= 0 && index < (int)overlays.size() ? index : -1;
+        return 0;
+    }
+    case UWM_DRAW_SELECT:
+        selectedDrawing = (int)wParam;
+        return 0;
+    case UWM_PANE_RBUTTONDOWN:
+        return 0;
+    case UWM_PANE_CLICK:
+        cursorOn = 1;
+        Repaint();
+        return 0;
+    case WM_OVERLAY_REMOVE:
+        return OnOverlayRemove(wParam, lParam);
+    case WM_OVERLAY_ADD:
+        return OnOverlayAdd(wParam, lParam);
+    case UWM_PANE_KEY:
+    case WM_KEY_FORWARD:
+        return OnKey(wParam);
+    case WM_CHART_LINKED_SHOW:
+        return OnLinkedShow(reinterpret_cast<const tagStockBaseIndex*>(wParam), (long)lParam);
+    case WM_SHOW_STOCK:
+        return OnShowStock(reinterpret_cast<const tagStockBaseIndex*>(wParam), (int)lParam);
+    default:
+        return quorModuleWnd::OnMessage(msg, wParam, lParam);
+    }
+}
+
+LRESULT corvaneMinuteChart::OnOverlayAdd(WPARAM wParam, LPARAM) {
+    tagStockBaseIndex* record = reinterpret_cast<tagStockBaseIndex*>(wParam);
+    if (!record) return 1;
+    if (!IsCurrent(*record) && OverlayStock(*record) == 0) QuerySubscribeHQTick(record, 1);
+    delete record;
+    return 1;
+}
+
+LRESULT corvaneMinuteChart::OnOverlayRemove(WPARAM wParam, LPARAM) {
+    tagStockBaseIndex* record = reinterpret_cast<tagStockBaseIndex*>(wParam);
+    if (!record) return 1;
+    DelOverlayStock(record);
+    delete record;
+    RefreshChartView(1);
+    return 1;
+}
+
+// ---- keys ----------------------------------------------------------------------------------------
+
+LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
+    auto backToList = [this] {
+        PostToOwner(WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 0);
+        OnLeaveCurrentWnd();
+    };
+    auto toHistory = [this] {
+        PostToOwner(WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 2);
+        OnLeaveCurrentWnd();
+    };
+    switch (key) {
+    case VK_BACK:
+        if (!mainViewMode && !dialogMode) backToList();
+        return 1;
+    case VK_RETURN:
+    case VK_F5:
+        if (dialogMode) return 1;
+        if (mainViewMode) {
+            HWND cache = quorGetMainFrameDataCache();
+            if (cache) ::PostMessageW(cache, WM_MAINFRAME_COMMAND, 4, reinterpret_cast<LPARAM>(current));
+        } else {
+            toHistory();
+        }
+        return 1;
+    case VK_ESCAPE:
+        if (cursorOn) {
+            cursorOn = 0;
+            Repaint();
+        } else if (!mainViewMode && !dialogMode) {
+            backToList();
+        }
+        return 1;
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (!dialogMode) PostToOwner(WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), key == VK_PRIOR ? 22 : 23);
+        return 1;
+    case VK_HOME:
+    case VK_END:
+        if (barCount > 0) {
+            cursorBar = key == VK_HOME ? 0 : barCount - 1;
+            Repaint();
+        }
+        return 1;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (cursorBar >= 0) {
+            cursorBar = key == VK_LEFT ? std::max(cursorBar - 1, 0) : std::min(cursorBar + 1, std::max(totalSlots - 1, 0));
+            cursorOn = 1;
+            Repaint();
+        }
+        return 1;
+    case VK_UP:
+        if (!dialogMode && daysShown >= 2 && _dataQuote) {
+            daysShown -= 1;
+            long first = LastTradeDate(market);
+            _dataQuote->GetPreTradeDate(market, first, first, daysShown - 1);
+            firstShownDate = (int)first;
+            OnEnvReset();
+            RefreshChartView(1);
+        }
+        return 1;
+    case VK_DOWN:
+        if (!dialogMode && daysShown >= 1 && daysShown <= kMaxDays - 1 && _dataQuote) {
+            long before = firstShownDate;
+            _dataQuote->GetPreTradeDate(market, firstShownDate, before, 1);
+            if (before == firstShownDate) return 1;   // the calendar has no earlier day
+            const std::vector<OverlayEntry> listed = overlays;
+            for (const OverlayEntry& e : listed) GetMinuteData(&e.record, before);
+            GetMinuteData(current, before);
+            if (outstanding == 0) RefreshChartView(1);
+        }
+        return 1;
+    case VK_DELETE:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+// ---- changes of instrument ---------------------------------------------------------------------
+
+LRESULT corvaneMinuteChart::OnShowStock(const tagStockBaseIndex* record, int mode) {
+    if (record && titleBarWnd) ::PostMessageW(titleBarWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(record), mode);
+    ClearPending();
+    daysShown = 1;
+    outstanding = 0;
+    if (record && ::IsWindowVisible(hwnd)) {
+        const tagStockBaseIndex incoming = *record;   // the sender's record may be `current` itself
+        hidden = 0;
+        market = StockMarket(incoming);
+        typeByte = StockType(incoming);
+        firstShownDate = (int)LastTradeDate(market);
+        const std::string oldKey = InstrumentKey(*current);
+        const bool hadCurrent = current->code[0] != 0;
+        switch (mode) {
+        case 1:
+        case 3:
+        case 21:
+        case 22:
+        case 23:
+            if (hadCurrent && !IsOverlaid(oldKey)) {
+                QuerySubscribeHQTick(current, 0);
+                ReleaseMinData(current);
+            }
+            received_[InstrumentKey(incoming)] = 0;
+            if (mode != 3) *current = incoming;
+            if (mode == 1) PostTitle(*current, nullptr);
+            ReadOverlayStock();
+            QuerySubscribeHQTick(current, 1);
+            if (mode >= 21) PostTitle(*current, nullptr);
+            break;
+        case 2:
+            ReadOverlayStock();
+            QuerySubscribeHQTick(current, 1);
+            break;
+        default:
+            break;
+        }
+    }
+    OnEnvReset();
+    if (current->listPos == 0xFFFF) Repaint();
+    return 0;
+}
+
+LRESULT corvaneMinuteChart::OnLinkedShow(const tagStockBaseIndex* record, long date) {
+    if (!record) return 0;
+    linkedDate = (int)date;
+    const tagStockBaseIndex incoming = *record;
+    if (date == LastTradeDate(StockMarket(incoming))) {
+        *current = incoming;
+        ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 1);
+        return 0;
+    }
+    ClearPending();
+    daysShown = 1;
+    outstanding = 0;
+    market = StockMarket(incoming);
+    typeByte = StockType(incoming);
+    ReleaseMinData(current);
+    *current = incoming;
+    firstShownDate = (int)date;
+    OnEnvReset();
+    GetMinuteData(current, date);
+    return quorModuleWnd::OnMessage(WM_CHART_LINKED_SHOW, reinterpret_cast<WPARAM>(record), date);
+}
+
+void corvaneMinuteChart::OnShowWindow(int show) {
+    if (!show) return;
+    if (hidden) ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 2);
+    if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_CHART_PERIOD_CHANGED, 0, 0);
+}
+
+int corvaneMinuteChart::OnLeaveCurrentWnd() {
+    writePaintConfig();
+    CancelAllSubscribe();
+    ReleaseAllMinData();
+    received_.clear();
+    return 0;
+}
+
+void corvaneMinuteChart::OnUpdateStkIndex() {
+    ReleaseAllMinData();
+    received_.clear();
+}
+
+// ---- overlays --------------------------------------------------------------------------------------
+
+int corvaneMinuteChart::OverlayStock(const tagStockBaseIndex& record) {
+    if (overlays.size() >= (size_t)kMaxOverlays) return 2;
+    const std::string key = InstrumentKey(record);
+    if (IsOverlaid(key)) return 3;
+    OverlayEntry e{};
+    snprintf(e.key, sizeof e.key, "%s", key.c_str());
+    e.record = record;
+    overlays.push_back(e);
+    WriteOverlayStock();
+    return 0;
+}
+
+int corvaneMinuteChart::DelOverlayStock(const tagStockBaseIndex* record) {
+    if (!record) return 1;
+    size_t at = 0;
+    while (at < overlays.size() && memcmp(&overlays[at].record, record, sizeof *record) != 0) ++at;
+    if (at == overlays.size()) return 1;
+    const tagStockBaseIndex removed = overlays[at].record;
+    overlays.erase(overlays.begin() + (ptrdiff_t)at);
+    if (!IsCurrent(removed)) {
+        ReleaseMinData(&removed);
+        QuerySubscribeHQTick(&removed, 0);
+        const std::string key = InstrumentKey(removed);
+        pending_.erase(key);
+        received_.erase(key);
+    }
+    ResetColor((int)at, (int)overlays.size());
+    hoveredOverlay = -1;
+    WriteOverlayStock();
+    return 0;
+}
+
+void corvaneMinuteChart::DeleteAllOverlayStock() {
+    while (!overlays.empty()) {
+        const tagStockBaseIndex first = overlays.front().record;
+        DelOverlayStock(&first);
+    }
+    ResetColor(-1, 0);
+    WriteOverlayStock();
+}
+
+void corvaneMinuteChart::GetOverlayStock(std::vector<tagStockBaseIndex>& out) const {
+    out.clear();
+    for (const OverlayEntry& e : overlays) out.push_back(e.record);
+}
+
+void corvaneMinuteChart::RemoveHoveredOverlay() {
+    if (hoveredOverlay < 0 || hoveredOverlay >= (int)overlays.size()) return;
+    const tagStockBaseIndex record = overlays[(size_t)hoveredOverlay].record;
+    DelOverlayStock(&record);
+}
+
+COLORREF corvaneMinuteChart::GetInvaliddColor(int count) const {
+    const tagUWPEnvConfig& env = policy_.older ? uwpEnv : uwpEnvCorvane;
+    for (int c = 3; c <= 7; ++c) {
+        bool used = false;
+        for (int k = 0; k < count && k < kMaxOverlays; ++k) used = used || lineColours[3 + k] == env.lineColors[c];
+        if (!used) return env.lineColors[c];
+    }
+    return env.lineColors[8];
+}
+
+void corvaneMinuteChart::ResetColor(int from, int count) {
+    if (count <= 0) {
+        DefaultLineColours();
+        return;
+    }
+    count = std::min(count, kMaxOverlays);
+    for (int k = std::max(from, 0); k < count; ++k) lineColours[3 + k] = lineColours[4 + k];
+    for (int c = count; c < kMaxOverlays; ++c) lineColours[3 + c] = GetInvaliddColor(c);
+}
+
+int corvaneMinuteChart::ReadOverlayStock() {
+    if (dialogMode) return 1;
+    for (const OverlayEntry& e : overlays) {
+        QuerySubscribeHQTick(&e.record, 0);
+        if (!IsCurrent(e.record)) ReleaseMinData(&e.record);
+    }
+    overlays.clear();
+    if (!_dataQuote) return 0;
+    for (const std::string& key : ReadOverlayKeys(typeByte, __overlayStockConfig__)) {
+        int keyMarket;
+        std::string code;
+        tagStockBaseIndex found{};
+        if (overlays.size() >= (size_t)kMaxOverlays || !SplitOverlayKey(key, &keyMarket, &code) ||
+            _dataQuote->GetIndexAnsi(keyMarket, code.c_str(), found) != 1)
+            continue;
+        OverlayEntry e{};
+        snprintf(e.key, sizeof e.key, "%s", InstrumentKey(found).c_str());
+        e.record = found;
+        overlays.push_back(e);
+        QuerySubscribeHQTick(&e.record, 1);
+    }
+    return 0;
+}
+
+int corvaneMinuteChart::WriteOverlayStock() {
+    std::vector<std::string> keys;
+    for (const OverlayEntry& e : overlays) keys.push_back(e.key);
+    WriteOverlayKeys(typeByte, keys, __overlayStockConfig__);
+    return 0;
+}
+
+// ---- drawings file -------------------------------------------------------------------------------
+
+void corvaneMinuteChart::readPaintConfig() {
+    drawings_.clear();
+    if (!current || !current->code[0]) return;
+    drawings_ = ReadDrawings(DrawingsFilePath(*current, false),
+                             [this](long date, long seconds) { return getoffsetbyDateTime(date, seconds); });
+}
+
+void corvaneMinuteChart::writePaintConfig() {
+    if (!current || !current->code[0] || !shown_.count(InstrumentKey(*current))) return;
+    WriteDrawings(DrawingsFilePath(*current, true), drawings_,
+                  [this](int slot, long* date, long* seconds) { getDateTimebyoffset(date, seconds, slot); });
+}
+
+// ---- commands and the context menu ---------------------------------------------------------------
+
+LRESULT corvaneMinuteChart::OnCommand(WPARAM wParam, LPARAM) {
+    switch ((UINT)LOWORD(wParam) | ((UINT)wParam & 0xFFFF0000u)) {
+    case QUOR_CHART_CMD_OVERLAY_PICK:
+        PostToOwner(WM_OVERLAY_PICK, 5, typeByte);
+        return 1;
+    case QUOR_CHART_CMD_OVERLAY_REMOVE:
+        RemoveHoveredOverlay();
+        RefreshChartView(1);
+        return 1;
+    case QUOR_CHART_CMD_OVERLAY_REMOVE_ALL:
+        DeleteAllOverlayStock();
+        hoveredOverlay = -1;
+        RefreshChartView(1);
+        return 1;
+    case QUOR_CHART_CMD_DRAWING_DELETE:
+    case QUOR_CHART_CMD_DRAWING_DELETE_ALL:
+        if ((UINT)wParam == QUOR_CHART_CMD_DRAWING_DELETE_ALL) drawings_.clear();
+        else if (selectedDrawing >= 0 && selectedDrawing < (int)drawings_.size())
+            drawings_.erase(drawings_.begin() + selectedDrawing);
+        selectedDrawing = -1;
+        writePaintConfig();
+        RefreshChartView(1);
+        return 1;
+    case QUOR_CHART_CMD_WATCH_ADD:
+        if (_commonData && current->code[0]) _commonData->AddOptStock(WatchKey());
+        return 1;
+    case QUOR_CHART_CMD_WATCH_REMOVE:
+        if (_commonData && current->code[0]) _commonData->DelOptStock(WatchKey());
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+HMENU corvaneMinuteChart::GetRightMenu(HWND, int&) {
+    HMENU menu = ::CreatePopupMenu();
+    HMENU overlayMenu = ::CreatePopupMenu();
+    if (!menu || !overlayMenu) {
+        if (menu) ::DestroyMenu(menu);
+        if (overlayMenu) ::DestroyMenu(overlayMenu);
+        return nullptr;
+    }
+    ::AppendMenuW(overlayMenu, MF_STRING, QUOR_CHART_CMD_OVERLAY_PICK, L"叠加指定品种");
+    ::AppendMenuW(overlayMenu, MF_STRING, QUOR_CHART_CMD_OVERLAY_REMOVE_ALL, L"删除所有叠加");
+    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(overlayMenu), L"叠加品种");
+    if (hoveredOverlay >= 0) ::AppendMenuW(menu, MF_STRING, QUOR_CHART_CMD_OVERLAY_REMOVE, L"删除叠加线");
+    if (selectedDrawing >= 0) ::AppendMenuW(menu, MF_STRING, QUOR_CHART_CMD_DRAWING_DELETE, L"删除选中画线");
+    ::AppendMenuW(menu, MF_STRING, QUOR_CHART_CMD_DRAWING_DELETE_ALL, L"删除所有画线");
+    const bool watched = _commonData && current->code[0] && _commonData->SearchOptStock(WatchKey()) == 1;
+    ::AppendMenuW(menu, MF_STRING, watched ? QUOR_CHART_CMD_WATCH_REMOVE : QUOR_CHART_CMD_WATCH_ADD,
+                  watched ? L"从自选股删除" : L"加入自选股");
+    return menu;
+}

@@ -1,0 +1,313 @@
+// The minute chart's data layer: day buffers, minute files, the minute-data exchange and the
+// chunked tick history, each read within the bytes it came in.
+#include "minutedata.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "quordatacache.h"
+#include "quormemoryfactory.h"
+#include "quorpathcheck.h"
+#include "quorzipunit.h"
+#include "unique_handle.h"
+
+namespace minutechart {
+
+int MinutesPerDay(int market) {
+    return market >= 0 && market < kQuorMinuteMarkets ? _quorMaxMinuteBars[market] : 0;
+}
+
+// ---- MinuteBlock --------------------------------------------------------------------------------
+
+MinuteBlock::MinuteBlock(size_t bytes) {
+    if (bytes == 0 || bytes > 0x7FFFFFFF) return;
+    data_ = quor_memory_malloc((long)bytes);
+    if (data_) {
+        size_ = bytes;
+        Zero();
+    }
+}
+
+MinuteBlock::~MinuteBlock() { Release(); }
+
+MinuteBlock::MinuteBlock(MinuteBlock&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+MinuteBlock& MinuteBlock::operator=(MinuteBlock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+void MinuteBlock::Zero() {
+    if (data_) memset(data_, 0, size_);
+}
+
+void MinuteBlock::Release() {
+    quor_memory_release(data_);
+    size_ = 0;
+}
+
+// ---- keys ---------------------------------------------------------------------------------------
+
+std::string RecordCode(const tagStockBaseIndex& record) {
+    return std::string(record.code, strnlen(record.code, sizeof record.code));
+}
+
+std::string InstrumentKey(int market, const char* code) {
+    char key[48];
+    snprintf(key, sizeof key, "%d_%.15s", market, code ? code : "");
+    return key;
+}
+
+std::string InstrumentKey(const tagStockBaseIndex& record) {
+    return InstrumentKey(StockMarket(record), RecordCode(record).c_str());
+}
+
+int KeyMarket(const std::string& key) {
+    const size_t bar = key.find('_');
+    if (bar == 0 || bar == std::string::npos || bar > 3) return -1;
+    int market = 0;
+    for (size_t i = 0; i < bar; ++i) {
+        if (key[i] < '0' || key[i] > '9') return -1;
+        market = market * 10 + (key[i] - '0');
+    }
+    return market;
+}
+
+// ---- minute files -------------------------------------------------------------------------------
+
+std::wstring MinuteFilePath(const tagStockBaseIndex& record, long date, long lastTradeDate, bool createFolder) {
+    const wchar_t* prefix = quorMarketPrefixW(StockMarket(record));
+    wchar_t code[16] = {};
+    memcpy(code, record.wcode, sizeof record.wcode);   // the field sits at an odd offset
+    code[15] = 0;
+    if (!prefix || !quorIsSafePathName(code)) return {};
+    wchar_t path[MAX_PATH];
+    int n;
+    if (date == lastTradeDate) {
+        if (createFolder) {
+            swprintf(path, MAX_PATH, L"%lscache\\minute\\", __main_home__);
+            quorCreateFolder(path);
+        }
+        n = swprintf(path, MAX_PATH, L"%lscache\\minute\\%ls%ls.quote", __main_home__, prefix, code);
+    } else {
+        if (createFolder) {
+            swprintf(path, MAX_PATH, L"%lsdata\\%ls%ls\\minute\\%ld\\", __main_home__, prefix, code, date / 100);
+            quorCreateFolder(path);
+        }
+        n = swprintf(path, MAX_PATH, L"%lsdata\\%ls%ls\\minute\\%ld\\%ls%ls_%ld.quote", __main_home__, prefix,
+                     code, date / 100, prefix, code, date);
+    }
+    return n > 0 ? std::wstring(path) : std::wstring();
+}
+
+int ReadMinuteFile(const std::wstring& path, tagMinuteDataBase* day) {
+    memset(day, 0, kDayBytes);
+    if (path.empty()) return 0;
+    quor::unique_file file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 0;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0) return 0;
+    const int64_t records = size.QuadPart / (int64_t)sizeof(tagMinuteDataBase);
+    const DWORD want = (DWORD)std::min<int64_t>(size.QuadPart, (int64_t)kDayBytes);
+    char* out = reinterpret_cast<char*>(day);
+    DWORD done = 0;
+    while (done < want) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), out + done, want - done, &got, nullptr) || got == 0) break;
+        done += got;
+    }
+    return (int)std::min<int64_t>(records, kDaySlots);
+}
+
+bool WriteMinuteFile(const std::wstring& path, const tagMinuteDataBase* day, int from, int count) {
+    if (path.empty() || from < 0 || count < 0 || from > kDaySlots || count > kDaySlots - from) return false;
+    quor::unique_file file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = (LONGLONG)from * (LONGLONG)sizeof(tagMinuteDataBase);
+    if (!::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return false;
+    const DWORD bytes = (DWORD)count * (DWORD)sizeof(tagMinuteDataBase);
+    DWORD written = 0;
+    return bytes == 0 || (::WriteFile(file.get(), day + from, bytes, &written, nullptr) && written == bytes);
+}
+
+// ---- request and answer ---------------------------------------------------------------------------
+
+void BuildMinuteRequest(const tagStockBaseIndex& record, long date, int held, bool incremental,
+                        uint8_t out[kMinuteRequestBytes]) {
+    memset(out, 0, kMinuteRequestBytes);
+    out[0] = (uint8_t)StockMarket(record);
+    const std::string code = RecordCode(record);
+    memcpy(out + 1, code.data(), std::min<size_t>(code.size(), 14));
+    const int32_t d = (int32_t)date, h = held;
+    memcpy(out + 16, &d, 4);
+    memcpy(out + 20, &h, 4);
+    out[28] = incremental ? 1 : 0;
+}
+
+namespace {
+
+template <class T>
+T Read(const char* at) {
+    T v;
+    memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// A 15-byte code field into a terminated copy; false without a terminator inside it.
+bool CopyCode(const char* field, char out[16]) {
+    const size_t n = strnlen(field, 15);
+    if (n == 15) return false;
+    memcpy(out, field, n);
+    out[n] = 0;
+    return true;
+}
+
+}  // namespace
+
+bool ParseMinuteAnswer(const char* block, size_t size, MinuteAnswer* out) {
+    if (!block || size < kMinuteAnswerHead) return false;
+    MinuteAnswer a;
+    a.market = (uint8_t)block[0];
+    if (a.market >= kQuorMarketSlots || !CopyCode(block + 1, a.code)) return false;
+    a.date = Read<int32_t>(block + 16);
+    a.fromMinute = Read<int32_t>(block + 20);
+    a.forming = block[28] != 0;
+    a.length = Read<uint32_t>(block + 30);
+    a.packed = reinterpret_cast<const uint8_t*>(block) + kMinuteAnswerHead;
+    if (a.fromMinute < 0 || a.fromMinute >= kDaySlots || a.length > size - kMinuteAnswerHead) {
+        a.fromMinute = 0;
+        a.length = 0;
+        a.damaged = true;
+    }
+    *out = a;
+    return true;
+}
+
+int DecodeMinuteRecords(int market, int type, int32_t date, const MinuteAnswer& answer, tagMinuteDataBase* day,
+                        int* mismatches) {
+    int slot = answer.fromMinute;
+    size_t at = 0;
+    if (mismatches) *mismatches = 0;
+    while (at < answer.length && slot < kDaySlots) {
+        const size_t avail = answer.length - at;
+        const int32_t n = zip_item_length(answer.packed + at, avail);
+        if (n <= 0 || (size_t)n > avail) break;
+        int32_t decoded = -1;
+        if (unzip_minutedata_bounded(market, type, &day[slot], date, &decoded, answer.packed + at, (size_t)n) <= 0)
+            break;
+        if (decoded != slot && mismatches) ++*mismatches;
+        at += (size_t)n;
+        ++slot;
+    }
+    return slot - answer.fromMinute;
+}
+
+int FilledSlots(const tagMinuteDataBase* day, int minutes) {
+    const int limit = std::min(minutes, kDaySlots);
+    for (int i = 0; i < limit; ++i)
+        if (day[i].time == 0) return i;
+    return limit < 0 ? 0 : limit;
+}
+
+// ---- chunked tick history --------------------------------------------------------------------
+
+bool ParseSerialChunk(const char* block, size_t size, SerialChunk* out) {
+    if (!block || size < kSerialChunkHead) return false;
+    SerialChunk c;
+    c.market = (uint8_t)block[0];
+    if (c.market >= kQuorMarketSlots || !CopyCode(block + 1, c.code)) return false;
+    memcpy(&c.base, block + 224, sizeof c.base);
+    c.trailers = block[716] != 0;
+    c.more = block[717] != 0;
+    c.length = Read<uint32_t>(block + 718);
+    if (c.length > size - kSerialChunkHead) return false;
+    c.bytes = reinterpret_cast<const uint8_t*>(block) + kSerialChunkHead;
+    *out = c;
+    return true;
+}
+
+SerialGatherer::Result SerialGatherer::Add(const char* block, size_t size) {
+    SerialChunk chunk;
+    const bool readable = ParseSerialChunk(block, size, &chunk);
+    if (!readable) {
+        // Without a readable head nothing says whether the series goes on: it is broken, and
+        // ends here.
+        Reset();
+        return kDropped;
+    }
+    if (started_ && (chunk.market != first_.market || strcmp(chunk.code, first_.code) != 0)) {
+        // Another instrument's series began before this one ended: this one lost its tail.
+        Reset();
+    }
+    if (!started_) {
+        started_ = true;
+        first_ = chunk;
+        first_.bytes = nullptr;
+    }
+    if (!broken_ && chunk.length > 0) {
+        if (buffer_.empty()) buffer_ = MinuteBlock(kSerialBufferBytes);
+        if (buffer_.empty() || chunk.length > kSerialBufferBytes - fill_) {
+            broken_ = true;
+        } else {
+            memcpy(buffer_.data() + fill_, chunk.bytes, chunk.length);
+            fill_ += chunk.length;
+        }
+    }
+    if (chunk.more) return kPending;
+    if (broken_) {
+        Reset();
+        return kDropped;
+    }
+    return kComplete;
+}
+
+void SerialGatherer::Reset() {
+    buffer_ = MinuteBlock();
+    fill_ = 0;
+    started_ = false;
+    broken_ = false;
+    first_ = SerialChunk();
+}
+
+int32_t SerialItemLength(const uint8_t* at, size_t avail) {
+    const int32_t n = zip_item_length(at, avail);
+    return n > 0 && (size_t)n <= avail ? n : -1;
+}
+
+int ApplySerialRecord(const uint8_t* item, size_t itemLength, int32_t tradeDate, const tagStockBaseIndex& record,
+                      tagMARKETDATABase* snapshot) {
+    uint32_t word;
+    memcpy(&word, item, 4);
+    const unsigned kind = HeaderMarket(word);
+    int32_t n;
+    if (kind <= 1) n = unzip_snapshot_incre_bounded(tradeDate, item, itemLength, snapshot, &record, 1);
+    else if (kind <= 6) n = unzip_future_incre_bounded(tradeDate, item, itemLength, snapshot, &record, 1);
+    else n = unzip_commodity_incre_bounded(tradeDate, item, itemLength, snapshot, &record, 1);
+    return n > 0 ? 1 : 0;
+}
+
+// ---- title numbers -------------------------------------------------------------------------------
+
+TitleNumbers TitleFromPrices(int64_t last, int64_t previousClose, int decimals) {
+    static const double kScale[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const double scale = kScale[decimals & 7];
+    TitleNumbers t;
+    t.direction = last > previousClose ? 1 : last < previousClose ? -1 : 0;
+    t.change = (double)(last - previousClose) / scale;
+    t.changeRatio = previousClose != 0 ? (double)(last - previousClose) / (double)previousClose : 0.0;
+    return t;
+}
+
+}  // namespace minutechart

@@ -1,0 +1,193 @@
+#pragma once
+// The minute chart's data layer, free of windows: one-day buffers of 1440 minute records, the
+// minute files of a day, the minute-data request and the bounded reading of its answer, and the
+// chunked tick history (0x20031) gathered and replayed into a day. The chart module
+// (corvaneMinuteChart) owns the state and calls these; tests call them directly.
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "quorrecords.h"
+#include "quorwindowbase_api.h"
+
+namespace minutechart {
+
+constexpr int kDaySlots = 1440;                                          // minutes of a calendar day
+constexpr size_t kDayBytes = (size_t)kDaySlots * sizeof(tagMinuteDataBase);   // 326,880
+constexpr int kMaxDays = 10;                                             // days a chart shows at most
+constexpr int kShownSlots = kMaxDays * kDaySlots;                        // 14,400
+constexpr size_t kShownBytes = (size_t)kShownSlots * sizeof(tagMinuteDataBase);
+constexpr size_t kSerialBufferBytes = 0x400000;                          // 4 MiB of chunked ticks
+// Stock exchanges (markets 0 and 1) open their day with this many call-auction minutes.
+constexpr int kAuctionSlots = 11;
+constexpr int kMinuteRequestBytes = 30;
+constexpr size_t kMinuteAnswerHead = 34;
+
+// Minutes of a trading day (the slots a day fills) of a market; 0 for markets without a table
+// entry (17 and above), which the chart does not load.
+QUORWB_API int MinutesPerDay(int market);
+inline bool IsStockExchange(int market) { return market == 0 || market == 1; }
+
+// A block of the memory library, released when the owner goes. Move-only.
+class QUORWB_API MinuteBlock {
+public:
+    MinuteBlock() = default;
+    // A zero-filled block of `bytes`; empty() when it cannot be had.
+    explicit MinuteBlock(size_t bytes);
+    ~MinuteBlock();
+    MinuteBlock(MinuteBlock&& other) noexcept;
+    MinuteBlock& operator=(MinuteBlock&& other) noexcept;
+    MinuteBlock(const MinuteBlock&) = delete;
+    MinuteBlock& operator=(const MinuteBlock&) = delete;
+
+    bool empty() const { return data_ == nullptr; }
+    size_t size() const { return size_; }
+    char* data() const { return data_; }
+    tagMinuteDataBase* records() const { return reinterpret_cast<tagMinuteDataBase*>(data_); }
+    void Zero();
+
+private:
+    void Release();
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// "market_code", the key of every per-instrument map of the chart (market 0, code 600000 give
+// "0_600000").
+QUORWB_API std::string InstrumentKey(const tagStockBaseIndex& record);
+QUORWB_API std::string InstrumentKey(int market, const char* code);
+// The market id before the first "_" of a key; -1 when there is none.
+QUORWB_API int KeyMarket(const std::string& key);
+// The code of a record as a terminated string (the record's field need not be terminated).
+QUORWB_API std::string RecordCode(const tagStockBaseIndex& record);
+
+// ---- minute files --------------------------------------------------------------------------------
+
+// The file of one instrument's day: today's (the market's last trade date) in cache\minute, any
+// other day under data\<prefix><code>\minute\<yyyymm>\. Empty when the market has no prefix or
+// the code cannot be part of a file name. With createFolder the dated folder (or cache\minute)
+// is made when missing.
+QUORWB_API std::wstring MinuteFilePath(const tagStockBaseIndex& record, long date, long lastTradeDate,
+                                       bool createFolder);
+// Reads a day file into `day` (1440 records, zeroed first); returns the whole records the file
+// holds (n = size / 227), 0 when it is missing or empty. A short read leaves the rest zero.
+QUORWB_API int ReadMinuteFile(const std::wstring& path, tagMinuteDataBase* day);
+// Writes records [from, from + count) of `day` at their places in the file, creating it: true when
+// all of them were written.
+QUORWB_API bool WriteMinuteFile(const std::wstring& path, const tagMinuteDataBase* day, int from, int count);
+
+// ---- the minute-data request and answer (0x20007) ---------------------------------------------------
+
+// The 30-byte request: market, code, date, held slots, 0, incremental flag, 0.
+QUORWB_API void BuildMinuteRequest(const tagStockBaseIndex& record, long date, int held, bool incremental,
+                                   uint8_t out[kMinuteRequestBytes]);
+
+// The head of an answer, read within the block's size.
+struct MinuteAnswer {
+    int market = -1;
+    char code[16] = {};          // always terminated
+    int32_t date = 0;            // 0: the market's last trade date
+    int32_t fromMinute = 0;      // slot of the first record, 0..1439
+    bool forming = false;        // the last record is the minute still forming
+    const uint8_t* packed = nullptr;
+    uint32_t length = 0;         // bytes at packed, within the block
+    bool damaged = false;        // the records were unusable and are left out (length 0)
+};
+// False for a block too short for its head, a market outside 0..29 or a code without a
+// terminator in its 15 bytes: nothing says whose answer it is. An answer whose records run past
+// the block or whose from-minute lies outside 0..1439 is read as an answer without records
+// (damaged), so that it still counts as the answer to its request.
+QUORWB_API bool ParseMinuteAnswer(const char* block, size_t size, MinuteAnswer* out);
+
+// Decodes the packed records one after another into day[from], day[from + 1], ...; stops at slot
+// 1439, at the end of the bytes, or at the first record that cannot be read. Returns the number
+// of records stored; *mismatches counts records whose own minute index was not their slot.
+QUORWB_API int DecodeMinuteRecords(int market, int type, int32_t date, const MinuteAnswer& answer,
+                                   tagMinuteDataBase* day, int* mismatches);
+
+// Filled slots of a day: the first slot below `minutes` whose time is 0, or `minutes`.
+QUORWB_API int FilledSlots(const tagMinuteDataBase* day, int minutes);
+
+// ---- chunked tick history (0x20031) -------------------------------------------------------------
+
+// One chunk as it arrives, read within the block's size.
+struct SerialChunk {
+    int market = -1;
+    char code[16] = {};
+    tagMARKETDATABase base = {};
+    bool trailers = false;       // every record is followed by 4 more bytes
+    bool more = false;           // further chunks follow
+    const uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+};
+constexpr size_t kSerialChunkHead = 722;
+// False for a block shorter than its head or than the chunk length it announces, or a code that
+// is not terminated within its 15 bytes.
+QUORWB_API bool ParseSerialChunk(const char* block, size_t size, SerialChunk* out);
+
+// Gathers the chunks of one instrument's tick history. A chunk that does not fit, a chunk of
+// another instrument, or an unreadable chunk breaks the chain: the updates after a gap would
+// apply to the wrong snapshot, so such a series is dropped whole.
+class QUORWB_API SerialGatherer {
+public:
+    enum Result { kPending, kComplete, kDropped };
+    // Takes one chunk (its head is parsed here); kComplete when the last chunk of an unbroken
+    // series arrived (series() then holds it until Reset), kDropped when the series ended broken.
+    Result Add(const char* block, size_t size);
+    const SerialChunk& first() const { return first_; }
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(buffer_.data()); }
+    size_t fill() const { return fill_; }
+    void Reset();
+
+private:
+    MinuteBlock buffer_;
+    size_t fill_ = 0;
+    bool started_ = false;
+    bool broken_ = false;
+    SerialChunk first_;
+};
+
+// Replays gathered tick records on `snapshot` (the base snapshot of the series) and hands every
+// resulting snapshot to `each` in order. Records are walked by their header's length; a record
+// that cannot be applied ends the replay. Returns the snapshots handed on.
+template <class Each>
+int ReplaySerial(const uint8_t* bytes, size_t length, bool trailers, int32_t tradeDate,
+                 const tagStockBaseIndex& record, tagMARKETDATABase* snapshot, Each&& each);
+QUORWB_API int ApplySerialRecord(const uint8_t* item, size_t itemLength, int32_t tradeDate,
+                                 const tagStockBaseIndex& record, tagMARKETDATABase* snapshot);
+QUORWB_API int32_t SerialItemLength(const uint8_t* at, size_t avail);
+
+template <class Each>
+int ReplaySerial(const uint8_t* bytes, size_t length, bool trailers, int32_t tradeDate,
+                 const tagStockBaseIndex& record, tagMARKETDATABase* snapshot, Each&& each) {
+    int done = 0;
+    size_t at = 0;
+    while (at < length) {
+        const int32_t n = SerialItemLength(bytes + at, length - at);
+        if (n <= 0) break;
+        if (!ApplySerialRecord(bytes + at, (size_t)n, tradeDate, record, snapshot)) break;
+        at += (size_t)n;
+        if (trailers) {
+            if (length - at < 4) break;
+            at += 4;
+        }
+        each(*snapshot);
+        ++done;
+    }
+    return done;
+}
+
+// ---- the title record -----------------------------------------------------------------------------
+
+struct TitleNumbers {
+    int direction;
+    double change;
+    double changeRatio;
+};
+// Direction, change in price units and change ratio of a last price against a previous close;
+// a previous close of 0 gives ratio 0.
+QUORWB_API TitleNumbers TitleFromPrices(int64_t last, int64_t previousClose, int decimals);
+
+}  // namespace minutechart

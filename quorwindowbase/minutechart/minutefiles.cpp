@@ -1,0 +1,185 @@
+// Overlay and drawings files of the minute chart.
+#include "minutefiles.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "quorIni.h"
+#include "quordatacache.h"
+#include "quorpathcheck.h"
+
+namespace minutechart {
+
+namespace {
+
+const wchar_t* const kOverlaySections[kQuorMarketSlots] = {
+    L"stock_min",    L"index_min",   L"etf_min",     L"bond_min",     L"zjfuture_min", L"sqfuture_min",
+    L"dlfuture_min", L"zzfuture_min", L"syfuture_min", L"sgsp_min",   L"tgsp_min",     L"ggsp_min",
+    L"bhsp_min",     L"pasp_min",    L"wxsp_min",    L"dfsp_min",     L"ymsp_min",     nullptr,
+    nullptr,         nullptr,        nullptr,        nullptr,         nullptr,         nullptr,
+    nullptr,         nullptr,        nullptr,        nullptr,         nullptr,         L"selfstock_min",
+};
+
+std::wstring Widen(const std::string& text) {
+    std::wstring out;
+    for (char c : text) out += (wchar_t)(unsigned char)c;
+    return out;
+}
+
+std::string Narrow(const wchar_t* text) {
+    std::string out;
+    for (; *text; ++text) {
+        if (*text > 0x7F) return {};   // keys are digits, "_" and codes of the code lists
+        out += (char)*text;
+    }
+    return out;
+}
+
+// Keys of a drawing's three points, in point order.
+const wchar_t* const kDateKeys[3] = {L"startDate", L"endDate", L"extDate"};
+const wchar_t* const kTimeKeys[3] = {L"startTradeTime", L"endTradeTime", L"extTradeTime"};
+const wchar_t* const kPriceKeys[3] = {L"startPrice", L"endPrice", L"extPrice"};
+
+void GraphSection(int n, wchar_t* out, size_t size) { swprintf(out, size, L"graph_%d", n); }
+
+int64_t ReadStoredPrice(const wchar_t* section, const wchar_t* key, const wchar_t* file) {
+    const int64_t v = quorReadBigInt(section, key, 0, file);
+    return v >= -kMaxStoredPrice && v <= kMaxStoredPrice ? v : 0;
+}
+
+}  // namespace
+
+const wchar_t* OverlaySection(int type) { return type >= 0 && type < kQuorMarketSlots ? kOverlaySections[type] : nullptr; }
+
+std::vector<std::string> ReadOverlayKeys(int type, const wchar_t* file) {
+    std::vector<std::string> keys;
+    const wchar_t* section = OverlaySection(type);
+    if (!section || !file || !*file) return keys;
+    for (int k = 1; k <= kMaxOverlays; ++k) {
+        wchar_t name[16], value[21] = {};
+        swprintf(name, 16, L"stock%d", k);
+        quorReadString(section, name, L"", value, 21, file);
+        std::string key = Narrow(value);
+        if (!key.empty()) keys.push_back(key);
+    }
+    return keys;
+}
+
+void WriteOverlayKeys(int type, const std::vector<std::string>& keys, const wchar_t* file) {
+    const wchar_t* section = OverlaySection(type);
+    if (!section || !file || !*file) return;
+    for (int k = 1; k <= kMaxOverlays; ++k) {
+        wchar_t name[16];
+        swprintf(name, 16, L"stock%d", k);
+        quorWriteString(section, name, (size_t)k <= keys.size() ? Widen(keys[k - 1]).c_str() : L"", file);
+    }
+}
+
+bool SplitOverlayKey(const std::string& key, int* market, std::string* code) {
+    const size_t bar = key.find('_');
+    if (bar == std::string::npos || bar == 0 || bar > 2) return false;
+    int m = 0;
+    for (size_t i = 0; i < bar; ++i) {
+        if (key[i] < '0' || key[i] > '9') return false;
+        m = m * 10 + (key[i] - '0');
+    }
+    const std::string c = key.substr(bar + 1);
+    if (m >= kQuorMarketSlots || c.empty() || c.size() > 14) return false;
+    *market = m;
+    *code = c;
+    return true;
+}
+
+// ---- drawings -----------------------------------------------------------------------------------
+
+std::wstring DrawingsFilePath(const tagStockBaseIndex& record, bool createFolder) {
+    wchar_t code[16] = {};
+    memcpy(code, record.wcode, sizeof record.wcode);
+    code[15] = 0;
+    if (!quorIsSafePathName(code) || !__main_home__[0]) return {};
+    wchar_t path[MAX_PATH];
+    if (createFolder) {
+        swprintf(path, MAX_PATH, L"%ls%ls\\config\\paintConfig\\minute", __main_home__, __user_name__);
+        quorCreateFolder(path);
+    }
+    const int n = swprintf(path, MAX_PATH, L"%ls%ls\\config\\paintConfig\\minute\\%d_%ls.conf", __main_home__,
+                           __user_name__, StockMarket(record), code);
+    return n > 0 ? std::wstring(path) : std::wstring();
+}
+
+int64_t StoredPrice(double price) {
+    if (!(price == price)) return 0;   // NaN
+    const double v = std::trunc(price * 1000.0);
+    if (v > (double)kMaxStoredPrice || v < -(double)kMaxStoredPrice) return 0;
+    return (int64_t)v;
+}
+
+std::vector<MinuteDrawing> ReadDrawings(const std::wstring& file, const SlotOfTime& slotOf) {
+    std::vector<MinuteDrawing> out;
+    if (file.empty()) return out;
+    const wchar_t* f = file.c_str();
+    const long count = quorReadInt(L"Count", L"count", 0, 0, kMaxDrawings, f);
+    for (int n = 1; n <= count; ++n) {
+        wchar_t section[32];
+        GraphSection(n, section, 32);
+        MinuteDrawing d;
+        d.period = (int32_t)quorReadInt(section, L"period", 0, 0, 1000000, f);
+        d.colour = (COLORREF)quorReadInt(section, L"penColor", 0, 0, 1000000000, f);
+        d.type = (int32_t)quorReadInt(section, L"dwType", 0, 0, 10000000, f);
+        quorReadString(section, L"text", L"", d.text, 32, f);
+        // Only the drawing tools' own types come back: any other number would reach the pane's
+        // painter as a figure it does not know.
+        if (d.type < 1 || d.type > 20) continue;
+        bool keep = true;
+        for (int p = 0; p < 3; ++p) {
+            const long date = quorReadInt(section, kDateKeys[p], 0, 0, 20991231, f);
+            const long seconds = quorReadInt(section, kTimeKeys[p], 0, 0, 1000000, f);
+            const int64_t stored = ReadStoredPrice(section, kPriceKeys[p], f);
+            const int slot = slotOf ? slotOf(date, seconds) : -1;
+            if (slot < 0 && stored != 0) keep = false;
+            d.position[p] = slot;
+            d.price[p] = (double)stored / 1000.0;
+        }
+        if (keep) out.push_back(d);
+    }
+    return out;
+}
+
+void WriteDrawings(const std::wstring& file, const std::vector<MinuteDrawing>& drawings, const TimeOfSlot& timeOf) {
+    if (file.empty()) return;
+    const wchar_t* f = file.c_str();
+    // Keys of the drawings stored before, so that a shorter list leaves no stale graph behind.
+    const long stored = quorReadInt(L"Count", L"count", 0, 0, kMaxDrawings, f);
+    for (int n = 1; n <= stored; ++n) {
+        wchar_t section[32];
+        GraphSection(n, section, 32);
+        static const wchar_t* const kKeys[] = {L"penColor", L"dwType", L"text"};
+        for (const wchar_t* key : kKeys) quorDeleteKeyNode(section, key, f);
+        for (int p = 0; p < 3; ++p) {
+            quorDeleteKeyNode(section, kDateKeys[p], f);
+            quorDeleteKeyNode(section, kTimeKeys[p], f);
+            quorDeleteKeyNode(section, kPriceKeys[p], f);
+        }
+    }
+    const int count = (int)std::min<size_t>(drawings.size(), kMaxDrawings);
+    quorWriteInt(L"Count", L"count", count, f);
+    for (int n = 1; n <= count; ++n) {
+        const MinuteDrawing& d = drawings[(size_t)n - 1];
+        wchar_t section[32], text[33] = {};
+        GraphSection(n, section, 32);
+        quorWriteInt(section, L"penColor", (long)d.colour, f);
+        quorWriteInt(section, L"dwType", d.type, f);
+        wcsncpy(text, d.text, 32);
+        quorWriteString(section, L"text", text, f);
+        for (int p = 0; p < 3; ++p) {
+            long date = 0, seconds = 0;
+            if (timeOf) timeOf((int)d.position[p], &date, &seconds);
+            quorWriteInt(section, kDateKeys[p], date, f);
+            quorWriteInt(section, kTimeKeys[p], seconds, f);
+            quorWriteBigInt(section, kPriceKeys[p], StoredPrice(d.price[p]), f);
+        }
+    }
+}
+
+}  // namespace minutechart

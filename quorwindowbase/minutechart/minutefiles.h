@@ -1,0 +1,61 @@
+#pragma once
+// The minute chart's two per-user files: the overlay instruments, one INI section per instrument
+// type ("stock_min", ...), and the drawings of one instrument's price pane
+// (<home><user>\config\paintConfig\minute\<market>_<code>.conf). Both go through the library's
+// INI helpers.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "quorrecords.h"
+#include "quorwindowbase_api.h"
+
+namespace minutechart {
+
+constexpr int kMaxOverlays = 5;
+constexpr int kMaxDrawings = 100;
+
+// The overlay section of an instrument type byte (0..29); null for the types without one.
+QUORWB_API const wchar_t* OverlaySection(int type);
+// The non-empty values of "stock1".."stock5" of the type's section, in key order.
+QUORWB_API std::vector<std::string> ReadOverlayKeys(int type, const wchar_t* file);
+// Writes the keys as "stock1".. and empty values for the rest up to "stock5".
+QUORWB_API void WriteOverlayKeys(int type, const std::vector<std::string>& keys, const wchar_t* file);
+// Splits "market_code" at its first "_": false unless the market is a decimal 0..29 and the code
+// has 1..14 characters.
+QUORWB_API bool SplitOverlayKey(const std::string& key, int* market, std::string* code);
+
+// One drawing as the file keeps it: three points, each a slot of the shown series and a price.
+struct MinuteDrawing {
+    int32_t type = 0;            // drawing tool 1..20
+    int32_t period = 0;
+    COLORREF colour = 0;
+    double position[3] = {};     // slots of the shown series
+    double price[3] = {};
+    wchar_t text[32] = {};
+};
+
+// Slot of the current shown series at (date, seconds of the day), or -1.
+using SlotOfTime = std::function<int(long date, long seconds)>;
+// Date and seconds of the day of a slot.
+using TimeOfSlot = std::function<void(int slot, long* date, long* seconds)>;
+
+// The drawings file of an instrument; empty when the code cannot be part of a file name. With
+// createFolder its folder is made when missing.
+QUORWB_API std::wstring DrawingsFilePath(const tagStockBaseIndex& record, bool createFolder);
+// Reads the file's drawings. A drawing is left out when its type is not a drawing tool or a
+// point with a price lies on a day that is no longer shown.
+QUORWB_API std::vector<MinuteDrawing> ReadDrawings(const std::wstring& file, const SlotOfTime& slotOf);
+// Removes the keys of the stored drawings, then writes `drawings` with their count.
+QUORWB_API void WriteDrawings(const std::wstring& file, const std::vector<MinuteDrawing>& drawings,
+                              const TimeOfSlot& timeOf);
+
+// Prices are stored as thousandths, cut toward zero, in 64 bits; stored values beyond this bound
+// read as 0.
+constexpr int64_t kMaxStoredPrice = 1000000000000000LL;
+QUORWB_API int64_t StoredPrice(double price);
+
+}  // namespace minutechart
