@@ -1,0 +1,345 @@
+// The minute chart against quotesim in this process: a chart window asks for its days through
+// the communication library, writes and appends its files, holds early ticks until the day
+// arrives, shows more days, keeps overlays, and finds its drawings again after a restart.
+#include "commtest.h"   // WinSock 2 before <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codec_payloads.h"
+#include "corvaneMinuteChart.h"
+#include "quorcommands.h"
+#include "quordatacache.h"
+#include "quormessages.h"
+#include "testkit.h"
+#include "unique_handle.h"
+
+namespace {
+
+using minutechart::InstrumentKey;
+
+quorModuleWnd* MakeChart(const wchar_t*) { return new corvaneMinuteChart(); }
+
+class MinuteChartLive : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!_dataQuote) _dataQuote = new quorQuoteData();   // one store per process, as the program has
+        uwpMyRegister(kMinuteChartClass, MakeChart, 0, 0);
+    }
+
+    void SetUp() override {
+        wcscpy(__main_home__, home_.path().c_str());
+        wcscpy(__user_name__, L"tester");
+        swprintf(__overlayStockConfig__, MAX_PATH, L"%lsoverlay.ini", home_.path().c_str());
+        ASSERT_TRUE(server_.Start());
+        server_.PublishStep(35 * 600 + 300);   // 10:00:30
+        std::vector<long> calendar(quotesim::TradingCalendar().begin(), quotesim::TradingCalendar().end());
+        for (int m : {0, 3, 7}) {
+            std::vector<tagStockBaseIndex> records;
+            for (uint32_t at : server_.universe().Market(m)) records.push_back(quotesim::InstrumentRecord(server_.universe().at(at)));
+            _dataQuote->SetStockCodeList(m, records.data(), (int)records.size(), (int)records.size() + 100);
+            int32_t date = 0;
+            server_.WithMarket([&](const quotesim::MarketModel& model) { date = model.TradeDate(m); });
+            std::vector<long> dates = calendar;
+            if (dates.empty() || dates.back() < date) dates.push_back(date);
+            _dataQuote->AddTradeDate(m, (int)dates.size(), dates.data());
+            _dataQuote->SetLastTradeDate(m, (unsigned long)date);
+        }
+        ASSERT_TRUE(commtest::StartCommThread(client_, server_.port(), frame_.hwnd()));
+        host_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, -3000, -3000, 900, 600, nullptr,
+                                  nullptr, nullptr, nullptr);
+        CreateChart();
+        DrainSubscriptions();
+    }
+
+    void TearDown() override {
+        DestroyChart();
+        if (host_) ::DestroyWindow(host_);
+        host_ = nullptr;
+        commtest::StopCommThread();
+        commtest::ReleaseBlocks(frame_);
+        server_.Stop();
+        DrainSubscriptions();
+    }
+
+    void CreateChart() {
+        chartWnd_ = ::CreateWindowExW(0, kMinuteChartClass, L"minute", WS_CHILD | WS_VISIBLE, 0, 0, 900, 600,
+                                      host_, nullptr, nullptr, nullptr);
+        chart_ = static_cast<corvaneMinuteChart*>(quorModuleWnd::FromHandle(chartWnd_));
+        ASSERT_NE(chart_, nullptr);
+    }
+    void DestroyChart() {
+        if (chartWnd_) ::DestroyWindow(chartWnd_);
+        chartWnd_ = nullptr;
+        chart_ = nullptr;
+    }
+
+    tagStockBaseIndex Record(int market, const char* code) {
+        tagStockBaseIndex r{};
+        EXPECT_EQ(_dataQuote->GetIndexAnsi(market, code, r), 1) << code;
+        return r;
+    }
+    tagMARKETDATABase ServerSnapshot(const tagStockBaseIndex& r) {
+        tagMARKETDATABase s{};
+        const int at = server_.universe().Find(StockMarket(r), r.code);
+        server_.WithMarket([&](const quotesim::MarketModel& m) { s = m.Day((uint32_t)at).snapshot(); });
+        return s;
+    }
+    // A pushed tick as the main frame's fan-out hands it on: a slot of the store's ring.
+    tagMARKETDATABase Tick(const tagStockBaseIndex& r) {
+        const tagMARKETDATABase s = ServerSnapshot(r);
+        const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+        const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+        ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, slot);
+        return s;
+    }
+    void Show(const tagStockBaseIndex& r, int mode = 1) {
+        ::SendMessageW(chartWnd_, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&r), mode);
+    }
+    bool Loaded(const tagStockBaseIndex& r) {
+        const std::string key = InstrumentKey(r);
+        return testkit::PumpUntil([&] { return chart_->outstanding == 0 && chart_->receivedFlag(key) == 1; });
+    }
+    const tagMinuteDataBase* Today(const tagStockBaseIndex& r) {
+        auto it = chart_->dayStore().find(InstrumentKey(r));
+        if (it == chart_->dayStore().end()) return nullptr;
+        auto day = it->second.find((long)_dataQuote->GetLastTradeDate(StockMarket(r)));
+        return day == it->second.end() ? nullptr : day->second.records();
+    }
+    std::wstring TodayFile(const std::wstring& name) { return home_.path() + L"cache\\minute\\" + name; }
+    // Codes of market 0 to overlay: six instruments of its list other than 600000 and 600004.
+    std::vector<std::string> OverlayCodes() {
+        std::vector<std::string> codes;
+        for (uint32_t at : server_.universe().Market(0)) {
+            const std::string code = server_.universe().at(at).code;
+            if (code != "600000" && code != "600004" && codes.size() < 6) codes.push_back(code);
+        }
+        return codes;
+    }
+    static int64_t FileSize(const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA a{};
+        if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a)) return -1;
+        return ((int64_t)a.nFileSizeHigh << 32) | a.nFileSizeLow;
+    }
+    // The minute-data requests the server received, oldest first.
+    std::vector<std::string> MinuteRequests() {
+        std::vector<std::string> out;
+        for (const quotesim::Frame& f : server_.Received())
+            if (f.header.command == cmd_minutedata) out.push_back(f.payload);
+        return out;
+    }
+    static int32_t At32(const std::string& s, size_t at) {
+        int32_t v;
+        memcpy(&v, &s[at], 4);
+        return v;
+    }
+    // The tick subscriptions the chart queued: code -> last action.
+    std::vector<tagSubscribeItem> DrainSubscriptions() {
+        std::vector<tagSubscribeItem> items;
+        tagSubscribeItem item;
+        while (quor_popSubscribeHQTickData(item)) items.push_back(item);
+        return items;
+    }
+    static int Subscribed(const std::vector<tagSubscribeItem>& items, const char* code, int action) {
+        int n = 0;
+        for (const tagSubscribeItem& i : items) n += strcmp(i.code, code) == 0 && i.action == action;
+        return n;
+    }
+
+    commtest::WinSock winsock_;
+    testkit::TempHome home_;
+    quotesim::Server server_;
+    quorSocket client_;
+    testkit::RecorderWindow frame_;
+    HWND host_ = nullptr;
+    HWND chartWnd_ = nullptr;
+    corvaneMinuteChart* chart_ = nullptr;
+};
+
+TEST_F(MinuteChartLive, TodayLoadsWritesItsFileAndAppendsFromWhatItHolds) {
+    server_.PublishStep(4 * 36000);   // 14:00:30: 192 minutes complete, 14:00 forming
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Show(stock);
+    EXPECT_TRUE(MinuteRequests().empty()) << "the day is asked for when the first tick arrives";
+    EXPECT_EQ(Subscribed(DrainSubscriptions(), "600000", 1), 1);
+    Tick(stock);
+    ASSERT_TRUE(Loaded(stock));
+    std::vector<std::string> requests = MinuteRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(At32(requests[0], 20), 0);
+    EXPECT_EQ(requests[0][28], 1);
+    const int filled = chart_->GetNumByMinData(&stock);
+    EXPECT_EQ(filled, 193) << "slots 0..192, the forming 14:00 minute included";
+    const std::wstring file = TodayFile(L"SH600000.quote");
+    EXPECT_EQ(FileSize(file), 192 * 227) << "the forming minute is not written";
+    EXPECT_EQ(chart_->totalSlots, 253);
+
+    // Keep 100 slots, show the instrument again: the chart asks from slot 100 on and appends there.
+    std::vector<tagMinuteDataBase> before(Today(stock), Today(stock) + 192);
+    {
+        quor::unique_file f(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        LARGE_INTEGER at;
+        at.QuadPart = 100 * 227;
+        ASSERT_TRUE(::SetFilePointerEx(f.get(), at, nullptr, FILE_BEGIN) && ::SetEndOfFile(f.get()));
+        // Mark slot 99 so that the test sees it was kept, not fetched again.
+        at.QuadPart = 99 * 227 + 26;
+        const int64_t marker = 777;
+        DWORD written = 0;
+        ASSERT_TRUE(::SetFilePointerEx(f.get(), at, nullptr, FILE_BEGIN) && ::WriteFile(f.get(), &marker, 8, &written, nullptr));
+    }
+    Show(stock);
+    Tick(stock);
+    ASSERT_TRUE(Loaded(stock));
+    requests = MinuteRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(At32(requests[1], 20), 100);
+    EXPECT_EQ(requests[1][28], 1);
+    EXPECT_EQ(FileSize(file), 192 * 227);
+    std::vector<tagMinuteDataBase> back(1440);
+    EXPECT_EQ(minutechart::ReadMinuteFile(file, back.data()), 192);
+    EXPECT_EQ(back[99].volume, 777);
+    EXPECT_EQ(memcmp(&back[100], &before[100], 92 * sizeof(tagMinuteDataBase)), 0);
+    EXPECT_EQ(Today(stock)[99].volume, 777);
+}
+
+TEST_F(MinuteChartLive, TicksBeforeTheDayArrivesAreMergedInOrder) {
+    const tagStockBaseIndex gold = Record(7, "AUT+D");
+    Show(gold);
+    Tick(gold);   // asks for the day; its answer waits in the queue while more ticks come
+    server_.PublishStep(100);
+    Tick(gold);
+    server_.PublishStep(100);
+    Tick(gold);
+    EXPECT_EQ(chart_->pendingTicks(InstrumentKey(gold)), 3u);
+    ASSERT_TRUE(Loaded(gold));
+    server_.PublishStep(100);
+    const tagMARKETDATABase last = Tick(gold);
+    EXPECT_EQ(chart_->pendingTicks(InstrumentKey(gold)), 0u);
+    const tagMinuteDataBase* day = Today(gold);
+    ASSERT_NE(day, nullptr);
+    const int n = minutechart::FilledSlots(day, 1440);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(day[n - 1].dayVolume, last.volume);
+    EXPECT_EQ(day[n - 1].close, last.last);
+    int64_t volume = 0;
+    for (int i = 0; i < n; ++i) volume += day[i].volume;
+    EXPECT_EQ(volume, last.volume) << "no tick folded in twice or backwards";
+}
+
+TEST_F(MinuteChartLive, MalformedAnswersLeaveNoFileAndNoWait) {
+    struct Case { const char* what; quotesim::Malformed how; };
+    const Case cases[] = {{"cut to half", quotesim::Malformed::kTruncated},
+                          {"length 0x7FFFFFFF", quotesim::Malformed::kInflatedCount}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.SetMalformed(cmd_minutedata, c.how);
+        const tagStockBaseIndex stock = Record(0, "600004");
+        Show(stock);
+        Tick(stock);
+        ASSERT_TRUE(Loaded(stock)) << "a damaged answer still answers its request";
+        EXPECT_EQ(FileSize(TodayFile(L"SH600004.quote")), -1);
+        EXPECT_EQ(chart_->GetNumByMinData(&stock), 0);
+        chart_->OnLeaveCurrentWnd();
+    }
+}
+
+TEST_F(MinuteChartLive, OneThreeAndTenDays) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Show(stock);
+    Tick(stock);
+    ASSERT_TRUE(Loaded(stock));
+    EXPECT_EQ(chart_->daysShown, 1);
+    EXPECT_EQ(chart_->totalSlots, 253);
+    for (int days = 2; days <= 10; ++days) {
+        ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_DOWN, 0);
+        ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->daysShown == days && chart_->outstanding == 0; })) << days;
+        if (days == 3) {
+            EXPECT_EQ(chart_->totalSlots, 726);
+        }
+    }
+    EXPECT_EQ(chart_->totalSlots, 2420);
+    const size_t asked = MinuteRequests().size();
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_DOWN, 0);
+    testkit::PumpPending();
+    EXPECT_EQ(MinuteRequests().size(), asked) << "no eleventh day";
+    EXPECT_EQ(chart_->daysShown, 10);
+    // A past day comes from the server once, then from its file.
+    const std::vector<std::string> requests = MinuteRequests();
+    const int32_t oldest = At32(requests.back(), 16);
+    wchar_t past[MAX_PATH];
+    swprintf(past, MAX_PATH, L"%lsdata\\SH600000\\minute\\%d\\SH600000_%d.quote", home_.path().c_str(), oldest / 100, oldest);
+    EXPECT_EQ(FileSize(past), 252 * 227 + 227) << "a whole past day, slots 0..252";
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_UP, 0);
+    EXPECT_EQ(chart_->daysShown, 9);
+    EXPECT_EQ(chart_->totalSlots, 9 * 242);
+}
+
+TEST_F(MinuteChartLive, AtMostFiveOverlaysEachOnce) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Show(stock);
+    DrainSubscriptions();
+    const std::vector<std::string> codes = OverlayCodes();
+    std::vector<int> results;
+    for (const std::string& code : codes) results.push_back(chart_->OverlayStock(Record(0, code.c_str())));
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, 0, 2}));
+    EXPECT_EQ(chart_->DelOverlayStock(&chart_->overlays[4].record), 0);
+    EXPECT_EQ(chart_->OverlayStock(Record(0, codes[0].c_str())), 3);
+    EXPECT_EQ(chart_->OverlayStock(Record(0, codes[4].c_str())), 0);
+    EXPECT_EQ(minutechart::ReadOverlayKeys(0, __overlayStockConfig__).size(), 5u);
+
+    // Through the title bar's message: a refused overlay subscribes nothing.
+    DrainSubscriptions();
+    ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(Record(0, codes[5].c_str()))), 1);
+    EXPECT_EQ(Subscribed(DrainSubscriptions(), codes[5].c_str(), 1), 0);
+
+    // The current instrument as an overlay: removing it keeps its day and subscription.
+    ::SendMessageW(chartWnd_, WM_OVERLAY_REMOVE, reinterpret_cast<WPARAM>(new tagStockBaseIndex(Record(0, codes[4].c_str()))), 1);
+    EXPECT_EQ(chart_->OverlayStock(stock), 0);
+    Tick(stock);
+    ASSERT_TRUE(Loaded(stock));
+    EXPECT_EQ(chart_->DelOverlayStock(&stock), 0);
+    EXPECT_NE(Today(stock), nullptr);
+    EXPECT_EQ(Subscribed(DrainSubscriptions(), "600000", 0), 0);
+    EXPECT_EQ(chart_->overlays.size(), 4u);
+}
+
+TEST_F(MinuteChartLive, ADrawingAtALargePriceSurvivesARestart) {
+    const tagStockBaseIndex first = Record(0, "600004"), stock = Record(0, "600000");
+    Show(first);
+    Tick(first);
+    ASSERT_TRUE(Loaded(first));
+    Show(stock);   // change of instrument
+    Tick(stock);
+    ASSERT_TRUE(Loaded(stock));
+    for (const std::string& code : OverlayCodes()) {
+        ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(Record(0, code.c_str()))), 1);
+    }
+    ASSERT_EQ(chart_->overlays.size(), 5u);
+    minutechart::MinuteDrawing line;
+    line.type = 1;
+    line.colour = 0x00FFFF;
+    line.position[0] = 20;
+    line.price[0] = 4294967.296;   // thousandths beyond 32 bits
+    line.position[1] = 40;
+    line.price[1] = 12.5;
+    chart_->drawings().push_back(line);
+    ::SendMessageW(chartWnd_, UWM_DRAW_CHANGED, 0, 0);
+
+    DestroyChart();   // the program ends and starts again
+    CreateChart();
+    Show(stock);
+    EXPECT_EQ(chart_->overlays.size(), 5u) << "overlays come back from their file";
+    Tick(stock);
+    ASSERT_TRUE(Loaded(stock));
+    ASSERT_EQ(chart_->drawings().size(), 1u);
+    EXPECT_EQ(chart_->drawings()[0].type, 1);
+    EXPECT_DOUBLE_EQ(chart_->drawings()[0].position[0], 20);
+    EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[0], 4294967.296);
+    EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[1], 12.5);
+}
+
+}  // namespace
