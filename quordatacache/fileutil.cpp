@@ -165,8 +165,13 @@ int quorDeleteFiles(const wchar_t* folder, const wchar_t* pattern) {
 }
 
 int quorClearFiles(const wchar_t* folder) {
-    if (IsEmptyOrRoot(folder)) return 1;
-    std::wstring root = Trimmed(folder);
+    if (IsEmpty(folder)) return 1;
+    // The shell passes its data folder as "%sdata\\*": the walk's own pattern, not part of the name.
+    std::wstring named(folder);
+    if (named.size() >= 2 && named.back() == L'*' && (named[named.size() - 2] == L'\\' || named[named.size() - 2] == L'/'))
+        named.resize(named.size() - 2);
+    if (IsEmptyOrRoot(named.c_str())) return 1;
+    std::wstring root = Trimmed(named.c_str());
     DWORD a = Attributes(root.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT)) return 1;
     ForEachChild(root, L"*", [](const std::wstring& path, const WIN32_FIND_DATAW& fd) { RemoveEntry(path, fd); });

@@ -366,7 +366,8 @@ QUORDATA_API int quorGetFileName(const wchar_t* path, CString& name);
 QUORDATA_C int quorDeleteDirectory(const wchar_t* folder);
 // Deletes the plain files in the folder that match the pattern: 1.
 QUORDATA_C int quorDeleteFiles(const wchar_t* folder, const wchar_t* pattern);
-// Deletes every file and sub-folder inside the folder; the folder stays: 1.
+// Deletes every file and sub-folder inside the folder; the folder stays: 1. The folder may end in
+// "\\*" (the shell passes "%sdata\\*"); a drive or the root is never emptied.
 QUORDATA_C int quorClearFiles(const wchar_t* folder);
 // Copies a folder tree into a new folder: 1. 0 for a null source, an existing target, or a target
 // that lies inside the source.
