@@ -230,11 +230,8 @@ int quorCommonData::getMarginCommission(const tagStockBaseIndex* stock, tagMargi
         std::string product = Bounded(stock->productCode, sizeof stock->productCode);
         std::string key = EntryKey(1, market, type, product.c_str());
         auto entries = m_accountEntries.find(name);
-        if (entries == m_accountEntries.end() || !entries->second.count(key)) {
-            AddFutureCode(market, type, product.c_str());
-            entries = m_accountEntries.find(name);
-            if (entries == m_accountEntries.end()) return 0;
-        }
+        if (entries == m_accountEntries.end()) return 0;   // an account without entries gets none
+        if (!entries->second.count(key)) AddFutureCode(market, type, product.c_str());
         auto e = entries->second.find(key);
         if (e == entries->second.end()) return 0;
         *out = e->second;
@@ -279,11 +276,15 @@ void quorCommonData::AddFutureCode(int market, int type, const char* product) {
     tagStockBaseIndex instrument;
     if (_dataQuote && _dataQuote->GetIndexAnsi(market, code.c_str(), instrument) == 1)
         entry.multiplier = instrument.multiplier;
+    // Futures accounts in name order, up to the first that has no entries at all: that one and
+    // the accounts after it keep what they have. An account that holds the product already is
+    // passed over rather than ending the walk, so the accounts after it still get their entry.
     for (const auto& a : m_accounts) {
         if (a.second.kind != 1) continue;
-        Entries& entries = m_accountEntries[a.first];
-        if (entries.count(key)) continue;   // this account has it; the others may not
-        entries[key] = entry;
+        auto entries = m_accountEntries.find(a.first);
+        if (entries == m_accountEntries.end()) break;
+        if (entries->second.count(key)) continue;
+        entries->second[key] = entry;
         m_accountsTouched = true;
     }
 }
