@@ -1,6 +1,6 @@
 // The daily-history fetch: a blocking query answered from the instrument's daily file, extended
 // from the server on demand, and the callback that appends the server's replies to the file.
-#include "quorsocketcomm.h"   // WinSock before <windows.h>
+#include "quorsocketcomm.h"
 
 #include <cstring>
 #include <cwchar>

@@ -1,6 +1,6 @@
 #pragma once
 // Library-internal state shared between the connection and the communication thread.
-#include "unique_socket.h"   // WinSock 2 before <windows.h>
+#include "unique_socket.h"
 #include <windows.h>
 
 namespace quorcomm {

@@ -6,7 +6,7 @@
 // Frames: a 16-byte tagFrameHeader, then the payload, zlib-compressed whenever compression works.
 // A frame announcing more than kMaxFrameBytes (either length) is a failed exchange; nothing is
 // allocated for it. Status convention of the connection: 1 success, 0 failure (null for payloads).
-#include "unique_socket.h"   // WinSock 2 before <windows.h>
+#include "unique_socket.h"
 #include <windows.h>
 
 #include <cstdint>
