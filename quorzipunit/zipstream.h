@@ -28,7 +28,55 @@ inline int64_t Sub64(int64_t a, int64_t b) { return (int64_t)((uint64_t)a - (uin
 size_t PackInt(int64_t value, uint8_t* out);
 // Reads a packed integer of at most `maxBytes` bytes; returns the bytes used, 0 when the input
 // ends first or the integer runs longer. The value is the magnitude negated modulo 2^64.
-size_t UnpackInt(const uint8_t* in, size_t avail, size_t maxBytes, uint64_t* value);
+// Inline: the exported readers call it once per field.
+QUORZIP_INLINE size_t UnpackInt(const uint8_t* in, size_t avail, size_t maxBytes, uint64_t* value) {
+    if (avail >= maxBytes) {
+        // Room for the longest integer allowed: only the length cap needs checking, and the
+        // common lengths (up to four bytes) run without a loop.
+        const uint8_t b = in[0];
+        uint64_t mag = (uint64_t)(b >> 2);
+        size_t n = 1;
+        if (b & 2) {
+            const uint8_t g1 = in[1];
+            mag += (uint64_t)(g1 >> 1) << 6;
+            n = 2;
+            if (g1 & 1) {
+                const uint8_t g2 = in[2];
+                mag += (uint64_t)(g2 >> 1) << 13;
+                n = 3;
+                if (g2 & 1) {
+                    unsigned shift = 20;
+                    for (;;) {
+                        if (n >= maxBytes) return 0;
+                        const uint8_t g = in[n++];
+                        mag += (uint64_t)(g >> 1) << shift;
+                        if (!(g & 1)) break;
+                        shift += 7;
+                    }
+                }
+            }
+        }
+        *value = (b & 1) ? 0 - mag : mag;
+        return n;
+    }
+    if (avail == 0) return 0;
+    uint8_t b = in[0];
+    uint64_t mag = (uint64_t)(b >> 2);
+    size_t n = 1;
+    if (b & 2) {
+        unsigned shift = 6;
+        for (;;) {
+            if (n >= avail || n >= maxBytes) return 0;   // ended early, or longer than the reader allows
+            uint8_t g = in[n++];
+            mag += (uint64_t)(g >> 1) << shift;
+            shift += 7;
+            if (!(g & 1)) break;
+        }
+    }
+    *value = (b & 1) ? 0 - mag : mag;
+    return n;
+}
+
 
 // Copies up to `n` bytes of text into a field of `size` bytes: at most size - 1 bytes and a
 // terminator; the field is otherwise left as it was.
@@ -85,20 +133,33 @@ public:
     void Symbol(char* field, size_t size, int32_t* previous);
 
 private:
-    // Inlined fast path: a one- or two-byte integer, with room for the longest one the reader takes.
+    // Inlined fast path: an integer of up to four bytes (prices, times, volumes, most amounts),
+    // with room for the longest one the reader takes, so no byte needs its own bounds check.
     QUORZIP_INLINE uint64_t Packed(size_t maxBytes) {
         if (left_ >= maxBytes) {
-            const uint8_t b = p_[0];
-            if (!(b & 2)) {
-                ++p_; --left_;
-                return (b & 1) ? 0 - (uint64_t)(b >> 2) : (uint64_t)(b >> 2);
+            const uint8_t* p = p_;
+            const uint8_t b = p[0];
+            uint64_t mag = (uint64_t)(b >> 2);
+            size_t n = 1;
+            if (b & 2) {
+                const uint8_t g1 = p[1];
+                mag += (uint64_t)(g1 >> 1) << 6;
+                n = 2;
+                if (g1 & 1) {
+                    const uint8_t g2 = p[2];
+                    mag += (uint64_t)(g2 >> 1) << 13;
+                    n = 3;
+                    if (g2 & 1) {
+                        const uint8_t g3 = p[3];
+                        if (g3 & 1) return PackedSlow(maxBytes);
+                        mag += (uint64_t)(g3 >> 1) << 20;
+                        n = 4;
+                    }
+                }
             }
-            const uint8_t g = p_[1];
-            if (!(g & 1)) {
-                p_ += 2; left_ -= 2;
-                uint64_t mag = (uint64_t)(b >> 2) + ((uint64_t)(g >> 1) << 6);
-                return (b & 1) ? 0 - mag : mag;
-            }
+            p_ += n;
+            left_ -= n;
+            return (b & 1) ? 0 - mag : mag;
         }
         return PackedSlow(maxBytes);
     }
