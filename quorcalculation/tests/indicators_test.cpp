@@ -1,7 +1,7 @@
 // The built-in indicators on small bar fixtures: hand-computed values and straightforward
-// references per family, the documented edge cases, the mended formulas (KDJ weights, CR and DMI
-// units, STOCH where only one extreme exists), daily against minute bars, and no infinity or NaN
-// on degenerate bars.
+// references per family, the edge cases of each formula (KDJ weights, CR and DMI units, STOCH
+// where only one extreme exists), daily against minute bars, and no infinity or NaN on
+// degenerate bars.
 #include <gtest/gtest.h>
 
 #include <cmath>
