@@ -50,23 +50,46 @@ function(corvane_library name)
   endif()
 endfunction()
 
-# corvane_test(name SOURCES ... [LIBS ...] [WINDOW] [GUEST_ARGS ...])
+# corvane_test(name SOURCES ... [LIBS ...] [WINDOW] [SERIAL] [HTTP] [GUEST_ARGS ...])
 # A GoogleTest program run by ctest under Wine, one ctest entry per program (label "headless"
 # or "window"). Tests are headless unless marked WINDOW: they create windows or need a display.
 # Headless programs are built in the i686 build as well and run by scripts/test32 as 32-bit code
 # in an emulated guest that sees only the bin/ folder; GUEST_ARGS are added there only (for
 # example --gtest_filter=... when a whole suite is too slow under emulation).
 # Window programs are built and run in the x86_64 build only.
+# SERIAL (window programs that depend on focus, activation or mouse capture: menus, popups,
+#   modal dialogs, the main frame): ctest runs the program with no other test beside it. All
+#   programs share one display and one desktop, where any window that is shown or activated
+#   can take the focus from another program's window; the other tests still run in parallel.
+# HTTP: the program runs through tools/testkit/run_with_http_server.sh, with a loopback HTTP
+#   server serving a folder that the test fills (tools/testkit/http_fixture.h). The server is a
+#   Linux process, so such programs run in the x86_64 build only.
 function(corvane_test name)
-  cmake_parse_arguments(A "WINDOW" "" "SOURCES;LIBS;GUEST_ARGS" ${ARGN})
-  if(NOT CORVANE_TESTS OR (A_WINDOW AND NOT CORVANE_WINDOW_TESTS))
+  cmake_parse_arguments(A "WINDOW;SERIAL;HTTP" "" "SOURCES;LIBS;GUEST_ARGS" ${ARGN})
+  set(_host_only FALSE)
+  if(A_WINDOW OR A_SERIAL OR A_HTTP)
+    set(_host_only TRUE)
+  endif()
+  if(NOT CORVANE_TESTS OR (_host_only AND NOT CORVANE_WINDOW_TESTS))
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} testkit GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  if(A_WINDOW)
+  if(A_HTTP)
+    add_test(NAME ${name}
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tools/testkit/run_with_http_server.sh ${CMAKE_BINARY_DIR}
+                     $<TARGET_FILE:${name}> --gtest_color=no
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  endif()
+  if(A_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(A_WINDOW OR A_SERIAL)
     set_tests_properties(${name} PROPERTIES LABELS window)
+  elseif(A_HTTP)
+    set_tests_properties(${name} PROPERTIES LABELS http)
   else()
     set_tests_properties(${name} PROPERTIES LABELS headless)
     list(JOIN A_GUEST_ARGS " " _args)

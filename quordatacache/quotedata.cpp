@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "quordatacache.h"
+#include "quormarkets.h"
 #include "unique_handle.h"
 
 namespace {
@@ -26,8 +27,8 @@ size_t SearchableLength(const char* code) {
     return n < sizeof(tagStockBaseIndex::code) ? n : 0;
 }
 
-bool BinarySearched(int market) { return market == 0 || market == 1; }
-bool Scanned(int market) { return (market >= 2 && market <= 6) || market == 13 || market == 14; }
+bool BinarySearched(int market) { return QuorIsStockMarket(market); }
+bool Scanned(int market) { return QuorIsFuturesMarket(market) || market == 13 || market == 14; }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // group tail with it.
 #include <cstring>
 
+#include "quormarkets.h"
 #include "quormathbase.h"
 #include "quorzipunit.h"
 #include "sessions.h"
@@ -64,11 +65,15 @@ static_assert(kFutEnd == 127 && kComEnd == 86 && kOptEnd == 110, "the compact la
 
 enum class Group { kStock, kFutures, kCommodity, kOption };
 
+// The merge's bar layout by family. Markets 13 and above are refused before this is asked; every
+// market above 9 takes the option layout.
 Group GroupOf(int market) {
-    if (market <= 1) return Group::kStock;
-    if (market <= 6) return Group::kFutures;
-    if (market <= 9) return Group::kCommodity;
-    return Group::kOption;
+    switch (QuorMarketFamilyOf(market)) {
+    case QuorMarketFamily::kStock: return Group::kStock;
+    case QuorMarketFamily::kFutures: return Group::kFutures;
+    case QuorMarketFamily::kCommodity: return Group::kCommodity;
+    default: return Group::kOption;
+    }
 }
 
 int CompactSize(Group g) {
@@ -174,7 +179,7 @@ struct Layout {
 void OpenFirstSlot(uint8_t* bar, int market, bool auction, Group group, const uint8_t* snap,
                    const tagStockBaseIndex& instrument) {
     int label;
-    if (market <= 1) label = auction ? MinuteLabel(555) : MinuteLabel(565);
+    if (QuorIsStockMarket(market)) label = auction ? MinuteLabel(555) : MinuteLabel(565);
     else label = MinuteLabel(kSessionTable[market][0]);
     bar[kPhase] = (market == 6 || market == 7) ? 1 : 2;
     Put32(bar, kTime, label);
@@ -328,8 +333,8 @@ int merge_minute_data_from_market(int layout, bool withAuction, void* bars, cons
     const int tenths = Get32(snap, kSnapTime);
     if (tenths < 0 || tenths / 36000 > 23) return -1;
     const int market = StockMarket(*instrument);
-    if (market >= 13) return -1;
-    const bool auction = withAuction && market <= 1;
+    if (QuorMarketFamilyOf(market) == QuorMarketFamily::kOther) return -1;   // no session table
+    const bool auction = withAuction && QuorIsStockMarket(market);
     const int minute = tenths / 600, second = (tenths / 10) % 60;
 
     Pick pick = PickSlot(market, auction, snap[kSnapPhase], StockNightEndCode(*instrument), minute, second,

@@ -3,6 +3,7 @@
 
 #include "ansi_text.h"
 #include "fieldseq.h"
+#include "quormarkets.h"
 #include "quorzipunit.h"
 
 namespace quorzip {
@@ -31,9 +32,11 @@ const SeqField kCommodityExtra[] = {
 
 // Fewest bytes one record of the market takes: flag, code, previous close, position, extras.
 size_t MinRecordBytes(int market) {
-    if (market >= 2 && market <= 6) return 4 + 6 + 1;
-    if (market >= 7 && market <= 9) return 4 + 1 + 15 + 10;
-    return 4;
+    switch (QuorMarketFamilyOf(market)) {
+    case QuorMarketFamily::kFutures: return 4 + 6 + 1;
+    case QuorMarketFamily::kCommodity: return 4 + 1 + 15 + 10;
+    default: return 4;
+    }
 }
 
 }  // namespace
@@ -68,13 +71,14 @@ int32_t unzip_codelist_bounded(int32_t market, tagStockBaseIndex* records, int32
         int32_t pos = in.I32();
         if (pos < 0 || pos >= count) in.Fail();   // a position outside the list would index past the arrays
         rec.listPos = (uint16_t)pos;
-        if (market >= 2 && market <= 6) {
-            ReadSeq(in, kFuturesExtra, &rec, ctx);
-        } else if (market >= 7 && market <= 9) {
-            ReadSeq(in, kCommodityExtra, &rec, ctx);
-        } else if (market <= 1) {
+        switch (QuorMarketFamilyOf(market)) {
+        case QuorMarketFamily::kFutures: ReadSeq(in, kFuturesExtra, &rec, ctx); break;
+        case QuorMarketFamily::kCommodity: ReadSeq(in, kCommodityExtra, &rec, ctx); break;
+        case QuorMarketFamily::kStock:
             rec.multiplier = 1;
             rec.futuresValue6 = 1;
+            break;
+        default: break;   // options and markets 13 and above carry no extra fields here
         }
         if (!in.ok()) return -1;
         // The wide fields sit at odd offsets: address them as bytes, never as wchar_t*.
@@ -120,8 +124,8 @@ int32_t zip_codelist_bounded(const tagStockBaseIndex* records, int32_t recordSiz
         w.Bytes(rec.name, n);
         w.Int(rec.preClose);
         w.Int(rec.listPos);
-        if (market >= 2 && market <= 6) WriteSeq(w, kFuturesExtra, &rec, ctx);
-        else if (market >= 7 && market <= 9) WriteSeq(w, kCommodityExtra, &rec, ctx);
+        if (QuorIsFuturesMarket(market)) WriteSeq(w, kFuturesExtra, &rec, ctx);
+        else if (QuorIsCommodityMarket(market)) WriteSeq(w, kCommodityExtra, &rec, ctx);
         if (flag) *flag = flagValue;
     }
     return w.ok() ? (int32_t)w.written() : -1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fieldseq.h"
+#include "quormarkets.h"
 #include "quorzipunit.h"
 
 namespace quorzip {
@@ -64,15 +65,21 @@ const SeqField kOptionExt[] = {   // markets 10-12
 #undef OX
 
 void ReadExt(Reader& in, void* rec, const SeqContext& ctx) {
-    if (ctx.market >= 2 && ctx.market <= 6) ReadSeq(in, kFuturesExt, rec, ctx);
-    else if (ctx.market >= 7 && ctx.market <= 9) ReadSeq(in, kCommodityExt, rec, ctx);
-    else if (ctx.market >= 10 && ctx.market <= 12) ReadSeq(in, kOptionExt, rec, ctx);
+    switch (QuorMarketFamilyOf(ctx.market)) {
+    case QuorMarketFamily::kFutures: ReadSeq(in, kFuturesExt, rec, ctx); break;
+    case QuorMarketFamily::kCommodity: ReadSeq(in, kCommodityExt, rec, ctx); break;
+    case QuorMarketFamily::kOption: ReadSeq(in, kOptionExt, rec, ctx); break;
+    default: break;   // stock markets and markets 13 and above carry no extension
+    }
 }
 
 void WriteExt(Writer& out, const void* rec, const SeqContext& ctx) {
-    if (ctx.market >= 2 && ctx.market <= 6) WriteSeq(out, kFuturesExt, rec, ctx);
-    else if (ctx.market >= 7 && ctx.market <= 9) WriteSeq(out, kCommodityExt, rec, ctx);
-    else if (ctx.market >= 10 && ctx.market <= 12) WriteSeq(out, kOptionExt, rec, ctx);
+    switch (QuorMarketFamilyOf(ctx.market)) {
+    case QuorMarketFamily::kFutures: WriteSeq(out, kFuturesExt, rec, ctx); break;
+    case QuorMarketFamily::kCommodity: WriteSeq(out, kCommodityExt, rec, ctx); break;
+    case QuorMarketFamily::kOption: WriteSeq(out, kOptionExt, rec, ctx); break;
+    default: break;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,25 @@
 #include "CDC.h"
 
+#include "Internal.h"
+
 IMPLEMENT_DYNAMIC(CDC, CObject)
 
 CDC::CDC() noexcept = default;
 
 CDC::~CDC() {
     if (owned_) DeleteDC();
+}
+
+CDC* CDC::FromHandle(HDC hDC) {
+    return mfcshim::TempFromHandle<CDC>(hDC, [](HDC h) {
+        CDC* p = new CDC;
+        p->Attach(h);
+        return p;
+    });
+}
+
+void CDC::DeleteTempMap() {
+    mfcshim::DeleteTempObjects<CDC, HDC>([](CDC* p) { p->Detach(); });
 }
 
 BOOL CDC::Attach(HDC hDC) noexcept {

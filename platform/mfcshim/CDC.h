@@ -15,6 +15,11 @@ public:
 
     HDC m_hDC = nullptr;
 
+    // A temporary CDC of this thread that borrows `hDC` (one per DC, freed at the thread's next
+    // idle time or by DeleteTempMap, never deleting or releasing the DC); null for null.
+    static CDC* FromHandle(HDC hDC);
+    static void DeleteTempMap();
+
     BOOL Attach(HDC hDC) noexcept;      // borrows; FALSE if one is attached already
     HDC Detach() noexcept;
     HDC GetSafeHdc() const noexcept { return m_hDC; }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cwctype>
 
+#include "CWinApp.h"
 #include "CWnd.h"
 
 CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate) noexcept
@@ -69,8 +70,14 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value) noexcept {
     if (!h) return;
     if (pDX->m_bSaveAndValidate) {
         int parsed = 0;
-        if (ParseInt(ControlText(h).GetString(), parsed)) value = parsed;
-        else pDX->Fail();
+        if (ParseInt(ControlText(h).GetString(), parsed)) {
+            value = parsed;
+        } else {
+            // Owned by the dialog, on the dialog's thread: the dialog waits for the answer and
+            // gets the focus back, which Fail then puts on the field.
+            ::MessageBoxW(pDX->m_pDlgWnd->m_hWnd, L"请输入一个整数。", AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+            pDX->Fail();
+        }
     } else {
         CString text;
         text.Format(L"%d", value);

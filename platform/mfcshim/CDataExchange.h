@@ -26,8 +26,9 @@ private:
 };
 
 MFCSHIM_API void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) noexcept;
-// Integers: optional white space and sign, decimal digits, optional white space; anything else
-// or a value outside int fails the exchange.
+// Integers: optional white space and sign, decimal digits, optional white space. Anything else
+// or a value outside int shows "请输入一个整数。" in a message box owned by the dialog, then fails
+// the exchange with the focus and the selection on the field.
 MFCSHIM_API void DDX_Text(CDataExchange* pDX, int nIDC, int& value) noexcept;
 // Binds a member control object to the dialog's control (subclassing it) on first exchange.
 MFCSHIM_API void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) noexcept;

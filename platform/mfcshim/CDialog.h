@@ -9,6 +9,15 @@
 //
 // IDOK runs OnOK (UpdateData(TRUE), then EndDialog(IDOK) only when the data is valid), IDCANCEL
 // runs OnCancel (EndDialog(IDCANCEL)); WM_INITDIALOG runs OnInitDialog (UpdateData(FALSE)).
+//
+// DoModal on a worker thread (the login worker's prompts): the dialog belongs to the thread that
+// runs DoModal, and its loop runs there; the owner may be a window of the UI thread. The owner is
+// disabled and enabled again across threads, which sends it messages: the owner's thread must
+// keep pumping while the prompt runs (never wait for the worker without pumping). The worker's
+// loop never calls the owner's objects (pre-translation stops at the first window of another
+// thread). EndDialog may come from any thread.
+#include <atomic>
+
 #include "CWnd.h"
 
 class MFCSHIM_API CDialog : public CWnd {
@@ -40,8 +49,8 @@ private:
     friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
     HWND CreateFromTemplate(LPCWSTR name, HWND owner);
     bool modal_ = false;
-    bool modalDone_ = false;
-    INT_PTR modalResult_ = -1;
+    std::atomic<bool> modalDone_{false};
+    std::atomic<INT_PTR> modalResult_{-1};
 };
 
 // The dialog procedure of every CDialog: WM_INITDIALOG -> OnInitDialog.

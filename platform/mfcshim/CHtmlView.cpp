@@ -228,7 +228,7 @@ bool CHtmlView::CreateBrowser() {
         }
         container->Release();
     }
-    m_pBrowserApp->put_Silent(VARIANT_TRUE);
+    m_pBrowserApp->put_Silent(silent_ ? VARIANT_TRUE : VARIANT_FALSE);
     return true;
 }
 
@@ -305,6 +305,17 @@ void CHtmlView::Navigate2(LPCWSTR lpszURL, DWORD dwFlags, LPCWSTR lpszTargetFram
     VariantClear(&target);
     VariantClear(&post);
     VariantClear(&headers);
+}
+
+void CHtmlView::SetSilent(BOOL bSilent) {
+    silent_ = bSilent != FALSE;
+    if (m_pBrowserApp) m_pBrowserApp->put_Silent(silent_ ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+BOOL CHtmlView::GetSilent() const {
+    VARIANT_BOOL silent = VARIANT_FALSE;
+    if (m_pBrowserApp && SUCCEEDED(m_pBrowserApp->get_Silent(&silent))) return silent != VARIANT_FALSE;
+    return silent_;
 }
 
 CString CHtmlView::GetLocationURL() const {

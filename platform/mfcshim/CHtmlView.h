@@ -28,6 +28,11 @@ public:
     CString GetLocationURL() const;
     // FALSE while the view shows the fallback window.
     BOOL HasBrowser() const { return m_pBrowserApp != nullptr; }
+    // Silent: the browser shows no dialog boxes of its own (script errors, certificate prompts).
+    // On by default; the setting is kept for a browser created later and reported as set while
+    // the fallback window is shown.
+    void SetSilent(BOOL bSilent);
+    BOOL GetSilent() const;
     HWND GetFallbackWnd() const { return fallback_; }
 
     // Events of the browser control. The base handlers do nothing, except OnNewWindow2, which
@@ -61,4 +66,5 @@ private:
     HWND fallback_ = nullptr;
     CString lastUrl_;
     bool oleInitialized_ = false;
+    bool silent_ = true;
 };

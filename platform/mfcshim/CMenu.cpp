@@ -2,6 +2,7 @@
 
 #include "CDynLinkLibrary.h"
 #include "CWnd.h"
+#include "Internal.h"
 
 IMPLEMENT_DYNAMIC(CMenu, CObject)
 
@@ -19,6 +20,18 @@ BOOL CMenu::LoadMenu(LPCWSTR lpszResourceName) {
 
 BOOL CMenu::CreateMenu() { return m_hMenu ? FALSE : Attach(::CreateMenu()); }
 BOOL CMenu::CreatePopupMenu() { return m_hMenu ? FALSE : Attach(::CreatePopupMenu()); }
+
+CMenu* CMenu::FromHandle(HMENU hMenu) {
+    return mfcshim::TempFromHandle<CMenu>(hMenu, [](HMENU h) {
+        CMenu* p = new CMenu;
+        p->m_hMenu = h;   // borrowed: owned_ stays false
+        return p;
+    });
+}
+
+void CMenu::DeleteTempMap() {
+    mfcshim::DeleteTempObjects<CMenu, HMENU>([](CMenu* p) { p->Detach(); });
+}
 
 BOOL CMenu::Attach(HMENU hMenu) {
     if (m_hMenu || !hMenu) return FALSE;

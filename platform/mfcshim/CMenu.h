@@ -1,7 +1,8 @@
 #pragma once
 // CMenu: a menu handle with ownership. A menu made by LoadMenu or CreatePopupMenu belongs to
 // the object and is destroyed with it unless Detach hands it on; GetSubMenu returns an object
-// that belongs to this one (valid while this one lives) and never owns its handle.
+// that belongs to this one (valid while this one lives) and never owns its handle; FromHandle
+// returns a temporary object of this thread that never owns its handle either.
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     BOOL LoadMenu(LPCWSTR lpszResourceName);
     BOOL CreateMenu();
     BOOL CreatePopupMenu();
+    // A temporary wrapper of `hMenu` (one per menu and thread, freed at the thread's next idle
+    // time or by DeleteTempMap); destroying it never destroys the menu. Null for null.
+    static CMenu* FromHandle(HMENU hMenu);
+    static void DeleteTempMap();
+
     BOOL Attach(HMENU hMenu);                  // takes ownership
     HMENU Detach();
     BOOL DestroyMenu();

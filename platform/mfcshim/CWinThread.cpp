@@ -1,5 +1,6 @@
 #include "CWinThread.h"
 
+#include "CMenu.h"
 #include "CWnd.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -61,6 +62,10 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CWinThread::OnIdle(LONG lCount) {
-    if (lCount <= 0) CWnd::DeleteTempMap();
+    if (lCount <= 0) {
+        CWnd::DeleteTempMap();
+        CDC::DeleteTempMap();
+        CMenu::DeleteTempMap();
+    }
     return FALSE;
 }

@@ -50,7 +50,6 @@ void MapRemove(HWND h, CWnd* p) {
 }
 
 // Per-thread state: temporary objects, the window being created, the message being handled.
-thread_local std::unordered_map<HWND, CWnd*>* t_temp = nullptr;
 thread_local CWnd* t_pWndInit = nullptr;
 thread_local HHOOK t_hHookCbt = nullptr;
 thread_local MSG t_lastMsg = {};
@@ -287,28 +286,16 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 CWnd* CWnd::FromHandle(HWND hWnd) {
     if (!hWnd) return nullptr;
     if (CWnd* p = FromHandlePermanent(hWnd)) return p;
-    try {
-        if (!t_temp) t_temp = new std::unordered_map<HWND, CWnd*>;
-        auto it = t_temp->find(hWnd);
-        if (it != t_temp->end()) return it->second;
+    return mfcshim::TempFromHandle<CWnd>(hWnd, [](HWND h) {
         CWnd* p = new CWnd;
-        p->m_hWnd = hWnd;
+        p->m_hWnd = h;
         p->temporary_ = true;
-        t_temp->emplace(hWnd, p);
         return p;
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 void CWnd::DeleteTempMap() {
-    if (!t_temp) return;
-    for (auto& entry : *t_temp) {
-        entry.second->m_hWnd = nullptr;
-        delete entry.second;
-    }
-    delete t_temp;
-    t_temp = nullptr;
+    mfcshim::DeleteTempObjects<CWnd, HWND>([](CWnd* p) { p->m_hWnd = nullptr; });
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -387,7 +374,11 @@ LRESULT CWnd::Default() {
 BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
     if (!pMsg) return FALSE;
     try {
+        const DWORD thread = ::GetCurrentThreadId();
         for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
+            // GetParent climbs from a popup to its owner, which may live on another thread (a
+            // worker's modal prompt owned by a UI-thread dialog): that object is not ours to call.
+            if (::GetWindowThreadProcessId(h, nullptr) != thread) break;
             CWnd* p = FromHandlePermanent(h);
             if (p && p->PreTranslateMessage(pMsg)) return TRUE;
             if (h == hWndStop) break;
@@ -466,6 +457,10 @@ void CWnd::GetWindowText(CString& rString) const {
 }
 int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+int CWnd::ReleaseDC(CDC* pDC) { return pDC && pDC->m_hDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
+CWnd* CWnd::GetDesktopWindow() { return FromHandle(::GetDesktopWindow()); }
 CWnd* CWnd::SetParent(CWnd* p) { return FromHandle(::SetParent(m_hWnd, p ? p->m_hWnd : nullptr)); }
 CWnd* CWnd::GetTopLevelParent() const {
     HWND h = m_hWnd;

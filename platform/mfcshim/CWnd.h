@@ -86,7 +86,8 @@ public:
     // Sends the message being handled now to the default procedure.
     LRESULT Default();
     // Offers a message to PreTranslateMessage of every bound window from pMsg->hwnd up to (and
-    // including) hWndStop; TRUE when one of them took it.
+    // including) hWndStop, or up to the first window of another thread; TRUE when one of them
+    // took it.
     static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
 
     // Dialog data exchange (see CDataExchange.h).
@@ -148,6 +149,15 @@ public:
     BOOL IsChild(const CWnd* pWnd) const;
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
     HICON GetIcon(BOOL bBigIcon) const;
+
+    // The window's device context for the client area (GetDC) or the whole window with its frame
+    // (GetWindowDC), as a temporary CDC of this thread (freed at idle time, like FromHandle's
+    // windows); the DC itself goes back with ReleaseDC. Null when no DC could be had.
+    CDC* GetDC();
+    CDC* GetWindowDC();
+    int ReleaseDC(CDC* pDC);
+    // The desktop window (a temporary object): the parent of popups that live on the desktop.
+    static CWnd* GetDesktopWindow();
 
 protected:
     // Default handlers, reached through the message-map entries of derived classes; each does

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "quormarkets.h"
 #include "quorzipunit.h"
 
 namespace quotesim {
@@ -17,17 +18,15 @@ constexpr size_t kItemRoom = 600;                  // one packed snapshot or min
 constexpr size_t kCodeListRoomPerRecord = 120;
 constexpr int32_t kCodeListSpare = 100;            // room for symbols the client adds itself
 
-bool IsFutures(uint8_t market) { return market >= 2 && market <= 6; }
-
 uint8_t TypeOf(const Instrument& in) {
-    if (in.market <= 1) return in.index ? kTypeIndex : kTypeStock;
-    if (IsFutures(in.market)) return kTypeFutures;
+    if (QuorIsStockMarket(in.market)) return in.index ? kTypeIndex : kTypeStock;
+    if (QuorIsFuturesMarket(in.market)) return kTypeFutures;
     return kTypePreciousMetal;
 }
 
 int32_t MultiplierOf(const Instrument& in) {
-    if (in.market <= 1) return 1;
-    if (IsFutures(in.market)) return 10;
+    if (QuorIsStockMarket(in.market)) return 1;
+    if (QuorIsFuturesMarket(in.market)) return 10;
     return in.market == 7 ? 1000 : 1;
 }
 
@@ -86,15 +85,15 @@ std::string Push(const std::string& items) {
 int32_t ZipFull(uint32_t listPos, const tagMARKETDATABase& record, const tagStockBaseIndex& instrument,
                 unsigned char* out, size_t room) {
     const uint8_t market = (uint8_t)StockMarket(instrument);
-    if (market <= 1) return zip_snapshot_client_bounded(listPos, &record, &instrument, out, room);
-    if (IsFutures(market)) return zip_future_client_bounded(listPos, &record, &instrument, out, room);
+    if (QuorIsStockMarket(market)) return zip_snapshot_client_bounded(listPos, &record, &instrument, out, room);
+    if (QuorIsFuturesMarket(market)) return zip_future_client_bounded(listPos, &record, &instrument, out, room);
     return zip_commodity_client_bounded(listPos, &record, &instrument, out, room);
 }
 
 int32_t ZipIncrement(uint32_t listPos, uint8_t market, const tagMARKETDATABase& before,
                      const tagMARKETDATABase& after, unsigned char* out, size_t room) {
-    if (market <= 1) return zip_snapshot_incre_bounded(listPos, &before, &after, out, room);
-    if (IsFutures(market)) return zip_future_incre_bounded(listPos, &before, &after, out, room);
+    if (QuorIsStockMarket(market)) return zip_snapshot_incre_bounded(listPos, &before, &after, out, room);
+    if (QuorIsFuturesMarket(market)) return zip_future_incre_bounded(listPos, &before, &after, out, room);
     return zip_commodity_incre_bounded(listPos, &before, &after, out, room);
 }
 
@@ -129,8 +128,9 @@ tagStockBaseIndex InstrumentRecord(size_t index) {
     PutWide(r, offsetof(tagStockBaseIndex, wname), in.name, 21);
     r.preClose = in.preClose;
     r.multiplier = MultiplierOf(in);
-    if (in.market <= 6) r.futuresValue6 = 1;   // travels with futures; stock readers set it
-    if (IsFutures(in.market)) {
+    // travels with futures; stock readers set it
+    if (QuorIsStockMarket(in.market) || QuorIsFuturesMarket(in.market)) r.futuresValue6 = 1;
+    if (QuorIsFuturesMarket(in.market)) {
         r.preSettle = in.preClose;
         r.limitUp = in.preClose + in.preClose / 10;
         r.limitDown = in.preClose - in.preClose / 10;

@@ -84,6 +84,48 @@ bool RecorderWindow::WaitFor(UINT msg, size_t count, DWORD timeout_ms) {
     return PumpUntil([&] { return Count(msg) >= count; }, timeout_ms);
 }
 
+// ---- Dialogs ---------------------------------------------------------------------------------
+
+namespace {
+bool ClassIs(HWND hwnd, const wchar_t* name) {
+    wchar_t cls[64] = {};
+    ::GetClassNameW(hwnd, cls, 64);
+    return _wcsicmp(cls, name) == 0;
+}
+
+struct DialogSearch {
+    HWND except;
+    HWND found;
+};
+
+// A named CALLBACK function, not a lambda: the 32-bit build needs the stdcall convention.
+BOOL CALLBACK MatchDialog(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<DialogSearch*>(param);
+    if (hwnd == search->except || !::IsWindowVisible(hwnd) || !ClassIs(hwnd, L"#32770")) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindThreadDialog(DWORD threadId, HWND except) {
+    DialogSearch search = {except, nullptr};
+    ::EnumThreadWindows(threadId, MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring DialogStaticTexts(HWND dialog) {
+    std::wstring texts;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!ClassIs(child, L"Static")) continue;
+        wchar_t text[512] = {};
+        ::GetWindowTextW(child, text, 512);
+        if (!text[0]) continue;
+        if (!texts.empty()) texts += L'\n';
+        texts += text;
+    }
+    return texts;
+}
+
 // ---- TempHome --------------------------------------------------------------------------------
 
 TempHome::TempHome() {
@@ -138,48 +180,6 @@ std::string ReadFileBytes(const std::wstring& path) {
     DWORD got = 0;
     while (::ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
     return out;
-}
-
-// ---- DibSurface ------------------------------------------------------------------------------
-
-DibSurface::DibSurface(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;   // top-down: row 0 is the top
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    dc_.reset(::CreateCompatibleDC(nullptr));
-    bitmap_.reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    bits_ = static_cast<const DWORD*>(bits);
-    if (dc_ && bitmap_) oldBitmap_ = ::SelectObject(dc_.get(), bitmap_.get());
-}
-
-DibSurface::~DibSurface() {
-    // Put the original bitmap back before the DIB is deleted: never delete a selected object.
-    if (dc_ && oldBitmap_) ::SelectObject(dc_.get(), oldBitmap_);
-}
-
-COLORREF DibSurface::Pixel(int x, int y) const {
-    if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
-    ::GdiFlush();
-    DWORD v = bits_[(size_t)y * width_ + x];   // 0x00RRGGBB in memory order B, G, R, X
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-}
-
-bool DibSurface::AllPixels(const RECT& r, COLORREF colour) const {
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (Pixel(x, y) != colour) return false;
-    return true;
-}
-
-void DibSurface::Fill(COLORREF colour) {
-    quor::unique_hbrush brush(::CreateSolidBrush(colour));
-    RECT all = {0, 0, width_, height_};
-    ::FillRect(dc_.get(), &all, brush.get());
 }
 
 }  // namespace testkit

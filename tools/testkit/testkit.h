@@ -1,6 +1,7 @@
 #pragma once
 // Helpers every test program links: bounded message pumps, a recorder window, a private home
-// folder per test, and a memory DC over a 32-bit DIB section for pixel checks.
+// folder per test; and, through the headers included at the end, a memory DC over a 32-bit DIB
+// section for pixel checks, screenshots, timer scripts for modal loops and the HTTP fixture.
 #include <windows.h>
 
 #include <functional>
@@ -63,35 +64,22 @@ private:
     std::wstring path_;
 };
 
+// The visible dialog-class window (a message box, a dialog from a template) of thread
+// `threadId`, other than `except`; null when there is none. For steps that answer a box.
+HWND FindThreadDialog(DWORD threadId, HWND except = nullptr);
+
+// The texts of a dialog's static controls, one per line: what a message box says.
+std::wstring DialogStaticTexts(HWND dialog);
+
 // Removes a folder and everything in it; false if anything stayed.
 bool RemoveTree(const std::wstring& folder);
 
 // Reads a whole file into bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
 
-// A memory DC over a top-down 32-bit DIB section of the given size.
-class DibSurface {
-public:
-    DibSurface(int width, int height);
-    ~DibSurface();
-    DibSurface(const DibSurface&) = delete;
-    DibSurface& operator=(const DibSurface&) = delete;
-
-    HDC dc() const { return dc_.get(); }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    // The pixel as COLORREF (0x00BBGGRR); flushes GDI first.
-    COLORREF Pixel(int x, int y) const;
-    // Whether every pixel of the rectangle has this colour.
-    bool AllPixels(const RECT& r, COLORREF colour) const;
-    void Fill(COLORREF colour);
-private:
-    int width_;
-    int height_;
-    quor::unique_hdc dc_;
-    quor::unique_hbitmap bitmap_;
-    HGDIOBJ oldBitmap_ = nullptr;
-    const DWORD* bits_ = nullptr;
-};
-
 }  // namespace testkit
+
+#include "dib_surface.h"
+#include "http_fixture.h"
+#include "screenshot.h"
+#include "timer_script.h"

@@ -39,6 +39,25 @@ TEST(CMenu, LoadsAndAnswersItemQueries) {
     EXPECT_TRUE(DestroyMenu(handle)) << "after Detach the caller owns the menu";
 }
 
+TEST(CMenu, FromHandleWrapsAMenuWithoutOwningIt) {
+    HMENU raw = CreatePopupMenu();
+    ASSERT_NE(raw, nullptr);
+    AppendMenuW(raw, MF_STRING, ID_CMD_ONE, L"打开主面板");
+    EXPECT_EQ(CMenu::FromHandle(nullptr), nullptr);
+    CMenu* temp = CMenu::FromHandle(raw);
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->m_hMenu, raw);
+    EXPECT_EQ(CMenu::FromHandle(raw), temp) << "one temporary object per menu";
+    EXPECT_TRUE(temp->AppendMenu(MF_STRING, ID_CMD_TWO, L"退出"));
+    EXPECT_EQ(GetMenuItemCount(raw), 2);
+    CMenu::DeleteTempMap();
+    EXPECT_TRUE(IsMenu(raw)) << "freeing the wrapper leaves the menu alone";
+    // A wrapper made after the map was freed is a new one for the same menu.
+    EXPECT_EQ(CMenu::FromHandle(raw)->GetMenuItemCount(), 2);
+    CMenu::DeleteTempMap();
+    EXPECT_TRUE(DestroyMenu(raw));
+}
+
 void CALLBACK DismissMenu(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     EndMenu();

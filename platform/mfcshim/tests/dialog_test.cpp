@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
-#include <functional>
+#include <string>
+#include <thread>
 
 #include "CDataExchange.h"
 #include "test_print.h"
@@ -31,30 +33,7 @@ public:
     }
 };
 
-// Runs `step` from a thread timer while a modal loop is running (the way a user would act).
-class TimerScript {
-public:
-    explicit TimerScript(std::function<void()> step) {
-        current_ = std::move(step);
-        id_ = SetTimer(nullptr, 0, 10, &TimerScript::Tick);
-    }
-    ~TimerScript() {
-        if (id_) KillTimer(nullptr, id_);
-        current_ = nullptr;
-    }
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        if (current_) {
-            auto step = std::move(current_);
-            current_ = nullptr;
-            step();
-        }
-    }
-    static std::function<void()> current_;
-    UINT_PTR id_ = 0;
-};
-std::function<void()> TimerScript::current_;
+using testkit::TimerScript;
 
 CString Text(HWND dlg, int id) {
     wchar_t buf[256] = {};
@@ -84,7 +63,7 @@ TEST(CDialog, ModalDialogIsFilledByDdxAndReturnsTheValues) {
     EXPECT_EQ(dlg.m_hWnd, nullptr) << "the dialog window is gone after DoModal";
 }
 
-TEST(CDialog, InvalidNumberKeepsTheDialogOpen) {
+TEST(CDialog, InvalidNumberIsExplainedAndKeepsTheDialogOpenOnTheField) {
     struct Case {
         const wchar_t* text;
     } cases[] = {{L"abc"}, {L"12x"}, {L""}, {L"99999999999"}, {L"-"}};
@@ -92,17 +71,131 @@ TEST(CDialog, InvalidNumberKeepsTheDialogOpen) {
         CValuesDlg dlg;
         dlg.m_count = 5;
         bool stillOpen = false;
-        TimerScript script([&] {
-            HWND h = dlg.m_hWnd;
-            SetDlgItemTextW(h, IDC_COUNT, c.text);
-            SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            stillOpen = IsWindow(h) && IsWindowVisible(h);
-            SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        int focusAfter = 0;
+        DWORD selection = 0;
+        std::wstring said;
+        HWND boxOwner = nullptr, dialog = nullptr;
+        TimerScript script({
+            [&] {
+                HWND h = dialog = dlg.m_hWnd;
+                SetFocus(GetDlgItem(h, IDC_NAME));
+                SetDlgItemTextW(h, IDC_COUNT, c.text);
+                // Returns once the next step has answered the message box.
+                SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                stillOpen = IsWindow(h) && IsWindowVisible(h);
+                focusAfter = GetDlgCtrlID(GetFocus());
+                selection = static_cast<DWORD>(SendDlgItemMessageW(h, IDC_COUNT, EM_GETSEL, 0, 0));
+                SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            },
+            [&] {
+                HWND box = testkit::FindThreadDialog(GetCurrentThreadId(), dlg.m_hWnd);
+                if (!box) return;
+                said = testkit::DialogStaticTexts(box);
+                boxOwner = GetWindow(box, GW_OWNER);
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+            },
         });
-        EXPECT_EQ(dlg.DoModal(), IDCANCEL) << CStringA(CString(c.text)).GetString();
-        EXPECT_TRUE(stillOpen) << CStringA(CString(c.text)).GetString();
-        EXPECT_EQ(dlg.m_count, 5) << "a failed exchange leaves the number alone";
+        const std::string name = CStringA(CString(c.text)).GetString();
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL) << name;
+        EXPECT_EQ(said, L"请输入一个整数。") << name;
+        EXPECT_EQ(boxOwner, dialog) << name << ": the box belongs to the dialog";
+        EXPECT_TRUE(stillOpen) << name;
+        EXPECT_EQ(focusAfter, IDC_COUNT) << name << ": the focus is on the field";
+        const int length = static_cast<int>(wcslen(c.text));
+        EXPECT_EQ(LOWORD(selection), 0) << name;
+        EXPECT_EQ(HIWORD(selection), length) << name << ": the whole text is selected";
+        EXPECT_EQ(dlg.m_count, 5) << name << ": a failed exchange leaves the number alone";
     }
+}
+
+// The login dialog's shape: a modeless dialog on the UI thread that keeps pumping while a worker
+// thread shows modal prompts owned by it. Records whether any of its code ever ran on another
+// thread.
+class CUiThreadOwner : public CValuesDlg {
+public:
+    const DWORD uiThread = GetCurrentThreadId();
+    std::atomic<bool> ranOnAnotherThread{false};
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (GetCurrentThreadId() != uiThread) ranOnAnotherThread = true;
+        return CValuesDlg::PreTranslateMessage(pMsg);
+    }
+};
+
+TEST(CDialog, ModalDialogOnAWorkerThreadWithAnOwnerOnTheUiThread) {
+    CUiThreadOwner owner;
+    ASSERT_TRUE(owner.Create(IDD_VALUES));
+    owner.ShowWindow(SW_SHOW);
+    owner.SetForegroundWindow();
+    testkit::PumpPending();
+
+    // What the worker's steps see while its dialog runs.
+    struct Seen {
+        HWND dialog = nullptr;
+        DWORD dialogThread = 0;
+        HWND dialogOwner = nullptr;
+        BOOL ownerEnabled = TRUE;
+        DWORD boxThread = 0;
+        HWND boxOwner = nullptr;
+        std::wstring boxText;
+    } seen;
+    DWORD workerId = 0;
+    INT_PTR result = 0;
+    int count = 0;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        workerId = GetCurrentThreadId();
+        CValuesDlg prompt;
+        prompt.m_pParentWnd = &owner;
+        prompt.m_count = 1;
+        TimerScript script({
+            [&] {
+                HWND h = seen.dialog = prompt.m_hWnd;
+                seen.dialogThread = GetWindowThreadProcessId(h, nullptr);
+                seen.dialogOwner = GetWindow(h, GW_OWNER);
+                seen.ownerEnabled = IsWindowEnabled(owner.m_hWnd);
+                SetDlgItemTextW(h, IDC_COUNT, L"abc");
+                PostMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            },
+            [&] {   // inside the error box the worker's dialog opened
+                HWND box = testkit::FindThreadDialog(GetCurrentThreadId(), seen.dialog);
+                if (!box) return;
+                seen.boxThread = GetWindowThreadProcessId(box, nullptr);
+                seen.boxOwner = GetWindow(box, GW_OWNER);
+                seen.boxText = testkit::DialogStaticTexts(box);
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+            },
+            [&] {
+                SetDlgItemTextW(seen.dialog, IDC_COUNT, L"12");
+                PostMessageW(seen.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            },
+        });
+        result = prompt.DoModal();
+        count = prompt.m_count;
+        done = true;
+    });
+    // The UI thread keeps pumping while the prompt runs, as the login dialog does.
+    const bool finished = testkit::PumpUntil([&] { return done.load(); }, 30000);
+    if (!finished && seen.dialog) PostMessageW(seen.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    testkit::PumpUntil([&] { return done.load(); }, 5000);
+    if (!done) {
+        worker.detach();
+        FAIL() << "the worker's modal loop never ended";
+    }
+    worker.join();
+
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(count, 12);
+    EXPECT_EQ(seen.dialogThread, workerId) << "the thread that runs DoModal owns the dialog";
+    EXPECT_EQ(seen.dialogOwner, owner.m_hWnd);
+    EXPECT_FALSE(seen.ownerEnabled) << "the owner takes no input while the prompt runs";
+    EXPECT_TRUE(owner.IsWindowEnabled()) << "and takes it again afterwards";
+    EXPECT_EQ(seen.boxThread, workerId) << "the error box runs on the dialog's thread";
+    EXPECT_EQ(seen.boxOwner, seen.dialog);
+    EXPECT_EQ(seen.boxText, L"请输入一个整数。");
+    EXPECT_FALSE(owner.ranOnAnotherThread) << "the owner's code runs on the UI thread only";
+    testkit::PumpPending();
+    EXPECT_EQ(GetForegroundWindow(), owner.m_hWnd) << "the owner is active again";
+    owner.DestroyWindow();
 }
 
 TEST(CDialog, EnterInAnEditBoxChoosesTheDefaultButton) {

@@ -67,6 +67,13 @@ TEST(CHtmlView, FallsBackToAnAddressWindowAndKeepsTheLastUrl) {
     view->CHtmlView::OnNewWindow2(nullptr, &cancel);
     EXPECT_TRUE(cancel) << "the base view never opens a window of its own";
 
+    // Silent by default; the setting holds while the fallback is shown.
+    EXPECT_TRUE(view->GetSilent());
+    view->SetSilent(FALSE);
+    EXPECT_FALSE(view->GetSilent());
+    view->SetSilent(TRUE);
+    EXPECT_TRUE(view->GetSilent());
+
     frame->DestroyWindow();   // destroys the view; both delete themselves
 }
 

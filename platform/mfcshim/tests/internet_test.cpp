@@ -1,32 +1,39 @@
-// The internet session against a real HTTP server on loopback (started by
-// run_with_http_server.sh, port in CORVANE_HTTP_PORT) and against a server that never answers.
+// The internet session against a real HTTP server on loopback (the test kit's HTTP fixture,
+// serving pages the tests write) and against servers that are gone or never answer.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "AfxSocket.h"
 #include "test_print.h"
 #include "CInternetSession.h"
+#include "testkit.h"
 #include "unique_handle.h"
 
 namespace {
 
-CString Url(const wchar_t* path) {
-    const char* port = getenv("CORVANE_HTTP_PORT");
-    CString url;
-    url.Format(L"http://127.0.0.1:%S%s", port ? port : "0", path);
-    return url;
+const wchar_t kServerList[] = L"<a,b,127.0.0.1,7709><c,d,服务器,7710>\n第二行\n";
+
+CString Url(const wchar_t* path) { return CString(testkit::HttpUrl(path).c_str()); }
+
+// Text in code page 936, as the vendor's server sends its pages.
+std::string Gbk(const wchar_t* text) {
+    int n = WideCharToMultiByte(936, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1) WideCharToMultiByte(936, 0, text, -1, &out[0], n, nullptr, nullptr);
+    return out;
 }
 
 class InternetSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(getenv("CORVANE_HTTP_PORT"), nullptr) << "run through run_with_http_server.sh";
+        ASSERT_NE(testkit::HttpPort(), 0) << "run through the HTTP fixture (corvane_test ... HTTP)";
         ASSERT_TRUE(AfxSocketInit());
+        ASSERT_TRUE(testkit::WriteHttpFile(L"serverlist.txt", Gbk(kServerList)));
     }
 };
 
@@ -38,19 +45,18 @@ TEST_F(InternetSession, ReadsAPageFromTheServer) {
     EXPECT_TRUE(session.QueryOption(INTERNET_OPTION_CONNECT_TIMEOUT, timeout));
     EXPECT_EQ(timeout, 3000u);
 
-    CInternetFile* file = session.OpenURL(Url(L"/serverlist.txt"));
+    CInternetFile* file = session.OpenURL(Url(L"serverlist.txt"));
     ASSERT_NE(file, nullptr) << GetLastError();
     EXPECT_EQ(file->GetStatusCode(), 200u);
     CStringA body;
     ASSERT_TRUE(file->ReadAll(body));
     delete file;
-    // The page is in code page 936, as the vendor's server sends it.
-    EXPECT_EQ(CString(body), L"<a,b,127.0.0.1,7709><c,d,服务器,7710>\n第二行\n");
+    EXPECT_EQ(CString(body), kServerList);
 }
 
 TEST_F(InternetSession, ReadsLinesInTheAnsiCodePage) {
     CInternetSession session;
-    CInternetFile* file = session.OpenURL(Url(L"/serverlist.txt"));
+    CInternetFile* file = session.OpenURL(Url(L"serverlist.txt"));
     ASSERT_NE(file, nullptr) << GetLastError();
     CString line;
     ASSERT_TRUE(file->ReadString(line));
@@ -63,7 +69,7 @@ TEST_F(InternetSession, ReadsLinesInTheAnsiCodePage) {
 
 TEST_F(InternetSession, BodyLargerThanTheBoundIsRefused) {
     CInternetSession session;
-    CInternetFile* file = session.OpenURL(Url(L"/serverlist.txt"));
+    CInternetFile* file = session.OpenURL(Url(L"serverlist.txt"));
     ASSERT_NE(file, nullptr);
     CStringA body;
     EXPECT_FALSE(file->ReadAll(body, 10));
@@ -71,9 +77,24 @@ TEST_F(InternetSession, BodyLargerThanTheBoundIsRefused) {
     delete file;
 }
 
+TEST_F(InternetSession, PageWrittenDuringTheTestIsServed) {
+    CInternetSession session;
+    auto status = [&](const wchar_t* path, CStringA* body) {
+        std::unique_ptr<CInternetFile> file(session.OpenURL(Url(path)));
+        if (!file) return 0u;
+        if (body && !file->ReadAll(*body)) return 1u;
+        return static_cast<unsigned>(file->GetStatusCode());
+    };
+    EXPECT_EQ(status(L"news/today.html", nullptr), 404u);
+    ASSERT_TRUE(testkit::WriteHttpFile(L"news/today.html", "<html>quote</html>"));
+    CStringA body;
+    EXPECT_EQ(status(L"news/today.html", &body), 200u);
+    EXPECT_EQ(body, "<html>quote</html>");
+}
+
 TEST_F(InternetSession, MissingPageReportsItsStatus) {
     CInternetSession session;
-    CInternetFile* file = session.OpenURL(Url(L"/missing.txt"));
+    CInternetFile* file = session.OpenURL(Url(L"missing.txt"));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetStatusCode(), 404u);
     delete file;

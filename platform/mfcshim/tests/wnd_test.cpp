@@ -152,6 +152,44 @@ TEST(CWnd, HandleMapKnowsPermanentAndTemporaryObjects) {
     EXPECT_TRUE(IsWindow(foreign.hwnd())) << "freeing a temporary leaves its window alone";
 }
 
+TEST(CWnd, DeviceContextsAndTheDesktopWindow) {
+    testkit::RecorderWindow shown(false);
+    SetWindowPos(shown.hwnd(), nullptr, 0, 0, 220, 140, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    CWnd* w = CWnd::FromHandle(shown.hwnd());
+    ASSERT_NE(w, nullptr);
+
+    CDC* client = w->GetDC();
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(client->m_hDC, nullptr);
+    EXPECT_EQ(WindowFromDC(client->m_hDC), shown.hwnd());
+    CDC* whole = w->GetWindowDC();
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(whole->m_hDC, nullptr);
+    EXPECT_EQ(WindowFromDC(whole->m_hDC), shown.hwnd());
+    // The window DC starts at the frame's corner, the client DC at the client area's.
+    RECT frame{};
+    GetWindowRect(shown.hwnd(), &frame);
+    POINT clientCorner = {0, 0};
+    ClientToScreen(shown.hwnd(), &clientCorner);
+    POINT origin{};
+    ASSERT_TRUE(GetDCOrgEx(whole->m_hDC, &origin));
+    EXPECT_EQ(origin.x, frame.left);
+    EXPECT_EQ(origin.y, frame.top);
+    ASSERT_TRUE(GetDCOrgEx(client->m_hDC, &origin));
+    EXPECT_EQ(origin.x, clientCorner.x);
+    EXPECT_EQ(origin.y, clientCorner.y);
+    EXPECT_NE(clientCorner.y, frame.top) << "the test window has a caption";
+    EXPECT_EQ(w->ReleaseDC(whole), 1);
+    EXPECT_EQ(w->ReleaseDC(client), 1);
+    EXPECT_EQ(w->ReleaseDC(nullptr), 0);
+    CDC::DeleteTempMap();
+
+    CWnd* desktop = CWnd::GetDesktopWindow();
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_EQ(desktop->m_hWnd, GetDesktopWindow());
+    CWnd::DeleteTempMap();
+}
+
 TEST(CWnd, AttachAndSubclassBindForeignWindows) {
     testkit::RecorderWindow foreign;
     {

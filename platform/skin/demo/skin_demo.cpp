@@ -5,13 +5,13 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <wincodec.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
 
 #include "quorguibase.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -198,74 +198,6 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// Draws the window and its child windows into a 32-bit bitmap and writes it as PNG.
-void PrintInto(HDC dc, HWND hwnd, HWND window, bool client) {
-    RECT r{};
-    if (client) {
-        ::GetClientRect(window, &r);
-        ::MapWindowPoints(window, hwnd, (POINT*)&r, 2);
-    } else {
-        ::GetWindowRect(window, &r);
-        ::MapWindowPoints(nullptr, hwnd, (POINT*)&r, 2);
-    }
-    // A window may leave a clip region behind; each one gets a fresh DC state.
-    int saved = ::SaveDC(dc);
-    ::SetViewportOrgEx(dc, r.left, r.top, nullptr);
-    ::SendMessageW(window, client ? WM_PRINTCLIENT : WM_PRINT, (WPARAM)dc,
-                   client ? PRF_CLIENT : PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
-    ::RestoreDC(dc, saved);
-}
-
-// `overlay`, when given, is a popup drawn over the window where it stands on the screen.
-bool SaveScreenshot(HWND hwnd, const wchar_t* path, HWND overlay = nullptr) {
-    RECT client{};
-    ::GetClientRect(hwnd, &client);
-    BITMAPINFO bi = {};
-    bi.bmiHeader = {sizeof bi.bmiHeader, client.right, -client.bottom, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(nullptr, screen);
-    HBITMAP bmp = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    ::SendMessageW(hwnd, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
-    for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        if (::IsWindowVisible(child)) PrintInto(dc, hwnd, child, false);
-    if (overlay) PrintInto(dc, hwnd, overlay, true);
-    ::GdiFlush();
-    DWORD* px = (DWORD*)bits;
-    for (long i = 0; i < (long)client.right * client.bottom; ++i) px[i] |= 0xFF000000;   // opaque
-
-    bool ok = false;
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
-    HRESULT hr = ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                    (void**)&factory);
-    if (SUCCEEDED(hr)) hr = factory->CreateStream(&stream);
-    if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(path, GENERIC_WRITE);
-    if (SUCCEEDED(hr)) hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
-    if (SUCCEEDED(hr)) hr = encoder->Initialize(stream, WICBitmapEncoderNoCache);
-    if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(&frame, nullptr);
-    if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
-    if (SUCCEEDED(hr)) hr = frame->SetSize(client.right, client.bottom);
-    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-    if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
-    if (SUCCEEDED(hr)) hr = frame->WritePixels(client.bottom, client.right * 4, client.right * 4 * client.bottom, (BYTE*)bits);
-    if (SUCCEEDED(hr)) hr = frame->Commit();
-    if (SUCCEEDED(hr)) hr = encoder->Commit();
-    ok = SUCCEEDED(hr);
-    if (frame) frame->Release();
-    if (encoder) encoder->Release();
-    if (stream) stream->Release();
-    if (factory) factory->Release();
-    ::SelectObject(dc, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(dc);
-    return ok;
-}
-
 const wchar_t* g_shotPath = nullptr;
 HWND g_shotWindow = nullptr;
 int g_shotResult = 2;
@@ -279,7 +211,7 @@ void CALLBACK ScreenshotTimer(HWND, UINT, UINT_PTR id, DWORD) {
             ::SendMessageW(popup, WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         }
     }
-    g_shotResult = SaveScreenshot(g_shotWindow, g_shotPath, popup) ? 0 : 2;
+    g_shotResult = testkit::SaveScreenshot(g_shotWindow, g_shotPath, testkit::ShotArea::kClient, popup) ? 0 : 2;
     if (popup) ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "quormarkets.h"
 #include "quorrecords.h"
 #include "quorzipunit.h"
 
@@ -71,14 +72,15 @@ public:
             tagMARKETDATABase record = full ? tagMARKETDATABase{} : snapshots[key];
             if (!full && !snapshots.count(key)) return false;   // an increment needs a snapshot
             int32_t n;
-            if (full) {
-                n = market <= 1   ? unzip_snapshot_client_bounded(kDate, item, avail, &record, instrument)
-                    : market <= 6 ? unzip_future_client_bounded(kDate, item, avail, &record, instrument)
-                                  : unzip_commodity_client_bounded(kDate, item, avail, &record, instrument);
+            if (QuorIsStockMarket(market)) {
+                n = full ? unzip_snapshot_client_bounded(kDate, item, avail, &record, instrument)
+                         : unzip_snapshot_incre_bounded(kDate, item, avail, &record, instrument, 1);
+            } else if (QuorIsFuturesMarket(market)) {
+                n = full ? unzip_future_client_bounded(kDate, item, avail, &record, instrument)
+                         : unzip_future_incre_bounded(kDate, item, avail, &record, instrument, 1);
             } else {
-                n = market <= 1   ? unzip_snapshot_incre_bounded(kDate, item, avail, &record, instrument, 1)
-                    : market <= 6 ? unzip_future_incre_bounded(kDate, item, avail, &record, instrument, 1)
-                                  : unzip_commodity_incre_bounded(kDate, item, avail, &record, instrument, 1);
+                n = full ? unzip_commodity_client_bounded(kDate, item, avail, &record, instrument)
+                         : unzip_commodity_incre_bounded(kDate, item, avail, &record, instrument, 1);
             }
             if (n != zip_item_length(item, avail)) return false;
             snapshots[key] = record;
