@@ -75,7 +75,6 @@ void quorMainFrameDataCache(HWND mainFrame) { g_mainFrame = mainFrame; }
 HWND quorGetMainFrameDataCache() { return g_mainFrame; }
 
 quorCommonData::quorCommonData() {
-    InitializeCriticalSection(&m_statusLock);
     memset(m_statusText, 0, sizeof m_statusText);
     memset(m_statusTitle, 0, sizeof m_statusTitle);
     memset(m_statusId, 0, sizeof m_statusId);
@@ -85,7 +84,6 @@ quorCommonData::~quorCommonData() {
     saveTradingAccount();
     saveCustomCode();
     SaveIndicatorInfo();
-    DeleteCriticalSection(&m_statusLock);
 }
 
 std::wstring quorCommonData::ConfigFile(const wchar_t* name) const {
@@ -345,7 +343,7 @@ void quorCommonData::SaveIndicatorInfo() {
 void quorCommonData::postMainframeStatusMessage(unsigned long id, const wchar_t* title, const wchar_t* text) {
     int slot;
     {
-        quor::scoped_lock lock(&m_statusLock);
+        quor::scoped_lock lock(m_statusLock);
         slot = m_statusPos;
         m_statusId[slot] = id;
         lstrcpynW(m_statusTitle[slot], title && title[0] ? title : L"系统提示", kStatusTitleChars);
@@ -362,7 +360,7 @@ void quorCommonData::postMainframeStatusMessage(unsigned long id, const wchar_t*
 
 bool quorCommonData::GetStatusSlot(int slot, std::wstring& title, std::wstring& text, unsigned long& id) {
     if (slot < 0 || slot >= kStatusSlots) return false;
-    quor::scoped_lock lock(&m_statusLock);
+    quor::scoped_lock lock(m_statusLock);
     title = m_statusTitle[slot];
     text = m_statusText[slot];
     id = m_statusId[slot];
