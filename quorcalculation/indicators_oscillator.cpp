@@ -28,6 +28,14 @@ void RatioOfSums(double* out, double* a, double* b, double* sumA, double* sumB, 
     quorCalc_MUL2(out, 100, count);
 }
 
+// out = (value - reference) / base x 100, with `difference` as scratch: the percentage change
+// that BIAS (against its average), ROC (against n bars back) and PCNT (of the last bar) draw.
+void PercentChange(double* out, double* value, double* reference, double* base, double* difference, long count) {
+    quorCalc_SUB(difference, value, reference, count);
+    quorCalc_DIV(out, difference, base, count);
+    quorCalc_MUL2(out, 100, count);
+}
+
 // DIF, DEA and MACD sticks of a series held in source, in one pass: the two averages, their
 // difference and its average are recursions that run side by side. Every position of the three
 // lines is written (the source has no leading markers: it comes from the bars).
@@ -139,9 +147,7 @@ QUORCALC_CALLBACK(CalcBIAS) {
     Bars b(kind, bars, decimals);
     LoadClose(out[9], b, count);
     AverageOf(out[5], out[9], count, Param(formula, 0));
-    quorCalc_SUB(out[3], out[9], out[5], count);
-    quorCalc_DIV(out[0], out[3], out[5], count);
-    quorCalc_MUL2(out[0], 100, count);
+    PercentChange(out[0], out[9], out[5], out[5], out[3], count);
     AverageOf(out[1], out[0], count, Param(formula, 1));
 }
 
@@ -304,9 +310,7 @@ QUORCALC_CALLBACK(CalcROC) {
     Bars b(kind, bars, decimals);
     LoadClose(out[6], b, count);
     quorCalc_REF(out[5], out[6], count, Param(formula, 0));
-    quorCalc_SUB(out[4], out[6], out[5], count);
-    quorCalc_DIV(out[0], out[4], out[5], count);
-    quorCalc_MUL2(out[0], 100, count);
+    PercentChange(out[0], out[6], out[5], out[5], out[4], count);
     AverageOf(out[1], out[0], count, Param(formula, 1));
 }
 
@@ -343,9 +347,7 @@ QUORCALC_CALLBACK(CalcPCNT) {
     Bars b(kind, bars, decimals);
     LoadClose(out[6], b, count);
     quorCalc_REF(out[5], out[6], count, 1);
-    quorCalc_SUB(out[4], out[6], out[5], count);
-    quorCalc_DIV(out[0], out[4], out[6], count);
-    quorCalc_MUL2(out[0], 100, count);
+    PercentChange(out[0], out[6], out[5], out[6], out[4], count);
     AverageOf(out[1], out[0], count, Param(formula, 0));
 }
 
