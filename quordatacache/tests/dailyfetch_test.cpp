@@ -82,14 +82,10 @@ protected:
             return 0;
         };
         ASSERT_TRUE(server_.Start());
-        ASSERT_TRUE(commtest::ConnectAndLogin(connection_, commtest::DirectTo(server_.port())));
-        quorMainFrameSocketComm(frame_.hwnd());
-        ASSERT_EQ(quorSocketInit(&connection_), 1);
+        ASSERT_TRUE(commtest::StartCommThread(connection_, server_.port(), frame_.hwnd()));
     }
     void TearDown() override {
-        quorSocketExit();
-        quorMainFrameSocketComm(nullptr);
-        testkit::PumpPending();
+        commtest::StopCommThread();
         server_.Stop();
         store_.reset();
         wcscpy(__main_home__, savedHome_);

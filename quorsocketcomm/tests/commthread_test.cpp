@@ -55,15 +55,7 @@ std::string Block(const testkit::RecordedMessage& m) {
     return std::string(block, (size_t)quor_memory_size(block));
 }
 
-// Releases every data block a recorder was given, as a receiving window must.
-void ReleaseBlocks(testkit::RecorderWindow& window) {
-    for (const auto& m : window.messages())
-        if (m.msg == WM_SOCKET_DATA) {
-            char* block = reinterpret_cast<char*>(m.lParam);
-            quor_memory_release(block);
-        }
-    window.Clear();
-}
+using commtest::ReleaseBlocks;
 
 std::vector<testkit::RecordedMessage> Only(const testkit::RecorderWindow& window, UINT msg) {
     std::vector<testkit::RecordedMessage> out;

@@ -1,67 +1,79 @@
 #pragma once
-// The payload provider of quotesim built on the market-data codec: code lists, full snapshots,
-// minute bars and the incremental pushes, each packed with quorzipunit's own writers in the reply
-// layouts the terminal reads.
-//
-// Reply layouts (all integers little-endian):
-// - code list (cmd_codelist): +0 u8 market id (0xF4: no market with this id or above), +1 zero,
-//   +2 u32 version, +6 u32 capacity (room for instruments, count <= capacity <= 8191),
-//   +10 u32 count, +14 four zero bytes, +18 the packed records; never shorter than 19 bytes.
-// - full snapshots (cmd_marketsubscribe) and minute bars (cmd_minutesubscribe):
-//   +0 u32 item count, +4 u32 length L of the item area, +8 the items.
-// - pushed ticks (cmd_publishmarket) and minute updates (cmd_publishminute):
-//   +0 u32 L, +4 the items.
-// An item is a header word (market id, position in the market's code list, body length) and its
-// packed body; the items of a batch follow one another with nothing between them.
+// The answers quotesim sends, built from the universe and the live market with the codec's own
+// writers, in the layouts the terminal's readers expect. tools/quotesim/PROTOCOL.md describes
+// each one; the functions here are its implementation and take the request bytes as they came.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "market.h"
 #include "quorrecords.h"
-#include "quotesim.h"
+#include "quorwire.h"
+#include "universe.h"
 
 namespace quotesim {
 
-constexpr uint8_t kCodeListEndMarket = 0xF4;
-constexpr size_t kCodeListHeadSize = 18;   // the packed records start here
+constexpr uint8_t kNoMoreMarkets = 0xF4;     // first byte of a code list or snapshot head past the last market
+constexpr size_t kCodeListHeadSize = 18;     // the packed records start here
 constexpr size_t kCodeListMinReply = 19;
-constexpr size_t kBatchHeadSize = 8;       // subscription answers: count, L
-constexpr size_t kPushHeadSize = 4;        // pushes: L
+constexpr size_t kLastMarketHeadSize = 21;
+constexpr size_t kLastMarketMinReply = 22;
+constexpr int32_t kCodeListSpare = 100;      // room for symbols the terminal adds itself
+constexpr size_t kChunkRecordBytes = 1000000;   // a reference-data chunk inflates to at most 1 MiB
 
-// Instrument type bytes of the key word.
-enum : uint8_t { kTypeStock = 0, kTypeIndex = 3, kTypeFutures = 5, kTypePreciousMetal = 10 };
+// The code-list record of an instrument, as the terminal's code-list reader fills it.
+tagStockBaseIndex InstrumentRecord(const Instrument& in);
 
-// The code-list record of instrument `index` of Instruments(): key word (market, type byte,
-// price decimals), code, name in the ANSI code page (at most 20 bytes), wide code and name,
-// reference values and its position in its market's list (lists are in ascending code order).
-tagStockBaseIndex InstrumentRecord(size_t index);
-// Positions in Instruments() of the members of one market, in list order.
-std::vector<size_t> MarketMembers(uint8_t market);
-// The version every code list carries: the model's trade date x 100, as the keep-alive reports it.
-int32_t CodeListVersion(const MarketModel& market);
-// Minute slot of a bar: minutes since the model's opening (09:30), 0 for the first bar.
-int32_t MinuteIndexOf(const tagMinuteDataBase& bar);
+// ---- start-up downloads --------------------------------------------------------------------------
+// Code list of one market: the whole list, the head alone when `heldVersion` is the served one,
+// or a head marked "no further market". `incremental` marks the list as incremental (flag 1).
+std::string CodeListReply(const MarketModel& model, int market, int32_t heldVersion, bool incremental);
+// Last snapshots of one market in the short form; the head alone when both versions are held.
+std::string LastMarketReply(const MarketModel& model, int market, uint32_t heldA, uint32_t heldB);
+uint32_t SnapshotVersion(const MarketModel& model, int market);
+// Master codes (part 1: markets 0 and 1, part 2: the others), finance base: whole cache-file
+// images, with empty parts the terminal already holds.
+std::string MasterCodesReply(const Universe& u, uint32_t heldA, uint32_t heldB, uint32_t version);
+std::string FinanceBaseReply(const Universe& u, uint32_t held, uint32_t version);
+// The records of the chunked kinds, whole: seeds (39 bytes), dividends (55), components (42).
+std::string SeedRecords(const Universe& u);
+std::string DividendRecords(const Universe& u);
+std::string ComponentRecords(const Universe& u);
+// Chunks {version, more, length, zlib} of whole records, at most `chunkRecords` a chunk; one
+// empty chunk when `held` is the served version.
+std::vector<std::string> Chunks(const std::string& records, size_t recordSize, size_t chunkRecords, uint32_t held,
+                                uint32_t version);
 
-// Not thread-safe by itself: the server calls it only with the market model locked.
-class CodecPayloadProvider : public PayloadProvider {
-public:
-    CodecPayloadProvider();
+// ---- lists, charts and the quote panel -------------------------------------------------------------
+std::string ListPageReply(const MarketModel& model, const std::string& request);
+std::string MinuteDataReply(const MarketModel& model, const std::string& request);
+std::vector<std::string> PeriodMinuteReplies(const MarketModel& model, const std::string& request);
+std::string Prev100Reply(const MarketModel& model, const std::string& request);
+std::string BreadthReply(const MarketModel& model, const std::string& request);
+// Daily history parts (0x20021 and 0x20036): the 27 request bytes, more flag, count, 1, bars.
+// `packer`, when set and not answering empty, packs a part's bars instead of the codec.
+using DailyPacker = std::function<std::string(const Instrument&, const std::vector<tagHistoryData>&)>;
+std::vector<std::string> DailyHistoryReplies(const MarketModel& model, const std::string& request, int partBars,
+                                             const DailyPacker& packer = nullptr);
+// Serial answers: ticks (0x20031) or minutes (0x20032) from the version asked for on.
+std::vector<std::string> MarketSerialReplies(const MarketModel& model, const std::string& request, size_t chunkBytes);
+std::string MinuteSerialReply(const MarketModel& model, const std::string& request);
 
-    std::string CodeList(const MarketModel& market, uint8_t marketId, int32_t version) override;
-    std::string TickSnapshots(const MarketModel& market, const std::vector<tagSubscribeItem>& items) override;
-    std::string MinuteBars(const MarketModel& market, const std::vector<tagSubscribeItem>& items) override;
-    // Each increment takes a client from the state last sent for the instrument (its full
-    // snapshot or the previous increment) to the model's current state.
-    std::string TickIncrement(const MarketModel& market, const std::vector<size_t>& instruments) override;
-    std::string MinuteIncrement(const MarketModel& market, const std::vector<size_t>& instruments) override;
-    // Daily bars packed by the instrument's type byte, as the terminal unpacks them.
-    std::string DailyBars(size_t instrument, const std::vector<tagHistoryData>& bars) override;
+// ---- subscriptions and pushes ------------------------------------------------------------------------
+// Items (header word and packed body) of one instrument.
+std::string FullSnapshotItem(const MarketModel& model, uint32_t instrument);
+std::string IncrementItem(const MarketModel& model, uint32_t instrument, const tagMARKETDATABase& before);
+std::string MinuteItem(const Instrument& in, const tagMinuteDataBase& bar, int slot);
+// Subscription answers: count, length of the item area, items. Pushes: length, items.
+std::string SubscriptionAnswer(uint32_t count, const std::string& items);
+std::string PushPayload(const std::string& items);
+// Items of a subscription batch: `count` at `countAt`, items from `itemsAt`, the last possibly one
+// byte short (the minute form's declared length); counts are cut to the bytes that came.
+std::vector<tagSubscribeItem> ReadSubscribeItems(const std::string& payload, size_t countAt, size_t itemsAt);
 
-private:
-    std::vector<tagStockBaseIndex> records_;   // by position in Instruments()
-    std::vector<tagMARKETDATABase> sent_;      // the snapshot clients hold, by position
-    std::vector<bool> known_;                  // a snapshot or increment went out
-    uint8_t lastMarket_ = 0;                   // highest market id with instruments
-};
+// Bounded little-endian reads of request fields; 0 / empty past the end.
+uint32_t ReadU32(const std::string& bytes, size_t at);
+std::string ReadText(const std::string& bytes, size_t at, size_t width);
 
 }  // namespace quotesim

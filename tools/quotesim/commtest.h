@@ -1,8 +1,11 @@
 #pragma once
 // Shared fixture pieces of the tests that talk to quotesim through quorsocketcomm: WinSock start-up, a quotesim server on a
 // loopback port, settings that point at it, and a client logged in to it.
+#include "quotesim.h"   // WinSock 2 before <windows.h>
+#include "quormemoryfactory.h"
+#include "quormessages.h"
 #include "quorsocketcomm.h"
-#include "quotesim.h"
+#include "testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +26,13 @@ inline tagNetConnInfo DirectTo(uint16_t port) {
     return info;
 }
 
-// A recognisable 113-byte login block.
+// The visitor's 113-byte login block, which quotesim's accounts accept.
 inline std::string LoginBlock() {
     std::string block(kLoginRequestSize, '\0');
-    for (size_t i = 0; i < block.size(); ++i) block[i] = (char)(i * 7 + 1);
+    strcpy(&block[0], quotesim::kVisitorUser);
+    strcpy(&block[16], quotesim::kVisitorPassword);
+    strcpy(&block[96], "tarnwheel");
+    block[112] = 1;
     return block;
 }
 
@@ -43,6 +49,32 @@ inline ::testing::AssertionResult ConnectAndLogin(quorSocket& client, tagNetConn
     if (command != cmd_userlogon || status != 0)
         return ::testing::AssertionFailure() << "login reply command " << command << " status " << status;
     return ::testing::AssertionSuccess();
+}
+
+// Logs in and starts the communication thread with `mainFrame` taking the window-0 frames, as
+// the main program does after its login; StopCommThread undoes it.
+inline ::testing::AssertionResult StartCommThread(quorSocket& client, uint16_t port, HWND mainFrame) {
+    ::testing::AssertionResult login = ConnectAndLogin(client, DirectTo(port));
+    if (!login) return login;
+    quorMainFrameSocketComm(mainFrame);
+    if (quorSocketInit(&client) != 1) return ::testing::AssertionFailure() << "quorSocketInit";
+    return ::testing::AssertionSuccess();
+}
+
+inline void StopCommThread() {
+    quorSocketExit();
+    quorMainFrameSocketComm(nullptr);
+    testkit::PumpPending();
+}
+
+// Releases every data block a recorder was given, as a receiving window must.
+inline void ReleaseBlocks(testkit::RecorderWindow& window) {
+    for (const auto& m : window.messages())
+        if (m.msg == WM_SOCKET_DATA) {
+            char* block = reinterpret_cast<char*>(m.lParam);
+            quor_memory_release(block);
+        }
+    window.Clear();
 }
 
 // Answers every data request (commands 0x20000 and up, code lists aside) with its own payload

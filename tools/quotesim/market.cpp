@@ -1,137 +1,248 @@
 #include "market.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <climits>
 #include <cstring>
 
 namespace quotesim {
 
 namespace {
-constexpr int32_t kOpeningTenths = 342000;   // 09:30:00.0
-constexpr int32_t kTenthsPerMinute = 600;
+
 constexpr int kBookLevels = 5;
 
-int32_t MinuteLabel(int32_t tenths) { return tenths / kTenthsPerMinute * kTenthsPerMinute + kTenthsPerMinute - 1; }
+double Pow10(int d) {
+    static const double table[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    return table[d & 7];
+}
+
+bool IsFutures(int market) { return market >= 2 && market <= 6; }
+
+// Average price in tenths of a price unit, as the terminal's decoders compute it.
+int32_t AveragePrice(const Instrument& in, int64_t volume, int64_t amount, int32_t reference) {
+    if (in.type == kTypeIndex || in.market == 8) return 0;
+    if (volume <= 0 || amount <= 0) return reference * 10;
+    const double units = in.market <= 1 || in.market == 5 ? (double)volume : (double)volume * in.multiplier;
+    return (int32_t)(amount * Pow10(in.decimals) * 10.0 / units + 0.5);
+}
+
 }  // namespace
 
-const std::vector<Instrument>& Instruments() {
-    static const std::vector<Instrument> set = {
-        {7, "AUT+D", L"黄金T+D", 2, 61250, 1, false},
-        {7, "AGT+D", L"白银T+D", 0, 7650, 1, false},
-        {7, "MAUT+D", L"迷你黄金T+D", 2, 61240, 1, false},
-        {8, "XAGUSD", L"现货白银", 3, 30125, 1, false},
-        {8, "XAUUSD", L"现货黄金", 2, 265030, 1, false},
-        {0, "000001", L"上证指数", 2, 338512, 1, true},
-        {0, "600000", L"浦发银行", 2, 1012, 1, false},
-        {0, "600519", L"贵州茅台", 2, 145000, 1, false},
-        {1, "399001", L"深证成指", 2, 1085620, 1, true},
-        {1, "000001", L"平安银行", 2, 1150, 1, false},
-        {3, "AU2606", L"沪金2606", 2, 61400, 2, false},
-        {3, "AG2606", L"沪银2606", 0, 7702, 1, false},
-        {2, "IF2606", L"沪深300指数2606", 1, 39502, 2, false},
-        {4, "M2609", L"豆粕2609", 0, 2980, 1, false},
-    };
-    return set;
+tagMinuteDataBase MinuteRecord(const Instrument& in, const DayAnchors& day, const MinuteBar& bar,
+                               const DayTotals& totals) {
+    const DayLayout& layout = LayoutOf(in.market);
+    tagMinuteDataBase m{};
+    m.state = layout.state[(size_t)bar.slot];
+    m.time = (layout.minute[(size_t)bar.slot] % 1440) * 600 + 599;
+    m.open = bar.open;
+    m.high = bar.high;
+    m.low = bar.low;
+    m.close = bar.close;
+    m.volume = bar.volume;
+    m.amount = bar.amount;
+    m.dayHigh = totals.high;
+    m.dayLow = totals.low;
+    m.dayVolume = totals.volume;
+    m.dayAmount = totals.amount;
+    m.averagePrice = AveragePrice(in, totals.volume, totals.amount, day.preClose);
+    m.tradeDate = day.date;
+    m.refPrice = day.preClose;
+    if (IsFutures(in.market)) {
+        m.ext.futures.preSettle = day.preSettle;
+        m.ext.futures.preOpenInterest = day.preOpenInterest;
+        m.ext.futures.openInterest = bar.openInterest;
+    } else if (in.market >= 7) {
+        m.ext.commodity.preSettle = day.preSettle;
+        m.ext.commodity.value3 = bar.openInterest;
+    }
+    return m;
 }
 
-int FindInstrument(uint8_t market, const char* code) {
-    const auto& set = Instruments();
-    for (size_t i = 0; i < set.size(); ++i)
-        if (set[i].market == market && strncmp(set[i].code, code, 15) == 0) return (int)i;
-    return -1;
+DaySimulator::DaySimulator(const Instrument& in, int32_t date)
+    : in_(&in), date_(date), starts_(SlotStarts(in.market, date)), walker_(in, date) {
+    const DayAnchors& day = walker_.day();
+    previousOpenInterest_ = day.preOpenInterest;
+    snap_.state = 2;
+    snap_.preClose = day.preClose;
+    snap_.preSettle = day.preSettle;
+    snap_.tradeDate = date;
+    snap_.market = in.market;
+    snap_.tradeSide = 2;
+    snap_.averagePrice = AveragePrice(in, 0, 0, IsFutures(in.market) || in.market >= 7 ? day.preSettle : day.preClose);
+    if (IsFutures(in.market)) snap_.extra2 = day.preOpenInterest;
+    ScheduleNext();
 }
 
-std::string InstrumentKey(uint8_t market, const char* code) {
-    char text[40];
-    snprintf(text, sizeof text, "%d_%.*s", market, 15, code);
-    return text;
+bool DaySimulator::LoadMinute(bool ticks) {
+    if (barSlot_ >= 0) previousOpenInterest_ = bar_.openInterest ? bar_.openInterest : previousOpenInterest_;
+    if (!walker_.Next(&bar_)) return false;
+    const bool auction = in_->market <= 1 && bar_.slot == LayoutOf(in_->market).firstTraded;
+    // A minute passed over whole needs only its count of ticks.
+    tickCount_ = ticks ? MinuteTicks(*in_, date_, bar_, previousOpenInterest_, ticks_) : auction ? 1 : kTicksPerMinute;
+    tickIndex_ = 0;
+    barSlot_ = bar_.slot;
+    partial_ = MinuteBar{bar_.slot, 0, 0, 0, 0, 0, 0, 0};
+    return true;
 }
 
-MarketModel::MarketModel(uint32_t seed, int32_t tradeDate)
-    : state_(seed ? seed : 1), tradeDate_(tradeDate), time_(kOpeningTenths) {
-    for (const Instrument& in : Instruments()) {
-        tagMARKETDATABase s = {};
-        s.state = 2;
-        s.time = time_;
-        s.preClose = s.open = s.high = s.low = s.last = in.preClose;
-        s.preSettle = in.preClose;
-        s.tradeDate = tradeDate;
-        s.market = in.market;
-        s.tradeSide = 2;
-        s.averagePrice = in.preClose * 10;
-        s.version = 1;
-        snapshots_.push_back(s);
-        tagMinuteDataBase m = {};
-        m.state = 2;
-        m.time = MinuteLabel(time_);
-        m.open = m.high = m.low = m.close = m.dayHigh = m.dayLow = in.preClose;
-        m.averagePrice = in.preClose * 10;
-        m.tradeDate = tradeDate;
-        m.refPrice = in.preClose;
-        minutes_.push_back(m);
+void DaySimulator::ScheduleNext() {
+    if (barSlot_ >= 0 && tickIndex_ < tickCount_) {
+        nextAt_ = (*starts_)[(size_t)barSlot_] + ticks_[tickIndex_].offset;
+        return;
+    }
+    const int slot = walker_.nextSlot();
+    nextAt_ = slot < (int)starts_->size() ? (*starts_)[(size_t)slot] + TickPhase(*in_) : INT64_MAX;
+}
+
+void DaySimulator::Apply(const Tick& tick, bool lastOfMinute) {
+    const Instrument& in = *in_;
+    const DayLayout& layout = LayoutOf(in.market);
+    tagMARKETDATABase& s = snap_;
+    const int32_t previousLast = s.last ? s.last : s.preClose;
+    s.state = layout.state[(size_t)barSlot_];
+    s.time = TenthsOfDay((*starts_)[(size_t)barSlot_] + tick.offset);
+    if (!s.open) s.open = tick.price;
+    s.high = std::max(s.high, tick.price);
+    s.low = s.low ? std::min(s.low, tick.price) : tick.price;
+    if (in.market == 8) s.openInterest = previousLast;   // market 8 keeps the last price before
+    s.last = tick.price;
+    s.volume += tick.volume;
+    s.amount += tick.amount;
+    s.currentVolume = tick.volume;
+    s.tradeSide = (int8_t)(tick.price > previousLast ? 0 : tick.price < previousLast ? 1 : 2);
+    if (s.tradeSide == 0) s.outerVolume += tick.volume;
+    else if (s.tradeSide == 1) s.innerVolume += tick.volume;
+    else s.outerVolume += tick.volume / 2, s.innerVolume += tick.volume - tick.volume / 2;
+    s.volumeFlag = tick.volume ? 1 : 0;
+    s.lastPriceFlag = 1;
+    if (IsFutures(in.market)) {
+        const int32_t before = s.openInterest ? s.openInterest : walker_.day().preOpenInterest;
+        s.openInterestChange = tick.openInterest - before;
+        s.openInterest = tick.openInterest;
+    } else if (in.market == 7) {
+        s.openInterestChange = tick.openInterest - (s.extra2 ? s.extra2 : walker_.day().preOpenInterest);
+        s.extra2 = tick.openInterest;
+    }
+    ++s.version;
+    s.averagePrice = AveragePrice(in, s.volume, s.amount, IsFutures(in.market) || in.market >= 7 ? s.preSettle : s.preClose);
+    if (in.type != kTypeIndex) {
+        // A quote around the trade: deterministic from the instrument, the date and the version.
+        Random r(Mix(in.seed, 29, (uint64_t)date_, (uint64_t)s.version));
+        const int32_t bid = std::max(in.tick, tick.price - in.tick * (int32_t)r.Below(2));
+        const int64_t lot = LotOf(in);
+        for (int level = 0; level < kBookLevels; ++level) {
+            s.bidPrice[level] = std::max(in.tick, bid - level * in.tick);
+            s.askPrice[level] = bid + (level + 1) * in.tick;
+            s.bidVolume[level] = lot * (1 + (int64_t)r.Below(300));
+            s.askVolume[level] = lot * (1 + (int64_t)r.Below(300));
+        }
+    }
+    // The forming minute as far as it has come.
+    if (!partial_.volume && !partial_.open) partial_.open = tick.price, partial_.high = tick.price, partial_.low = tick.price;
+    partial_.high = std::max(partial_.high, tick.price);
+    partial_.low = std::min(partial_.low, tick.price);
+    partial_.close = tick.price;
+    partial_.volume += tick.volume;
+    partial_.amount += tick.amount;
+    partial_.openInterest = tick.openInterest;
+    if (lastOfMinute) partial_ = bar_;   // the ticks add up to the minute exactly
+    totals_.volume = s.volume;
+    totals_.amount = s.amount;
+    totals_.high = s.high;
+    totals_.low = s.low;
+    minute_ = MinuteRecord(in, walker_.day(), partial_, totals_);
+}
+
+void DaySimulator::Step() {
+    if (nextAt_ == INT64_MAX) return;
+    if (barSlot_ < 0 || tickIndex_ >= tickCount_) {
+        if (!LoadMinute(true)) {
+            nextAt_ = INT64_MAX;
+            return;
+        }
+    }
+    const int index = tickIndex_++;
+    Apply(ticks_[index], tickIndex_ == tickCount_);
+    ScheduleNext();
+}
+
+void DaySimulator::AdvanceTo(int64_t instant) {
+    while (nextAt_ <= instant) {
+        // A whole minute that lies in the past goes at once: the same totals, prices and version
+        // as tick by tick; only the split into inner and outer volume is coarser.
+        const bool minuteDone = barSlot_ < 0 || tickIndex_ >= tickCount_;
+        const int slot = walker_.nextSlot();
+        if (minuteDone && slot < (int)starts_->size() && (*starts_)[(size_t)slot] + 600 <= instant) {
+            if (!LoadMinute(false)) break;
+            Tick whole{TickPhase(*in_) + kTickSpacing * (tickCount_ - 1), bar_.close, bar_.volume, bar_.amount,
+                       bar_.openInterest};
+            const int32_t open = bar_.open;
+            snap_.version += tickCount_ - 1;
+            if (!snap_.open) snap_.open = open;
+            snap_.high = std::max(snap_.high, bar_.high);
+            snap_.low = snap_.low ? std::min(snap_.low, bar_.low) : bar_.low;
+            tickIndex_ = tickCount_;
+            Apply(whole, true);
+            snap_.currentVolume = bar_.volume / tickCount_;
+            ScheduleNext();
+            continue;
+        }
+        Step();
     }
 }
 
-uint32_t MarketModel::Next() {   // xorshift32: small, fast and the same everywhere
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
+MarketModel::MarketModel(const Universe& universe, int64_t now)
+    : universe_(&universe), now_(now), days_(universe.instruments().size()), tradeDates_(kServedMarkets, 0),
+      bumps_(kServedMarkets, 0) {
+    for (int m = 0; m < kServedMarkets; ++m) StartDay(m, MarketSession(m, now).tradeDate);
 }
 
-void MarketModel::Step(int32_t tenths) {
-    const int32_t previousLabel = MinuteLabel(time_);
-    time_ += std::max<int32_t>(tenths, 1);
-    const bool newMinute = MinuteLabel(time_) != previousLabel;
-    const auto& set = Instruments();
-    for (size_t i = 0; i < set.size(); ++i) {
-        const Instrument& in = set[i];
-        tagMARKETDATABase& s = snapshots_[i];
-        const uint32_t r = Next();
-        // A step of -2..+2 ticks, kept within 10% of the previous close.
-        const int32_t limit = std::max<int32_t>(in.preClose / 10, in.tick);
-        const int32_t move = (int32_t)(r % 5) - 2;
-        s.last = std::clamp(s.last + move * in.tick, in.preClose - limit, in.preClose + limit);
-        s.high = std::max(s.high, s.last);
-        s.low = std::min(s.low, s.last);
-        const int64_t lots = 1 + (int64_t)((r >> 8) % 200);
-        s.currentVolume = lots;
-        s.volume += lots;
-        s.amount += lots * s.last;
-        s.tradeSide = (int8_t)(move > 0 ? 0 : move < 0 ? 1 : 2);
-        (move > 0 ? s.outerVolume : s.innerVolume) += lots;
-        s.averagePrice = (int32_t)(s.amount * 10 / s.volume);
-        s.time = time_;
-        s.lastPriceFlag = 1;
-        s.volumeFlag = 1;
-        ++s.version;
-        if (!in.index) {
-            for (int level = 0; level < kBookLevels; ++level) {
-                s.bidPrice[level] = s.last - (level + 1) * in.tick;
-                s.askPrice[level] = s.last + (level + 1) * in.tick;
-                s.bidVolume[level] = 1 + (int64_t)((r >> (level + 3)) % 500);
-                s.askVolume[level] = 1 + (int64_t)((r >> (level + 11)) % 500);
+void MarketModel::StartDay(int market, int32_t date) {
+    tradeDates_[(size_t)market] = date;
+    for (uint32_t i : universe_->Market(market)) {
+        days_[i] = std::make_unique<DaySimulator>(universe_->at(i), date);
+        days_[i]->AdvanceTo(now_);
+    }
+}
+
+void MarketModel::AdvanceTo(int64_t now, const WatchFn& watched, const TickFn& onTick, std::vector<int>* rolled) {
+    if (now < now_) return;   // the clock never runs backwards for the market
+    now_ = now;
+    for (int m = 0; m < kServedMarkets; ++m) {
+        const int32_t date = MarketSession(m, now).tradeDate;
+        if (date && date != tradeDates_[(size_t)m]) {
+            StartDay(m, date);
+            if (rolled) rolled->push_back(m);
+            continue;
+        }
+        for (uint32_t i : universe_->Market(m)) {
+            DaySimulator& day = *days_[i];
+            if (day.NextTickAt() > now) continue;
+            if (watched && watched(i)) {
+                while (day.NextTickAt() <= now) {
+                    const tagMARKETDATABase before = day.snapshot();
+                    const tagMinuteDataBase minuteBefore = day.minute();
+                    const int slotBefore = day.minuteSlot();
+                    day.Step();
+                    if (onTick) onTick(i, before, minuteBefore, slotBefore);
+                }
+            } else {
+                day.AdvanceTo(now);
             }
         }
-
-        tagMinuteDataBase& m = minutes_[i];
-        if (newMinute) {
-            m.time = MinuteLabel(time_);
-            m.open = m.high = m.low = s.last;
-            m.volume = 0;
-            m.amount = 0;
-        }
-        m.close = s.last;
-        m.high = std::max(m.high, s.last);
-        m.low = std::min(m.low, s.last);
-        m.volume += lots;
-        m.amount += lots * s.last;
-        m.averagePrice = s.averagePrice;
-        m.dayHigh = s.high;
-        m.dayLow = s.low;
-        m.dayVolume = s.volume;
-        m.dayAmount = s.amount;
     }
+}
+
+int32_t MarketModel::TradeDate(int market) const {
+    return market >= 0 && market < kServedMarkets ? tradeDates_[(size_t)market] : 0;
+}
+
+int32_t MarketModel::MarketVersion(int market) const {
+    if (market < 0 || market >= kServedMarkets || universe_->Market(market).empty()) return 0;
+    return tradeDates_[(size_t)market] * 100 + bumps_[(size_t)market];
+}
+
+void MarketModel::BumpVersion(int market) {
+    if (market >= 0 && market < kServedMarkets) bumps_[(size_t)market] = (bumps_[(size_t)market] + 1) % 100;
 }
 
 }  // namespace quotesim

@@ -1,63 +1,92 @@
 #pragma once
-// The simulated market: a fixed instrument set and a deterministic seeded random walk over it,
-// producing the shared snapshot and minute-bar records. The same seed gives the same sequence.
-#include <cstddef>
+// The live market: for every instrument of the universe the trading day its market is on at the
+// clock's instant, stepped tick by tick (or a whole minute at a time where nobody watches), with
+// the snapshot and the forming minute bar a terminal would hold.
 #include <cstdint>
-#include <string>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "clock.h"
+#include "pricepath.h"
 #include "quorrecords.h"
+#include "universe.h"
 
 namespace quotesim {
 
-struct Instrument {
-    uint8_t market;          // market id (0 SH, 1 SZ, 2 ZJ, 3 SQ, 4 DL, 7 SG, 8 TG, ...)
-    const char* code;
-    const wchar_t* name;
-    int decimals;            // price decimals
-    int32_t preClose;        // in units of 10^-decimals
-    int32_t tick;            // smallest price step, same units
-    bool index;              // an index: no order book
+// The minute record of a slot: its own prices and volume, the day's running values at its end.
+struct DayTotals {
+    int64_t volume = 0, amount = 0;
+    int32_t high = 0, low = 0;
 };
+tagMinuteDataBase MinuteRecord(const Instrument& in, const DayAnchors& day, const MinuteBar& bar,
+                               const DayTotals& totals);
 
-// The fixed instrument set: precious-metal spot contracts, a few SH/SZ stocks and indices, futures.
-const std::vector<Instrument>& Instruments();
-// Position of market/code in Instruments(), or -1.
-int FindInstrument(uint8_t market, const char* code);
-// "%d_%s" of market and code, as the subscription keys are written.
-std::string InstrumentKey(uint8_t market, const char* code);
+// One instrument on one trade date.
+class DaySimulator {
+public:
+    DaySimulator(const Instrument& in, int32_t date);
+    // When the next tick happens; INT64_MAX once the day's ticks are done.
+    int64_t NextTickAt() const { return nextAt_; }
+    // Applies the next tick.
+    void Step();
+    // Applies every tick up to and including `instant`; whole minutes nobody watches at once.
+    void AdvanceTo(int64_t instant);
+    const tagMARKETDATABase& snapshot() const { return snap_; }
+    // The minute the last tick fell in (as far as it has come); slot -1 before the first tick.
+    const tagMinuteDataBase& minute() const { return minute_; }
+    int minuteSlot() const { return barSlot_; }
+    int32_t date() const { return date_; }
+    const DayAnchors& day() const { return walker_.day(); }
 
-// The daily history that the server answers command 0x20036 from: a trading calendar of weekdays
-// without the fixed closing days (1 January, 1-3 May, 1-7 October) from the first trading day of
-// kHistoryFirstYear to kHistoryLastDate, the day before the model's default trade date, and for
-// every instrument one daily bar per calendar date, a seeded random walk. Deterministic.
-constexpr int kHistoryFirstYear = 2019;
-constexpr int32_t kHistoryLastDate = 20261210;
-const std::vector<int32_t>& TradingCalendar();
-// The bars of Instruments()[instrument], oldest first; empty for an unknown instrument.
-const std::vector<tagHistoryData>& DailyHistory(size_t instrument);
+private:
+    bool LoadMinute(bool ticks);
+    void Apply(const Tick& tick, bool last);
+    void ScheduleNext();
+
+    const Instrument* in_;
+    int32_t date_;
+    std::shared_ptr<const std::vector<int64_t>> starts_;
+    MinuteWalker walker_;
+    MinuteBar bar_{};
+    Tick ticks_[kTicksPerMinute];
+    int tickCount_ = 0, tickIndex_ = 0, barSlot_ = -1;
+    int32_t previousOpenInterest_;
+    int64_t nextAt_ = INT64_MAX;
+    DayTotals totals_;
+    MinuteBar partial_{};
+    tagMARKETDATABase snap_{};
+    tagMinuteDataBase minute_{};
+};
 
 class MarketModel {
 public:
-    explicit MarketModel(uint32_t seed = 20261211, int32_t tradeDate = 20261211);
+    MarketModel(const Universe& universe, int64_t now);
 
-    // Moves the clock on by `tenths` tenths of a second and every instrument by a random step.
-    void Step(int32_t tenths = 30);
-
-    size_t size() const { return snapshots_.size(); }
-    const tagMARKETDATABase& Snapshot(size_t index) const { return snapshots_[index]; }
-    // The bar of the current minute so far (its time is the minute's last tenth).
-    const tagMinuteDataBase& Minute(size_t index) const { return minutes_[index]; }
-    int32_t time() const { return time_; }
-    int32_t tradeDate() const { return tradeDate_; }
+    using TickFn = std::function<void(uint32_t instrument, const tagMARKETDATABase& before,
+                                      const tagMinuteDataBase& minuteBefore, int slotBefore)>;
+    using WatchFn = std::function<bool(uint32_t instrument)>;
+    // Moves every instrument on to `now`. Instruments `watched` answers yes for go tick by tick
+    // and `onTick` sees each tick (the snapshot and minute before it; the ones after are Day(i)'s).
+    // Markets whose trade date moved are appended to `rolled`.
+    void AdvanceTo(int64_t now, const WatchFn& watched, const TickFn& onTick, std::vector<int>* rolled);
+    int64_t now() const { return now_; }
+    const Universe& universe() const { return *universe_; }
+    const DaySimulator& Day(uint32_t instrument) const { return *days_[instrument]; }
+    int32_t TradeDate(int market) const;
+    // The code-list version of a market: its trade date x 100 plus the changes a test asked for;
+    // 0 for markets without instruments.
+    int32_t MarketVersion(int market) const;
+    void BumpVersion(int market);
 
 private:
-    uint32_t Next();
-    uint32_t state_;
-    int32_t tradeDate_;
-    int32_t time_;
-    std::vector<tagMARKETDATABase> snapshots_;
-    std::vector<tagMinuteDataBase> minutes_;
+    void StartDay(int market, int32_t date);
+
+    const Universe* universe_;
+    int64_t now_;
+    std::vector<std::unique_ptr<DaySimulator>> days_;
+    std::vector<int32_t> tradeDates_;
+    std::vector<int32_t> bumps_;
 };
 
 }  // namespace quotesim

@@ -1,9 +1,9 @@
 #pragma once
-// quotesim: a simulated quote server for tests and for running the terminal on one machine.
-// It listens on 127.0.0.1 only, speaks the framed wire protocol (compressed or raw frames), logs
-// every frame it receives, answers login and keep-alive itself, keeps the subscriptions it is
-// sent, and can be scripted to fail. Market-data payloads (code lists, snapshots, minute bars)
-// come from a PayloadProvider; the server treats them as opaque bytes.
+// quotesim: the simulated quote service a terminal lives on, for tests and for running the
+// terminal on one machine. It listens on 127.0.0.1 only, speaks the framed wire protocol
+// (compressed or raw frames), answers every command of tools/quotesim/PROTOCOL.md from a seeded
+// universe and a market that moves on a session clock, keeps each connection's subscriptions and
+// pushes what they cover, logs received frames for tests, and can be scripted to fail.
 #include "unique_socket.h"   // WinSock 2 before <windows.h>
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -18,12 +19,26 @@
 #include <thread>
 #include <vector>
 
+#include "calendar.h"
+#include "clock.h"
 #include "market.h"
+#include "pricepath.h"
 #include "quorwire.h"
+#include "universe.h"
 
 namespace quotesim {
 
 constexpr uint32_t kMaxFrameBytes = 16u << 20;
+// Versions a freshly installed terminal holds (its default update\version.cache): with these the
+// login goes through without an upgrade.
+constexpr uint32_t kProgramVersion = 1;
+constexpr uint32_t kUpdaterVersion = 1;
+constexpr uint32_t kDataVersion = 1;
+// The documented test user, besides the built-in visitor.
+constexpr const char* kTestUser = "13800000001";
+constexpr const char* kTestPassword = "corvane1";
+constexpr const char* kVisitorUser = "yuiydd.ofewnc";
+constexpr const char* kVisitorPassword = "wexlor.pi";
 
 // One frame as the server received it.
 struct Frame {
@@ -35,54 +50,42 @@ struct Frame {
 // Header plus payload as the server sends them: compressed (zlib, level 9) or raw.
 std::string BuildFrame(uint32_t command, const std::string& payload, uint32_t window, bool compress);
 
-// Supplies the payloads the server cannot make by itself: everything built with the market-data
-// codec. Every method may return an empty string (or false) for "no reply". Called on a
-// session's reader thread, or on the caller's thread of PublishStep, with the market model locked.
+// Lets a test answer some commands itself. Each method returns empty (or false) to leave the
+// command to the service.
 class PayloadProvider {
 public:
     virtual ~PayloadProvider() = default;
-    // Reply to cmd_codelist for one market and the version the client holds.
-    virtual std::string CodeList(const MarketModel& market, uint8_t marketId, int32_t version) {
-        (void)market; (void)marketId; (void)version;
-        return {};
-    }
-    // Full snapshots for the items of one cmd_marketsubscribe request (sent back as 0x20002).
-    virtual std::string TickSnapshots(const MarketModel& market, const std::vector<tagSubscribeItem>& items) {
-        (void)market; (void)items;
-        return {};
-    }
-    // Minute bars for the items of one cmd_minutesubscribe request (sent back as 0x20015).
-    virtual std::string MinuteBars(const MarketModel& market, const std::vector<tagSubscribeItem>& items) {
-        (void)market; (void)items;
-        return {};
-    }
-    // Incremental pushes after a step of the market, for the subscribed instruments (positions
-    // in Instruments()): ticks go out as 0x20003, minutes as 0x20016.
-    virtual std::string TickIncrement(const MarketModel& market, const std::vector<size_t>& instruments) {
-        (void)market; (void)instruments;
-        return {};
-    }
-    virtual std::string MinuteIncrement(const MarketModel& market, const std::vector<size_t>& instruments) {
-        (void)market; (void)instruments;
-        return {};
-    }
-    // The packed daily bars (daily-bar codec) of one part of a 0x20036 reply for the instrument
-    // Instruments()[instrument].
+    // The packed bars of one daily-history part (0x20021, 0x20036) of Instruments()[instrument].
     virtual std::string DailyBars(size_t instrument, const std::vector<tagHistoryData>& bars) {
         (void)instrument; (void)bars;
         return {};
     }
-    // Any other command: true with the reply payload to answer it.
+    // Any command: true with the reply payload to answer it instead of the service.
     virtual bool Reply(uint32_t command, const std::string& request, std::string* reply) {
         (void)command; (void)request; (void)reply;
         return false;
     }
 };
 
+// How a scripted answer is spoiled (the terminal's tests of hostile replies).
+enum class Malformed {
+    kNone,
+    kTruncated,       // the payload cut to half its length
+    kInflatedCount,   // the answer's count field set to 0x7FFFFFFF
+    kForeignWindow,   // the frame names kForeignWindow instead of the requester
+};
+constexpr uint32_t kForeignWindow = 0x00010010;
+
+struct UpgradeFile {
+    std::string name;       // file name in code page 936, as 0x10002 asks for it
+    std::string contents;
+};
+
 class Server {
 public:
-    // The provider, if any, must outlive the server.
-    explicit Server(PayloadProvider* provider = nullptr);
+    // The library's server runs on a manual clock at 09:25 of kDefaultTradeDate unless told
+    // otherwise (SetClock before Start). The provider, if any, must outlive the server.
+    explicit Server(PayloadProvider* provider = nullptr, uint32_t seed = kDefaultSeed);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -92,77 +95,139 @@ public:
     // Closes the listener and every session and joins their threads.
     void Stop();
     uint16_t port() const { return port_; }
-    // Also print every received frame to stdout (the console program does).
-    void SetEcho(bool on) { echo_ = on; }
-    // Keep received frames for Received() and the waits (default); a long run may turn it off.
-    void SetKeepFrames(bool on) { keepFrames_ = on; }
+    void SetEcho(bool on) { echo_ = on; }               // print every received frame to stdout
+    void SetKeepFrames(bool on) { keepFrames_ = on; }   // keep received frames for Received()
+    const Universe& universe() const { return *universe_; }
+
+    // ---- Clock and market ----
+    void SetClock(std::shared_ptr<Clock> clock);
+    ManualClock* manualClock() const { return manual_; }   // null unless the clock is manual
+    // Moves a manual clock on by `tenths`, then publishes. Returns the frames pushed.
+    int PublishStep(int32_t tenths = 30);
+    // Brings the market to the clock's instant and pushes what subscribers are owed.
+    int Publish();
+    // Publishes every `intervalMs` on a thread of its own until Stop (the program runs so).
+    void RunClock(DWORD intervalMs);
+    // Runs `f` with the market locked (tests read snapshots, trade dates and versions so).
+    void WithMarket(const std::function<void(const MarketModel&)>& f) const;
 
     // ---- Scripting ----
-    void SetLoginStatus(uint32_t status);          // status of the next login replies (0 = success)
-    void SetLoginReply(const std::string& bytes);  // body of the login reply (status written over bytes 0-3)
+    void SetLoginStatus(uint32_t status);          // status of the next login replies (0 = by the accounts)
+    void SetLoginReply(const std::string& bytes);  // login reply body used instead of the built one
     void SetRefuseConnections(bool refuse);        // stop listening (connects fail) until set back
     void SetHangUpOnLogin(bool hangUp);            // close a session when its login arrives, unanswered
     void SetWithholdReplies(bool withhold);        // log requests but answer none
     void SetDrip(bool drip);                       // send every byte in its own send()
     void SetCompress(bool compress);               // compressed frames (default) or raw ones
-    // Replies carry this window instead of the requester's (0 in `window` means: echo). For the
-    // tests of foreign or missing windows.
-    void SetReplyWindow(uint32_t window);
-    // Daily bars per part of a 0x20036 reply (default 500); longer histories go in several parts.
-    void SetDailyPartBars(int bars);
+    void SetReplyWindow(uint32_t window);          // every reply names this window (0: the requester's)
+    void SetDailyPartBars(int bars);               // daily bars per history part (default 500)
+    void SetChunkRecords(size_t records);          // records per reference-data chunk
+    void SetSerialChunkBytes(size_t bytes);        // bytes of tick data per 0x20031 chunk
+    void FailCommand(uint32_t command, bool fail);          // answer nothing to this command
+    void SetMalformed(uint32_t command, Malformed how);     // spoil every answer to this command
+    void ChangeMarketVersion(int market);          // the market's code list moves to a new version
+    void SetIncrementalCodeList(int market, bool incremental);
+    // Announce a newer program: the login reply carries `programVersion`, 0x10005 lists the files
+    // and 0x10002 serves them (and "quorAutoUpdate.exe" when `updaterVersion` is new).
+    void OfferUpgrade(uint32_t programVersion, uint32_t updaterVersion, const std::vector<UpgradeFile>& files);
+    void SetFileChunkBytes(size_t bytes);          // bytes per 0x10002 chunk (default 65536)
     void DropConnections();                        // close every open session
     int Kick();                                    // command 0 to every session; how many got it
-    // A frame to the newest open session; false when there is none or the send failed.
-    bool Push(uint32_t command, const std::string& payload, uint32_t window = 0);
-    // Raw bytes to the newest open session (hostile frames, several frames in one send).
-    bool SendRaw(const std::string& bytes);
-    // Advances the market model by `tenths` and pushes the provider's increments for the
-    // subscribed instruments to every open session. Returns the number of frames sent.
-    int PublishStep(int32_t tenths = 30);
+    bool Push(uint32_t command, const std::string& payload, uint32_t window = 0);   // to the newest session
+    bool SendRaw(const std::string& bytes);        // raw bytes to the newest session
+
+    // ---- Accounts ----
+    // The last verification code issued for a phone number ("" when none).
+    std::string VerificationCode(const std::string& phone) const;
+    bool HasUser(const std::string& name) const;
 
     // ---- Observation ----
     std::vector<Frame> Received() const;
     size_t CountReceived(uint32_t command) const;
-    // Waits until `done(received frames)` holds or the time-out passes; returns whether it held.
     bool WaitFor(const std::function<bool(const std::vector<Frame>&)>& done, DWORD timeoutMs = 5000) const;
     bool WaitForCommand(uint32_t command, size_t count = 1, DWORD timeoutMs = 5000) const;
     int OpenSessions() const;
     int AcceptedSessions() const;
     bool WaitForOpenSessions(int count, DWORD timeoutMs = 5000) const;
-    // Instrument keys ("%d_%s") currently subscribed for ticks and for minutes (of any instrument,
-    // known to the model or not).
+    // Keys ("%d_%s") subscribed by any open session, for ticks and for minutes.
     std::set<std::string> TickSubscriptions() const;
     std::set<std::string> MinuteSubscriptions() const;
 
 private:
     struct Session;
+    struct Account {
+        std::string password;
+        uint32_t status;   // login status for this user: 0, 6 disabled, 7 not permitted
+        int level;
+    };
+    using Handler = void (Server::*)(Session&, const Frame&, uint32_t window);
+    static const std::map<uint32_t, Handler>& Handlers();
+
     bool Listen(uint16_t port);
     void AcceptLoop();
     void ReadLoop(std::shared_ptr<Session> session);
     void Handle(Session& session, const Frame& frame);
     bool SendFrame(Session& session, uint32_t command, const std::string& payload, uint32_t window);
     bool SendBytes(Session& session, const std::string& bytes);
-    void Subscribe(std::set<std::string>& keys, const std::vector<tagSubscribeItem>& items);
-    void AnswerDailyHistory(Session& session, const std::string& request, uint32_t window);
+    // Sends an answer after the scripting had its say (failed, spoiled, foreign window).
+    bool Answer(Session& session, uint32_t command, std::string payload, uint32_t window);
+    std::vector<std::shared_ptr<Session>> OpenSessionList() const;
+    void AdvanceLocked(int64_t now, std::map<Session*, std::pair<std::string, std::string>>* pushes);
+
+    // One short handler per command.
+    void OnLogin(Session&, const Frame&, uint32_t window);
+    void OnKeepAlive(Session&, const Frame&, uint32_t window);
+    void OnUpgradeList(Session&, const Frame&, uint32_t window);
+    void OnFileChunk(Session&, const Frame&, uint32_t window);
+    void OnCodeList(Session&, const Frame&, uint32_t window);
+    void OnLastMarket(Session&, const Frame&, uint32_t window);
+    void OnMasterCodes(Session&, const Frame&, uint32_t window);
+    void OnFinanceBase(Session&, const Frame&, uint32_t window);
+    void OnSeeds(Session&, const Frame&, uint32_t window);
+    void OnDividends(Session&, const Frame&, uint32_t window);
+    void OnComponents(Session&, const Frame&, uint32_t window);
+    void OnTickSubscribe(Session&, const Frame&, uint32_t window);
+    void OnMinuteSubscribe(Session&, const Frame&, uint32_t window);
+    void OnListPage(Session&, const Frame&, uint32_t window);
+    void OnMinuteData(Session&, const Frame&, uint32_t window);
+    void OnPrev100(Session&, const Frame&, uint32_t window);
+    void OnBreadth(Session&, const Frame&, uint32_t window);
+    void OnDailyHistory(Session&, const Frame&, uint32_t window);
+    void OnPeriodMinutes(Session&, const Frame&, uint32_t window);
+    void OnMarketSerial(Session&, const Frame&, uint32_t window);
+    void OnMinuteSerial(Session&, const Frame&, uint32_t window);
+    void OnVerifyCodeRequest(Session&, const Frame&, uint32_t window);
+    void OnAccountSubmit(Session&, const Frame&, uint32_t window);
+    void OnPasswordReset(Session&, const Frame&, uint32_t window);
+    void SendChunks(Session& session, uint32_t command, const std::vector<std::string>& chunks, uint32_t window);
+    void Subscribe(Session& session, uint32_t command, const std::vector<tagSubscribeItem>& items,
+                   std::set<uint32_t>& positions, std::set<std::string>& keys,
+                   const std::function<std::string(uint32_t)>& item);
+    void ChunkedAnswer(Session& session, const Frame& frame, const std::string& records, size_t recordSize,
+                       uint32_t window);
+    std::string LoginReplyFor(const std::string& request);
 
     PayloadProvider* provider_;
+    const Universe* universe_;
     quor::unique_socket listener_;
     uint16_t port_ = 0;
     std::atomic<bool> echo_{false};
     std::atomic<bool> keepFrames_{true};
-    std::thread acceptThread_;
+    std::thread acceptThread_, clockThread_;
     std::atomic<bool> stopping_{false};
+    HANDLE clockStop_ = nullptr;
 
-    mutable std::mutex lock_;
-    // Held across building and sending market data (subscription answers and pushes), outside
-    // lock_: increments are computed from what was sent last, so a push must never overtake the
-    // snapshot it builds on.
-    std::mutex publishLock_;
+    mutable std::mutex lock_;            // sessions, frames, scripting, accounts
+    // Held across advancing the market and sending what it owes (subscription answers and pushes),
+    // outside lock_: an update is computed from what was sent last, so a push must never overtake
+    // the snapshot it builds on.
+    mutable std::mutex publishLock_;
     mutable std::condition_variable changed_;
+    std::shared_ptr<Clock> clock_;
+    ManualClock* manual_ = nullptr;
+    std::unique_ptr<MarketModel> market_;   // guarded by publishLock_
     std::vector<std::shared_ptr<Session>> sessions_;
     std::vector<Frame> received_;
-    std::set<std::string> tickKeys_, minuteKeys_;
-    MarketModel market_;
     int accepted_ = 0;
     uint32_t loginStatus_ = 0;
     std::string loginReply_;
@@ -170,6 +235,15 @@ private:
     bool refuse_ = false, hangUpOnLogin_ = false, withhold_ = false, drip_ = false, compress_ = true;
     uint32_t replyWindow_ = 0;
     int dailyPartBars_ = 500;
+    size_t chunkRecords_ = 1u << 30, serialChunkBytes_ = 256 * 1024, fileChunkBytes_ = 65536;
+    std::set<uint32_t> failed_;
+    std::map<uint32_t, Malformed> malformed_;
+    std::set<int> incrementalLists_;
+    uint32_t programVersion_ = kProgramVersion, updaterVersion_ = kUpdaterVersion;
+    std::vector<UpgradeFile> upgradeFiles_;
+    std::map<std::string, Account> accounts_;
+    std::map<std::string, std::string> codes_;   // phone -> last verification code
+    uint32_t codeCounter_ = 0;
 };
 
 }  // namespace quotesim

@@ -1,6 +1,6 @@
-// quotesim with the codec payloads behind the terminal's connection: a real loopback connection,
-// the communication thread and its window messages, then the payloads decoded as the terminal
-// decodes them.
+// quotesim behind the terminal's own connection: a real loopback connection, the communication
+// thread and its window messages, the payloads decoded as the terminal decodes them, and a market
+// whose version moves showing in the next keep-alive the thread sends.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,51 +18,34 @@
 
 namespace {
 
-// The payload of the first WM_SOCKET_DATA of `command` that `window` received.
-bool TakeData(testkit::RecorderWindow& window, WPARAM command, std::string* payload) {
-    const bool arrived = testkit::PumpUntil([&] {
+// The payload of the `nth` WM_SOCKET_DATA of `command` that `window` received.
+bool TakeData(testkit::RecorderWindow& window, WPARAM command, std::string* payload, size_t nth = 0) {
+    auto matching = [&] {
+        std::vector<const char*> blocks;
         for (const auto& m : window.messages())
-            if (m.msg == WM_SOCKET_DATA && m.wParam == command) return true;
-        return false;
-    }, 10000);
-    if (!arrived) return false;
-    for (const auto& m : window.messages())
-        if (m.msg == WM_SOCKET_DATA && m.wParam == command) {
-            const char* block = reinterpret_cast<const char*>(m.lParam);
-            payload->assign(block, (size_t)quor_memory_size(block));
-            return true;
-        }
-    return false;
-}
-
-void ReleaseBlocks(testkit::RecorderWindow& window) {
-    for (const auto& m : window.messages())
-        if (m.msg == WM_SOCKET_DATA) {
-            char* block = reinterpret_cast<char*>(m.lParam);
-            quor_memory_release(block);
-        }
-    window.Clear();
+            if (m.msg == WM_SOCKET_DATA && m.wParam == command) blocks.push_back(reinterpret_cast<const char*>(m.lParam));
+        return blocks;
+    };
+    if (!testkit::PumpUntil([&] { return matching().size() > nth; }, 10000)) return false;
+    const char* block = matching()[nth];
+    payload->assign(block, (size_t)quor_memory_size(block));
+    return true;
 }
 
 class CodecEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start());
-        ASSERT_TRUE(commtest::ConnectAndLogin(connection, commtest::DirectTo(server.port())));
-        quorMainFrameSocketComm(main.hwnd());
-        ASSERT_EQ(quorSocketInit(&connection), 1);
+        ASSERT_TRUE(commtest::StartCommThread(connection, server.port(), main.hwnd()));
     }
     void TearDown() override {
-        quorSocketExit();
-        quorMainFrameSocketComm(nullptr);
-        testkit::PumpPending();
-        ReleaseBlocks(main);
-        ReleaseBlocks(store);
+        commtest::StopCommThread();
+        commtest::ReleaseBlocks(main);
+        commtest::ReleaseBlocks(store);
     }
 
     commtest::WinSock winsock;
-    quotesim::CodecPayloadProvider payloads;
-    quotesim::Server server{&payloads};
+    quotesim::Server server;
     quorSocket connection;
     testkit::RecorderWindow main;    // takes window-0 frames: answers to subscriptions, pushes
     testkit::RecorderWindow store;   // asks for the code list
@@ -70,24 +53,18 @@ protected:
 
 TEST_F(CodecEndToEnd, CodeListThenSubscriptionThenPushedTicksDecode) {
     codecclient::Client client;
-
-    // The code list of the precious-metal spot market, asked for as at start-up.
     char request[5] = {7, 0, 0, 0, 0};
     ASSERT_EQ(quorSocketRequest(store.hwnd(), cmd_codelist, request, sizeof request, 0), 1);
     std::string reply;
     ASSERT_TRUE(TakeData(store, cmd_codelist, &reply));
     codecclient::CodeListHead head;
     ASSERT_TRUE(client.TakeCodeList(reply, &head));
-    EXPECT_EQ(head.market, 7);
-    ASSERT_EQ(head.count, quotesim::MarketMembers(7).size());
-    const int gold = quotesim::FindInstrument(7, "AUT+D");
-    ASSERT_GE(gold, 0);
-    const tagStockBaseIndex goldRecord = quotesim::InstrumentRecord((size_t)gold);
-    const tagStockBaseIndex* listed = client.Find(7, goldRecord.listPos);
+    ASSERT_EQ(head.count, server.universe().Market(7).size());
+    const int gold = server.universe().Find(7, "AUT+D");
+    const tagStockBaseIndex* listed = client.Find(7, server.universe().at((size_t)gold).listPos);
     ASSERT_NE(listed, nullptr);
     EXPECT_STREQ(listed->code, "AUT+D");
 
-    // Subscribe to two of its instruments; the full snapshots come back to the main frame.
     tagSubscribeItem items[2] = {};
     items[0].market = items[1].market = 7;
     items[0].action = items[1].action = kSubscribeActionAdd;
@@ -103,21 +80,34 @@ TEST_F(CodecEndToEnd, CodeListThenSubscriptionThenPushedTicksDecode) {
     std::vector<codecclient::Key> keys;
     ASSERT_TRUE(client.TakeTicks(snapshots, 4, true, &keys));
     ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(server.TickSubscriptions().count("7_AUT+D"), 1u);
 
-    // The market moves: the push reaches the main frame and its items bring the snapshots to
-    // the model's state. The test drives the steps, so the model is not moving while it reads.
-    ASSERT_GE(server.PublishStep(50), 1);
+    // The market moves: the push reaches the main frame and brings the snapshots to the market's.
+    ASSERT_GE(server.PublishStep(600), 1);
     std::string push;
     ASSERT_TRUE(TakeData(main, cmd_publishmarket, &push));
     keys.clear();
     ASSERT_TRUE(client.TakeTicks(push, 0, false, &keys));
-    ASSERT_EQ(keys.size(), 2u);
-    quotesim::MarketModel expected;
-    expected.Step(50);
-    const tagMARKETDATABase& now = client.snapshots[{7, goldRecord.listPos}];
-    EXPECT_TRUE(codecclient::SameSnapshot(now, expected.Snapshot((size_t)gold), true));
-    EXPECT_EQ(now.version, 2) << "the snapshot's version 1 plus the counted increment";
+    tagMARKETDATABase now{};
+    server.WithMarket([&](const quotesim::MarketModel& m) { now = m.Day((uint32_t)gold).snapshot(); });
+    const tagMARKETDATABase& held = client.snapshots[{7, server.universe().at((size_t)gold).listPos}];
+    EXPECT_TRUE(codecclient::SameSnapshot(held, now, true));
+    EXPECT_EQ(held.version, now.version);
+}
+
+TEST_F(CodecEndToEnd, AChangedMarketShowsInTheNextKeepAlive) {
+    uint32_t zero = 0;
+    ASSERT_EQ(quorSocketRequest(nullptr, cmd_activeping, &zero, 4, 0), 1);
+    std::string first, second;
+    ASSERT_TRUE(TakeData(main, cmd_activeping, &first));
+    server.ChangeMarketVersion(8);
+    ASSERT_EQ(quorSocketRequest(nullptr, cmd_activeping, &zero, 4, 0), 1);
+    ASSERT_TRUE(TakeData(main, cmd_activeping, &second, 1));
+    for (int m = 0; m < 30; ++m) {
+        uint32_t a, b;
+        memcpy(&a, first.data() + 4 + 4 * m, 4);
+        memcpy(&b, second.data() + 4 + 4 * m, 4);
+        EXPECT_EQ(a != b, m == 8) << m;
+    }
 }
 
 }  // namespace
