@@ -88,27 +88,36 @@ QUORCALC_CALLBACK(CalcRSI) {
         const long n = Param(formula, k);
         w[k] = n >= 1 ? Weights::Sma(n, 1) : Weights{0, 1};   // n < 1: no smoothing
     }
+    // Rises and moves stay in stored price units: the price divisor cancels in their quotient,
+    // so only the threshold of a (nearly) zero move is scaled by it.
+    const double tiny = 1e-6 * b.divisor();
     double rises[3], moves[3], quotient[3];
     bool valid[3] = {false, false, false};
-    double previousClose = b.Close(0);
-    for (long i = 1; i < count; ++i) {
+    // The line's value at i: 100 x rises / moves, or the last such value while the moves are zero.
+    auto publish = [&](int k, long i) {
+        if (moves[k] >= tiny) {
+            quotient[k] = rises[k] / moves[k];
+            valid[k] = true;
+        }
+        line[k][i] = valid[k] ? quotient[k] * 100 : Invalid();
+    };
+    // Position 1 seeds the smoothings with its own change.
+    double previousClose = b.Close(1);
+    const double first = previousClose - b.Close(0);
+    for (int k = 0; k < 3; ++k) {
+        rises[k] = first < 0 ? 0 : first;
+        moves[k] = std::fabs(first);
+        publish(k, 1);
+    }
+    for (long i = 2; i < count; ++i) {
         const double close = b.Close(i);
         const double d = close - previousClose;
         previousClose = close;
-        const double move = std::fabs(d) / b.divisor(), rise = d < 0 ? 0 : d / b.divisor();
+        const double move = std::fabs(d), rise = d < 0 ? 0 : d;
         for (int k = 0; k < 3; ++k) {
-            if (i == 1) {
-                rises[k] = rise;
-                moves[k] = move;
-            } else {
-                rises[k] = w[k].keep * rises[k] + w[k].take * rise;
-                moves[k] = w[k].keep * moves[k] + w[k].take * move;
-            }
-            if (std::fabs(moves[k]) >= 1e-6) {
-                quotient[k] = rises[k] / moves[k];
-                valid[k] = true;
-            }
-            line[k][i] = valid[k] ? quotient[k] * 100 : Invalid();
+            rises[k] = w[k].keep * rises[k] + w[k].take * rise;
+            moves[k] = w[k].keep * moves[k] + w[k].take * move;
+            publish(k, i);
         }
     }
 }
