@@ -56,8 +56,9 @@ constexpr UINT WM_LIST_TITLE = 0x5402;
 constexpr UINT WM_KEY_FORWARD = 0x5403;
 // Drawing palette -> main frame -> current page -> charts: "删除所有画线". wParam 0; lParam 0.
 constexpr UINT WM_DRAW_TOOL_COMMAND = 0x8503;
-// Notification-area icon -> main frame (callback message of the icon, id 128). wParam: icon id;
-// lParam: the mouse message. Same number as WM_INSTALL_PROGRESS, which goes to another program.
+// Notification-area icon -> main frame (callback message of the icon, id 128), and the screen
+// capture's icon (id 1) -> its capture window. wParam: icon id; lParam: the mouse message. Same
+// number as WM_INSTALL_PROGRESS, which goes to another program.
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 
 // ---- Lists and the content view (quorwindowbase lists, corvane views) ------------------------
@@ -181,8 +182,15 @@ constexpr UINT WM_CLEAR_DRAWINGS = 0x7402;
 
 // wParam: percent done (0, 30, 80, 90, 100); lParam 0.
 constexpr UINT WM_INSTALL_PROGRESS = WM_USER + 1;
-// wParam 1: every step is done; lParam 0.
+// Once per run, at its end. wParam 1: every step is done (lParam 0); wParam 0: the installation
+// failed or is incomplete, lParam one of the InstallFailure codes of setup/corvaneInstall/CInstaller.h.
 constexpr UINT WM_INSTALL_FINISHED = WM_USER + 4;
+
+// ---- Screen capture (quorScreenCapture) ------------------------------------------------------
+
+// A CxSkinButton radio button that became checked -> the other buttons of its dialog group,
+// which show themselves unchecked. wParam 0; lParam 0.
+constexpr UINT WM_SKINBUTTON_UNCHECK = WM_USER + 0x100;
 
 // ---- Timer ids that several modules must keep apart ------------------------------------------
 

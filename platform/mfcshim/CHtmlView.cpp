@@ -216,9 +216,9 @@ bool CHtmlView::CreateBrowser() {
     GetClientRect(&rc);
     if (FAILED(oleObject_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(site_.get()), 0, m_hWnd, &rc)))
         return false;
-    m_pBrowserApp = oleObject_.As<IWebBrowser2>(IID_IWebBrowser2);
+    m_pBrowserApp = oleObject_.query<IWebBrowser2>(IID_IWebBrowser2);
     if (!m_pBrowserApp) return false;
-    if (auto container = m_pBrowserApp.As<IConnectionPointContainer>(IID_IConnectionPointContainer)) {
+    if (auto container = m_pBrowserApp.query<IConnectionPointContainer>(IID_IConnectionPointContainer)) {
         if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, eventPoint_.put())) &&
             FAILED(eventPoint_->Advise(static_cast<IDispatch*>(site_.get()), &adviseCookie_))) {
             eventPoint_.reset();
@@ -331,7 +331,7 @@ void CHtmlView::OnSize(UINT nType, int cx, int cy) {
     CFormView::OnSize(nType, cx, cy);
     if (fallback_) ::MoveWindow(fallback_, 0, 0, cx, cy, TRUE);
     if (m_pBrowserApp) {
-        if (auto inplace = m_pBrowserApp.As<IOleInPlaceObject>(IID_IOleInPlaceObject)) {
+        if (auto inplace = m_pBrowserApp.query<IOleInPlaceObject>(IID_IOleInPlaceObject)) {
             RECT rc{0, 0, cx, cy};
             inplace->SetObjectRects(&rc, &rc);
         }

@@ -23,5 +23,10 @@ public:
     int SetMaxTipWidth(int iWidth);
     int GetMaxTipWidth() const;
     void RelayEvent(LPMSG lpMsg);
+    // Colours of the tip's background and text (the control's own, not a theme's).
+    void SetTipBkColor(COLORREF clr);
+    void SetTipTextColor(COLORREF clr);
+    // Hides the tip that is shown now, if any.
+    void Pop();
     CString GetText(CWnd* pWnd, UINT_PTR nIDTool = 0) const;
 };

@@ -321,10 +321,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         *pResult = r;
         return TRUE;
     }
-    if (message == WM_DRAWITEM && lParam) {
-        const DRAWITEMSTRUCT* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        CWnd* child = d->CtlType == ODT_MENU ? nullptr : FromHandlePermanent(d->hwndItem);
-        if (child && child != this && child->OnChildNotify(message, wParam, lParam, &r)) {
+    if (CWnd* child = OwnerDrawnChild(message, lParam)) {
+        if (child != this && child->OnChildNotify(message, wParam, lParam, &r)) {
             *pResult = r;
             return TRUE;
         }
@@ -361,7 +359,47 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     return TRUE;
 }
 
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+CWnd* CWnd::OwnerDrawnChild(UINT message, LPARAM lParam) const {
+    if (!lParam) return nullptr;
+    switch (message) {
+    case WM_DRAWITEM: {
+        const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        return d->CtlType == ODT_MENU ? nullptr : FromHandlePermanent(d->hwndItem);
+    }
+    case WM_MEASUREITEM: {
+        // The only one of the four without the control's handle: find it by its id. A list box
+        // asks while it is being created, and it is bound by then (before WM_NCCREATE).
+        const auto* m = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+        return m->CtlType == ODT_MENU ? nullptr : FromHandlePermanent(::GetDlgItem(m_hWnd, static_cast<int>(m->CtlID)));
+    }
+    case WM_COMPAREITEM:
+        return FromHandlePermanent(reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam)->hwndItem);
+    case WM_DELETEITEM:
+        return FromHandlePermanent(reinterpret_cast<const DELETEITEMSTRUCT*>(lParam)->hwndItem);
+    default:
+        return nullptr;
+    }
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return ReflectChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    switch (message) {
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_COMPAREITEM:
+    case WM_DELETEITEM: {
+        LRESULT r = 0;
+        if (!CWnd::OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, &r)) return FALSE;
+        if (pResult) *pResult = r;
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 BOOL CWnd::PreCreateWindow(CREATESTRUCTW&) { return TRUE; }
 void CWnd::PreSubclassWindow() {}

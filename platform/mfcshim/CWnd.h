@@ -9,8 +9,8 @@
 // temporary object that lives until the thread's next idle time (or DeleteTempMap).
 //
 // Messages: AfxWndProc -> WindowProc (virtual) -> OnWndMsg, which routes WM_COMMAND to
-// OnCommand, WM_NOTIFY to OnNotify, lets owner-drawn controls draw themselves (OnChildNotify)
-// and looks everything else up in the message map chain; what no entry handles goes to
+// OnCommand, WM_NOTIFY to OnNotify, lets owner-drawn controls draw, measure, compare and delete
+// their items themselves (OnChildNotify, reflection as WM_REFLECT_BASE + message) and looks everything else up in the message map chain; what no entry handles goes to
 // DefWindowProc (the window's original procedure). Handlers that want the default behaviour
 // call the base handler (CWnd::OnSize ...) or Default().
 //
@@ -77,8 +77,13 @@ public:
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-    // A control's chance to handle a message its parent received about it (owner drawing).
+    // A control's chance to handle an owner-draw message (WM_DRAWITEM, WM_MEASUREITEM,
+    // WM_COMPAREITEM, WM_DELETEITEM) its parent received about it, before the parent's own map.
+    // The default reflects it: ReflectChildNotify.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // Looks the owner-draw message up in this control's own map as WM_REFLECT_BASE + message
+    // (ON_WM_DRAWITEM_REFLECT ...); TRUE when an entry took it, and *pResult is its result.
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual BOOL PreCreateWindow(CREATESTRUCTW& cs);
     virtual void PreSubclassWindow();
@@ -202,6 +207,8 @@ protected:
 
 private:
     explicit CWnd(HWND hWndPlace) noexcept;   // the z-order places
+    // The bound control an owner-draw message is about; null for menus and other messages.
+    CWnd* OwnerDrawnChild(UINT message, LPARAM lParam) const;
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend struct CWndInternals;
     bool temporary_ = false;

@@ -127,3 +127,11 @@ protected:                                            \
 #define ON_WM_DRAWITEM() AFX_MSG_ENTRY(WM_DRAWITEM, AFX_THIS(t)->OnDrawItem(static_cast<int>(c.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam)); c.result = TRUE)
 #define ON_WM_NCLBUTTONDOWN() AFX_MSG_ENTRY(WM_NCLBUTTONDOWN, AFX_THIS(t)->OnNcLButtonDown(static_cast<UINT>(c.wParam), AFX_PT(c)))
 #define ON_WM_NCMOUSEMOVE() AFX_MSG_ENTRY(WM_NCMOUSEMOVE, AFX_THIS(t)->OnNcMouseMove(static_cast<UINT>(c.wParam), AFX_PT(c)))
+
+// Owner-draw messages reflected from the parent to the control itself (see CWnd::OnChildNotify).
+// Handlers: void DrawItem(LPDRAWITEMSTRUCT); void MeasureItem(LPMEASUREITEMSTRUCT);
+// int CompareItem(LPCOMPAREITEMSTRUCT); void DeleteItem(LPDELETEITEMSTRUCT).
+#define ON_WM_DRAWITEM_REFLECT() AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_DRAWITEM, AFX_THIS(t)->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam)); c.result = TRUE)
+#define ON_WM_MEASUREITEM_REFLECT() AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_MEASUREITEM, AFX_THIS(t)->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(c.lParam)); c.result = TRUE)
+#define ON_WM_COMPAREITEM_REFLECT() AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_COMPAREITEM, c.result = AFX_THIS(t)->CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(c.lParam)))
+#define ON_WM_DELETEITEM_REFLECT() AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_DELETEITEM, AFX_THIS(t)->DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(c.lParam)); c.result = TRUE)

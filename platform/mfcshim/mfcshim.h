@@ -10,6 +10,7 @@
 #include "CDataExchange.h"
 #include "CDialog.h"
 #include "CDynLinkLibrary.h"
+#include "CFileDialog.h"
 #include "CFormView.h"
 #include "CFrameWnd.h"
 #include "CHtmlView.h"

@@ -17,3 +17,7 @@
 
 // The string resource that names the application (its title).
 #define AFX_IDS_APP_TITLE 0xE000
+
+// An owner-draw message a parent reflects to its control arrives in the control's own map as
+// WM_REFLECT_BASE + message (see CWnd::OnChildNotify).
+#define WM_REFLECT_BASE 0xBC00

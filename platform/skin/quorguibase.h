@@ -3,7 +3,10 @@
 // layouts and controls, plus named styles), skins program windows with those trees, draws them
 // with GDI and reports what the user does to the window as WM_SKIN_NOTIFY.
 //
-// Threading: everything runs on the thread that owns the skinned windows (the UI thread).
+// Threading: everything runs on the thread that owns the skinned windows (the UI thread). A call
+// about a window (or one of its controls) from any other thread is refused, with a log line that
+// names the call and both threads, and answers as a bad argument would (null, 0, FALSE). Another
+// thread that needs a skinned dialog asks the UI thread to run it: SkinRunOnUiThread.
 // Lifetime: a control pointer stays valid until Plugin_Delete on it (or an ancestor) or until its
 // window is destroyed. A style handle stays usable until ReleaseStyle; windows skinned from it
 // keep what they need, so releasing the handle before the windows is safe.
@@ -23,7 +26,7 @@ static_assert(sizeof(SkinNotifyInfo) == 12, "three ints, as every skinned window
 
 // Event codes and their parameters.
 enum SkinEvent {
-    SKIN_EVENT_BUTTON_DOWN = 5,     // left button pressed on the control; param1, param2: client x, y
+    SKIN_EVENT_BUTTON_DOWN = 5,     // left button pressed on the control (an edit too); param1, param2: client x, y
     SKIN_EVENT_BUTTON_UP = 6,       // left button released after a press on it; client x, y
     SKIN_EVENT_EDIT_KILLFOCUS = 11, // edit lost the keyboard focus
     SKIN_EVENT_EDIT_SETFOCUS = 12,  // edit got the keyboard focus
@@ -38,7 +41,9 @@ enum SkinEvent {
     SKIN_EVENT_POPUP_SHOW = 51,     // control: the menu, about to be shown (fill it here)
 };
 
-// Draw states of a style.
+// Draw states of a style. A colour of a style can also be named by its colour index (GetColor,
+// SetColor): 2 * state for the text colour of a state, 2 * state + 1 for its background, so 1, 3,
+// 5 and 7 are the backgrounds of the normal, hover, pressed and checked looks and 9 the disabled one.
 enum SkinState {
     SKIN_STATE_NORMAL = 0,
     SKIN_STATE_HOVER = 1,
@@ -59,6 +64,11 @@ public:
     virtual void SetStateColor(int state, COLORREF text, COLORREF back) = 0;
     virtual COLORREF GetTextColor(int state) const = 0;
     virtual COLORREF GetBackColor(int state) const = 0;
+    // By colour index (see SkinState): the colour that state shows (its own, else the normal
+    // state's), CLR_INVALID for an index out of range or a colour the style does not set.
+    virtual COLORREF GetColor(int index) const = 0;
+    // Sets one colour by colour index; CLR_INVALID or an index out of range changes nothing.
+    virtual void SetColor(int index, COLORREF colour) = 0;
 protected:
     ~SkinStyle() = default;
 };
@@ -135,16 +145,28 @@ public:
     virtual void Remeasure() = 0;
     virtual void Relayout() = 0;                        // lay the whole window out now
 
-    // Image from a BMP or PNG file, relative to the skin's folder or absolute; null clears it.
-    virtual BOOL SetImage(const wchar_t* file) = 0;
+    // Image by the name the skin declares for it (<image name=...>), else from a BMP or PNG file,
+    // relative to the skin's folder or absolute; null or "" clears it. False (image kept) when
+    // there is neither.
+    virtual BOOL SetImage(const wchar_t* name_or_file) = 0;
 
-    // Scroll bars: range, page (thumb size in range units) and position (clamped to the range).
+    // Scroll bars: range, page (thumb size in range units) and position, clamped to
+    // [min, max - page]. A bar that the skin binds to a list (list="...") takes its range from
+    // the list: 0 to the height of its rows, the page its view's height, the position its scroll
+    // offset, all in pixels; setting the position scrolls the list, SetScrollRange is ignored.
     virtual void SetScrollRange(int min, int max, int page) = 0;
     virtual int GetScrollPos() const = 0;
     virtual void SetScrollPos(int pos) = 0;
 
     virtual const wchar_t* GetTip() const = 0;
     virtual void SetTip(const wchar_t* tip) = 0;
+
+    // Renames the control, for example a clone that the program finds again by a name of its
+    // own making (a page's tab by the page id). False for null, "" or a name that another
+    // control of the window already has.
+    virtual BOOL SetName(const wchar_t* name) = 0;
+    // Scroll bars: the range and page as they stand (see SetScrollRange); null pointers are skipped.
+    virtual void GetScrollRange(int* min, int* max, int* page) const = 0;
 protected:
     ~SkinPlugin() = default;
 };
@@ -162,8 +184,30 @@ SkinStyle* GetStyleByName(HSKINSTYLE style, const wchar_t* name);
 
 // Skins `hwnd` with the skin window `name`: the window then draws the skin, raises WM_SKIN_NOTIFY
 // and is detached by itself when destroyed. Top-level windows lose their system frame (the skin
-// draws caption and buttons). Returns FALSE when the handle, the window or the name is unknown.
+// draws caption and buttons) and take the skin window's size. A layered window (WS_EX_LAYERED)
+// gets the skin window's opacity (alpha, 255 unless the skin says otherwise). Returns FALSE when
+// the handle, the window or the name is unknown, or the calling thread does not own `hwnd`.
 BOOL WindowManager_Attach(HSKINSTYLE style, HWND hwnd, const wchar_t* name);
+
+// The width and height the skin declares for the skin window attached to `hwnd` (0 where it
+// declares none). For windows the library does not size itself: children, such as popups made
+// children of the desktop, size themselves with it. FALSE when `hwnd` is not skinned.
+BOOL WindowManager_GetSkinSize(HWND hwnd, SIZE* size);
+
+// Runs `call(context)` on the thread that owns `window` (a skinned window of this process: the
+// UI thread) and returns its result; the calling thread waits until it has run. On that thread
+// itself the call runs at once. This is how a worker shows a skinned modal dialog: the dialog is
+// made, run and destroyed on the UI thread, which must be pumping messages meanwhile (any
+// message loop does, modal ones too).
+//
+//   static INT_PTR RunPrompt(void* dlg) { return static_cast<CPromptDlg*>(dlg)->DoModal(); }
+//   CPromptDlg prompt;  ...
+//   INT_PTR answer = SkinRunOnUiThread(loginDlg->m_hWnd, &RunPrompt, &prompt);
+//
+// Returns -1 without calling when `call` is null or `window` is not a skinned window of this
+// process, or when the window went away before the call could run.
+typedef INT_PTR (*SkinUiCall)(void* context);
+INT_PTR SkinRunOnUiThread(HWND window, SkinUiCall call, void* context);
 
 // The first control in the window (depth first, in order) with this name, or null.
 SkinPlugin* GetPluginByName(HWND hwnd, const wchar_t* name);

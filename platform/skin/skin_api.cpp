@@ -15,17 +15,13 @@ long LiveObjects();
 
 namespace {
 
-// Handles given out and not yet released (UI thread only, like every entry point).
-std::set<SkinStyleObject*>& Handles() {
-    static std::set<SkinStyleObject*> handles;
+// Handles given out and not yet released. A skin may be loaded on any thread, so the set is locked.
+LockedSet<SkinStyleObject*>& Handles() {
+    static LockedSet<SkinStyleObject*> handles;
     return handles;
 }
 
 thread_local std::wstring t_lastError;
-
-// A control pointer from the program, or null when it names no live control (a control deleted
-// earlier, or a window's controls after the window is gone).
-Node* AsNode(SkinPlugin* p) { return Node::IsLive(p) ? static_cast<Node*>(p) : nullptr; }
 
 // A control is usable when it belongs to a live skinned window.
 SkinWindow* LiveWindow(Node* n) {
@@ -46,15 +42,15 @@ void CollectNames(const Node* n, const std::wstring& prefix, std::set<long>* use
 }  // namespace
 
 SkinPtr SkinOf(HSKINSTYLE h) {
-    if (!h || !Handles().count(h)) return nullptr;
-    return h->skin;
+    return Handles().WithLock(h, [h](bool known) { return known ? h->skin : nullptr; });
 }
 
 // Attaches a copy of the skin window `name` to hwnd; used by WindowManager_Attach and menus.
 SkinWindow* AttachWindow(const SkinPtr& s, HWND hwnd, const std::wstring& name) {
     auto it = s->windows.find(name);
-    if (it == s->windows.end() || !::IsWindow(hwnd) || SkinWindow::FromHwnd(hwnd)) return nullptr;
-    auto* w = new SkinWindow(hwnd, s, it->second->CloneTree());
+    if (it == s->windows.end() || !::IsWindow(hwnd)) return nullptr;
+    if (!CalledOnThreadOf(hwnd, L"WindowManager_Attach") || SkinWindow::FromHwnd(hwnd)) return nullptr;
+    auto* w = new SkinWindow(hwnd, s, name, it->second->CloneTree());
     if (!w->Subclass()) {
         delete w;
         return nullptr;
@@ -76,7 +72,11 @@ SkinWindow* AttachWindow(const SkinPtr& s, HWND hwnd, const std::wstring& name) 
         }
         ::SetWindowPos(hwnd, nullptr, 0, 0, width, height, flags);
     }
+    // A layered window shows nothing until it is given its opacity.
+    if (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED)
+        ::SetLayeredWindowAttributes(hwnd, 0, (BYTE)root->alpha, LWA_ALPHA);
     w->CreateEdits(root);
+    w->BindScrollBars(root);
     w->dirty = true;
     w->Layout();
     w->Invalidate(nullptr);
@@ -103,12 +103,12 @@ HSKINSTYLE LoadStyleW(const wchar_t* path) {
         return nullptr;
     }
     auto* h = new SkinStyleObject{std::move(s)};
-    Handles().insert(h);
+    Handles().Insert(h);
     return h;
 }
 
 void ReleaseStyle(HSKINSTYLE style) {
-    if (!style || !Handles().erase(style)) return;
+    if (!style || !Handles().Erase(style)) return;
     delete style;   // windows still skinned keep the skin alive through their own reference
 }
 
@@ -126,27 +126,36 @@ BOOL WindowManager_Attach(HSKINSTYLE style, HWND hwnd, const wchar_t* name) {
     return AttachWindow(s, hwnd, name) != nullptr;
 }
 
+BOOL WindowManager_GetSkinSize(HWND hwnd, SIZE* size) {
+    SkinWindow* w = SkinWindow::OwnedBy(hwnd, L"WindowManager_GetSkinSize");
+    if (!w || !size) return FALSE;
+    auto it = w->skin->windows.find(w->name);
+    if (it == w->skin->windows.end()) return FALSE;
+    *size = {it->second->width, it->second->height};
+    return TRUE;
+}
+
 SkinPlugin* GetPluginByName(HWND hwnd, const wchar_t* name) {
-    SkinWindow* w = SkinWindow::FromHwnd(hwnd);
+    SkinWindow* w = SkinWindow::OwnedBy(hwnd, L"GetPluginByName");
     if (!w || !name) return nullptr;
     return w->Find(name);
 }
 
 SkinPlugin* GetFocusPlugin(HWND hwnd) {
-    SkinWindow* w = SkinWindow::FromHwnd(hwnd);
+    SkinWindow* w = SkinWindow::OwnedBy(hwnd, L"GetFocusPlugin");
     return w ? w->focus : nullptr;
 }
 
 BOOL SetFocusPlugin(HWND hwnd, SkinPlugin* control) {
-    SkinWindow* w = SkinWindow::FromHwnd(hwnd);
-    Node* n = AsNode(control);
+    SkinWindow* w = SkinWindow::OwnedBy(hwnd, L"SetFocusPlugin");
+    Node* n = LiveNodeOnOwnerThread(control, L"SetFocusPlugin");
     if (!w || (control && !n) || (n && !w->Contains(n))) return FALSE;
     w->Focus(n);
     return TRUE;
 }
 
 void Plugin_Redraw(SkinPlugin* control, int now) {
-    Node* n = AsNode(control);
+    Node* n = LiveNodeOnOwnerThread(control, L"Plugin_Redraw");
     SkinWindow* w = LiveWindow(n);
     if (!w) return;
     w->Layout();
@@ -155,25 +164,25 @@ void Plugin_Redraw(SkinPlugin* control, int now) {
 }
 
 void Plugin_SetVisible(SkinPlugin* control, int visible) {
-    if (Node* n = AsNode(control)) n->SetVisible(visible ? TRUE : FALSE);
+    if (Node* n = LiveNodeOnOwnerThread(control, L"Plugin_SetVisible")) n->SetVisible(visible ? TRUE : FALSE);
 }
 
 int Plugin_IsVisible(SkinPlugin* control) {
-    Node* n = AsNode(control);
-    return n && n->IsShown() ? 1 : 0;
+    Node* n = LiveNodeOnOwnerThread(control, L"Plugin_IsVisible");
+    return n && n->visible ? 1 : 0;
 }
 
 BOOL Plugin_GetRect(SkinPlugin* control, RECT* rect) {
-    Node* n = AsNode(control);
+    Node* n = LiveNodeOnOwnerThread(control, L"Plugin_GetRect");
     if (!n || !rect) return FALSE;
     *rect = n->GetRect();
     return TRUE;
 }
 
 SkinPlugin* Plugin_Clone(SkinPlugin* templ, SkinPlugin* parentPlugin, SkinPlugin* childPlugin) {
-    Node* t = AsNode(templ);
-    Node* parent = AsNode(parentPlugin);
-    Node* after = AsNode(childPlugin);
+    Node* t = LiveNodeOnOwnerThread(templ, L"Plugin_Clone");
+    Node* parent = LiveNodeOnOwnerThread(parentPlugin, L"Plugin_Clone");
+    Node* after = LiveNodeOnOwnerThread(childPlugin, L"Plugin_Clone");
     SkinWindow* w = LiveWindow(parent);
     if (!t || !w || !LiveWindow(t) || t->window->skin != w->skin || (childPlugin && !after)) return nullptr;
     if (after && after->parent != parent) return nullptr;
@@ -191,12 +200,13 @@ SkinPlugin* Plugin_Clone(SkinPlugin* templ, SkinPlugin* parentPlugin, SkinPlugin
     size_t pos = after ? (size_t)after->IndexInParent() + 1 : 0;
     parent->children.insert(parent->children.begin() + pos, std::move(copy));
     w->CreateEdits(raw);
+    w->BindScrollBars(raw);
     w->dirty = true;
     return raw;
 }
 
 void Plugin_Delete(SkinPlugin* control) {
-    Node* n = AsNode(control);
+    Node* n = LiveNodeOnOwnerThread(control, L"Plugin_Delete");
     SkinWindow* w = LiveWindow(n);
     if (!w || n == w->root.get() || !w->Contains(n)) return;
     w->Forget(n, true);
@@ -225,7 +235,7 @@ int MatchString(const wchar_t* pattern, const wchar_t* name) {
 SkinPlugin* SkinTest_FindControl(HWND hwnd, const wchar_t* name) { return GetPluginByName(hwnd, name); }
 
 BOOL SkinTest_GetInfo(SkinPlugin* control, SkinControlInfo* info) {
-    if (!AsNode(control) || !info) return FALSE;
+    if (!LiveNodeOnOwnerThread(control, L"SkinTest_GetInfo") || !info) return FALSE;
     *info = SkinControlInfo{};
     wcsncpy(info->name, control->GetName(), 127);
     wcsncpy(info->text, control->GetText(), 255);
@@ -238,7 +248,7 @@ BOOL SkinTest_GetInfo(SkinPlugin* control, SkinControlInfo* info) {
 }
 
 BOOL SkinTest_Click(SkinPlugin* control) {
-    Node* n = AsNode(control);
+    Node* n = LiveNodeOnOwnerThread(control, L"SkinTest_Click");
     SkinWindow* w = LiveWindow(n);
     if (!w || !w->Contains(n)) return FALSE;
     SkinWindow::Busy busy(w);
@@ -247,7 +257,7 @@ BOOL SkinTest_Click(SkinPlugin* control) {
 }
 
 LRESULT SkinTest_FireEvent(SkinPlugin* control, int event, int param1, int param2) {
-    Node* n = AsNode(control);
+    Node* n = LiveNodeOnOwnerThread(control, L"SkinTest_FireEvent");
     SkinWindow* w = LiveWindow(n);
     if (!w) return 0;
     SkinWindow::Busy busy(w);

@@ -6,44 +6,29 @@
 #include <cstring>
 
 #include "skin_internal.h"
+#include "unique_com.h"
 
 namespace skin {
 namespace {
-
-template <class T>
-struct ComPtr {
-    T* p = nullptr;
-    ~ComPtr() { if (p) p->Release(); }
-    T** put() { return &p; }
-    T* operator->() const { return p; }
-};
-
-class ComScope {
-public:
-    ComScope() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() { if (SUCCEEDED(hr_)) ::CoUninitialize(); }
-private:
-    HRESULT hr_;
-};
 
 const int kMaxSide = 8192;
 
 }  // namespace
 
 ImagePtr LoadImageFile(const std::wstring& path, std::wstring* reason) {
-    ComScope com;
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICBitmapDecoder> decoder;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ComPtr<IWICFormatConverter> converter;
+    quor::com_apartment com;   // WIC is a COM library
+    quor::unique_com<IWICImagingFactory> factory;
+    quor::unique_com<IWICBitmapDecoder> decoder;
+    quor::unique_com<IWICBitmapFrameDecode> frame;
+    quor::unique_com<IWICFormatConverter> converter;
     UINT w = 0, h = 0;
     HRESULT hr = ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                    (void**)factory.put());
+                                    factory.put_void());
     if (SUCCEEDED(hr)) hr = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
                                                                 WICDecodeMetadataCacheOnDemand, decoder.put());
     if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, frame.put());
     if (SUCCEEDED(hr)) hr = factory->CreateFormatConverter(converter.put());
-    if (SUCCEEDED(hr)) hr = converter->Initialize(frame.p, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+    if (SUCCEEDED(hr)) hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
                                                   nullptr, 0.0, WICBitmapPaletteTypeCustom);
     if (SUCCEEDED(hr)) hr = converter->GetSize(&w, &h);
     if (FAILED(hr) || w == 0 || h == 0 || w > (UINT)kMaxSide || h > (UINT)kMaxSide) {

@@ -74,6 +74,17 @@ void LayoutLine(Node* node, const RECT& inner, bool horizontal) {
 }
 
 void LayoutStack(Node* node, const RECT& inner) {
+    if (node->kind == Kind::List) {
+        // Rows may have gone since the list was scrolled: never scroll past the last row. A bound
+        // scroll bar shows where the view stands.
+        node->scrollOffset = std::clamp(node->scrollOffset, 0, ListMaxOffset(node));
+        if (Node* bar = node->boundBar) {
+            bar->rangeMin = 0;
+            bar->rangeMax = ListContentHeight(node);
+            bar->page = ListViewHeight(node);
+            bar->scrollPos = node->scrollOffset;
+        }
+    }
     int pos = inner.top - (node->kind == Kind::List ? node->scrollOffset : 0);
     for (const auto& c : node->children) {
         if (!c->visible) { c->rect = {0, 0, 0, 0}; continue; }
@@ -127,6 +138,12 @@ int ListContentHeight(const Node* list) {
     if (shown > 1) sum += list->spacing * (shown - 1);
     return sum;
 }
+
+int ListViewHeight(const Node* list) {
+    return std::max<int>(0, list->rect.bottom - list->rect.top - list->padding.top - list->padding.bottom);
+}
+
+int ListMaxOffset(const Node* list) { return std::max(0, ListContentHeight(list) - ListViewHeight(list)); }
 
 bool IsStack(const Node* n) { return Stacks(n->kind); }
 

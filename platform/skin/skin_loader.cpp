@@ -9,6 +9,7 @@
 #include <set>
 
 #include "skin_internal.h"
+#include "unique_com.h"
 
 namespace skin {
 namespace {
@@ -18,6 +19,12 @@ const CLSID kClsidSaxReader30 = {0x3124c396, 0xfb13, 0x4836, {0xa6, 0xad, 0x13, 
 const IID kIidSaxReader = {0xa4f96ed0, 0xf829, 0x476e, {0x81, 0xc0, 0xcd, 0xc7, 0xbd, 0x2a, 0x08, 0x02}};
 const IID kIidContentHandler = {0x1545cdfa, 0x9e4e, 0x4497, {0xa8, 0xa4, 0x2b, 0xf7, 0xd0, 0x11, 0x2c, 0x44}};
 const IID kIidErrorHandler = {0xa60511c4, 0xccf5, 0x479e, {0x98, 0xa3, 0xdc, 0x8d, 0xc5, 0x45, 0xb7, 0xd0}};
+
+struct SafeArrayTraits {
+    using pointer = SAFEARRAY*;
+    static pointer invalid() { return nullptr; }
+    static void close(pointer p) { ::SafeArrayDestroy(p); }
+};
 
 struct Attr {
     std::wstring name;
@@ -151,6 +158,7 @@ private:
     HRESULT StartConfig(const std::wstring& tag, const Attrs& attrs);
     HRESULT StartNode(const std::wstring& tag, const Attrs& attrs);
     HRESULT ReadStyle(const Attrs& attrs);
+    HRESULT ReadImage(const Attrs& attrs);
     HRESULT ReadNodeAttrs(Node* node, const Attrs& attrs);
 
     Reader* reader_;
@@ -171,6 +179,9 @@ public:
     // Styles are checked when the whole skin is read (a window may name a later style).
     struct StyleUse { Node* node; std::wstring style; std::wstring file; int line; };
     std::vector<StyleUse> styleUses;
+    // So are the lists that scroll bars name (a bar may come before its list in the window).
+    struct ListUse { Node* bar; Node* window; std::wstring file; int line; };
+    std::vector<ListUse> listUses;
 private:
     SkinPtr skin_;
 };
@@ -240,9 +251,8 @@ HRESULT Handler::characters(const wchar_t* chars, int len) {
 }
 
 HRESULT Handler::StartConfig(const std::wstring& tag, const Attrs& attrs) {
-    if (tag == L"style") {
-        return ReadStyle(attrs);
-    }
+    if (tag == L"style") return ReadStyle(attrs);
+    if (tag == L"image") return ReadImage(attrs);
     if (tag != L"window") return Error(L"unknown element <" + tag + L"> in <skin>");
     // <window name="x" file="x.xml"/> names a window file; without file the window is inline.
     std::wstring fileAttr;
@@ -315,6 +325,25 @@ HRESULT Handler::ReadStyle(const Attrs& attrs) {
     return S_OK;
 }
 
+// <image name="chart_control_increase" file="icons/increase.png"/>: an image the program and the
+// skin's later elements name instead of a file.
+HRESULT Handler::ReadImage(const Attrs& attrs) {
+    std::wstring name, file;
+    for (const Attr& a : attrs) {
+        if (a.name == L"name") name = a.value;
+        else if (a.name == L"file") file = a.value;
+        else return Error(L"unknown attribute \"" + a.name + L"\" of <image>");
+    }
+    if (name.empty() || file.empty()) return Error(L"an image needs a name and a file");
+    Skin& skin = reader_->skin();
+    if (skin.namedImages.count(name)) return Error(L"image \"" + name + L"\" is defined twice");
+    std::wstring reason;
+    ImagePtr img = skin.Image(file, &reason);
+    if (!img) return Error(reason);
+    skin.namedImages[name] = img;
+    return S_OK;
+}
+
 HRESULT Handler::StartNode(const std::wstring& tag, const Attrs& attrs) {
     auto node = std::make_unique<Node>();
     node->line = Line();
@@ -384,6 +413,11 @@ HRESULT Handler::ReadNodeAttrs(Node* node, const Attrs& attrs) {
             ok = v == L"close" || v == L"minimize" || v == L"maximize";
             node->action = v;
         } else if (n == L"caption" && node->kind == Kind::Window) ok = ParseInt(v, &node->caption) && node->caption >= 0;
+        else if (n == L"alpha" && node->kind == Kind::Window) ok = ParseInt(v, &node->alpha) && node->alpha >= 0 && node->alpha <= 255;
+        else if (n == L"list" && node->kind == Kind::ScrollBar && !nodes_.empty() && nodes_.front()) {
+            node->listName = v;
+            reader_->listUses.push_back({node, nodes_.front(), FileName(file_), Line()});
+        }
         else if ((n == L"min" || n == L"max" || n == L"pos" || n == L"page") &&
                  (node->kind == Kind::Progress || node->kind == Kind::ScrollBar)) {
             int value = 0;
@@ -422,26 +456,25 @@ bool Reader::ParseFile(const std::wstring& path, Handler* handler) {
         handler->Fail(nullptr, L"file too large");
         return false;
     }
-    SAFEARRAY* bytes = ::SafeArrayCreateVector(VT_UI1, 0, (ULONG)size.QuadPart);
+    // The file's bytes in a SAFEARRAY, as the reader takes them.
+    quor::unique_handle<SafeArrayTraits> bytes(::SafeArrayCreateVector(VT_UI1, 0, (ULONG)size.QuadPart));
     if (!bytes) {
         handler->Fail(nullptr, L"out of memory");
         return false;
     }
     void* data = nullptr;
     DWORD got = 0;
-    bool read = SUCCEEDED(::SafeArrayAccessData(bytes, &data)) &&
+    bool read = SUCCEEDED(::SafeArrayAccessData(bytes.get(), &data)) &&
                 (size.QuadPart == 0 || ::ReadFile(file.get(), data, (DWORD)size.QuadPart, &got, nullptr)) &&
                 got == (DWORD)size.QuadPart;
-    if (data) ::SafeArrayUnaccessData(bytes);
+    if (data) ::SafeArrayUnaccessData(bytes.get());
     if (!read) {
-        ::SafeArrayDestroy(bytes);
         handler->Fail(nullptr, (L"cannot read " + path).c_str());
         return false;
     }
-    ISAXXMLReader* sax = nullptr;
-    HRESULT hr = ::CoCreateInstance(kClsidSaxReader30, nullptr, CLSCTX_INPROC_SERVER, kIidSaxReader, (void**)&sax);
+    quor::unique_com<ISAXXMLReader> sax;
+    HRESULT hr = ::CoCreateInstance(kClsidSaxReader30, nullptr, CLSCTX_INPROC_SERVER, kIidSaxReader, sax.put_void());
     if (FAILED(hr) || !sax) {
-        ::SafeArrayDestroy(bytes);
         handler->Fail(nullptr, L"MSXML's SAX reader is not available");
         return false;
     }
@@ -454,29 +487,19 @@ bool Reader::ParseFile(const std::wstring& path, Handler* handler) {
     VARIANT input;
     ::VariantInit(&input);
     V_VT(&input) = VT_ARRAY | VT_UI1;
-    V_ARRAY(&input) = bytes;
+    V_ARRAY(&input) = bytes.get();   // lent for the call; the owner destroys it
     hr = sax->parse(input);
     sax->putContentHandler(nullptr);
     sax->putErrorHandler(nullptr);
-    sax->Release();
-    ::SafeArrayDestroy(bytes);
     if (FAILED(hr) && !handler->failed()) handler->Fail(nullptr, L"malformed XML");
     return !handler->failed();
 }
 
-// COM for the reader: initialised for this call when the thread has not done it already.
-class ComScope {
-public:
-    ComScope() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() { if (SUCCEEDED(hr_)) ::CoUninitialize(); }
-private:
-    HRESULT hr_;
-};
 
 }  // namespace
 
 SkinPtr LoadSkin(const std::wstring& config_path, std::wstring* error) {
-    ComScope com;
+    quor::com_apartment com;   // the reader is a COM object
     auto skin = std::make_shared<Skin>();
     wchar_t full[MAX_PATH * 2];
     DWORD n = ::GetFullPathNameW(config_path.c_str(), MAX_PATH * 2, full, nullptr);
@@ -500,6 +523,14 @@ SkinPtr LoadSkin(const std::wstring& config_path, std::wstring* error) {
             return nullptr;
         }
         use.node->style = use.node->fileStyle = s;
+    }
+    for (const auto& use : reader.listUses) {
+        Node* list = FindNode(use.window, use.bar->listName);
+        if (!list || list->kind != Kind::List) {
+            *error = use.file + L"(" + std::to_wstring(use.line) + L"): no list \"" + use.bar->listName +
+                     L"\" in window \"" + use.window->name + L"\" for the scroll bar";
+            return nullptr;
+        }
     }
     return reader.Take();
 }

@@ -39,6 +39,7 @@ extern "C" int Plugin_TrackPopupMenu(HWND owner, HSKINSTYLE style, const wchar_t
                                      const wchar_t* menu_name, int x, int y, int /*flags*/) {
     SkinPtr s = SkinOf(style);
     if (!s || !popup_name || !menu_name || !::IsWindow(owner) || !s->windows.count(popup_name)) return -1;
+    if (!CalledOnThreadOf(owner, L"Plugin_TrackPopupMenu")) return -1;
     RegisterMenuClass();
     HWND popup = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMenuClass, L"", WS_POPUP, x, y, 100, 100, owner,
                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);

@@ -1,6 +1,5 @@
 // Styles, skins and the control operations that do not need the window's message handling.
 #include <atomic>
-#include <unordered_set>
 
 #include "skin_internal.h"
 
@@ -33,6 +32,16 @@ COLORREF Style::GetBackColor(int state) const {
     if (state < 0 || state >= SKIN_STATE_COUNT) return CLR_INVALID;
     return back[state] != CLR_INVALID ? back[state] : back[0];
 }
+// Colour index 2 * state is the state's text colour, 2 * state + 1 its background.
+COLORREF Style::GetColor(int index) const {
+    if (index < 0 || index >= 2 * SKIN_STATE_COUNT) return CLR_INVALID;
+    return index % 2 ? GetBackColor(index / 2) : GetTextColor(index / 2);
+}
+void Style::SetColor(int index, COLORREF colour) {
+    if (index < 0 || index >= 2 * SKIN_STATE_COUNT) return;
+    if (index % 2) SetStateColor(index / 2, CLR_INVALID, colour);
+    else SetStateColor(index / 2, colour, CLR_INVALID);
+}
 COLORREF Style::Border(int state) const {
     return border[state] != CLR_INVALID ? border[state] : border[0];
 }
@@ -64,6 +73,8 @@ std::shared_ptr<quor::unique_hfont> Skin::Font(const std::wstring& face, int siz
 }
 
 ImagePtr Skin::Image(const std::wstring& file, std::wstring* reason) {
+    auto named = namedImages.find(file);
+    if (named != namedImages.end()) return named->second;
     auto it = images.find(file);
     if (it != images.end()) return it->second;
     bool absolute = file.size() > 1 && (file[1] == L':' || (file[0] == L'\\' && file[1] == L'\\'));
@@ -85,21 +96,38 @@ void HideChildWindows(Node* n) {
 }  // namespace
 
 namespace {
-// Every control in the process, for the entry points' check (UI thread only).
-std::unordered_set<const SkinPlugin*>& LiveNodes() {
-    static std::unordered_set<const SkinPlugin*> nodes;
+// Every control in the process, for the entry points' check. Locked, so that a call from a
+// wrong thread can be told from a stale pointer and refused safely.
+LockedSet<const SkinPlugin*>& LiveNodes() {
+    static LockedSet<const SkinPlugin*> nodes;
     return nodes;
 }
 }  // namespace
 
-Node::Node() { LiveNodes().insert(this); }
+Node::Node() { LiveNodes().Insert(this); }
 
 Node::~Node() {
-    LiveNodes().erase(this);
+    Unbind();
+    LiveNodes().Erase(this);
     if (edit) quor::DestroyWindowSafe(&edit);
 }
 
-bool Node::IsLive(const SkinPlugin* p) { return p && LiveNodes().count(p) != 0; }
+bool Node::IsLive(const SkinPlugin* p) { return p && LiveNodes().Contains(p); }
+
+Node* LiveNodeOnOwnerThread(SkinPlugin* p, const wchar_t* what) {
+    // Under the lock the control cannot finish being destroyed, so its window is still there to
+    // be asked which thread owns it.
+    return LiveNodes().WithLock(p, [p, what](bool live) -> Node* {
+        auto* n = static_cast<Node*>(p);
+        return live && !n->Refused(what) ? n : nullptr;
+    });
+}
+
+void Node::Unbind() {
+    if (boundList) boundList->boundBar = nullptr;
+    if (boundBar) boundBar->boundList = nullptr;
+    boundList = boundBar = nullptr;
+}
 
 std::unique_ptr<Node> Node::CloneTree() const {
     auto copy = std::make_unique<Node>();
@@ -116,11 +144,13 @@ std::unique_ptr<Node> Node::CloneTree() const {
     copy->disabled = disabled;
     copy->check = check;
     copy->rangeMin = rangeMin; copy->rangeMax = rangeMax; copy->page = page; copy->scrollPos = scrollPos;
+    copy->listName = listName;
     copy->password = password;
     copy->listKeyboard = listKeyboard;
     copy->group = group;
     copy->action = action;
     copy->caption = caption;
+    copy->alpha = alpha;
     copy->userData = userData;
     copy->stateFlags = stateFlags;
     copy->image = image;
@@ -165,19 +195,59 @@ void Node::SetWindowTree(SkinWindow* w) {
     for (auto& c : children) c->SetWindowTree(w);
 }
 
-SkinPlugin* Node::GetFirstChildPlugin() const { return children.empty() ? nullptr : children.front().get(); }
+// ---- Node: the program's interface -------------------------------------------------------------
+// Every method first refuses a call from a thread that does not own the control's window.
+
+const wchar_t* Node::GetName() const {
+    if (Refused(L"GetName")) return L"";
+    return name.c_str();
+}
+
+const wchar_t* Node::GetStyleName() const {
+    if (Refused(L"GetStyleName")) return L"";
+    return style ? style->name.c_str() : L"";
+}
+
+BOOL Node::SetName(const wchar_t* newName) {
+    if (Refused(L"SetName") || !newName || !*newName) return FALSE;
+    if (name == newName) return TRUE;
+    // A name the program gives is a name it finds the control by: it must be the window's only one.
+    if (window && window->Find(newName)) return FALSE;
+    if (window)
+        for (const auto& d : window->detached)
+            if (d->name == newName) return FALSE;
+    name = newName;
+    return TRUE;
+}
+
+SkinPlugin* Node::GetParentPlugin() const {
+    if (Refused(L"GetParentPlugin")) return nullptr;
+    return parent;
+}
+
+SkinPlugin* Node::GetFirstChildPlugin() const {
+    if (Refused(L"GetFirstChildPlugin")) return nullptr;
+    return children.empty() ? nullptr : children.front().get();
+}
 
 SkinPlugin* Node::GetChildAt(int index) const {
-    if (index < 0 || index >= (int)children.size()) return nullptr;
+    if (Refused(L"GetChildAt") || index < 0 || index >= (int)children.size()) return nullptr;
     return children[index].get();
 }
 
+int Node::GetChildCount() const {
+    if (Refused(L"GetChildCount")) return 0;
+    return (int)children.size();
+}
+
 SkinPlugin* Node::GetPrevPlugin() const {
+    if (Refused(L"GetPrevPlugin")) return nullptr;
     int i = IndexInParent();
     return i > 0 ? parent->children[i - 1].get() : nullptr;
 }
 
 SkinPlugin* Node::GetNextPlugin(int steps) const {
+    if (Refused(L"GetNextPlugin")) return nullptr;
     int i = IndexInParent();
     if (i < 0 || steps < 0) return steps == 0 ? const_cast<Node*>(this) : nullptr;
     size_t target = (size_t)i + (size_t)steps;
@@ -185,7 +255,7 @@ SkinPlugin* Node::GetNextPlugin(int steps) const {
 }
 
 BOOL Node::Unlink() {
-    if (!parent || !window) return FALSE;
+    if (Refused(L"Unlink") || !parent || !window) return FALSE;
     int i = IndexInParent();
     if (i < 0) return FALSE;
     window->Forget(this);
@@ -200,6 +270,7 @@ BOOL Node::Unlink() {
 }
 
 BOOL Node::LinkAfter(SkinPlugin* parentPlugin, SkinPlugin* afterPlugin) {
+    if (Refused(L"LinkAfter")) return FALSE;
     if (!IsLive(parentPlugin) || (afterPlugin && !IsLive(afterPlugin))) return FALSE;
     auto* newParent = static_cast<Node*>(parentPlugin);
     auto* after = static_cast<Node*>(afterPlugin);
@@ -214,9 +285,8 @@ BOOL Node::LinkAfter(SkinPlugin* parentPlugin, SkinPlugin* afterPlugin) {
     return TRUE;
 }
 
-// ---- Node: state -------------------------------------------------------------------------------
-
 const wchar_t* Node::GetText() const {
+    if (Refused(L"GetText")) return L"";
     if (edit) {
         // The EDIT child holds the live text; keep a copy so the pointer stays valid.
         int n = ::GetWindowTextLengthW(edit);
@@ -229,6 +299,7 @@ const wchar_t* Node::GetText() const {
 }
 
 void Node::SetText(const wchar_t* value) {
+    if (Refused(L"SetText")) return;
     text = value ? value : L"";
     if (edit) {
         settingText = true;
@@ -238,7 +309,13 @@ void Node::SetText(const wchar_t* value) {
     }
 }
 
+BOOL Node::IsShown() const {
+    if (Refused(L"IsShown")) return FALSE;
+    return visible;
+}
+
 void Node::SetVisible(BOOL on) {
+    if (Refused(L"SetVisible")) return;
     bool v = on != FALSE;
     if (v == visible) return;
     visible = v;
@@ -247,12 +324,24 @@ void Node::SetVisible(BOOL on) {
     if (window) window->Layout();
 }
 
+BOOL Node::IsDisabled() const {
+    if (Refused(L"IsDisabled")) return FALSE;
+    return disabled;
+}
+
 void Node::SetDisabled(BOOL on) {
+    if (Refused(L"SetDisabled")) return;
     disabled = on != FALSE;
     if (edit) ::EnableWindow(edit, !disabled);
 }
 
+int Node::GetCheck() const {
+    if (Refused(L"GetCheck")) return 0;
+    return check;
+}
+
 void Node::SetCheck(int state) {
+    if (Refused(L"SetCheck")) return;
     if (kind == Kind::Progress) {
         check = state < rangeMin ? rangeMin : state > rangeMax ? rangeMax : state;
         return;
@@ -265,6 +354,7 @@ void Node::SetCheck(int state) {
 }
 
 void Node::SetPassword(BOOL on) {
+    if (Refused(L"SetPassword")) return;
     password = on != FALSE;
     if (edit) {
         ::SendMessageW(edit, EM_SETPASSWORDCHAR, password ? (WPARAM)L'●' : 0, 0);
@@ -273,6 +363,7 @@ void Node::SetPassword(BOOL on) {
 }
 
 BOOL Node::SetStyle(const wchar_t* styleName) {
+    if (Refused(L"SetStyle")) return FALSE;
     if (!styleName || !*styleName) {
         style = nullptr;
         return TRUE;
@@ -284,54 +375,93 @@ BOOL Node::SetStyle(const wchar_t* styleName) {
     return TRUE;
 }
 
-void Node::ResetStyle() { style = nullptr; }
+void Node::ResetStyle() {
+    if (Refused(L"ResetStyle")) return;
+    style = nullptr;
+}
+
+DWORD Node::GetStateFlags() const {
+    if (Refused(L"GetStateFlags")) return 0;
+    return stateFlags;
+}
+
+void Node::SetStateFlags(DWORD flags) {
+    if (Refused(L"SetStateFlags")) return;
+    stateFlags = flags;
+}
 
 void Node::ResetState() {
-    if (!window) return;
+    if (Refused(L"ResetState") || !window) return;
     if (window->hover && window->hover->IsInside(this)) window->hover = nullptr;
     if (window->pressed && window->pressed->IsInside(this)) window->pressed = nullptr;
 }
 
 RECT Node::GetRect() {
+    if (Refused(L"GetRect")) return RECT{};
     if (window) window->Layout();
     return rect;
 }
 
 int Node::GetWindowWidth() {
     RECT r{};
-    if (window) ::GetClientRect(window->hwnd, &r);
+    if (!Refused(L"GetWindowWidth") && window) ::GetClientRect(window->hwnd, &r);
     return r.right - r.left;
 }
 
 int Node::GetWindowHeight() {
     RECT r{};
-    if (window) ::GetClientRect(window->hwnd, &r);
+    if (!Refused(L"GetWindowHeight") && window) ::GetClientRect(window->hwnd, &r);
     return r.bottom - r.top;
 }
 
 void Node::SetWidth(int w) {
+    if (Refused(L"SetWidth")) return;
     width = w < 0 ? 0 : w;
     MarkDirty();
 }
 
+LONG_PTR Node::GetUserData() const {
+    if (Refused(L"GetUserData")) return 0;
+    return userData;
+}
+
+void Node::SetUserData(LONG_PTR data) {
+    if (Refused(L"SetUserData")) return;
+    userData = data;
+}
+
 void Node::PutWindow(HWND hwnd) {
+    if (Refused(L"PutWindow")) return;
     hosted = hwnd;
     if (window) window->UpdateChildWindows(this);
 }
 
+HWND Node::GetPutWindow() const {
+    if (Refused(L"GetPutWindow")) return nullptr;
+    return hosted;
+}
+
 int Node::GetCaptionHeight() const {
+    if (Refused(L"GetCaptionHeight")) return 0;
     const Node* r = this;
     while (r->parent) r = r->parent;
     return r->caption;
 }
 
 void Node::SetCaptionHeight(int h) {
+    if (Refused(L"SetCaptionHeight")) return;
     Node* r = this;
     while (r->parent) r = r->parent;
     r->caption = h < 0 ? 0 : h;
 }
 
+SkinPlugin* Node::GetSel() const {
+    if (Refused(L"GetSel")) return nullptr;
+    return selected;
+}
+
 BOOL Node::SetSel(SkinPlugin* rowPlugin) {
+    if (Refused(L"SetSel")) return FALSE;
     if (rowPlugin && !IsLive(rowPlugin)) return FALSE;
     auto* row = static_cast<Node*>(rowPlugin);
     if (kind != Kind::List) return FALSE;
@@ -341,10 +471,18 @@ BOOL Node::SetSel(SkinPlugin* rowPlugin) {
     return TRUE;
 }
 
-HWND Node::GetMenuWindow() const { return window ? window->hwnd : nullptr; }
+void Node::SetListKeyboard(BOOL on) {
+    if (Refused(L"SetListKeyboard")) return;
+    listKeyboard = on != FALSE;
+}
+
+HWND Node::GetMenuWindow() const {
+    if (Refused(L"GetMenuWindow")) return nullptr;
+    return window ? window->hwnd : nullptr;
+}
 
 void Node::Remeasure() {
-    if (!window || kind != Kind::Menu) return;
+    if (Refused(L"Remeasure") || !window || kind != Kind::Menu) return;
     SIZE s = MeasureMenu(this);
     // The menu fills its popup: the window gets the menu's size plus the space around it.
     RECT client{}, win{};
@@ -363,25 +501,27 @@ void Node::Remeasure() {
 }
 
 void Node::Relayout() {
-    if (!window) return;
+    if (Refused(L"Relayout") || !window) return;
     window->dirty = true;
     window->Layout();
 }
 
-BOOL Node::SetImage(const wchar_t* file) {
-    if (!file || !*file) {
+BOOL Node::SetImage(const wchar_t* nameOrFile) {
+    if (Refused(L"SetImage")) return FALSE;
+    if (!nameOrFile || !*nameOrFile) {
         image.reset();
         return TRUE;
     }
     if (!window) return FALSE;
     std::wstring reason;
-    ImagePtr img = window->skin->Image(file, &reason);
+    ImagePtr img = window->skin->Image(nameOrFile, &reason);
     if (!img) return FALSE;
     image = img;
     return TRUE;
 }
 
 void Node::SetScrollRange(int min, int max, int pg) {
+    if (Refused(L"SetScrollRange") || boundList) return;   // a bound bar's range is its list's
     if (max < min) max = min;
     rangeMin = min;
     rangeMax = max;
@@ -389,10 +529,48 @@ void Node::SetScrollRange(int min, int max, int pg) {
     SetScrollPos(scrollPos);
 }
 
+void Node::GetScrollRange(int* min, int* max, int* pg) const {
+    if (Refused(L"GetScrollRange")) return;
+    if (boundList && window) window->Layout();   // the list's rows may have changed since
+    if (min) *min = rangeMin;
+    if (max) *max = rangeMax;
+    if (pg) *pg = page;
+}
+
+int Node::GetScrollPos() const {
+    if (Refused(L"GetScrollPos")) return 0;
+    if (boundList && window) window->Layout();
+    return scrollPos;
+}
+
 void Node::SetScrollPos(int pos) {
+    if (Refused(L"SetScrollPos")) return;
+    if (boundList && window) window->Layout();   // rows added since count towards the end
     int top = rangeMax - page;
     if (top < rangeMin) top = rangeMin;
     scrollPos = pos < rangeMin ? rangeMin : pos > top ? top : pos;
+    if (boundList) boundList->ScrollListTo(scrollPos);
+}
+
+// Lists: shows the rows from `offset` pixels down; a bound bar follows at the next layout.
+void Node::ScrollListTo(int offset) {
+    offset = offset < 0 ? 0 : offset;
+    if (offset == scrollOffset) return;
+    scrollOffset = offset;
+    if (window) {
+        window->dirty = true;
+        window->Invalidate(nullptr);
+    }
+}
+
+const wchar_t* Node::GetTip() const {
+    if (Refused(L"GetTip")) return L"";
+    return tip.c_str();
+}
+
+void Node::SetTip(const wchar_t* value) {
+    if (Refused(L"SetTip")) return;
+    tip = value ? value : L"";
 }
 
 }  // namespace skin

@@ -77,18 +77,8 @@ void DrawProgress(HDC dc, const Node* n, const Style* s, int state) {
 }
 
 void DrawScrollBar(HDC dc, const Node* n, const Style* s, int state) {
-    bool vertical = (n->rect.bottom - n->rect.top) >= (n->rect.right - n->rect.left);
-    int track = vertical ? n->rect.bottom - n->rect.top : n->rect.right - n->rect.left;
-    int range = n->rangeMax - n->rangeMin;
-    if (range <= 0 || track <= 0) return;
-    int thumb = n->page > 0 ? (int)std::max<long long>(8, (long long)track * n->page / range) : 12;
-    thumb = std::min(thumb, track);
-    int movable = range - std::max(0, n->page);
-    int offset = movable > 0 ? (int)((long long)(track - thumb) * (n->scrollPos - n->rangeMin) / movable) : 0;
-    RECT t = n->rect;
-    if (vertical) { t.top += offset; t.bottom = t.top + thumb; }
-    else { t.left += offset; t.right = t.left + thumb; }
-    Fill(dc, t, BarColor(s, state));
+    ScrollGeometry g = MeasureScrollBar(n);
+    if (g.thumbLength > 0) Fill(dc, g.thumb, BarColor(s, state));
 }
 
 void DrawGrip(HDC dc, const Node* n, const Style* s, int state) {
@@ -141,7 +131,10 @@ void PaintNode(HDC dc, FontSelector& fonts, const RECT& clip, Node* n, SkinWindo
         }
     }
     switch (n->kind) {
-    case Kind::Check: DrawCheckBox(dc, n, s, state, &textArea); break;
+    case Kind::Check:
+        // Without text a check box is an image toggle (a maximise/restore button): no box.
+        if (!n->text.empty()) DrawCheckBox(dc, n, s, state, &textArea);
+        break;
     case Kind::Progress: DrawProgress(dc, n, s, state); break;
     case Kind::ScrollBar: DrawScrollBar(dc, n, s, state); break;
     case Kind::SizeGrip: DrawGrip(dc, n, s, state); break;

@@ -3,6 +3,8 @@
 // painting and the skin's edit notifications.
 #include "skin_internal.h"
 
+#include "quormemoryfactory.h"
+
 #include <commctrl.h>
 #include <windowsx.h>
 
@@ -12,6 +14,7 @@ namespace skin {
 namespace {
 
 const UINT_PTR kSubclassId = 0x51C1;
+const UINT_PTR kEditSubclassId = 0x51C2;
 const int kFirstEditId = 0x5100;
 const wchar_t kWindowProp[] = L"quorguibase.window";
 
@@ -44,9 +47,31 @@ Node* RowOf(Node* n) {
 
 }  // namespace
 
-SkinWindow::SkinWindow(HWND h, SkinPtr s, std::unique_ptr<Node> r)
-    : hwnd(h), notifyTarget(h), skin(std::move(s)), root(std::move(r)) {
+SkinWindow::SkinWindow(HWND h, SkinPtr s, std::wstring skinName, std::unique_ptr<Node> r)
+    : hwnd(h), thread(::GetWindowThreadProcessId(h, nullptr)), name(std::move(skinName)), notifyTarget(h),
+      skin(std::move(s)), root(std::move(r)) {
     root->SetWindowTree(this);
+}
+
+namespace {
+void LogWrongThread(const wchar_t* what, HWND h, DWORD owner) {
+    write_log(L"quorguibase: %s refused: called on thread %lu, but window %p belongs to thread %lu "
+              L"(skinned windows are used on their own thread; other threads go through SkinRunOnUiThread)",
+              what, (unsigned long)::GetCurrentThreadId(), (void*)h, (unsigned long)owner);
+}
+}  // namespace
+
+bool CalledOnThreadOf(HWND h, const wchar_t* what) {
+    DWORD owner = ::GetWindowThreadProcessId(h, nullptr);
+    if (owner == ::GetCurrentThreadId()) return true;
+    LogWrongThread(what, h, owner);
+    return false;
+}
+
+bool CalledOnOwnerThread(const SkinWindow* w, const wchar_t* what) {
+    if (!w || w->thread == ::GetCurrentThreadId()) return true;
+    LogWrongThread(what, w->hwnd, w->thread);
+    return false;
 }
 
 namespace {
@@ -73,6 +98,15 @@ SkinWindow* SkinWindow::FromHwnd(HWND h) {
     if (!h) return nullptr;
     auto* w = static_cast<SkinWindow*>(::GetPropW(h, kWindowProp));
     return w && !w->destroyed ? w : nullptr;
+}
+
+bool SkinWindow::IsSkinned(HWND h) { return h && ::GetPropW(h, kWindowProp) != nullptr; }
+
+SkinWindow* SkinWindow::OwnedBy(HWND h, const wchar_t* what) {
+    if (!IsSkinned(h)) return nullptr;
+    // On another thread the object is not touched: it may be going away right now.
+    if (!CalledOnThreadOf(h, what)) return nullptr;
+    return FromHwnd(h);
 }
 
 bool SkinWindow::Subclass() {
@@ -117,14 +151,14 @@ void SkinWindow::Paint(HDC dc, const RECT& clip) {
              SRCCOPY);
 }
 
-namespace {
-Node* FindIn(Node* n, const std::wstring& name) {
+Node* FindNode(Node* n, const std::wstring& name) {
     if (n->name == name) return n;
     for (auto& c : n->children)
-        if (Node* f = FindIn(c.get(), name)) return f;
+        if (Node* f = FindNode(c.get(), name)) return f;
     return nullptr;
 }
 
+namespace {
 Node* HitIn(Node* n, POINT pt) {
     if (!n->visible || !::PtInRect(&n->rect, pt)) return nullptr;
     // Later children are drawn on top, so they are hit first.
@@ -134,7 +168,7 @@ Node* HitIn(Node* n, POINT pt) {
 }
 }  // namespace
 
-Node* SkinWindow::Find(const std::wstring& name) const { return FindIn(root.get(), name); }
+Node* SkinWindow::Find(const std::wstring& name) const { return FindNode(root.get(), name); }
 
 Node* SkinWindow::HitTest(POINT pt) const { return HitIn(root.get(), pt); }
 
@@ -159,6 +193,7 @@ bool SkinWindow::Contains(const Node* n) const {
 void SkinWindow::Forget(Node* subtree, bool selection) {
     if (hover && hover->IsInside(subtree)) hover = nullptr;
     if (pressed && pressed->IsInside(subtree)) { pressed = nullptr; drag = Drag::None; }
+    if (thumbBar && thumbBar->IsInside(subtree)) { thumbBar = nullptr; if (drag == Drag::Thumb) drag = Drag::None; }
     if (focus && focus->IsInside(subtree)) focus = nullptr;
     if (menuChoice && menuChoice->IsInside(subtree)) menuChoice = nullptr;
     if (menu && menu->IsInside(subtree)) menu = nullptr;
@@ -199,6 +234,8 @@ void SkinWindow::CreateEdits(Node* n) {
         n->edit = ::CreateWindowExW(0, L"EDIT", n->text.c_str(), style, 0, 0, 0, 0, hwnd,
                                     (HMENU)(INT_PTR)(kFirstEditId + nextEditId_++ % 0x800), nullptr, nullptr);
         if (n->edit) {
+            // The EDIT child gets the mouse itself: watch its presses so the control raises 5 too.
+            ::SetWindowSubclass(n->edit, &SkinWindow::EditProc, kEditSubclassId, 0);
             HFONT font = n->style && n->style->Font() ? n->style->Font() : (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
             ::SendMessageW(n->edit, WM_SETFONT, (WPARAM)font, FALSE);
             if (n->password) ::SendMessageW(n->edit, EM_SETPASSWORDCHAR, (WPARAM)L'●', 0);
@@ -269,6 +306,10 @@ Node* SkinWindow::FindEdit(Node* n, HWND e) const {
 // ---- Input ---------------------------------------------------------------------------------------
 
 void SkinWindow::OnMouseMove(POINT pt) {
+    if (drag == Drag::Thumb) {
+        DragThumb(pt);
+        return;
+    }
     if (drag != Drag::None) {
         POINT screen = pt;
         ::ClientToScreen(hwnd, &screen);
@@ -342,6 +383,10 @@ void SkinWindow::OnButtonDown(POINT pt, bool dbl) {
             Notify(list, SKIN_EVENT_LIST_ACTIVATE, row->IndexInParent(), 0);
         if (destroyed) return;
     }
+    if (hit->kind == Kind::ScrollBar && Contains(hit)) {
+        PressScrollBar(hit, pt);
+        return;
+    }
     // A press on the size grip resizes; a press in the caption area off any control that takes
     // clicks moves the window. Both only for top-level windows.
     bool topLevel = (::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) == 0;
@@ -363,6 +408,7 @@ void SkinWindow::OnButtonUp(POINT pt) {
     pressed = nullptr;
     bool wasDrag = drag != Drag::None;
     drag = Drag::None;
+    thumbBar = nullptr;
     if (::GetCapture() == hwnd) ::ReleaseCapture();
     Invalidate(nullptr);
     if (!target || !Contains(target)) return;
@@ -485,103 +531,124 @@ LRESULT SkinWindow::OnCtlColorEdit(HDC dc, HWND e) {
     return reinterpret_cast<LRESULT>(n->editBrush.get());
 }
 
-LRESULT SkinWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
-    POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    switch (msg) {
-    case WM_PAINT: {
-        quor::paint_dc dc(hwnd);
-        if (dc.get()) Paint(dc.get(), dc.dirty());
-        *handled = true;
-        return 0;
-    }
-    case WM_PRINTCLIENT: {
-        RECT client{};
-        ::GetClientRect(hwnd, &client);
-        Paint(reinterpret_cast<HDC>(wParam), client);
-        *handled = true;
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        *handled = true;
-        return 1;
-    case WM_SIZE:
-        dirty = true;
-        Layout();
+void SkinWindow::OnEditButtonDown(HWND e, POINT pt) {
+    Node* n = FindEdit(root.get(), e);
+    if (!n || AnyDisabled(n)) return;
+    ::MapWindowPoints(e, hwnd, &pt, 1);
+    Notify(n, SKIN_EVENT_BUTTON_DOWN, pt.x, pt.y);
+}
+
+// ---- Messages --------------------------------------------------------------------------------------
+
+void SkinWindow::OnPaint() {
+    quor::paint_dc dc(hwnd);
+    if (dc.get()) Paint(dc.get(), dc.dirty());
+}
+
+void SkinWindow::OnPrintClient(HDC dc) {
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    Paint(dc, client);
+}
+
+void SkinWindow::OnSize() {
+    dirty = true;
+    Layout();
+    Invalidate(nullptr);
+    if (!tooltip_) return;
+    TOOLINFOW ti = {};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = hwnd;
+    ti.uId = 1;
+    ::GetClientRect(hwnd, &ti.rect);
+    ::SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, (LPARAM)&ti);
+}
+
+bool SkinWindow::OnNotify(NMHDR* header) {
+    if (!tooltip_ || !header || header->hwndFrom != tooltip_ || header->code != TTN_GETDISPINFOW) return false;
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    info->lpszText = const_cast<wchar_t*>(hover && !hover->tip.empty() ? hover->tip.c_str() : L"");
+    info->hinst = nullptr;
+    return true;
+}
+
+bool SkinWindow::OnSetCursor(HWND over, UINT area) {
+    if (area != HTCLIENT || over != hwnd) return false;
+    POINT at{};
+    ::GetCursorPos(&at);
+    ::ScreenToClient(hwnd, &at);
+    Node* n = HitTest(at);
+    if (!n || n->kind != Kind::SizeGrip) return false;
+    ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENWSE));
+    return true;
+}
+
+void SkinWindow::OnMouseLeave() {
+    trackingLeave = false;
+    if (hover && !pressed) {
+        hover = nullptr;
         Invalidate(nullptr);
-        if (tooltip_) {
-            TOOLINFOW ti = {};
-            ti.cbSize = sizeof ti;
-            ti.hwnd = hwnd;
-            ti.uId = 1;
-            ::GetClientRect(hwnd, &ti.rect);
-            ::SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, (LPARAM)&ti);
-        }
-        return 0;
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (tooltip_ && header && header->hwndFrom == tooltip_ && header->code == TTN_GETDISPINFOW) {
-            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-            info->lpszText = const_cast<wchar_t*>(hover && !hover->tip.empty() ? hover->tip.c_str() : L"");
-            info->hinst = nullptr;
-            *handled = true;
-        }
-        return 0;
     }
-    case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT && (HWND)wParam == hwnd) {
-            POINT at{};
-            ::GetCursorPos(&at);
-            ::ScreenToClient(hwnd, &at);
-            Node* n = HitTest(at);
-            if (n && n->kind == Kind::SizeGrip) {
-                ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENWSE));
-                *handled = true;
-                return TRUE;
-            }
-        }
-        return 0;
+}
+
+void SkinWindow::OnCaptureChanged(HWND gaining) {
+    if (gaining == hwnd || (!pressed && drag == Drag::None)) return;
+    pressed = nullptr;
+    drag = Drag::None;
+    thumbBar = nullptr;
+    Invalidate(nullptr);
+}
+
+// The wheel scrolls the list under the pointer (or the list of the scroll bar under it).
+void SkinWindow::OnMouseWheel(POINT screen, int delta) {
+    POINT client = screen;
+    ::ScreenToClient(hwnd, &client);
+    Layout();
+    Node* n = HitTest(client);
+    if (n && n->kind == Kind::ScrollBar && n->boundList) n = n->boundList;
+    while (n && n->kind != Kind::List) n = n->parent;
+    if (!n) return;
+    int step = delta > 0 ? -48 : 48;
+    n->ScrollListTo(std::clamp(n->scrollOffset + step, 0, ListMaxOffset(n)));
+}
+
+bool SkinWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+    int code = HIWORD(wParam);
+    if (!lParam || (code != EN_SETFOCUS && code != EN_KILLFOCUS && code != EN_CHANGE)) return false;
+    if (!FindEdit(root.get(), (HWND)lParam)) return false;
+    OnEditCommand((HWND)lParam, code);
+    return true;
+}
+
+LRESULT SkinWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+    const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (msg) {
+    case WM_PAINT: OnPaint(); *handled = true; return 0;
+    case WM_PRINTCLIENT: OnPrintClient(reinterpret_cast<HDC>(wParam)); *handled = true; return 0;
+    case WM_ERASEBKGND: *handled = true; return 1;   // painting covers everything
+    case WM_SIZE: OnSize(); return 0;
+    case WM_NOTIFY: *handled = OnNotify(reinterpret_cast<NMHDR*>(lParam)); return 0;
+    case WM_SETCURSOR: *handled = OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam)); return *handled;
     case WM_MOUSEMOVE: OnMouseMove(pt); return 0;
-    case WM_MOUSELEAVE:
-        trackingLeave = false;
-        if (hover && !pressed) { hover = nullptr; Invalidate(nullptr); }
-        return 0;
+    case WM_MOUSELEAVE: OnMouseLeave(); return 0;
     case WM_LBUTTONDOWN: OnButtonDown(pt, false); return 0;
     case WM_LBUTTONDBLCLK: OnButtonDown(pt, true); return 0;
     case WM_LBUTTONUP: OnButtonUp(pt); return 0;
-    case WM_CAPTURECHANGED:
-        if ((HWND)lParam != hwnd && pressed) { pressed = nullptr; drag = Drag::None; Invalidate(nullptr); }
-        return 0;
-    case WM_MOUSEWHEEL: {
-        POINT client = pt;
-        ::ScreenToClient(hwnd, &client);
-        Layout();
-        Node* n = HitTest(client);
-        while (n && n->kind != Kind::List) n = n->parent;
-        if (n) {
-            int maxOffset = std::max<int>(0, ListContentHeight(n) - (n->rect.bottom - n->rect.top - n->padding.top - n->padding.bottom));
-            int step = GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? -48 : 48;
-            n->scrollOffset = std::clamp(n->scrollOffset + step, 0, maxOffset);
-            dirty = true;
-            Invalidate(nullptr);
-        }
-        return 0;
-    }
+    case WM_CAPTURECHANGED: OnCaptureChanged(reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_MOUSEWHEEL: OnMouseWheel(pt, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_KEYDOWN: OnKeyDown(wParam); return 0;
-    case WM_COMMAND:
-        if (lParam && (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS || HIWORD(wParam) == EN_CHANGE) &&
-            FindEdit(root.get(), (HWND)lParam)) {
-            OnEditCommand((HWND)lParam, HIWORD(wParam));
-            *handled = true;
-        }
-        return 0;
+    case WM_COMMAND: *handled = OnCommand(wParam, lParam); return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {   // a disabled edit asks with the second
-        LRESULT brush = OnCtlColorEdit((HDC)wParam, (HWND)lParam);
-        if (brush) { *handled = true; return brush; }
-        return 0;
+        LRESULT brush = OnCtlColorEdit(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        *handled = brush != 0;
+        return brush;
     }
-    default:
-        return 0;
+    default: {
+        LRESULT result = 0;
+        *handled = RunQueuedUiCall(msg, lParam, &result);
+        return result;
+    }
     }
 }
 
@@ -602,6 +669,23 @@ LRESULT CALLBACK SkinWindow::Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam
     if (!handled && !w->destroyed) r = ::DefSubclassProc(h, msg, wParam, lParam);
     if (--w->busy == 0 && w->destroyed) delete w;
     return r;
+}
+
+// The EDIT children's own subclass: a left press raises 5 on the edit control before the edit
+// takes the focus and places the caret.
+LRESULT CALLBACK SkinWindow::EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(e, &SkinWindow::EditProc, kEditSubclassId);
+        return ::DefSubclassProc(e, msg, wParam, lParam);
+    }
+    if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
+        if (SkinWindow* w = FromHwnd(::GetParent(e))) {
+            Busy busy(w);
+            w->OnEditButtonDown(e, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (w->destroyed || !::IsWindow(e)) return 0;   // the handler took the edit away
+        }
+    }
+    return ::DefSubclassProc(e, msg, wParam, lParam);
 }
 
 SkinWindow::Busy::Busy(SkinWindow* w) : w_(w) { ++w_->busy; }

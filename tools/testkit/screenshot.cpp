@@ -5,40 +5,11 @@
 
 #include <cstdlib>
 
+#include "unique_com.h"
+
 namespace testkit {
 
 namespace {
-
-// COM for WIC on this thread, for as long as the object lives. A thread that already chose
-// another apartment keeps it: WIC works in either.
-class ComScope {
-public:
-    ComScope() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(hr_)) ::CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-private:
-    HRESULT hr_;
-};
-
-// Releases a COM interface pointer on scope exit.
-template <class T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() {
-        if (p_) p_->Release();
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    T** put() { return &p_; }
-private:
-    T* p_ = nullptr;
-};
 
 HRESULT CreateWicFactory(IWICImagingFactory** out) {
     return ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
@@ -127,11 +98,11 @@ bool SavePng(const DibSurface& image, const std::wstring& path) {
         memcpy(pixels.get() + (size_t)i * 4, &v, 4);
     }
 
-    ComScope com;
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapEncoder> encoder;
-    ComPtr<IWICBitmapFrameEncode> frame;
+    quor::com_apartment com;   // WIC is a COM library; any apartment serves
+    quor::unique_com<IWICImagingFactory> factory;
+    quor::unique_com<IWICStream> stream;
+    quor::unique_com<IWICBitmapEncoder> encoder;
+    quor::unique_com<IWICBitmapFrameEncode> frame;
     HRESULT hr = CreateWicFactory(factory.put());
     if (SUCCEEDED(hr)) hr = factory->CreateStream(stream.put());
     if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
@@ -150,11 +121,11 @@ bool SavePng(const DibSurface& image, const std::wstring& path) {
 }
 
 std::unique_ptr<DibSurface> LoadPng(const std::wstring& path) {
-    ComScope com;
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICBitmapDecoder> decoder;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ComPtr<IWICFormatConverter> converter;
+    quor::com_apartment com;   // WIC is a COM library; any apartment serves
+    quor::unique_com<IWICImagingFactory> factory;
+    quor::unique_com<IWICBitmapDecoder> decoder;
+    quor::unique_com<IWICBitmapFrameDecode> frame;
+    quor::unique_com<IWICFormatConverter> converter;
     HRESULT hr = CreateWicFactory(factory.put());
     if (SUCCEEDED(hr))
         hr = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,

@@ -126,6 +126,27 @@ std::wstring DialogStaticTexts(HWND dialog) {
     return texts;
 }
 
+namespace {
+struct ClassSearch {
+    const wchar_t* className;
+    HWND found;
+};
+
+// A named callback: a lambda does not convert to the 32-bit build's __stdcall pointer.
+BOOL CALLBACK MatchClass(HWND hwnd, LPARAM lParam) {
+    auto* search = reinterpret_cast<ClassSearch*>(lParam);
+    if (!ClassIs(hwnd, search->className)) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindDescendant(HWND parent, const wchar_t* className) {
+    ClassSearch search = {className, nullptr};
+    ::EnumChildWindows(parent, MatchClass, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // ---- TempHome --------------------------------------------------------------------------------
 
 TempHome::TempHome() {

@@ -71,6 +71,10 @@ HWND FindThreadDialog(DWORD threadId, HWND except = nullptr);
 // The texts of a dialog's static controls, one per line: what a message box says.
 std::wstring DialogStaticTexts(HWND dialog);
 
+// The first window of class `className` among all the descendants of `parent` (the edit field
+// inside a common dialog's name box, for example); null when there is none.
+HWND FindDescendant(HWND parent, const wchar_t* className);
+
 // Removes a folder and everything in it; false if anything stayed.
 bool RemoveTree(const std::wstring& folder);
 

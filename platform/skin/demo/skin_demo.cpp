@@ -12,6 +12,8 @@
 
 #include "quorguibase.h"
 #include "screenshot.h"
+#include "unique_com.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -215,6 +217,13 @@ void CALLBACK ScreenshotTimer(HWND, UINT, UINT_PTR id, DWORD) {
     if (popup) ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
+// The argument array of CommandLineToArgvW, freed with LocalFree.
+struct ArgvTraits {
+    using pointer = LPWSTR*;
+    static pointer invalid() { return nullptr; }
+    static void close(pointer p) { ::LocalFree(p); }
+};
+
 std::wstring ProgramFolder() {
     wchar_t path[MAX_PATH];
     DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -226,11 +235,11 @@ std::wstring ProgramFolder() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    quor::com_apartment com;   // the skin reads its files and pictures through COM
     int argc = 0;
-    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    quor::unique_handle<ArgvTraits> argv(::CommandLineToArgvW(::GetCommandLineW(), &argc));
     const wchar_t* screenshot = nullptr;
-    if (argv && argc >= 3 && wcscmp(argv[1], L"--screenshot") == 0) screenshot = argv[2];
+    if (argv && argc >= 3 && wcscmp(argv.get()[1], L"--screenshot") == 0) screenshot = argv.get()[2];
 
     g_style = LoadStyleW((ProgramFolder() + L"demo_skin\\config.xml").c_str());
     if (!g_style) {
@@ -276,6 +285,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
         }
     }
     ReleaseStyle(g_style);
-    ::CoUninitialize();
     return rc;
 }

@@ -6,41 +6,13 @@
 #include <vector>
 
 #include "quorguibase.h"
+#include "skin_fixture.h"
 #include "testkit.h"
 
 namespace {
 
-void WriteUtf8(const std::wstring& path, const std::wstring& text) {
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), nullptr, 0, nullptr, nullptr);
-    std::string bytes(n, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), &bytes[0], n, nullptr, nullptr);
-    quor::unique_file f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(f.valid());
-    DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(f.get(), bytes.data(), (DWORD)bytes.size(), &written, nullptr));
-}
-
-// A plain hidden top-level window to attach skin windows to.
-class HostWindow {
-public:
-    HostWindow() {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSEXW wc = {sizeof wc};
-            wc.style = CS_DBLCLKS;
-            wc.lpfnWndProc = ::DefWindowProcW;
-            wc.hInstance = ::GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"skin_format_host";
-            registered = ::RegisterClassExW(&wc) != 0;
-        }
-        hwnd_ = ::CreateWindowExW(0, L"skin_format_host", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
-    }
-    ~HostWindow() { quor::DestroyWindowSafe(&hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-private:
-    HWND hwnd_ = nullptr;
-};
+using skintest::HostWindow;
+using skintest::WriteUtf8;
 
 // A small skin: one window with a list and a row template.
 const wchar_t kGoodConfig[] =
@@ -64,6 +36,10 @@ const wchar_t kGoodWindow[] =
 
 class SkinFiles : public ::testing::Test {
 protected:
+    // A picture of the demonstration skin, copied into the test's folder under `name`.
+    void CopyDemoImage(const wchar_t* name) {
+        ASSERT_TRUE(::CopyFileW(L"demo_skin\\arrow.bmp", home_.File(name).c_str(), FALSE));
+    }
     // Writes config.xml (and w.xml when given) and loads them.
     HSKINSTYLE Load(const std::wstring& config, const std::wstring& window = L"") {
         WriteUtf8(home_.File(L"config.xml"), config);
@@ -110,10 +86,23 @@ const BadCase kBadCases[] = {
      nullptr, L"config.xml(4)"},
     {"truncated file", L"<skin>\n<window name=\"w\">\n<static name=\"s\"", nullptr, L"config.xml(3)",
      L"config.xml(2)"},
+    {"image defined twice", L"<skin>\n<image name=\"i\" file=\"a.bmp\"/>\n<image name=\"i\" file=\"a.bmp\"/>\n</skin>\n",
+     nullptr, L"config.xml(3)"},
+    {"image without a file", L"<skin>\n\n<image name=\"i\"/>\n</skin>\n", nullptr, L"config.xml(3)"},
+    {"declared image missing", L"<skin>\n<image name=\"i\" file=\"gone.png\"/>\n</skin>\n", nullptr, L"config.xml(2)"},
+    {"scroll bar names no list",
+     L"<skin>\n<window name=\"w\">\n<static name=\"l\"/>\n<scrollbar list=\"l\"/>\n</window>\n</skin>\n", nullptr,
+     L"config.xml(4)"},
+    {"list on a control that is no scroll bar",
+     L"<skin>\n<window name=\"w\">\n<list name=\"l\"/>\n<static list=\"l\"/>\n</window>\n</skin>\n", nullptr,
+     L"config.xml(4)"},
+    {"alpha out of range", L"<skin>\n<window name=\"w\" alpha=\"256\">\n</window>\n</skin>\n", nullptr,
+     L"config.xml(2)"},
 };
 
 TEST_F(SkinFiles, MalformedFilesAreRefusedWithTheirLineAndLeaveNothingBehind) {
     const long before = SkinTest_LiveObjects();
+    CopyDemoImage(L"a.bmp");
     for (const BadCase& c : kBadCases) {
         SCOPED_TRACE(c.what);
         HSKINSTYLE h = Load(c.config, c.window ? c.window : L"");
@@ -289,6 +278,109 @@ TEST_F(SkinFiles, ClonesAreNamedFromZeroHiddenAndPlacedAfterTheChild) {
     ReleaseStyle(h);
 }
 
+TEST_F(SkinFiles, ImagesAreFoundByTheNameTheSkinDeclares) {
+    CopyDemoImage(L"up.bmp");
+    const wchar_t config[] =
+        L"<skin>\n"
+        L"  <image name=\"chart_control_increase\" file=\"up.bmp\"/>\n"
+        L"  <window name=\"w\" width=\"100\" height=\"50\">\n"
+        L"    <static name=\"icon\" image=\"chart_control_increase\"/>\n"
+        L"  </window>\n"
+        L"</skin>\n";
+    HSKINSTYLE h = Load(config);
+    ASSERT_NE(h, nullptr) << std::wstring(SkinGetLastError()).size();
+    HostWindow host;
+    ASSERT_TRUE(WindowManager_Attach(h, host.hwnd(), L"w"));
+    SkinPlugin* icon = GetPluginByName(host.hwnd(), L"icon");
+    // up.bmp's corner pixel is dark grey (24, 24, 24): the image is drawn over the whole control.
+    auto corner = [&] {
+        testkit::DibSurface dib(100, 50);
+        dib.Fill(RGB(1, 2, 3));
+        ::SendMessageW(host.hwnd(), WM_PRINTCLIENT, (WPARAM)dib.dc(), PRF_CLIENT);
+        return dib.Pixel(1, 1);
+    };
+    EXPECT_EQ(corner(), RGB(24, 24, 24));
+    EXPECT_TRUE(icon->SetImage(nullptr));
+    EXPECT_EQ(corner(), RGB(0, 0, 0));
+    EXPECT_TRUE(icon->SetImage(L"chart_control_increase"));
+    EXPECT_EQ(corner(), RGB(24, 24, 24));
+    EXPECT_FALSE(icon->SetImage(L"chart_control_lose"));   // neither declared nor a file: kept
+    EXPECT_EQ(corner(), RGB(24, 24, 24));
+    ReleaseStyle(h);
+}
+
+TEST_F(SkinFiles, ColourIndicesNameTheTextAndBackgroundOfEachState) {
+    HSKINSTYLE h = Load(L"<skin>\n<style name=\"btn\" text=\"#101010\" back=\"#202020\" back-hover=\"#303030\""
+                        L" text-disabled=\"#404040\"/>\n</skin>\n");
+    ASSERT_NE(h, nullptr);
+    SkinStyle* style = GetStyleByName(h, L"btn");
+    ASSERT_NE(style, nullptr);
+    struct Case {
+        int index;
+        COLORREF read;   // as loaded: a state without its own colour shows the normal one
+    };
+    const Case cases[] = {
+        {0, RGB(0x10, 0x10, 0x10)}, {1, RGB(0x20, 0x20, 0x20)},   // normal text, background
+        {2, RGB(0x10, 0x10, 0x10)}, {3, RGB(0x30, 0x30, 0x30)},   // hover
+        {4, RGB(0x10, 0x10, 0x10)}, {5, RGB(0x20, 0x20, 0x20)},   // pressed
+        {6, RGB(0x10, 0x10, 0x10)}, {7, RGB(0x20, 0x20, 0x20)},   // checked
+        {8, RGB(0x40, 0x40, 0x40)}, {9, RGB(0x20, 0x20, 0x20)},   // disabled
+        {-1, CLR_INVALID},          {10, CLR_INVALID},
+    };
+    for (const Case& c : cases) EXPECT_EQ(style->GetColor(c.index), c.read) << "index " << c.index;
+
+    // The colour picker's way: one colour for the background of every state a button can show.
+    for (int index : {1, 3, 5, 7}) style->SetColor(index, RGB(0xcc, 0x55, 0x11));
+    EXPECT_EQ(style->GetBackColor(SKIN_STATE_NORMAL), RGB(0xcc, 0x55, 0x11));
+    EXPECT_EQ(style->GetBackColor(SKIN_STATE_HOVER), RGB(0xcc, 0x55, 0x11));
+    EXPECT_EQ(style->GetBackColor(SKIN_STATE_PRESSED), RGB(0xcc, 0x55, 0x11));
+    EXPECT_EQ(style->GetBackColor(SKIN_STATE_CHECKED), RGB(0xcc, 0x55, 0x11));
+    EXPECT_EQ(style->GetTextColor(SKIN_STATE_NORMAL), RGB(0x10, 0x10, 0x10)) << "text colours stay";
+    style->SetColor(8, RGB(1, 1, 1));
+    EXPECT_EQ(style->GetTextColor(SKIN_STATE_DISABLED), RGB(1, 1, 1));
+    style->SetColor(9, CLR_INVALID);   // changes nothing
+    style->SetColor(10, RGB(9, 9, 9));
+    EXPECT_EQ(style->GetColor(9), RGB(0xcc, 0x55, 0x11)) << "the disabled state falls back to the new normal";
+    ReleaseStyle(h);
+}
+
+TEST_F(SkinFiles, ClonesCanBeRenamedAndFoundByTheirNewName) {
+    HSKINSTYLE h = Load(kGoodConfig, kGoodWindow);
+    ASSERT_NE(h, nullptr);
+    HostWindow host;
+    ASSERT_TRUE(WindowManager_Attach(h, host.hwnd(), L"w"));
+    SkinPlugin* list = GetPluginByName(host.hwnd(), L"list");
+    SkinPlugin* templ = GetPluginByName(host.hwnd(), L"row_");
+
+    // A tab is found again by a name made from its page id.
+    SkinPlugin* tab = Plugin_Clone(templ, list, templ);
+    ASSERT_TRUE(tab->SetName(L"row_1000"));
+    EXPECT_STREQ(tab->GetName(), L"row_1000");
+    EXPECT_EQ(GetPluginByName(host.hwnd(), L"row_1000"), tab);
+    EXPECT_EQ(GetPluginByName(host.hwnd(), L"row_0"), nullptr);
+    EXPECT_STREQ(Plugin_Clone(templ, list, tab)->GetName(), L"row_0") << "the index it left is free again";
+
+    struct Case {
+        const wchar_t* name;
+        BOOL accepted;
+    };
+    const Case cases[] = {
+        {L"row_0", FALSE},      // another control's name
+        {L"btn_ok", FALSE},
+        {L"", FALSE},
+        {nullptr, FALSE},
+        {L"row_1000", TRUE},    // its own name
+        {L"行情_7", TRUE},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tab->SetName(c.name), c.accepted) << (c.name ? c.name[0] : 0);
+    EXPECT_STREQ(tab->GetName(), L"行情_7");
+    // An unlinked control keeps its name to itself as well.
+    SkinPlugin* first = GetPluginByName(host.hwnd(), L"first");
+    ASSERT_TRUE(tab->Unlink());
+    EXPECT_FALSE(first->SetName(L"行情_7"));
+    ReleaseStyle(h);
+}
+
 TEST(MatchString, Cases) {
     struct Case {
         const wchar_t* pattern;
@@ -366,6 +458,8 @@ public:
     void SetScrollPos(int) override {}
     const wchar_t* GetTip() const override { return L""; }
     void SetTip(const wchar_t*) override {}
+    BOOL SetName(const wchar_t*) override { return FALSE; }
+    void GetScrollRange(int*, int*, int*) const override {}
 private:
     const wchar_t* name_;
 };

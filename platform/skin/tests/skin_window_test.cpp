@@ -247,6 +247,37 @@ TEST_F(SkinWindowTest, EditsReportFocusAndTypingButNotProgramText) {
     EXPECT_STREQ(password->GetText(), L"secret");
 }
 
+TEST_F(SkinWindowTest, APressInAnEditRaisesButtonDownBeforeTheEditTakesTheFocus) {
+    ::ShowWindow(window_->hwnd(), SW_SHOW);
+    SkinPlugin* code = window_->Find(L"edit_demo_code");
+    RECT r = code->GetRect();
+    HWND edit = ::ChildWindowFromPointEx(window_->hwnd(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, CWP_SKIPINVISIBLE);
+    ASSERT_NE(edit, window_->hwnd());
+    POINT at = {4, 5};   // in the edit's own client area
+    POINT inWindow = at;
+    ::MapWindowPoints(edit, window_->hwnd(), &inWindow, 1);
+    ::SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    ASSERT_GE(window_->events.size(), 2u);
+    EXPECT_EQ(window_->events[0], (Event{L"edit_demo_code", SKIN_EVENT_BUTTON_DOWN, inWindow.x, inWindow.y}));
+    EXPECT_EQ(window_->events[1], (Event{L"edit_demo_code", SKIN_EVENT_EDIT_SETFOCUS, 0, 0}));
+    EXPECT_EQ(::GetFocus(), edit);
+
+    // A disabled edit raises nothing; a handler may delete the edit it was pressed in.
+    window_->events.clear();
+    code->SetDisabled(TRUE);
+    ::SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    for (const Event& e : window_->events) EXPECT_NE(e.event, SKIN_EVENT_BUTTON_DOWN);
+    code->SetDisabled(FALSE);
+    window_->onEvent = [](SkinPlugin* control, const SkinNotifyInfo& info) -> LRESULT {
+        if (info.event == SKIN_EVENT_BUTTON_DOWN) Plugin_Delete(control);
+        return 0;
+    };
+    ::SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    EXPECT_FALSE(::IsWindow(edit));
+    EXPECT_EQ(window_->Find(L"edit_demo_code"), nullptr);
+}
+
 TEST_F(SkinWindowTest, AMenuChoiceArrivesAsEvent49AfterTheMenuWasFilled) {
     // The owner fills the menu on 51 (two cloned items), then a timer clicks the second clone.
     static DemoWindow* owner;

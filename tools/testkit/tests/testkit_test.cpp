@@ -27,6 +27,15 @@ TEST(RecorderWindow, HiddenTopLevelWindowToo) {
     EXPECT_TRUE(recorder.WaitFor(kPing));
 }
 
+TEST(FindDescendant, LooksThroughNestedChildren) {
+    testkit::RecorderWindow top(false);
+    HWND box = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 50, 50, top.hwnd(), nullptr, nullptr, nullptr);
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 40, 20, box, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(testkit::FindDescendant(top.hwnd(), L"Edit"), edit) << "a grandchild, class names in any case";
+    EXPECT_EQ(testkit::FindDescendant(top.hwnd(), L"Button"), nullptr);
+}
+
 TEST(PumpUntil, GivesUpAtTheDeadline) {
     EXPECT_FALSE(testkit::PumpUntil([] { return false; }, 50));
     int calls = 0;

@@ -1,0 +1,3 @@
+#pragma once
+// Resource ids of the skin tests.
+#define IDD_SKIN_SAMPLE 310
