@@ -203,15 +203,51 @@ protected:
         ExpectTerminalStarts(install);
     }
 
-    // The installed terminal starts and shows its login dialog against quotesim. The product
-    // archive holds no corvane.exe until the terminal program exists; then this check runs it.
+    // The installer's last page starts the installed terminal: its login dialog comes up, and
+    // closing the dialog ends the program (so that the uninstaller finds nothing running).
     void ExpectTerminalStarts(const std::wstring& install) {
         std::wstring program = JoinPath(install, L"corvane.exe");
         if (!Exists(program)) {
             std::printf("note: corvane.exe is not part of the product yet; its start is not checked\n");
             return;
         }
-        ADD_FAILURE() << "corvane.exe is installed: check here that it starts and shows its login dialog";
+        HWND login = nullptr;
+        EXPECT_TRUE(testkit::PumpUntil([&] { return (login = FindLoginDialog(program)) != nullptr; }, kProcessTimeoutMs))
+            << "no login dialog of " << testing::PrintToString(program);
+        if (!login) return;
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(login, &pid);
+        quor::unique_kernel terminal(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+        ::PostMessageW(login, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(terminal && WaitForExit(terminal.get()));
+    }
+
+    // The visible login dialog ("Corvane 登录") of a process running `program`, or null.
+    static HWND FindLoginDialog(const std::wstring& program) {
+        struct Search {
+            const std::wstring* program;
+            HWND found;
+        } search = {&program, nullptr};
+        ::EnumWindows(
+            [](HWND hwnd, LPARAM param) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(param);
+                wchar_t title[64] = {};
+                ::GetWindowTextW(hwnd, title, 64);
+                if (!::IsWindowVisible(hwnd) || wcscmp(title, L"Corvane 登录") != 0) return TRUE;
+                DWORD pid = 0;
+                ::GetWindowThreadProcessId(hwnd, &pid);
+                quor::unique_kernel process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+                wchar_t image[MAX_PATH] = {};
+                DWORD size = MAX_PATH;
+                if (process && ::QueryFullProcessImageNameW(process.get(), 0, image, &size) &&
+                    _wcsicmp(image, s->program->c_str()) == 0) {
+                    s->found = hwnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
     }
 
     void ExpectRemoved() {

@@ -1,0 +1,24 @@
+#pragma once
+// Whole-file access for the cache files under the home folder. A cache is read whole, and
+// written whole to a temporary file that replaces it, so a failure never leaves half a file.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// The home folder (__main_home__) joined with a relative path.
+std::wstring homePath(const std::wstring& relative);
+
+// Opens the file, creating it empty when missing, and reads it whole into `contents`. False
+// when it cannot be opened or read; a file larger than maxBytes reads as empty.
+bool readCacheFile(const std::wstring& path, std::string& contents, size_t maxBytes = 256u << 20);
+// Replaces the file with `contents`. False when the new file could not be put in place.
+bool writeCacheFile(const std::wstring& path, const std::string& contents);
+
+// Little-endian fields of replies and files; the caller has checked the room.
+inline uint32_t ReadU32(const char* p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+inline void AppendU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+inline void PutU32(std::string& out, size_t offset, uint32_t v) { memcpy(&out[offset], &v, 4); }

@@ -1,0 +1,290 @@
+// Master codes, finance base, index components, adjustment seeds and dividends.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CacheFile.h"
+#include "ReferenceCaches.h"
+#include "ServerExchange.h"
+#include "StartupDownloads.h"
+#include "quorcommands.h"
+#include "quordatacache.h"
+#include "quorfinancedata.h"
+
+namespace {
+
+constexpr size_t kMasterRecord = sizeof(tagSecurityMasterCode);   // 127
+constexpr size_t kMasterCodeAt = 10;
+constexpr size_t kMasterDateAt = 105;
+constexpr size_t kFinanceRecord = sizeof(tagFinanceDataBase);     // 59
+constexpr size_t kFinanceCodeAt = 4;
+constexpr size_t kComponentRecord = 42;
+constexpr size_t kChunkHead = 9;      // u32 version, u8 more, u32 compressed length
+// A chain of chunks ends long before this; a server that never clears its flag must not hold
+// the login for ever.
+constexpr int kMaxChunks = 4096;
+constexpr int kConnectionLostCode = 12;
+
+int Fail(DownloadContext& context, int code, int result) {
+    context.errorCode = code;
+    return result;
+}
+
+// A zlib part unpacked into at most 1 MB; false when it does not inflate within that.
+bool Inflate(const char* packed, size_t length, std::string& out) {
+    out.resize(kMaxInflatedPart);
+    uLongf size = (uLongf)out.size();
+    if (uncompress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(packed), (uLong)length) != Z_OK)
+        return false;
+    out.resize(size);
+    return true;
+}
+
+// A text field of a fixed record as a terminated string.
+std::string Field(const char* record, size_t at, size_t width) {
+    return std::string(record + at, strnlen(record + at, width));
+}
+
+int32_t MarketOf(const char* record) {
+    int32_t market;
+    memcpy(&market, record, 4);
+    return market;
+}
+
+// The parts of a master-code file or reply: versions, then two lengths and the two zlib parts.
+// False when the lengths do not fit in the bytes.
+struct MasterParts {
+    uint32_t versionA = 0, versionB = 0;
+    std::string part1, part2;
+};
+bool SplitMasterParts(const char* data, size_t size, MasterParts& out) {
+    if (size < 16) return false;
+    const uint32_t l1 = ReadU32(data + 8), l2 = ReadU32(data + 12);
+    if (l1 > size - 16 || l2 > size - 16 - l1) return false;
+    out.versionA = ReadU32(data);
+    out.versionB = ReadU32(data + 4);
+    out.part1.assign(data + 16, l1);
+    out.part2.assign(data + 16 + l1, l2);
+    return true;
+}
+
+// Gathers the chunk chain of one command into `gathered`, starting from the version of the
+// cache it already holds. Returns 0 with `version` the server's; -1 with the error code set.
+int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulator& gathered, uint32_t& version) {
+    unsigned long command = request;
+    for (int chunk = 0;; ++chunk) {
+        unsigned long replyCommand = command, length = 0;
+        const uint32_t asked = version;
+        const char* reply = context.server->Exchange(replyCommand, command ? &asked : nullptr, command ? 4 : 0,
+                                                     kChunkHead + 1, length);
+        const bool answered = reply && replyCommand == request && length >= kChunkHead;
+        if (!answered) {
+            // No answer at all keeps what the cache held; a chain broken after its first chunk
+            // would store part of the data under the new version, so it fails instead.
+            return chunk == 0 ? 0 : Fail(context, kConnectionLostCode, -1);
+        }
+        version = ReadU32(reply);
+        const bool more = reply[4] != 0;
+        const uint32_t packed = ReadU32(reply + 5);
+        if (packed > length - kChunkHead) return Fail(context, kCacheErrorCode, -1);
+        if (packed && !gathered.AppendInflated(reply + kChunkHead, packed)) return Fail(context, kCacheErrorCode, -1);
+        if (!more) return 0;
+        if (chunk + 1 >= kMaxChunks) return Fail(context, kCacheErrorCode, -1);
+        command = 0;
+    }
+}
+
+// Seeds and dividends: the cached records and the server's chunks into the shared accumulation
+// buffer, then the cache writer.
+int DownloadRecords(DownloadContext& context, ChunkAccumulator& gathered, const wchar_t* file, size_t recordSize,
+                    unsigned long command, int (*writer)(uint32_t)) {
+    if (!gathered.Allocate()) return Fail(context, kCacheErrorCode, -1);
+    std::string cached;
+    if (!readCacheFile(homePath(file), cached)) {
+        gathered.Release();
+        return Fail(context, kCacheErrorCode, -1);
+    }
+    uint32_t version = 0;
+    if (cached.size() > 4 && (cached.size() - 4) % recordSize == 0 && gathered.Append(cached.data() + 4, cached.size() - 4))
+        version = ReadU32(cached.data());
+    if (GatherChunks(context, command, gathered, version) != 0) {
+        gathered.Release();
+        return -1;
+    }
+    return writer(version);
+}
+
+// Length-prefixed data of one zlib part (finance base): {u32 version, u32 length, bytes}.
+bool SplitSinglePart(const char* data, size_t size, uint32_t& version, std::string& part) {
+    if (size < 8) return false;
+    const uint32_t length = ReadU32(data + 4);
+    if (length > size - 8) return false;
+    version = ReadU32(data);
+    part.assign(data + 8, length);
+    return true;
+}
+
+}  // namespace
+
+int downloadMasterCodes(DownloadContext& context) {
+    const std::wstring path = homePath(L"cache\\mastercode.cache");
+    std::string file;
+    if (!readCacheFile(path, file)) return Fail(context, kCacheErrorCode, -1);
+    MasterParts cached;
+    if (!SplitMasterParts(file.data(), file.size(), cached)) cached = MasterParts();
+
+    uint32_t request[2] = {cached.versionA, cached.versionB};
+    unsigned long command = cmd_mastercode, length = 0;
+    const char* reply;
+    {
+        beginStatisticCommandRuntime(context.statisticsWindow, cmd_mastercode);
+        reply = context.server->Exchange(command, request, sizeof request, 17, length);
+        endStatisticCommandRuntime(context.statisticsWindow, cmd_mastercode);
+    }
+    MasterParts merged = cached, answered;
+    if (reply && command == cmd_mastercode && SplitMasterParts(reply, length, answered)) {
+        merged.versionA = answered.versionA;
+        merged.versionB = answered.versionB;
+        if (!answered.part1.empty()) merged.part1 = answered.part1;
+        if (!answered.part2.empty()) merged.part2 = answered.part2;
+        std::string out;
+        if (!merged.part1.empty() || !merged.part2.empty()) {
+            AppendU32(out, merged.versionA);
+            AppendU32(out, merged.versionB);
+            AppendU32(out, (uint32_t)merged.part1.size());
+            AppendU32(out, (uint32_t)merged.part2.size());
+            out += merged.part1;
+            out += merged.part2;
+        }
+        if (!writeCacheFile(path, out)) return Fail(context, kCacheErrorCode, -1);
+        if (out.empty()) return 0;
+    }
+
+    std::string records, unpacked;
+    for (const std::string* part : {&merged.part1, &merged.part2}) {
+        if (part->empty()) continue;
+        if (!Inflate(part->data(), part->size(), unpacked) || unpacked.size() % kMasterRecord != 0) {
+            writeCacheFile(path, std::string());
+            return Fail(context, kCacheErrorCode, -2);
+        }
+        records += unpacked;
+    }
+    for (size_t off = 0; off < records.size(); off += kMasterRecord) {
+        const char* record = records.data() + off;
+        const int32_t market = MarketOf(record);
+        if (market < 0 || market >= kQuorMarketSlots) continue;
+        const std::string date = Field(record, kMasterDateAt, kMasterRecord - kMasterDateAt);
+        if (!date.empty() && strtoul(date.c_str(), nullptr, 10) < _dataQuote->GetLastTradeDate(market)) continue;
+        const std::string code = Field(record, kMasterCodeAt, kMasterDateAt - kMasterCodeAt);
+        tagSecurityMasterCode copy;
+        memcpy(&copy, record, sizeof copy);
+        _dataFinance->setMasterCode(market, code.c_str(), &copy);
+    }
+    return 0;
+}
+
+int downloadFinanceBase(DownloadContext& context) {
+    const std::wstring path = homePath(L"cache\\financebase.cache");
+    std::string file;
+    if (!readCacheFile(path, file)) return Fail(context, kCacheErrorCode, -1);
+    uint32_t version = 0;
+    std::string part;
+    if (!SplitSinglePart(file.data(), file.size(), version, part)) {
+        version = 0;
+        part.clear();
+    }
+
+    unsigned long command = cmd_financebase, length = 0;
+    const char* reply = context.server->Exchange(command, &version, 4, 9, length);
+    uint32_t answeredVersion;
+    std::string answeredPart;
+    if (reply && command == cmd_financebase && SplitSinglePart(reply, length, answeredVersion, answeredPart)) {
+        if (!answeredPart.empty()) part = answeredPart;
+        std::string out;
+        if (!part.empty()) {
+            AppendU32(out, answeredVersion);
+            AppendU32(out, (uint32_t)part.size());
+            out += part;
+        }
+        if (!writeCacheFile(path, out)) return Fail(context, kCacheErrorCode, -1);
+    }
+    if (part.empty()) return 0;
+
+    std::string records;
+    if (!Inflate(part.data(), part.size(), records) || records.size() % kFinanceRecord != 0) {
+        writeCacheFile(path, std::string());
+        return Fail(context, kCacheErrorCode, -2);
+    }
+    for (size_t off = 0; off < records.size(); off += kFinanceRecord) {
+        const char* record = records.data() + off;
+        tagFinanceDataBase copy;
+        memcpy(&copy, record, sizeof copy);
+        _dataFinance->setFinanceBase(MarketOf(record), Field(record, kFinanceCodeAt, 15).c_str(), &copy);
+    }
+    return 0;
+}
+
+int downloadStockSeeds(DownloadContext& context) {
+    return DownloadRecords(context, g_seedAccumulator, L"cache\\stockseed.cache", sizeof(tagStockSeedData),
+                           cmd_stockseed, &saveStockSeedCache);
+}
+
+int downloadDividends(DownloadContext& context) {
+    return DownloadRecords(context, g_dividendAccumulator, L"cache\\stockdividend.cache",
+                           sizeof(tagStockDividendData), cmd_stockdividend, &saveStockDividendCache);
+}
+
+int downloadComponents(DownloadContext& context) {
+    const std::wstring path = homePath(L"cache\\component.cache");
+    ChunkAccumulator gathered;
+    if (!gathered.Allocate()) return Fail(context, kCacheErrorCode, -1);
+    std::string cached;
+    if (!readCacheFile(path, cached)) return Fail(context, kCacheErrorCode, -1);
+    uint32_t version = 0;
+    if (cached.size() >= 4 && gathered.Append(cached.data() + 4, cached.size() - 4)) version = ReadU32(cached.data());
+
+    int result;
+    {
+        beginStatisticCommandRuntime(context.statisticsWindow, cmd_componentmember);
+        result = GatherChunks(context, cmd_componentmember, gathered, version);
+        endStatisticCommandRuntime(context.statisticsWindow, cmd_componentmember);
+    }
+    if (result != 0) return -1;
+
+    if (gathered.size() % kComponentRecord != 0) {
+        writeCacheFile(path, std::string());
+        return Fail(context, kCacheErrorCode, -2);
+    }
+    // Runs of one index code; a later run of a code replaces an earlier one.
+    std::map<std::string, std::string> runs;
+    std::string code, run;
+    auto finish = [&] {
+        if (run.empty()) return;
+        _dataFinance->setComponentMember(
+            reinterpret_cast<tagComponentMemberData*>(&run[0]), (int)(run.size() / kComponentRecord));
+        runs[code] = run;
+        run.clear();
+    };
+    for (size_t off = 0; off < gathered.size(); off += kComponentRecord) {
+        const char* record = gathered.data() + off;
+        const size_t n = strnlen(record, kComponentRecord);
+        if (n == 0 || n == kComponentRecord) continue;   // no terminated index code
+        const std::string recordCode(record, n);
+        if (!run.empty() && recordCode != code) finish();
+        code = recordCode;
+        run.append(record, kComponentRecord);
+    }
+    finish();
+    std::string out;
+    if (gathered.size()) {
+        AppendU32(out, version);
+        for (const auto& entry : runs) out += entry.second;
+    }
+    if (!writeCacheFile(path, out)) return Fail(context, kCacheErrorCode, -1);
+    return 0;
+}

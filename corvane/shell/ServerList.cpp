@@ -1,0 +1,128 @@
+#include "ServerList.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+
+#include "AnsiText.h"
+#include "CInternetSession.h"
+#include "CStringA.h"
+
+namespace {
+constexpr DWORD kFetchTimeoutMs = 3000;
+constexpr UINT kMaxPageBytes = 1u << 20;
+
+std::wstring Trim(const std::wstring& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && iswspace(s[b])) ++b;
+    while (e > b && iswspace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+}  // namespace
+
+bool parseServerLine(const std::wstring& line, ServerAddress& out) {
+    std::vector<std::wstring> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = line.find(L',', start);
+        fields.push_back(line.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+        if (comma == std::wstring::npos) break;
+        start = comma + 1;
+    }
+    if (fields.size() < 4) return false;
+    const std::string host = AnsiFromWide(Trim(fields[2]));
+    if (host.empty() || host.size() >= sizeof out.host) return false;
+    const std::wstring portText = Trim(fields[3]);
+    uint32_t port = 0;
+    size_t digits = 0;
+    for (; digits < portText.size() && iswdigit(portText[digits]) && port <= 65535; ++digits)
+        port = port * 10 + (portText[digits] - L'0');
+    if (digits == 0 || port == 0 || port > 65535) return false;
+    ServerAddress parsed;
+    memcpy(parsed.host, host.data(), host.size());
+    parsed.port = (uint16_t)port;
+    out = parsed;
+    return true;
+}
+
+std::vector<std::wstring> splitServerListBody(const std::wstring& body) {
+    size_t opens = 0;
+    for (wchar_t c : body) opens += c == L'<';
+    std::vector<std::wstring> lines;
+    size_t pos = 0;
+    for (size_t i = 0; i < opens && pos < body.size(); ++i) {
+        const size_t close = body.find(L'>', pos);
+        lines.push_back(body.substr(pos, close == std::wstring::npos ? std::wstring::npos : close - pos));
+        pos = close == std::wstring::npos ? body.size() : close + 1;
+    }
+    return lines;
+}
+
+bool ServerList::Append(const std::wstring& line) {
+    ServerAddress address;
+    if (!parseServerLine(line, address)) return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_servers.push_back(address);
+    return true;
+}
+
+int ServerList::Size() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return (int)m_servers.size();
+}
+
+bool ServerList::Get(int index, ServerAddress& out) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (index < 0 || index >= (int)m_servers.size()) return false;
+    out = m_servers[index];
+    return true;
+}
+
+void ServerList::Clear() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_servers.clear();
+}
+
+int ServerList::PickRandom(ServerAddress& out, unsigned seed) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const int n = (int)m_servers.size();
+    if (n == 0) return -1;
+    srand(seed);
+    const int index = (rand() % 900 + 100) % n;
+    out = m_servers[index];
+    return index;
+}
+
+int ServerList::PickNext(int index, int firstPick, ServerAddress& out) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_servers.empty() || index == firstPick || index < 0 || index >= (int)m_servers.size()) return -1;
+    out = m_servers[index];
+    return 0;
+}
+
+void fetchServerList(const std::wstring& url, ServerList& list, const std::atomic<bool>& stop) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        CInternetSession session;
+        session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, kFetchTimeoutMs);
+        session.SetOption(INTERNET_OPTION_SEND_TIMEOUT, kFetchTimeoutMs);
+        session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kFetchTimeoutMs);
+        CStringA body;
+        bool read = false;
+        if (!url.empty() && !stop) {
+            if (CInternetFile* file = session.OpenURL(url.c_str())) {
+                read = file->GetStatusCode() == 200 && file->ReadAll(body, kMaxPageBytes);
+                file->Close();
+                delete file;
+            }
+        }
+        session.Close();
+        if (read && !stop) {
+            for (const std::wstring& line : splitServerListBody(WideFromAnsi(body.GetString(), (size_t)body.GetLength()))) {
+                if (stop) break;
+                list.Append(line);
+            }
+        }
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Values of the logged-in session that outlive the login dialog: written once by the login
+// (worker and dialog), read by the main frame afterwards.
+#include <string>
+#include <vector>
+
+// 1 when the user logged in as the built-in visitor (the main frame's title says so).
+extern int g_visitorLogin;
+// The level the login reply gave the user.
+extern int g_userLevel;
+// Appended to every login failure message; this system has no service contact, so it is empty.
+extern const std::wstring g_serviceContactText;
+// The whole login reply of this session (at least 557 bytes): the main frame's dispatcher keeps
+// its program and market versions up to date, and the main frame clears it at exit.
+extern std::vector<char> g_loginReply;
+
+// The message for a login or account result code ("any other" for unknown codes).
+std::wstring loginResultText(int code);

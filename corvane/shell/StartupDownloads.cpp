@@ -1,0 +1,390 @@
+// Code lists, last market snapshots, minute snapshots and trading-day calendars.
+#include "StartupDownloads.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "CacheFile.h"
+#include "ServerExchange.h"
+#include "quorcommands.h"
+#include "quordatacache.h"
+#include "quorzipunit.h"
+#include "unique_handle.h"
+
+namespace {
+
+constexpr int kMarkets = kQuorMarketSlots;
+constexpr uint8_t kNoMoreMarkets = 0xF4;
+constexpr int kMaxCachedCount = 6000;   // instruments of one market that a cache may hold
+
+// ---- code lists: "NN", then per market {u8 market, u32 version, 19-byte head, count records} --
+
+constexpr size_t kListHead = 19;
+constexpr size_t kListSection = 5 + kListHead;
+constexpr size_t kListRecord = sizeof(tagStockBaseIndex);
+constexpr size_t kListPackedAt = 18;
+
+bool ListCountFits(uint32_t count, uint32_t capacity) {
+    return count == 0 || (count <= (uint32_t)kMaxCachedCount && count <= capacity && capacity <= kQuorMaxCodeList);
+}
+
+// The two-character section count: "30", or one digit and a zero byte.
+int SectionCount(const std::string& file) {
+    if (file.size() < 2 || !isdigit((unsigned char)file[0])) return -1;
+    if (file[1] == '\0') return file[0] - '0';
+    if (!isdigit((unsigned char)file[1])) return -1;
+    return (file[0] - '0') * 10 + (file[1] - '0');
+}
+
+struct CachedSection {
+    uint32_t version = 0;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    const char* records = nullptr;
+};
+
+// Walks the whole file: true only when every section is where its predecessor says, names its
+// own market, holds the records its head counts and the file ends with the last one.
+bool ParseCodeListCache(const std::string& file, std::vector<CachedSection>& sections) {
+    const int n = SectionCount(file);
+    if (n < 0 || n > kMarkets) return false;
+    size_t off = 2;
+    for (int m = 0; m < n; ++m) {
+        if (file.size() - off < kListSection) return false;
+        const char* s = file.data() + off;
+        CachedSection section;
+        section.version = ReadU32(s + 1);
+        section.capacity = ReadU32(s + 5 + 6);
+        section.count = ReadU32(s + 5 + 10);
+        off += kListSection;
+        if ((uint8_t)s[0] != m || !ListCountFits(section.count, section.capacity)) return false;
+        if (section.count > (file.size() - off) / kListRecord) return false;
+        section.records = file.data() + off;
+        if (section.count) {
+            uint16_t lastPos;
+            memcpy(&lastPos, section.records + (section.count - 1) * kListRecord + offsetof(tagStockBaseIndex, listPos), 2);
+            if (lastPos != 0 && lastPos != section.count - 1) return false;
+        }
+        off += section.count * kListRecord;
+        sections.push_back(section);
+    }
+    return off == file.size();
+}
+
+bool InstallCodeList(int market, const char* reply, unsigned long length) {
+    const uint32_t capacity = ReadU32(reply + 6), count = ReadU32(reply + 10);
+    if (!ListCountFits(count, capacity)) return false;
+    std::vector<tagStockBaseIndex> records(count);
+    if (count && unzip_codelist_bounded(market, records.data(), (int32_t)kListRecord, (int32_t)count,
+                                        reinterpret_cast<const unsigned char*>(reply + kListPackedAt),
+                                        length - kListPackedAt) < 0)
+        return false;
+    return _dataQuote->SetStockCodeList(market, records.data(), (int)count, (int)capacity) == 1;
+}
+
+void DeleteMarketFiles(int market) {
+    const wchar_t* prefix = quorMarketPrefixW(market);
+    if (!prefix) return;
+    const std::wstring pattern = std::wstring(prefix) + L"*.*";
+    quorDeleteFiles(homePath(L"cache\\minute").c_str(), pattern.c_str());
+    quorDeleteFiles(homePath(L"cache\\market").c_str(), pattern.c_str());
+}
+
+// A section that asks for everything next time: version 0 and an empty head.
+void AppendEmptySection(std::string& out, size_t recordHead, size_t head) { out.append(recordHead + head, '\0'); }
+
+// The records the store holds for the market, with their count; false when they cannot be read.
+template <class Record>
+bool StoreRecords(int market, int (quorQuoteData::*get)(int, Record*, int), std::vector<Record>& out) {
+    const int count = _dataQuote->GetStockNumByIndex(market);
+    out.assign(count > 0 ? count : 0, Record());
+    return count <= 0 || (_dataQuote->*get)(market, out.data(), count) == 1;
+}
+
+// ---- last market: per market {u8 market, u32 version A, u32 version B, 22-byte head, records} --
+
+constexpr size_t kSnapHead = 22;
+constexpr size_t kSnapRecordHead = 9;
+constexpr size_t kSnapRecord = sizeof(tagMARKETDATABase);
+constexpr size_t kSnapPackedAt = 21;
+
+struct CachedSnapshots {
+    uint32_t versionA = 0, versionB = 0, count = 0, capacity = 0;
+    const char* records = nullptr;
+};
+
+bool ParseLastMarketCache(const std::string& file, std::vector<CachedSnapshots>& sections) {
+    size_t off = 0;
+    for (int m = 0; off < file.size(); ++m) {
+        if (m >= kMarkets || file.size() - off < kSnapRecordHead + kSnapHead) return false;
+        const char* s = file.data() + off;
+        CachedSnapshots section;
+        section.versionA = ReadU32(s + 1);
+        section.versionB = ReadU32(s + 5);
+        section.count = ReadU32(s + kSnapRecordHead + 9);
+        section.capacity = ReadU32(s + kSnapRecordHead + 13);
+        off += kSnapRecordHead + kSnapHead;
+        // A market that did not answer was written as an all-zero record.
+        const bool unanswered = s[0] == 0 && section.versionA == 0 && section.versionB == 0 && section.count == 0;
+        if (((uint8_t)s[0] != m && !unanswered) || !ListCountFits(section.count, section.capacity)) return false;
+        if (section.count > (file.size() - off) / kSnapRecord) return false;
+        section.records = file.data() + off;
+        off += section.count * kSnapRecord;
+        sections.push_back(section);
+    }
+    return true;
+}
+
+bool InstallSnapshots(int market, const char* reply, unsigned long length) {
+    const uint32_t count = ReadU32(reply + 9), capacity = ReadU32(reply + 13);
+    if (!ListCountFits(count, capacity)) return false;
+    std::vector<tagMARKETDATABase> records(count);
+    size_t off = kSnapPackedAt;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t used = unzip_marketdata_spohlc_bounded(reinterpret_cast<const unsigned char*>(reply + off),
+                                                             length - off, &records[i]);
+        if (used <= 0) return false;
+        off += (size_t)used;
+    }
+    return _dataQuote->SetMarketSnapShot(market, records.data(), (int)count, (int)capacity) == 1;
+}
+
+// Section heads as written: the server's head with the count (and, where needed, the capacity)
+// of the records that really follow, so that the next start reads back exactly what it wrote.
+std::string PatchedHead(const char* head, size_t size, size_t countAt, size_t capacityAt, uint32_t count) {
+    std::string out(head, size);
+    PutU32(out, countAt, count);
+    if (ReadU32(head + capacityAt) < count) PutU32(out, capacityAt, count);
+    return out;
+}
+
+class Timed {
+public:
+    Timed(HWND window, unsigned long command) : m_window(window), m_command(command) {
+        beginStatisticCommandRuntime(m_window, m_command);
+    }
+    ~Timed() { endStatisticCommandRuntime(m_window, m_command); }
+private:
+    HWND m_window;
+    unsigned long m_command;
+};
+
+}  // namespace
+
+bool downloadCodeLists(DownloadContext& context) {
+    const std::wstring path = homePath(L"cache\\codelist.cache");
+    std::string file;
+    if (!readCacheFile(path, file)) {
+        context.errorCode = kCacheErrorCode;
+        return false;
+    }
+    uint32_t versions[kMarkets] = {};
+    std::vector<CachedSection> cached;
+    if (ParseCodeListCache(file, cached)) {
+        for (size_t m = 0; m < cached.size(); ++m) {
+            const CachedSection& s = cached[m];
+            std::vector<tagStockBaseIndex> records(s.count);
+            if (s.count) memcpy(records.data(), s.records, s.count * kListRecord);
+            if (s.count == 0 || _dataQuote->SetStockCodeList((int)m, records.data(), (int)s.count, (int)s.capacity) == 1)
+                versions[m] = s.version;
+        }
+    }
+
+    std::string out(2, '\0');
+    int sections = 0;
+    for (int m = 0; m < kMarkets; ++m) {
+        char request[5] = {(char)m};
+        memcpy(request + 1, &versions[m], 4);
+        unsigned long command = cmd_codelist, length = 0;
+        const char* reply;
+        {
+            Timed timed(context.statisticsWindow, cmd_codelist);
+            reply = context.server->Exchange(command, request, sizeof request, kListHead, length);
+        }
+        if (reply && length >= 1 && (uint8_t)reply[0] == kNoMoreMarkets) break;
+        sections = m + 1;
+        bool answered = reply && command == cmd_codelist && length >= kListHead && (uint8_t)reply[0] == m;
+        if (answered && ReadU32(reply + 2) != versions[m]) {
+            answered = InstallCodeList(m, reply, length);
+            if (answered) {
+                versions[m] = ReadU32(reply + 2);
+                DeleteMarketFiles(m);
+            }
+        }
+        std::vector<tagStockBaseIndex> records;
+        if (!answered || !StoreRecords(m, &quorQuoteData::GetStockCodeList, records)) {
+            out += (char)m;   // the market stays named; version 0 asks for everything
+            AppendEmptySection(out, 4, kListHead);
+            continue;
+        }
+        out += (char)m;
+        AppendU32(out, versions[m]);
+        out += PatchedHead(reply, kListHead, 10, 6, (uint32_t)records.size());
+        out.append(reinterpret_cast<const char*>(records.data()), records.size() * kListRecord);
+    }
+    const std::string count = std::to_string(sections);
+    out[0] = count[0];
+    out[1] = count.size() > 1 ? count[1] : '\0';
+    if (!writeCacheFile(path, out)) {
+        context.errorCode = kCacheErrorCode;
+        return false;
+    }
+    return true;
+}
+
+bool downloadLastMarket(DownloadContext& context) {
+    const std::wstring path = homePath(L"cache\\lastmarket.cache");
+    std::string file;
+    if (!readCacheFile(path, file)) {
+        context.errorCode = kCacheErrorCode;
+        return false;
+    }
+    uint32_t versionA[kMarkets] = {}, versionB[kMarkets] = {};
+    std::vector<CachedSnapshots> cached;
+    if (ParseLastMarketCache(file, cached)) {
+        for (size_t m = 0; m < cached.size(); ++m) {
+            const CachedSnapshots& s = cached[m];
+            if (s.count) {
+                std::vector<tagMARKETDATABase> records(s.count);
+                memcpy(records.data(), s.records, s.count * kSnapRecord);
+                if (_dataQuote->SetMarketSnapShot((int)m, records.data(), (int)s.count, (int)s.capacity) != 1) continue;
+            }
+            versionA[m] = s.versionA;
+            versionB[m] = s.versionB;
+        }
+    }
+
+    std::string out;
+    for (int m = 0; m < kMarkets; ++m) {
+        char request[9] = {(char)m};
+        memcpy(request + 1, &versionA[m], 4);
+        memcpy(request + 5, &versionB[m], 4);
+        unsigned long command = cmd_marketall, length = 0;
+        const char* reply = context.server->Exchange(command, request, sizeof request, kSnapHead, length);
+        if (reply && length >= 1 && (uint8_t)reply[0] == kNoMoreMarkets) break;
+        bool answered = reply && command == cmd_marketall && length >= kSnapHead && (uint8_t)reply[0] == m;
+        if (answered && (ReadU32(reply + 1) != versionA[m] || ReadU32(reply + 5) != versionB[m])) {
+            answered = InstallSnapshots(m, reply, length);
+            if (answered) {
+                versionA[m] = ReadU32(reply + 1);
+                versionB[m] = ReadU32(reply + 5);
+            }
+        }
+        std::vector<tagMARKETDATABase> records;
+        if (!answered || !StoreRecords(m, &quorQuoteData::GetMarketSnapShot, records)) {
+            AppendEmptySection(out, kSnapRecordHead, kSnapHead);
+            continue;
+        }
+        out += (char)m;
+        AppendU32(out, versionA[m]);
+        AppendU32(out, versionB[m]);
+        out += PatchedHead(reply, kSnapHead, 9, 13, (uint32_t)records.size());
+        out.append(reinterpret_cast<const char*>(records.data()), records.size() * kSnapRecord);
+    }
+    if (!writeCacheFile(path, out)) {
+        context.errorCode = kCacheErrorCode;
+        return false;
+    }
+    return true;
+}
+
+int loadMinuteSnapshots() {
+    for (int m = 0; m < kMarkets; ++m) {
+        const int count = _dataQuote->GetStockNumByIndex(m);
+        if (count <= 0) continue;
+        std::vector<tagMinuteDataBase> empty(count);
+        _dataQuote->SetMinuteSnapShot(m, empty.data(), count, _dataQuote->GetStockAllByIndex(m));
+    }
+    return 1;
+}
+
+// ---- trading days -------------------------------------------------------------------------
+
+void normaliseDayFileText(char* text) {
+    if (!text) return;
+    // Line breaks go, then runs of blanks shrink to one, then one leading blank goes.
+    char* w = text;
+    for (const char* r = text; *r; ++r) {
+        if (*r == '\r' || *r == '\n') continue;
+        if (*r == ' ' && w > text && w[-1] == ' ') continue;
+        *w++ = *r;
+    }
+    *w = '\0';
+    if (text[0] == ' ') memmove(text, text + 1, strlen(text));
+}
+
+namespace {
+
+// One date a line, at most the calendar's size; lines that give no date are skipped.
+bool ReadDayFile(const std::wstring& path, std::vector<long>& dates) {
+    dates.clear();
+    quor::unique_file file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return false;
+    std::string text;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0 && text.size() < (1u << 20))
+        text.append(chunk, got);
+    size_t start = 0;
+    while (start < text.size() && dates.size() < (size_t)kQuorCalendarDates) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        normaliseDayFileText(&line[0]);
+        const long date = strtol(line.c_str(), nullptr, 10);
+        if (date > 0) dates.push_back(date);
+        start = end + 1;
+    }
+    return true;
+}
+
+bool SameName(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
+
+}  // namespace
+
+int loadTradingDays() {
+    const std::wstring folder = homePath(L"config\\");
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    quor::unique_find find(FindFirstFileW((folder + L"trading*.day").c_str(), &fd));
+    if (find) {
+        do {
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
+        } while (FindNextFileW(find.get(), &fd));
+    }
+    if (names.empty()) return 0;
+    // Listing order is name order, whatever the file system returns.
+    std::sort(names.begin(), names.end(),
+              [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+
+    static const struct {
+        const wchar_t* name;
+        int market;
+    } kOwnCalendars[] = {{L"tradingbh.day", 13}, {L"tradingpa.day", 14}, {L"tradingwx.day", 15}, {L"tradingym.day", 17}};
+    bool own[kMarkets] = {};
+    int lastMarket = 0;
+    std::vector<long> dates;
+    for (const std::wstring& name : names) {
+        if (SameName(name, L"tradingnormal.day")) continue;
+        int market = lastMarket;
+        for (const auto& c : kOwnCalendars) {
+            if (SameName(name, c.name)) {
+                market = lastMarket = c.market;
+                own[market] = true;
+            }
+        }
+        if (!ReadDayFile(folder + name, dates)) return 0;
+        _dataQuote->AddTradeDate(market, (int)dates.size(), dates.data());
+    }
+    if (!ReadDayFile(folder + L"tradingnormal.day", dates)) return 0;
+    for (int m = 0; m < kMarkets; ++m)
+        if (!own[m]) _dataQuote->AddTradeDate(m, (int)dates.size(), dates.data());
+    return 1;
+}
+
+void clearDataFolder() { quorClearFiles(homePath(L"data").c_str()); }

@@ -1,0 +1,47 @@
+#pragma once
+// The reference data that the login worker brings up to date before the main frame opens:
+// master codes, trading-day calendars, price-adjustment seeds, index components, code lists,
+// finance base data, dividends, the last market snapshots and empty minute snapshots. Each kind
+// is kept in a cache file under cache\ with the version the server last sent, so the next start
+// asks only for what changed. Every step runs on the login worker thread, talks to the server
+// through a ServerExchange and loads what it gets into the quordatacache stores (which must
+// exist). Every count, length and id read from a reply or a cache file is checked before use: a
+// cache that does not hold together is dropped and fetched anew.
+#include <windows.h>
+
+#include <cstdint>
+
+class ServerExchange;
+
+struct DownloadContext {
+    ServerExchange* server = nullptr;
+    HWND statisticsWindow = nullptr;   // names the timing of the exchanges (when it is switched on)
+    int errorCode = 0;                 // the loginResultText code of a failed step: 11
+};
+
+// The local-cache failure code (loginResultText): "本地缓存问题，请联系客服！".
+constexpr int kCacheErrorCode = 11;
+
+// Code lists of markets 0..29 (0x20001) into the store and cache\codelist.cache: true; false
+// (error 11) when the cache file cannot be opened or written.
+bool downloadCodeLists(DownloadContext& context);
+// Last snapshots of markets 0..29 (0x20005) into the store and cache\lastmarket.cache.
+bool downloadLastMarket(DownloadContext& context);
+// Zeroed minute snapshots for every market that has a code list: 1.
+int loadMinuteSnapshots();
+// The config\trading*.day calendars into the store: 1, or 0 when there is none or one cannot be read.
+int loadTradingDays();
+// 0 success, -1 the cache file cannot be opened, -2 the cached data was bad (the file is now
+// empty, so a second call fetches everything anew).
+int downloadMasterCodes(DownloadContext& context);
+int downloadComponents(DownloadContext& context);
+int downloadFinanceBase(DownloadContext& context);
+// -1 on a failure before the cache writer, else the writer's result (ReferenceCaches.h).
+int downloadStockSeeds(DownloadContext& context);
+int downloadDividends(DownloadContext& context);
+// Deletes everything in the home folder's data\ folder.
+void clearDataFolder();
+
+// The text of a trading-day line as a number reader sees it: runs of blanks made single, one
+// leading blank dropped, line breaks removed.
+void normaliseDayFileText(char* text);

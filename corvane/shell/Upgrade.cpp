@@ -1,0 +1,128 @@
+// The program upgrade: the update program and the parts listed by the server, fetched in chunks.
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AnsiText.h"
+#include "CacheFile.h"
+#include "LoginWorker.h"
+#include "ServerExchange.h"
+#include "VersionCache.h"
+#include "quorcommands.h"
+#include "quorpathcheck.h"
+
+namespace {
+
+constexpr size_t kUpdaterCapacity = 5u << 20;
+constexpr size_t kPartCapacity = 10u << 20;
+constexpr size_t kNameBytes = 128;
+constexpr size_t kChunkHead = 145;
+constexpr int kMaxChunks = 65536;
+const char kUpdaterName[] = "quorAutoUpdate.exe";
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return out;
+        start = at + 1;
+    }
+}
+
+struct UpgradeEntry {
+    std::string key, displayName, version, fileName;
+};
+
+// Entries of "key,name,version,file;..." with exactly four fields; the others are ignored.
+std::vector<UpgradeEntry> ParseUpgradeList(const std::string& text) {
+    std::vector<UpgradeEntry> entries;
+    for (const std::string& entry : Split(text, ';')) {
+        const std::vector<std::string> f = Split(entry, ',');
+        if (f.size() == 4) entries.push_back({f[0], f[1], f[2], f[3]});
+    }
+    return entries;
+}
+
+void ShowDownloading(const LoginJob& job, const std::wstring& what) {
+    job.progress->SetStatus(L"正在下载升级包:" + what + L"...");
+}
+
+}  // namespace
+
+bool isPlainFileName(const std::string& name) { return quorpath::IsSafeName(name.c_str(), kNameBytes - 1); }
+
+bool downloadFileChunks(ServerExchange& server, const std::string& name, size_t capacity, std::string& out) {
+    out.clear();
+    if (name.empty() || name.size() >= kNameBytes) return false;
+    char request[kNameBytes] = {};
+    memcpy(request, name.data(), name.size());
+    unsigned long command = cmd_filedown;
+    size_t received = 0, total = 0;
+    bool started = false;
+    for (int chunk = 0; chunk < kMaxChunks; ++chunk) {
+        unsigned long replyCommand = command, length = 0;
+        const char* reply = server.Exchange(replyCommand, command ? request : nullptr, command ? kNameBytes : 0,
+                                            kChunkHead + 1, length);
+        if (!reply || replyCommand != cmd_filedown || length < kChunkHead) break;
+        const uint32_t status = ReadU32(reply), size = ReadU32(reply + 132), offset = ReadU32(reply + 136),
+                       bytes = ReadU32(reply + 141);
+        const bool more = reply[140] != 0;
+        if (!started) {
+            if (size > capacity) return false;
+            total = size;
+            out.assign(total, '\0');
+            started = true;
+        }
+        // Chunks come in order, within the size the first one announced and the reply itself.
+        if (status != 0 || offset != received || size != total || bytes > length - kChunkHead || bytes > total - received)
+            return false;
+        memcpy(&out[received], reply + kChunkHead, bytes);
+        received += bytes;
+        if (!more) break;
+        command = 0;
+    }
+    return started && received == total;
+}
+
+int downloadUpgrade(const LoginJob& job, uint32_t programVersion, uint32_t updaterVersion) {
+    (void)programVersion;
+    job.progress->AddPercent(10);
+    std::string bytes;
+    if ((long)updaterVersion != _updateVersion) {
+        ShowDownloading(job, L"升级程序");
+        if (!downloadFileChunks(*job.server, kUpdaterName, kUpdaterCapacity, bytes) ||
+            !writeCacheFile(homePath(WideFromAnsi(kUpdaterName, sizeof kUpdaterName)), bytes))
+            return 0;
+        _updateVersion = (long)updaterVersion;
+        writeVersionValue(kVersionUpdate, _updateVersion);
+    }
+
+    const uint32_t zero = 0;
+    unsigned long command = cmd_upgradeinfo, length = 0;
+    const char* reply = job.server->Exchange(command, &zero, 4, 5, length);
+    if (!reply || command != cmd_upgradeinfo || length < 4) return 0;
+    const uint32_t textBytes = ReadU32(reply);
+    if (textBytes == 0 || textBytes > length - 4) return 0;
+    const std::vector<UpgradeEntry> entries = ParseUpgradeList(std::string(reply + 4, textBytes));
+    if (entries.empty()) return 0;
+
+    std::map<std::string, std::string> versions;
+    loadFileVersions(versions);
+    for (const UpgradeEntry& entry : entries) {
+        if (job.progress->Percent() <= 85) job.progress->AddPercent(10);
+        ShowDownloading(job, WideFromUtf8(entry.displayName));
+        auto known = versions.find(entry.key);
+        // An entry without a version is never fetched; otherwise only a different version is.
+        if (entry.version.empty() || (known != versions.end() && known->second == entry.version)) continue;
+        if (!isPlainFileName(entry.fileName)) return 0;
+        if (!downloadFileChunks(*job.server, entry.fileName, kPartCapacity, bytes) ||
+            !writeCacheFile(homePath(L"update\\" + WideFromAnsi(entry.fileName)), bytes))
+            return 0;
+        versions[entry.key] = entry.version;
+    }
+    saveFileVersions(versions);
+    return 1;
+}

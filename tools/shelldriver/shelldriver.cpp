@@ -1,0 +1,175 @@
+// shelldriver.exe: drives a running corvane.exe as a user would, for `scripts/run --screens`:
+// waits for its login dialog and saves a screenshot of it, logs in as the visitor, saves the
+// dialog while the login runs, waits for the window that follows and saves it, then closes the
+// program. Screenshots are taken from the screen (the windows must be on a display), as PNG.
+//
+// usage: shelldriver --home HOME\ --out FOLDER\ [--timeout SECONDS]
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+#include "quorguibase.h"
+#include "testkit.h"
+
+namespace {
+
+DWORD g_deadline;
+
+bool TimeLeft() { return GetTickCount() < g_deadline; }
+
+struct Found {
+    const wchar_t* title;
+    const wchar_t* property;
+    HWND hwnd;
+};
+
+BOOL CALLBACK FindProc(HWND hwnd, LPARAM param) {
+    auto* f = reinterpret_cast<Found*>(param);
+    if (!IsWindowVisible(hwnd)) return TRUE;
+    if (f->property && GetPropW(hwnd, f->property) != reinterpret_cast<HANDLE>(1)) return TRUE;
+    if (f->title) {
+        wchar_t text[128] = {};
+        GetWindowTextW(hwnd, text, 128);
+        if (wcscmp(text, f->title) != 0) return TRUE;
+    }
+    f->hwnd = hwnd;
+    return FALSE;
+}
+
+// Waits (looking again whenever a window is created anywhere, at most every 100 ms) for a
+// visible top-level window with this title or property.
+HWND WaitForWindow(const wchar_t* title, const wchar_t* property) {
+    while (TimeLeft()) {
+        Found f = {title, property, nullptr};
+        EnumWindows(&FindProc, reinterpret_cast<LPARAM>(&f));
+        if (f.hwnd) return f.hwnd;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+    return nullptr;
+}
+
+// The program has drawn everything it had to draw.
+void WaitUntilIdle(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (process) {
+        WaitForInputIdle(process, 5000);
+        CloseHandle(process);
+    }
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+}
+
+std::unique_ptr<testkit::DibSurface> ShootScreen(HWND hwnd) {
+    RECT r;
+    if (!GetWindowRect(hwnd, &r) || r.right <= r.left || r.bottom <= r.top) return nullptr;
+    auto shot = std::make_unique<testkit::DibSurface>(r.right - r.left, r.bottom - r.top);
+    HDC screen = GetDC(nullptr);
+    BitBlt(shot->dc(), 0, 0, shot->width(), shot->height(), screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+bool Save(HWND hwnd, const std::wstring& path) {
+    auto shot = ShootScreen(hwnd);
+    const bool ok = shot && testkit::SavePng(*shot, path);
+    wprintf(L"shelldriver: %ls %ls\n", ok ? L"saved" : L"could not save", path.c_str());
+    return ok;
+}
+
+// Where a control of the login dialog lies: the same skin laid out on a window of our own.
+bool ControlRect(const std::wstring& home, const wchar_t* control, RECT& out) {
+    HSKINSTYLE style = LoadStyleW((home + L"fskin\\config.xml").c_str());
+    if (!style) return false;
+    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    bool ok = probe && WindowManager_Attach(style, probe, L"login_dlg");
+    SkinPlugin* c = ok ? GetPluginByName(probe, control) : nullptr;
+    ok = c && Plugin_GetRect(c, &out);
+    if (probe) DestroyWindow(probe);
+    ReleaseStyle(style);
+    return ok;
+}
+
+void Click(HWND hwnd, POINT at) {
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    PostMessageW(hwnd, WM_MOUSEMOVE, 0, where);
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, where);
+}
+
+// How much of the progress bar is filled, from its pixels: the bar's fill is the reddest colour.
+double Filled(const testkit::DibSurface& shot, const RECT& bar) {
+    int red = 0, all = 0;
+    const int y = (bar.top + bar.bottom) / 2;
+    for (int x = bar.left + 1; x < bar.right - 1; ++x, ++all) {
+        const COLORREF c = shot.Pixel(x, y);
+        if (GetRValue(c) > 150 && GetGValue(c) < 90) ++red;
+    }
+    return all ? (double)red / all : 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::wstring home, out;
+    DWORD seconds = 120;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (wcscmp(argv[i], L"--home") == 0) home = argv[i + 1];
+        else if (wcscmp(argv[i], L"--out") == 0) out = argv[i + 1];
+        else if (wcscmp(argv[i], L"--timeout") == 0) seconds = wcstoul(argv[i + 1], nullptr, 10);
+    }
+    if (home.empty() || out.empty()) {
+        fwprintf(stderr, L"usage: shelldriver --home HOME\\ --out FOLDER\\ [--timeout SECONDS]\n");
+        return 2;
+    }
+    g_deadline = GetTickCount() + seconds * 1000;
+    CreateDirectoryW(out.c_str(), nullptr);
+
+    HWND login = WaitForWindow(L"Corvane 登录", nullptr);
+    if (!login) {
+        fwprintf(stderr, L"shelldriver: no login dialog appeared\n");
+        return 1;
+    }
+    WaitUntilIdle(login);
+    Save(login, out + L"login.png");
+
+    RECT visit = {}, bar = {};
+    if (!ControlRect(home, L"btn_login_dlg_visit", visit) || !ControlRect(home, L"progress_login_dlg_login", bar)) {
+        fwprintf(stderr, L"shelldriver: the login dialog's skin did not load\n");
+        return 1;
+    }
+    // Client coordinates of the skin are those of the dialog: it has no frame of its own.
+    SetForegroundWindow(login);
+    Click(login, POINT{(visit.left + visit.right) / 2, (visit.top + visit.bottom) / 2});
+
+    // While the login runs, keep the picture that shows the most progress short of the end.
+    std::unique_ptr<testkit::DibSurface> best;
+    double bestFill = -1;
+    while (IsWindow(login) && IsWindowVisible(login) && TimeLeft()) {
+        auto shot = ShootScreen(login);
+        if (!shot) break;
+        const double fill = Filled(*shot, bar);
+        if (fill > bestFill && fill < 0.99) {
+            bestFill = fill;
+            best = std::move(shot);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 15, QS_ALLINPUT);
+    }
+    if (best && testkit::SavePng(*best, out + L"login_progress.png"))
+        wprintf(L"shelldriver: saved %lslogin_progress.png\n", out.c_str());
+
+    HWND frame = WaitForWindow(nullptr, L"corvane");
+    if (!frame) {
+        fwprintf(stderr, L"shelldriver: no window followed the login\n");
+        return 1;
+    }
+    WaitUntilIdle(frame);
+    Save(frame, out + L"after_login.png");
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    return 0;
+}
