@@ -1,0 +1,457 @@
+#include "quorModuleWnd.h"
+
+#include <windowsx.h>
+
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "quorDraw.h"
+#include "quorLook.h"
+#include "unique_handle.h"
+
+namespace {
+
+struct RegistryEntry {
+    wchar_t name[kModuleClassNameMax + 1];
+    long width;
+    long height;
+    UWP_CREATE_MODULE factory;
+};
+
+// Module kinds, oldest first: look-ups walk from the back so the newest entry wins. Freed with
+// the library.
+std::vector<RegistryEntry>& Registry() {
+    static std::vector<RegistryEntry> entries;
+    return entries;
+}
+
+// Every module object attached to a window, newest first, linked through nextModule.
+quorModuleWnd* g_liveHead = nullptr;
+
+bool SameName(const wchar_t* a, const wchar_t* b) {
+    return ::CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+const RegistryEntry* FindEntry(const wchar_t* className) {
+    if (!className) return nullptr;
+    const auto& entries = Registry();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (SameName(it->name, className)) return &*it;
+    }
+    return nullptr;
+}
+
+void LinkLive(quorModuleWnd* m) {
+    m->nextModule = g_liveHead;
+    g_liveHead = m;
+}
+
+// Returns whether the object was in the list.
+bool UnlinkLive(quorModuleWnd* m) {
+    for (quorModuleWnd** p = &g_liveHead; *p; p = &(*p)->nextModule) {
+        if (*p == m) {
+            *p = m->nextModule;
+            m->nextModule = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsLive(const quorModuleWnd* m) {
+    for (const quorModuleWnd* p = g_liveHead; p; p = p->nextModule) {
+        if (p == m) return true;
+    }
+    return false;
+}
+
+quorModuleWnd* ObjectOf(HWND hwnd) {
+    return reinterpret_cast<quorModuleWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT OnCreateMessage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    // A buffer longer than any registered name: a longer class name simply finds no entry.
+    wchar_t name[256] = {};
+    ::GetClassNameW(hwnd, name, 256);
+    const RegistryEntry* entry = FindEntry(name);
+    quorModuleWnd* m = entry ? entry->factory(name) : nullptr;
+    if (!m) return ::DefWindowProcW(hwnd, WM_CREATE, wParam, lParam);
+
+    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    m->ownedByWindow = 1;
+    LinkLive(m);
+    m->hwnd = hwnd;
+    m->parentWnd = cs ? cs->hwndParent : nullptr;
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m));
+    LRESULT result = ::DefWindowProcW(hwnd, WM_CREATE, wParam, lParam);
+    m->wasVisible = ::IsWindowVisible(hwnd) ? 1 : 0;
+    ::SetTimer(hwnd, kModuleTickTimer, kModuleTickMs, nullptr);
+    m->OnCreate();
+    if (ObjectOf(hwnd) == m) m->OnEnvReset();
+    // The first tick comes at once rather than 100 ms later.
+    ::PostMessageW(hwnd, WM_TIMER, kModuleTickTimer, 0);
+    return result;
+}
+
+void OnNcDestroyMessage(HWND hwnd, quorModuleWnd* m) {
+    m->OnNcDestory();
+    UnlinkLive(m);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    if (m->ownedByWindow) delete m;
+}
+
+void OnPaintMessage(HWND hwnd, quorModuleWnd* m) {
+    quor::paint_dc paint(hwnd);
+    HDC dc = paint.get();
+    if (!dc || !m) return;
+    if (m->paintMode == kPaintDirect) {
+        m->OnPaint(dc);
+        return;
+    }
+    if (m->paintMode != kPaintBuffered || m->width <= 0 || m->height <= 0) return;
+    quor::unique_hdc memory(::CreateCompatibleDC(dc));
+    quor::unique_hbitmap bitmap(::CreateCompatibleBitmap(dc, m->width, m->height));
+    if (!memory || !bitmap) return;
+    quor::select_guard selected(memory.get(), bitmap.get());
+    ::SetBkMode(memory.get(), TRANSPARENT);
+    m->OnPaint(memory.get());
+    quordraw::BlitExcludingChildren(hwnd, dc, memory.get(), m->width, m->height);
+}
+
+// WM_PRINTCLIENT (pictures of the window, animations): the module draws into the given DC
+// the way it paints; its children print themselves.
+bool PrintClient(quorModuleWnd* m, HDC dc) {
+    if (!m || !dc || m->paintMode == kPaintNone) return false;
+    if (m->paintMode == kPaintDirect) {
+        m->OnPaint(dc);
+        return true;
+    }
+    if (m->width <= 0 || m->height <= 0) return true;
+    quor::unique_hdc memory(::CreateCompatibleDC(dc));
+    quor::unique_hbitmap bitmap(::CreateCompatibleBitmap(dc, m->width, m->height));
+    if (!memory || !bitmap) return true;
+    quor::select_guard selected(memory.get(), bitmap.get());
+    ::SetBkMode(memory.get(), TRANSPARENT);
+    m->OnPaint(memory.get());
+    ::BitBlt(dc, 0, 0, m->width, m->height, memory.get(), 0, 0, SRCCOPY);
+    return true;
+}
+
+LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE) return OnCreateMessage(hwnd, wParam, lParam);
+    quorModuleWnd* m = ObjectOf(hwnd);
+    switch (msg) {
+    case WM_NCDESTROY:
+        if (m) OnNcDestroyMessage(hwnd, m);
+        return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_PAINT:
+        OnPaintMessage(hwnd, m);
+        return 1;
+    case WM_SIZE:
+        if (m) {
+            LRESULT result = ::DefWindowProcW(hwnd, msg, wParam, lParam);
+            ::GetClientRect(hwnd, &m->clientRect);
+            m->width = m->clientRect.right - m->clientRect.left;
+            m->height = m->clientRect.bottom - m->clientRect.top;
+            m->OnSize(m->width, m->height);
+            return result;
+        }
+        break;
+    case WM_ERASEBKGND:
+        if (m && m->paintMode != kPaintNone) return 1;
+        break;
+    case WM_PRINTCLIENT:
+        if (PrintClient(m, reinterpret_cast<HDC>(wParam))) return 0;
+        break;
+    case WM_SHOWWINDOW:
+        if (m) {
+            LRESULT result = ::DefWindowProcW(hwnd, msg, wParam, lParam);
+            m->OnShowWindow(static_cast<int>(wParam));
+            return result;
+        }
+        break;
+    case WM_COMMAND:
+        if (m) return m->OnCommand(wParam, lParam);
+        break;
+    case WM_TIMER:
+        if (!m) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+        if (wParam == kModuleTickTimer) {
+            // Wraps instead of overflowing after years of ticks.
+            m->tickCount = static_cast<int>(static_cast<unsigned>(m->tickCount) + 1u);
+            m->OnTimeCycle();
+        } else {
+            m->OnTimer(wParam, lParam);
+        }
+        return 1;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+        if (m) {
+            // Signed: a captured mouse left of or above the window gives negative coordinates.
+            POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            UINT keys = static_cast<UINT>(wParam);
+            long handled = msg == WM_MOUSEMOVE ? m->OnMouseMove(keys, point) : m->OnLButtonDown(keys, point);
+            return handled ? 1 : ::DefWindowProcW(hwnd, msg, wParam, lParam);
+        }
+        break;
+    default:
+        break;
+    }
+    return m ? m->OnMessage(msg, wParam, lParam) : ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The one procedure of every module window class.
+LRESULT CALLBACK ModuleWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    try {
+        return Dispatch(hwnd, msg, wParam, lParam);
+    } catch (...) {
+        // A module's fault must not unwind through the system's dispatch code.
+        return msg == WM_CREATE ? -1 : 0;
+    }
+}
+
+}  // namespace
+
+// ---- quorModuleWnd -------------------------------------------------------------------------
+
+quorModuleWnd::quorModuleWnd() {
+    std::memset(menuTrace, 0xF3, sizeof menuTrace);
+    std::memset(listTrace, 0xF3, sizeof listTrace);
+    std::memset(innerPanelTrace, 0xF3, sizeof innerPanelTrace);
+    CreateGdiObjects();
+}
+
+quorModuleWnd::quorModuleWnd(const quorModuleWnd& other) {
+    CopyFields(other);
+    nextModule = nullptr;
+    ownedByWindow = 0;
+    CreateGdiObjects();
+}
+
+quorModuleWnd& quorModuleWnd::operator=(const quorModuleWnd& other) {
+    if (this == &other) return *this;
+    HBRUSH brush = bkBrush;
+    HPEN frame = framePen, white = whitePen;
+    quorModuleWnd* next = nextModule;
+    int owned = ownedByWindow;
+    CopyFields(other);
+    bkBrush = brush;
+    framePen = frame;
+    whitePen = white;
+    nextModule = next;
+    ownedByWindow = owned;
+    return *this;
+}
+
+quorModuleWnd::~quorModuleWnd() {
+    DeleteGdiObjects();
+    // An object deleted behind the framework's back leaves neither a dangling list link nor a
+    // window that still points at it.
+    UnlinkLive(this);
+    if (hwnd && ::IsWindow(hwnd) && ObjectOf(hwnd) == this) ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+}
+
+void quorModuleWnd::CreateGdiObjects() {
+    bkBrush = ::CreateSolidBrush(0x303030);
+    framePen = ::CreatePen(PS_SOLID, 1, 0x4D4D4D);
+    whitePen = ::CreatePen(PS_SOLID, 1, 0xFFFFFF);
+}
+
+void quorModuleWnd::DeleteGdiObjects() {
+    if (bkBrush) ::DeleteObject(bkBrush);
+    if (framePen) ::DeleteObject(framePen);
+    if (whitePen) ::DeleteObject(whitePen);
+    bkBrush = nullptr;
+    framePen = whitePen = nullptr;
+}
+
+void quorModuleWnd::CopyFields(const quorModuleWnd& o) {
+    hwnd = o.hwnd;
+    reserved0 = o.reserved0;
+    parentWnd = o.parentWnd;
+    clientRect = o.clientRect;
+    style = o.style;
+    width = o.width;
+    height = o.height;
+    ownedByWindow = o.ownedByWindow;
+    reserved1 = o.reserved1;
+    paintMode = o.paintMode;
+    reserved2 = o.reserved2;
+    nextModule = o.nextModule;
+    linkedWnd = o.linkedWnd;
+    tickCount = o.tickCount;
+    lastQueryTick = o.lastQueryTick;
+    queryInterval = o.queryInterval;
+    settingsWord1 = o.settingsWord1;
+    settingsWord2 = o.settingsWord2;
+    reserved3 = o.reserved3;
+    std::memcpy(stateBlock, o.stateBlock, sizeof stateBlock);
+    wasVisible = o.wasVisible;
+    std::memcpy(menuTrace, o.menuTrace, sizeof menuTrace);
+    std::memcpy(listTrace, o.listTrace, sizeof listTrace);
+    std::memcpy(innerPanelTrace, o.innerPanelTrace, sizeof innerPanelTrace);
+    menuTraceCount = o.menuTraceCount;
+    listTraceCount = o.listTraceCount;
+    innerPanelTraceCount = o.innerPanelTraceCount;
+}
+
+void quorModuleWnd::OnCreate() {}
+void quorModuleWnd::OnNcDestory() {}
+void quorModuleWnd::LoadFromConfig(const wchar_t*, const wchar_t*, wchar_t*) {}
+void quorModuleWnd::SaveToConfig(const wchar_t*, const wchar_t*, wchar_t*) {}
+void quorModuleWnd::OnEnvReset() {}
+LRESULT quorModuleWnd::OnCommand(WPARAM, LPARAM) { return 0; }
+
+void quorModuleWnd::OnSetMenuTrace(UINT id, LONG) {
+    if (menuTraceCount < 5) menuTrace[menuTraceCount++] = static_cast<LONG>(id);
+}
+
+void quorModuleWnd::OnSetListTrace(UINT a, LONG b) {
+    if (listTraceCount + 2 > 6) return;
+    listTrace[listTraceCount++] = static_cast<LONG>(a);
+    listTrace[listTraceCount++] = b;
+}
+
+void quorModuleWnd::OnSetInnerPanelTrace(UINT a, LONG b) {
+    if (innerPanelTraceCount + 2 > 18) return;
+    innerPanelTrace[innerPanelTraceCount++] = static_cast<LONG>(a);
+    innerPanelTrace[innerPanelTraceCount++] = b;
+}
+
+LONG* quorModuleWnd::OnGetMenuTrace(int* count) {
+    if (count) *count = menuTraceCount;
+    menuTraceCount = 0;
+    return menuTrace;
+}
+
+LONG* quorModuleWnd::OnGetListTrace(int* count) {
+    if (count) *count = listTraceCount;
+    listTraceCount = 0;
+    return listTrace;
+}
+
+LONG* quorModuleWnd::OnGetInnerPanelTrace(int* count) {
+    if (count) *count = innerPanelTraceCount;
+    innerPanelTraceCount = 0;
+    return innerPanelTrace;
+}
+
+void quorModuleWnd::OnRMTCommand(uint32_t, void*, int) {}
+
+LRESULT quorModuleWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+long quorModuleWnd::OnMouseMove(UINT, POINT&) { return 0; }
+long quorModuleWnd::OnLButtonDown(UINT, POINT&) { return 0; }
+
+void quorModuleWnd::OnPaint(HDC dc) {
+    ::SetBkColor(dc, g_quorLook.moduleBackground);
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &clientRect, L"", 0, nullptr);
+}
+
+void quorModuleWnd::OnSize(long, long) {}
+void quorModuleWnd::OnShowWindow(int) {}
+void quorModuleWnd::OnTimeCycle() {}
+void quorModuleWnd::OnTimer(UINT_PTR, LPARAM) {}
+void quorModuleWnd::SetStyle(int64_t s) { style = s; }
+void quorModuleWnd::SetUrl(const wchar_t*) {}
+HMENU quorModuleWnd::GetRightMenu(int&) { return nullptr; }
+
+void quorModuleWnd::OnCopyModule(quorModuleWnd* target) {
+    if (!target) return;
+    target->settingsWord1 = settingsWord1;
+    target->settingsWord2 = settingsWord2;
+}
+
+void quorModuleWnd::InitHistoryQuotes(int, int) {}
+
+int quorModuleWnd::CanQuery() {
+    if (!hwnd || !::IsWindow(hwnd)) return 0;
+    if (!::IsWindowVisible(hwnd)) {
+        wasVisible = 0;
+        return 0;
+    }
+    if (!wasVisible) {
+        wasVisible = 1;
+        lastQueryTick = -7200;
+    }
+    if (static_cast<int64_t>(lastQueryTick) + queryInterval < tickCount) {
+        lastQueryTick = tickCount;
+        return 1;
+    }
+    return 0;
+}
+
+quorModuleWnd* quorModuleWnd::FromHandle(HWND hwnd) {
+    if (!hwnd || !::IsWindow(hwnd)) return nullptr;
+    // Other windows keep their own values in the user data: only a window of a module class
+    // carries a module object there.
+    if (reinterpret_cast<WNDPROC>(::GetClassLongPtrW(hwnd, GCLP_WNDPROC)) != &ModuleWndProc) return nullptr;
+    quorModuleWnd* m = ObjectOf(hwnd);
+    return m && m->hwnd == hwnd ? m : nullptr;
+}
+
+// ---- registry -------------------------------------------------------------------------------
+
+int uwpMyRegister(const wchar_t* className, UWP_CREATE_MODULE factory, long defaultWidth, long defaultHeight) {
+    if (!className || !factory) return 0;
+    size_t length = wcsnlen(className, kModuleClassNameMax + 1);
+    // A longer name would be cut to a different class than the window's: refuse it.
+    if (length == 0 || length > static_cast<size_t>(kModuleClassNameMax)) return 0;
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    if (!::GetClassInfoExW(nullptr, className, &wc)) {
+        wc = {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &ModuleWndProc;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = className;
+        ::RegisterClassExW(&wc);
+    }
+    RegistryEntry entry = {};
+    wcsncpy(entry.name, className, kModuleClassNameMax);
+    entry.width = defaultWidth;
+    entry.height = defaultHeight;
+    entry.factory = factory;
+    try {
+        Registry().push_back(entry);
+    } catch (...) {
+        return 0;
+    }
+    return 1;
+}
+
+void uwpGetDefaultWH(const wchar_t* className, long& width, long& height) {
+    width = 0;
+    height = 0;
+    if (const RegistryEntry* entry = FindEntry(className)) {
+        width = entry->width;
+        height = entry->height;
+    }
+}
+
+void uwpResetAllModule() {
+    // OnEnvReset may create or destroy module windows: walk a snapshot, skipping modules that
+    // are gone by the time their turn comes.
+    std::vector<quorModuleWnd*> modules;
+    try {
+        for (quorModuleWnd* m = g_liveHead; m; m = m->nextModule) modules.push_back(m);
+    } catch (...) {
+        return;
+    }
+    for (quorModuleWnd* m : modules) {
+        if (!IsLive(m)) continue;
+        try {
+            m->OnEnvReset();
+        } catch (...) {
+        }
+    }
+}
+
+HWND GetMainHWND(HWND hwnd) {
+    if (!hwnd) return nullptr;
+    HWND top = hwnd;
+    for (HWND parent = ::GetParent(top); parent; parent = ::GetParent(parent)) top = parent;
+    return top;
+}

@@ -1,0 +1,392 @@
+// Module windows: created by class name through the registered factory, ticking by WM_TIMER
+// (sent by the tests, never waited for), throttled by CanQuery, painted through the buffer.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "quorDraw.h"
+#include "quorModuleWnd.h"
+#include "testkit.h"
+#include "unique_handle.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+int g_deleted = 0;
+bool g_factoryReturnsNull = false;
+std::wstring g_factoryName;
+
+class TestModule : public quorModuleWnd {
+public:
+    explicit TestModule(const char* name = "m") : name_(name) {}
+    ~TestModule() override { ++g_deleted; }
+
+    void OnCreate() override {
+        g_events.push_back(name_ + ":create");
+        widthAtCreate = width;
+    }
+    void OnNcDestory() override { g_events.push_back(name_ + ":ncdestroy"); }
+    void OnEnvReset() override {
+        g_events.push_back(name_ + ":env");
+        if (destroyOnReset) quor::DestroyWindowSafe(&destroyOnReset);
+    }
+    void OnTimeCycle() override { ++cycles; }
+    void OnTimer(UINT_PTR id, LPARAM lParam) override {
+        otherTimer = id;
+        otherTimerParam = lParam;
+    }
+    void OnSize(long w, long h) override {
+        sizedW = w;
+        sizedH = h;
+    }
+    long OnMouseMove(UINT, POINT& p) override {
+        move = p;
+        return handleMouse ? 1 : 0;
+    }
+    long OnLButtonDown(UINT, POINT& p) override {
+        down = p;
+        return handleMouse ? 1 : 0;
+    }
+    void OnPaint(HDC dc) override {
+        ++paints;
+        paintDcType = ::GetObjectType(dc);
+    }
+    LRESULT OnCommand(WPARAM wParam, LPARAM) override { return static_cast<LRESULT>(wParam) + 1; }
+
+    std::string name_;
+    int widthAtCreate = -1;
+    int cycles = 0;
+    UINT_PTR otherTimer = 0;
+    LPARAM otherTimerParam = 0;
+    long sizedW = -1, sizedH = -1;
+    POINT move = {}, down = {};
+    bool handleMouse = false;
+    int paints = 0;
+    DWORD paintDcType = 0;
+    HWND destroyOnReset = nullptr;
+};
+
+quorModuleWnd* Factory(const wchar_t* className) {
+    g_factoryName = className;
+    return g_factoryReturnsNull ? nullptr : new TestModule;
+}
+
+quorModuleWnd* OtherFactory(const wchar_t*) { return new TestModule("other"); }
+
+class Modules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_events.clear();
+        g_deleted = 0;
+        g_factoryReturnsNull = false;
+        parent_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(parent_, nullptr);
+        ASSERT_EQ(uwpMyRegister(L"@TestModule", &Factory, 320, 240), 1);
+    }
+    void TearDown() override { quor::DestroyWindowSafe(&parent_); }
+
+    // A module window; the real 100 ms timer is stopped so that only the ticks a test sends count.
+    HWND Create(const wchar_t* className = L"@TestModule", int w = 120, int h = 80) {
+        HWND hwnd = ::CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE, 0, 0, w, h, parent_, nullptr,
+                                      ::GetModuleHandleW(nullptr), nullptr);
+        if (hwnd) timerWasRunning_ = ::KillTimer(hwnd, kModuleTickTimer) != FALSE;
+        return hwnd;
+    }
+    static TestModule* Module(HWND hwnd) { return static_cast<TestModule*>(quorModuleWnd::FromHandle(hwnd)); }
+    static void Tick(HWND hwnd, int n = 1) {
+        for (int i = 0; i < n; ++i) ::SendMessageW(hwnd, WM_TIMER, kModuleTickTimer, 0);
+    }
+
+    HWND parent_ = nullptr;
+    bool timerWasRunning_ = false;
+};
+
+TEST_F(Modules, CreatedByClassNameAndDeletedWithTheWindow) {
+    HWND hwnd = Create(L"@testMODULE");   // window classes ignore case, and so does the registry
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_TRUE(timerWasRunning_);
+    TestModule* m = Module(hwnd);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(g_factoryName, L"@TestModule");   // the name as the window reports it
+    EXPECT_EQ(m->hwnd, hwnd);
+    EXPECT_EQ(m->parentWnd, parent_);
+    EXPECT_EQ(m->ownedByWindow, 1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"m:create", "m:env"}));
+    EXPECT_EQ(m->widthAtCreate, 0);   // WM_SIZE comes after
+    EXPECT_EQ(m->width, 120);
+    EXPECT_EQ(m->height, 80);
+    EXPECT_EQ(m->sizedW, 120);
+    EXPECT_EQ(m->clientRect.bottom, 80);
+
+    // The first tick is posted at creation.
+    EXPECT_EQ(m->tickCount, 0x10000);
+    testkit::PumpPending();
+    EXPECT_EQ(m->tickCount, 0x10001);
+    EXPECT_EQ(m->cycles, 1);
+    Tick(hwnd, 3);
+    EXPECT_EQ(m->tickCount, 0x10004);
+    EXPECT_EQ(m->cycles, 4);
+    ::SendMessageW(hwnd, WM_TIMER, 77, 5);
+    EXPECT_EQ(m->otherTimer, 77u);
+    EXPECT_EQ(m->otherTimerParam, 5);
+    EXPECT_EQ(m->cycles, 4);
+    EXPECT_EQ(::SendMessageW(hwnd, WM_COMMAND, 41, 0), 42);
+
+    ::DestroyWindow(hwnd);
+    EXPECT_EQ(g_events.back(), "m:ncdestroy");
+    EXPECT_EQ(g_deleted, 1);
+}
+
+TEST_F(Modules, FactoryWithoutObjectLeavesAPlainWindow) {
+    g_factoryReturnsNull = true;
+    HWND hwnd = Create();
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_FALSE(timerWasRunning_);
+    EXPECT_EQ(quorModuleWnd::FromHandle(hwnd), nullptr);
+    ::SendMessageW(hwnd, WM_TIMER, kModuleTickTimer, 0);
+    ::SendMessageW(hwnd, WM_PAINT, 0, 0);
+    ::DestroyWindow(hwnd);
+    EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(Modules, RegistryNamesAndDefaultSizes) {
+    long w = -1, h = -1;
+    uwpGetDefaultWH(L"@testmodule", w, h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    uwpGetDefaultWH(L"@NeverRegistered", w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+
+    // A second entry of the same name wins for the factory and the size.
+    ASSERT_EQ(uwpMyRegister(L"@TESTMODULE", &OtherFactory, 10, 20), 1);
+    uwpGetDefaultWH(L"@TestModule", w, h);
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 20);
+    HWND hwnd = Create();
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(Module(hwnd)->name_, "other");
+    ::DestroyWindow(hwnd);
+    ASSERT_EQ(uwpMyRegister(L"@TestModule", &Factory, 320, 240), 1);
+
+    const std::wstring longest(31, L'L'), tooLong(32, L'T');
+    EXPECT_EQ(uwpMyRegister(longest.c_str(), &Factory, 1, 1), 1);
+    HWND full = Create(longest.c_str());
+    EXPECT_NE(Module(full), nullptr);
+    ::DestroyWindow(full);
+    // Cut to 31 characters it would name another class: refused, and no such window class.
+    EXPECT_EQ(uwpMyRegister(tooLong.c_str(), &Factory, 1, 1), 0);
+    EXPECT_EQ(Create(tooLong.c_str()), nullptr);
+    EXPECT_EQ(uwpMyRegister(L"", &Factory, 1, 1), 0);
+    EXPECT_EQ(uwpMyRegister(nullptr, &Factory, 1, 1), 0);
+    EXPECT_EQ(uwpMyRegister(L"@NoFactory", nullptr, 1, 1), 0);
+}
+
+TEST_F(Modules, CanQueryThrottlesAndRestartsWhenShownAgain) {
+    ::ShowWindow(parent_, SW_SHOWNOACTIVATE);
+    HWND hwnd = Create();
+    TestModule* m = Module(hwnd);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->CanQuery(), 1);   // first call once visible
+    EXPECT_EQ(m->lastQueryTick, m->tickCount);
+    EXPECT_EQ(m->CanQuery(), 0);
+    Tick(hwnd, 30);                // interval 30: the 31st tick after a yes is the next yes
+    EXPECT_EQ(m->CanQuery(), 0);
+    Tick(hwnd);
+    EXPECT_EQ(m->CanQuery(), 1);
+    EXPECT_EQ(m->CanQuery(), 0);
+
+    ::ShowWindow(hwnd, SW_HIDE);
+    EXPECT_EQ(m->CanQuery(), 0);
+    EXPECT_EQ(m->wasVisible, 0);
+    ::ShowWindow(hwnd, SW_SHOWNA);
+    EXPECT_EQ(m->CanQuery(), 1);   // at once, however recent the last yes
+    EXPECT_EQ(m->CanQuery(), 0);
+
+    TestModule detached;
+    EXPECT_EQ(detached.CanQuery(), 0);
+    ::DestroyWindow(hwnd);
+}
+
+TEST_F(Modules, TracesKeepTheirFirstEntries) {
+    TestModule m;
+    EXPECT_EQ(static_cast<DWORD>(m.menuTrace[0]), 0xF3F3F3F3u);
+    EXPECT_EQ(static_cast<DWORD>(m.innerPanelTrace[17]), 0xF3F3F3F3u);
+    for (UINT i = 1; i <= 6; ++i) m.OnSetMenuTrace(i, 0);
+    for (UINT i = 1; i <= 4; ++i) m.OnSetListTrace(i, -static_cast<LONG>(i));
+    for (UINT i = 1; i <= 10; ++i) m.OnSetInnerPanelTrace(i, 100 + i);
+    struct Case {
+        LONG* (quorModuleWnd::*get)(int*);
+        int count;
+        std::vector<LONG> first;
+    };
+    const Case cases[] = {
+        {&quorModuleWnd::OnGetMenuTrace, 5, {1, 2, 3, 4, 5}},
+        {&quorModuleWnd::OnGetListTrace, 6, {1, -1, 2, -2, 3, -3}},
+        {&quorModuleWnd::OnGetInnerPanelTrace, 18, {1, 101, 2, 102}},
+    };
+    for (const Case& c : cases) {
+        int count = -1;
+        LONG* words = (m.*c.get)(&count);
+        EXPECT_EQ(count, c.count);
+        for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(words[i], c.first[i]) << i;
+        (m.*c.get)(&count);
+        EXPECT_EQ(count, 0);   // handed out: the next trace starts at the front
+    }
+    m.OnSetMenuTrace(9, 0);
+    int count = 0;
+    EXPECT_EQ(m.OnGetMenuTrace(&count)[0], 9);
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(Modules, MouseCoordinatesAreSigned) {
+    HWND hwnd = Create();
+    TestModule* m = Module(hwnd);
+    const LPARAM leftAbove = MAKELPARAM(static_cast<WORD>(-5), static_cast<WORD>(-7));
+    EXPECT_EQ(::SendMessageW(hwnd, WM_MOUSEMOVE, 0, leftAbove), 0);   // not handled: default result
+    EXPECT_EQ(m->move.x, -5);
+    EXPECT_EQ(m->move.y, -7);
+    m->handleMouse = true;
+    EXPECT_EQ(::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, static_cast<WORD>(-2))), 1);
+    EXPECT_EQ(m->down.x, 30);
+    EXPECT_EQ(m->down.y, -2);
+    ::DestroyWindow(hwnd);
+}
+
+TEST_F(Modules, CopiesOwnTheirGdiObjectsAndStayOutOfTheLiveList) {
+    HWND a = Create(), b = Create();
+    TestModule* live = Module(a);
+    live->settingsWord1 = 11;
+    live->stateBlock[491] = 0x5A;
+    {
+        TestModule copy(*live);
+        EXPECT_EQ(copy.settingsWord1, 11);
+        EXPECT_EQ(copy.stateBlock[491], 0x5A);
+        EXPECT_EQ(copy.ownedByWindow, 0);
+        EXPECT_EQ(copy.nextModule, nullptr);
+        EXPECT_NE(copy.bkBrush, live->bkBrush);
+        EXPECT_NE(copy.framePen, live->framePen);
+        EXPECT_EQ(::GetObjectType(copy.whitePen), static_cast<DWORD>(OBJ_PEN));
+        // Assigning into the live module keeps its own objects and its place in the list.
+        HBRUSH ownBrush = live->bkBrush;
+        copy.settingsWord2 = 22;
+        *live = copy;
+        EXPECT_EQ(live->settingsWord2, 22);
+        EXPECT_EQ(live->bkBrush, ownBrush);
+        EXPECT_EQ(live->ownedByWindow, 1);
+    }
+    EXPECT_EQ(::GetObjectType(live->bkBrush), static_cast<DWORD>(OBJ_BRUSH));   // the copy took only its own
+    g_events.clear();
+    uwpResetAllModule();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"m:env", "m:env"}));
+    ::DestroyWindow(a);
+    ::DestroyWindow(b);
+}
+
+TEST_F(Modules, ResetReachesLiveModulesNewestFirst) {
+    ASSERT_EQ(uwpMyRegister(L"@TestModuleOther", &OtherFactory, 0, 0), 1);
+    HWND first = Create(), second = Create(L"@TestModuleOther"), third = Create();
+    g_events.clear();
+    uwpResetAllModule();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"m:env", "other:env", "m:env"}));
+
+    // A reset that destroys another module's window skips that module.
+    Module(third)->destroyOnReset = second;
+    g_events.clear();
+    uwpResetAllModule();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"m:env", "other:ncdestroy", "m:env"}));
+    ::DestroyWindow(first);
+    ::DestroyWindow(third);
+}
+
+TEST_F(Modules, DeletingAnObjectDetachesItFromItsWindow) {
+    HWND hwnd = Create();
+    delete quorModuleWnd::FromHandle(hwnd);
+    EXPECT_EQ(quorModuleWnd::FromHandle(hwnd), nullptr);
+    g_events.clear();
+    uwpResetAllModule();
+    EXPECT_TRUE(g_events.empty());
+    ::SendMessageW(hwnd, WM_TIMER, kModuleTickTimer, 0);
+    ::DestroyWindow(hwnd);
+    EXPECT_EQ(g_deleted, 1);
+}
+
+TEST_F(Modules, FromHandleIgnoresOtherWindows) {
+    testkit::RecorderWindow recorder;   // keeps its own object in the user data
+    EXPECT_EQ(quorModuleWnd::FromHandle(recorder.hwnd()), nullptr);
+    EXPECT_EQ(quorModuleWnd::FromHandle(parent_), nullptr);
+    EXPECT_EQ(quorModuleWnd::FromHandle(nullptr), nullptr);
+}
+
+TEST_F(Modules, PaintModes) {
+    ::ShowWindow(parent_, SW_SHOWNOACTIVATE);
+    HWND hwnd = Create();
+    TestModule* m = Module(hwnd);
+    struct Case {
+        int mode;
+        int paints;
+        DWORD dcType;
+        bool erasesNothing;
+    };
+    const Case cases[] = {
+        {kPaintBuffered, 1, OBJ_MEMDC, true},
+        {kPaintDirect, 1, OBJ_DC, true},
+        {kPaintNone, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        m->paintMode = c.mode;
+        m->paints = 0;
+        m->paintDcType = 0;
+        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(m->paints, c.paints) << c.mode;
+        EXPECT_EQ(m->paintDcType, c.dcType) << c.mode;
+        quor::unique_window_dc dc(hwnd);
+        EXPECT_EQ(::SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.get()), 0) == 1, c.erasesNothing)
+            << c.mode;
+    }
+    ::DestroyWindow(hwnd);
+}
+
+TEST_F(Modules, BasePaintFillsTheClientInTheModuleBackground) {
+    quorModuleWnd m;
+    m.clientRect = {2, 3, 12, 9};
+    testkit::DibSurface dib(16, 12);
+    dib.Fill(0x000000);
+    m.OnPaint(dib.dc());
+    EXPECT_TRUE(dib.AllPixels({2, 3, 12, 9}, 0xF0E6DC));
+    EXPECT_EQ(dib.Pixel(1, 3), 0u);
+    EXPECT_EQ(dib.Pixel(12, 8), 0u);
+}
+
+TEST_F(Modules, BufferSkipsVisibleChildren) {
+    HWND hwnd = Create(L"@TestModule", 40, 30);
+    HWND shown = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 5, 10, 10, hwnd, nullptr, nullptr, nullptr);
+    HWND hidden = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 25, 5, 10, 10, hwnd, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(shown && hidden);
+    testkit::DibSurface buffer(40, 30), window(40, 30);
+    buffer.Fill(0x0000FF);
+    window.Fill(0x000000);
+    quordraw::BlitExcludingChildren(hwnd, window.dc(), buffer.dc(), 40, 30);
+    EXPECT_TRUE(window.AllPixels({10, 5, 20, 15}, 0x000000));   // the visible child's area
+    EXPECT_TRUE(window.AllPixels({25, 5, 35, 15}, 0x0000FF));   // a hidden child's is copied
+    EXPECT_TRUE(window.AllPixels({0, 0, 40, 5}, 0x0000FF));
+    EXPECT_TRUE(window.AllPixels({0, 15, 40, 30}, 0x0000FF));
+    EXPECT_TRUE(window.AllPixels({0, 5, 10, 15}, 0x0000FF));
+    ::DestroyWindow(hwnd);
+}
+
+TEST_F(Modules, MainWindowIsTheTopOfTheParentChain) {
+    HWND module = Create();
+    HWND inner = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, module, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetMainHWND(inner), parent_);
+    EXPECT_EQ(GetMainHWND(module), parent_);
+    EXPECT_EQ(GetMainHWND(parent_), parent_);
+    EXPECT_EQ(GetMainHWND(nullptr), nullptr);
+    ::DestroyWindow(module);
+}
+
+}  // namespace
