@@ -13,7 +13,12 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run;--build;${CMAKE_BINARY_DIR}")
 
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -finput-charset=UTF-8 -fexec-charset=UTF-8)
-add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+# A printf-style call whose format is not a literal and has no arguments fails the build: a text
+# from the network, a file or the user is passed as an argument ("%s"), never as the format.
+add_compile_options(-Wformat -Werror=format-security)
+# WIN32_LEAN_AND_MEAN: <windows.h> brings no WinSock 1, OLE or shell headers along, so every file
+# includes what it uses and no header depends on coming before <windows.h>.
+add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
 # One C++ runtime for every module: libstdc++, libgcc and winpthread as DLLs.
 add_link_options(-shared-libgcc)
 

@@ -1,7 +1,7 @@
 #pragma once
 // Move-only owners for Win32 handles: one template, one traits struct per handle kind.
 // The owner closes its handle exactly once; copying is deleted so ownership is always explicit.
-// Sockets are in unique_socket.h, which must come before <windows.h>.
+// Sockets are in unique_socket.h.
 #include <windows.h>
 #include <utility>
 

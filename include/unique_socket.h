@@ -1,5 +1,5 @@
 #pragma once
-// Owner for a WinSock socket. Include before <windows.h> (WinSock 2 must come first).
+// Owner for a WinSock socket.
 #include <winsock2.h>
 
 #include "unique_handle.h"

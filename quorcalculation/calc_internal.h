@@ -31,6 +31,58 @@ inline long FirstValid(const double* v, long count) {
     return i;
 }
 
+// Weights of a first-order smoothing out[j] = keep * out[j-1] + take * in[j]. Written this way the
+// recursion waits for one multiplication and one addition per position (take * in[j] is computed
+// beside it), where the textbook form (a * in[j] + b * out[j-1]) / c also waits for a division.
+struct Weights {
+    double keep, take;
+    // 2 / (n + 1) of the new value: the exponential average of n.
+    static Weights Ema(long n) { return {(double)(n - 1) / ((double)n + 1), 2 / ((double)n + 1)}; }
+    // m / n of the new value: the smoothing SMA(x, n, m).
+    static Weights Sma(long n, long m) { return {((double)n - m) / n, (double)m / n}; }
+};
+
+// out[j] = keep * out[j-1] + take * in[j] for j = 1 .. count-1; out[0] is the seed, already set.
+// out may be in.
+inline void Smooth(double* out, const double* in, long count, Weights w) {
+    double previous = out[0];
+    for (long j = 1; j < count; ++j) {
+        previous = w.keep * previous + w.take * in[j];
+        out[j] = previous;
+    }
+}
+
+// The mean and the sum of squared deviations (m2) of every window in[i-n+1 .. i], for i from
+// first + n - 1 on, handed to visit(i, mean, m2). The update per position is the numerically
+// stable one; both are recomputed exactly once every n positions, so rounding cannot accumulate
+// over long series (amortised O(1) per position). Requires first + n <= count, n >= 1.
+template <class Visit>
+void SlidingDeviation(const double* in, long count, long first, long n, Visit visit) {
+    double mean = 0, m2 = 0;
+    auto recompute = [&](long last) {
+        mean = 0;
+        for (long k = last - n + 1; k <= last; ++k) mean += in[k];
+        mean /= n;
+        m2 = 0;
+        for (long k = last - n + 1; k <= last; ++k) m2 += (in[k] - mean) * (in[k] - mean);
+    };
+    const long start = first + n - 1;
+    const double share = 1.0 / n;
+    for (long i = start, untilExact = 0; i < count; ++i, --untilExact) {
+        if (untilExact == 0) {
+            recompute(i);
+            untilExact = n;
+        } else {
+            const double enter = in[i], leave = in[i - n];
+            const double newMean = mean + (enter - leave) * share;
+            m2 += (enter - leave) * (enter - newMean + leave - mean);
+            mean = newMean;
+            if (m2 < 0) m2 = 0;
+        }
+        visit(i, mean, m2);
+    }
+}
+
 // Rolling extreme over the window in[k-n+1 .. k] for every k >= first + n - 1, written to out[k];
 // the short head first .. first + n - 2 gets the extreme of in[first .. k]. Two passes over
 // blocks of n (prefix and suffix extremes), so the cost does not depend on n.

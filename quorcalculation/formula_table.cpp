@@ -126,13 +126,25 @@ struct IncomeFixup {
     IncomeFixup() { g_formulas[29].paramCount = 0; }
 } g_incomeFixup;
 
+// Callbacks that need no marker fill before they run.
+bool WritesWholeLines(QuorCalcCallback callback) {
+    static const QuorCalcCallback kWhole[] = {CalcMACD, CalcVMACD, CalcRSI, CalcKDJ, CalcBOLLINGER};
+    for (QuorCalcCallback c : kWhole)
+        if (c == callback) return true;
+    return false;
+}
+
 template <class Bar>
 void Calculate(long kind, tagQuorCalcFormula* formula, long count, const Bar* bars, double* const outputs[10],
                long decimals, long extra, QuorCalcAccessor accessor) {
     if (!formula || count <= 0 || !bars || !outputs) return;
     for (int k = 0; k < 10; ++k)
         if (!outputs[k]) return;
-    for (int k = 0; k < 10; ++k) Fill(outputs[k], count);
+    // The marker fill costs more than the costliest indicators themselves; those write every
+    // position of their lines (a marker where there is no value) and never read a scratch array
+    // before writing it, so they go without it.
+    if (!WritesWholeLines(formula->callback))
+        for (int k = 0; k < 10; ++k) Fill(outputs[k], count);
     decimals = std::clamp<long>(decimals, 0, 7);
     if (formula->callback) formula->callback(kind, formula, count, bars, outputs, decimals, extra, accessor);
 }

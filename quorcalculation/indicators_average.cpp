@@ -1,6 +1,7 @@
 // Moving-average family: MA, LMA, VMA, EXPMA, BOLLINGER, VOL, AMO; and the bar view they share
 // with the oscillators.
 #include <algorithm>
+#include <cmath>
 
 #include "indicators.h"
 
@@ -83,17 +84,22 @@ QUORCALC_CALLBACK(CalcEXPMA) {
     for (int k = 0; k < 2; ++k) quorCalc_EXPMA(out[k], out[9], count, Param(formula, k));
 }
 
+// Middle line: the n-bar mean; upper and lower: two deviations above and below it, from bar
+// n - 1 on, all in one pass over the closes. Lines 0 and 1 are unused and stay markers.
 QUORCALC_CALLBACK(CalcBOLLINGER) {
     Bars b(kind, bars, decimals);
-    for (long i = 0; i < count; ++i) out[9][i] = b.Price(b.Close(i));
-    Copy(out[4], out[9], count);
-    quorCalc_MA(out[4], count, Param(formula, 0));
-    quorCalc_STD(out[6], out[9], count, Param(formula, 0));
-    for (long i = 0; i < count; ++i) {
-        if (IsInvalid(out[4][i]) || IsInvalid(out[6][i])) continue;
-        out[2][i] = out[4][i] + 2 * out[6][i];
-        out[3][i] = out[4][i] - 2 * out[6][i];
-    }
+    const long n = Param(formula, 0);
+    for (int k = 0; k < 5; ++k) Fill(out[k], (k < 2 || n < 1 || count < n) ? count : n - 1);
+    if (n < 1 || count < n) return;
+    double* close = out[9];
+    for (long i = 0; i < count; ++i) close[i] = b.Price(b.Close(i));
+    const double share = 1.0 / n;
+    SlidingDeviation(close, count, 0, n, [out, share](long i, double mean, double m2) {
+        const double deviation = std::sqrt(m2 * share);
+        out[2][i] = mean + 2 * deviation;
+        out[3][i] = mean - 2 * deviation;
+        out[4][i] = mean;
+    });
 }
 
 QUORCALC_CALLBACK(CalcVOL) {

@@ -28,26 +28,106 @@ void RatioOfSums(double* out, double* a, double* b, double* sumA, double* sumB, 
     quorCalc_MUL2(out, 100, count);
 }
 
-// DIF, DEA and MACD sticks of a series held in source.
-void Macd(const tagQuorCalcFormula* f, long count, double* source, double* const* out) {
-    Copy(out[4], source, count);
-    quorCalc_EMA(out[4], count, Param(f, 0));
-    Copy(out[5], source, count);
-    quorCalc_EMA(out[5], count, Param(f, 1));
-    quorCalc_SUB(out[0], out[4], out[5], count);
-    Copy(out[1], out[0], count);
-    quorCalc_EMA(out[1], count, Param(f, 2));
-    for (long i = 0; i < count; ++i) {
-        if (IsInvalid(out[0][i]) || IsInvalid(out[1][i])) continue;
-        out[2][i] = (out[0][i] - out[1][i]) * 2;
+// out = (value - reference) / base x 100, with `difference` as scratch: the percentage change
+// that BIAS (against its average), ROC (against n bars back) and PCNT (of the last bar) draw.
+void PercentChange(double* out, double* value, double* reference, double* base, double* difference, long count) {
+    quorCalc_SUB(difference, value, reference, count);
+    quorCalc_DIV(out, difference, base, count);
+    quorCalc_MUL2(out, 100, count);
+}
+
+// DIF, DEA and MACD sticks of a series held in source, in one pass: the two averages, their
+// difference and its average are recursions that run side by side. Every position of the three
+// lines is written (the source has no leading markers: it comes from the bars).
+void Macd(const tagQuorCalcFormula* f, long count, const double* source, double* const* out) {
+    // An average of n <= 0 is the series itself.
+    auto weights = [](long n) { return n > 0 ? Weights::Ema(n) : Weights{0, 1}; };
+    const Weights fast = weights(Param(f, 0)), slow = weights(Param(f, 1)), signal = weights(Param(f, 2));
+    double* dif = out[0];
+    double* dea = out[1];
+    double* sticks = out[2];
+    double shortAverage = source[0], longAverage = source[0];
+    dif[0] = dea[0] = sticks[0] = 0;
+    double average = 0;
+    for (long i = 1; i < count; ++i) {
+        shortAverage = fast.keep * shortAverage + fast.take * source[i];
+        longAverage = slow.keep * longAverage + slow.take * source[i];
+        const double difference = shortAverage - longAverage;
+        average = signal.keep * average + signal.take * difference;
+        dif[i] = difference;
+        dea[i] = average;
+        sticks[i] = (difference - average) * 2;
     }
 }
 
 }  // namespace
 
+QUORCALC_CALLBACK(CalcMACD) {
+    Bars b(kind, bars, decimals);
+    LoadClose(out[6], b, count);
+    Macd(formula, count, out[6], out);
+}
+
+QUORCALC_CALLBACK(CalcVMACD) {
+    Bars b(kind, bars, decimals);
+    for (long i = 0; i < count; ++i) out[6][i] = b.Volume(i);
+    Macd(formula, count, out[6], out);
+}
+
+// RSI of three periods in one pass: the rises and the moves are smoothed side by side (SMA of
+// weight 1), and each line is 100 x rises / moves, the previous value where the moves are
+// (nearly) zero. Position 0 has no change and is a marker in every line, as is a line's head
+// while its quotient has not yet been a number.
+QUORCALC_CALLBACK(CalcRSI) {
+    Bars b(kind, bars, decimals);
+    double* line[3] = {out[0], out[1], out[2]};
+    for (double* l : line) l[0] = Invalid();
+    if (count < 2) return;
+    Weights w[3];
+    for (int k = 0; k < 3; ++k) {
+        const long n = Param(formula, k);
+        w[k] = n >= 1 ? Weights::Sma(n, 1) : Weights{0, 1};   // n < 1: no smoothing
+    }
+    // Rises and moves stay in stored price units: the price divisor cancels in their quotient,
+    // so only the threshold of a (nearly) zero move is scaled by it.
+    const double tiny = 1e-6 * b.divisor();
+    double rises[3], moves[3], quotient[3];
+    bool valid[3] = {false, false, false};
+    // The line's value at i: 100 x rises / moves, or the last such value while the moves are zero.
+    auto publish = [&](int k, long i) {
+        if (moves[k] >= tiny) {
+            quotient[k] = rises[k] / moves[k];
+            valid[k] = true;
+        }
+        line[k][i] = valid[k] ? quotient[k] * 100 : Invalid();
+    };
+    // Position 1 seeds the smoothings with its own change.
+    double previousClose = b.Close(1);
+    const double first = previousClose - b.Close(0);
+    for (int k = 0; k < 3; ++k) {
+        rises[k] = first < 0 ? 0 : first;
+        moves[k] = std::fabs(first);
+        publish(k, 1);
+    }
+    for (long i = 2; i < count; ++i) {
+        const double close = b.Close(i);
+        const double d = close - previousClose;
+        previousClose = close;
+        const double move = std::fabs(d), rise = d < 0 ? 0 : d;
+        for (int k = 0; k < 3; ++k) {
+            rises[k] = w[k].keep * rises[k] + w[k].take * rise;
+            moves[k] = w[k].keep * moves[k] + w[k].take * move;
+            publish(k, i);
+        }
+    }
+}
+
 QUORCALC_CALLBACK(CalcKDJ) {
     long n = Param(formula, 0), m1 = Param(formula, 1), m2 = Param(formula, 2);
-    if (n < 2 || m1 < 1 || m2 < 1 || (long long)n > (long long)count + 1) return;
+    if (n < 2 || m1 < 1 || m2 < 1 || (long long)n > (long long)count + 1) {
+        for (int k = 0; k < 3; ++k) Fill(out[k], count);
+        return;
+    }
     Bars b(kind, bars, decimals);
     for (long i = 0; i < count; ++i) {
         out[6][i] = b.Price(b.High(i));
@@ -72,25 +152,11 @@ QUORCALC_CALLBACK(CalcKDJ) {
     }
 }
 
-QUORCALC_CALLBACK(CalcMACD) {
-    Bars b(kind, bars, decimals);
-    LoadClose(out[6], b, count);
-    Macd(formula, count, out[6], out);
-}
-
-QUORCALC_CALLBACK(CalcVMACD) {
-    Bars b(kind, bars, decimals);
-    for (long i = 0; i < count; ++i) out[6][i] = b.Volume(i);
-    Macd(formula, count, out[6], out);
-}
-
 QUORCALC_CALLBACK(CalcBIAS) {
     Bars b(kind, bars, decimals);
     LoadClose(out[9], b, count);
     AverageOf(out[5], out[9], count, Param(formula, 0));
-    quorCalc_SUB(out[3], out[9], out[5], count);
-    quorCalc_DIV(out[0], out[3], out[5], count);
-    quorCalc_MUL2(out[0], 100, count);
+    PercentChange(out[0], out[9], out[5], out[5], out[3], count);
     AverageOf(out[1], out[0], count, Param(formula, 1));
 }
 
@@ -126,24 +192,6 @@ QUORCALC_CALLBACK(CalcOBV) {
         out[0][i] = total;
     }
     AverageOf(out[1], out[0], count, Param(formula, 0));
-}
-
-QUORCALC_CALLBACK(CalcRSI) {
-    Bars b(kind, bars, decimals);
-    for (long i = 1; i < count; ++i) {
-        double d = (double)b.Close(i) - b.Close(i - 1);
-        out[5][i] = std::fabs(d) / b.divisor();
-        out[4][i] = d < 0 ? 0 : d / b.divisor();
-    }
-    for (int k = 0; k < 3; ++k) {
-        long n = Param(formula, k);
-        Copy(out[6], out[4], count);
-        quorCalc_SMA2(out[6], count, n);
-        Copy(out[7], out[5], count);
-        quorCalc_SMA2(out[7], count, n);
-        quorCalc_DIV(out[k], out[6], out[7], count);
-        quorCalc_MUL2(out[k], 100, count);
-    }
 }
 
 QUORCALC_CALLBACK(CalcTRIX) {
@@ -271,9 +319,7 @@ QUORCALC_CALLBACK(CalcROC) {
     Bars b(kind, bars, decimals);
     LoadClose(out[6], b, count);
     quorCalc_REF(out[5], out[6], count, Param(formula, 0));
-    quorCalc_SUB(out[4], out[6], out[5], count);
-    quorCalc_DIV(out[0], out[4], out[5], count);
-    quorCalc_MUL2(out[0], 100, count);
+    PercentChange(out[0], out[6], out[5], out[5], out[4], count);
     AverageOf(out[1], out[0], count, Param(formula, 1));
 }
 
@@ -310,9 +356,7 @@ QUORCALC_CALLBACK(CalcPCNT) {
     Bars b(kind, bars, decimals);
     LoadClose(out[6], b, count);
     quorCalc_REF(out[5], out[6], count, 1);
-    quorCalc_SUB(out[4], out[6], out[5], count);
-    quorCalc_DIV(out[0], out[4], out[6], count);
-    quorCalc_MUL2(out[0], 100, count);
+    PercentChange(out[0], out[6], out[5], out[6], out[4], count);
     AverageOf(out[1], out[0], count, Param(formula, 0));
 }
 

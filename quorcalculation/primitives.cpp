@@ -15,20 +15,30 @@ namespace quorcalc {
 
 void RollingExtreme(double* out, const double* in, long count, long first, long n, bool highest) {
     auto pick = [highest](double a, double b) { return highest ? std::max(a, b) : std::min(a, b); };
-    // Pass 1: extreme from the start of each block of n (blocks aligned at `first`) up to k.
-    for (long k = first; k < count; ++k)
-        out[k] = ((k - first) % n == 0) ? in[k] : pick(out[k - 1], in[k]);
+    // Pass 1: extreme from the start of each block of n (blocks aligned at `first`) up to k;
+    // `left` counts down to the next block's start.
+    for (long k = first, left = 0; k < count; ++k, --left) {
+        if (left == 0) {
+            left = n;
+            out[k] = in[k];
+        } else {
+            out[k] = pick(out[k - 1], in[k]);
+        }
+    }
     // Pass 2, backwards: h is the extreme from s to the end of s's block. A window s .. s+n-1
     // covers the tail of s's block and the head of the next, so its extreme is h combined with
     // the prefix extreme stored at s+n-1. Writing out[s+n-1] never disturbs a later read.
+    // r is (s - first) % n, kept by counting rather than divided out at every position.
+    long r = (count - 1 - first) % n;
     double h = 0;
     for (long s = count - 1; s >= first; --s) {
-        bool blockEnd = ((s - first) % n == n - 1) || s == count - 1;
+        const bool blockEnd = r == n - 1 || s == count - 1;
         h = blockEnd ? in[s] : pick(in[s], h);
         if ((long long)s + n - 1 <= count - 1) {
             long k = s + n - 1;
             out[k] = pick(h, out[k]);
         }
+        if (--r < 0) r = n - 1;
     }
 }
 
@@ -50,17 +60,21 @@ void quorCalc_MA(double* v, long count, long n) {
         Fill(v, count);
         return;
     }
-    // From the end backwards with one running sum of input values: position k is read as input
-    // (k-n+1 < k) before any position below it is overwritten.
+    // From the end backwards with one running window sum: position k is read as input before it
+    // is overwritten, and v[k-n] (below k) is still input when the window moves past it. The
+    // window moves by one addition of a difference computed beside it, so each position waits
+    // for one addition only.
     double sum = 0;
-    for (long k = count - n + 1; k < count; ++k) sum += v[k];
-    for (long k = count - 1; k >= n + i0 - 1; --k) {
-        sum += v[k - n + 1];
-        double input = v[k];
-        v[k] = sum / n;
-        sum -= input;
+    for (long k = count - n; k < count; ++k) sum += v[k];
+    const long last = n + i0 - 1;
+    const double share = 1.0 / n;
+    for (long k = count - 1; k > last; --k) {
+        const double step = v[k - n] - v[k];
+        v[k] = sum * share;
+        sum += step;
     }
-    Fill(v, n + i0 - 1);
+    v[last] = sum * share;
+    Fill(v, last);
 }
 
 void quorCalc_SMA(double* out, double* in, long count, long n, long m) {
@@ -70,20 +84,22 @@ void quorCalc_SMA(double* out, double* in, long count, long n, long m) {
     long i0 = FirstValid(in, count);
     if (i0 >= count) return;
     out[i0] = in[i0];
-    for (long j = i0 + 1; j < count; ++j) out[j] = (m * in[j] + ((double)n - m) * out[j - 1]) / n;
+    quorcalc::Smooth(out + i0, in + i0, count - i0, quorcalc::Weights::Sma(n, m));
 }
 
 void quorCalc_SMA2(double* v, long count, long n) {
     if (!v || count <= 0 || n < 1) return;
     long i0 = FirstValid(v, count);
-    for (long j = i0 + 1; j < count; ++j) v[j] = (v[j] + (double)(n - 1) * v[j - 1]) / n;
+    if (i0 >= count) return;
+    quorcalc::Smooth(v + i0, v + i0, count - i0, quorcalc::Weights::Sma(n, 1));
 }
 
 void quorCalc_EMA(double* v, long count, long n) {
     if (!v || count <= 0 || n <= 0) return;
     // Seeded with the first valid element: a marker seed would poison every later value.
     long i0 = FirstValid(v, count);
-    for (long j = i0 + 1; j < count; ++j) v[j] = (2 * v[j] + (double)(n - 1) * v[j - 1]) / ((double)n + 1);
+    if (i0 >= count) return;
+    quorcalc::Smooth(v + i0, v + i0, count - i0, quorcalc::Weights::Ema(n));
 }
 
 void quorCalc_EXPMA(double* out, double* in, long count, long n) {
@@ -92,14 +108,15 @@ void quorCalc_EXPMA(double* out, double* in, long count, long n) {
     Fill(out, count);
     if (n <= 0 || (long long)count < (long long)n + i0) return;
     out[i0] = in[i0];
-    for (long j = i0 + 1; j < count; ++j) out[j] = (2 * in[j] + (double)(n - 1) * out[j - 1]) / ((double)n + 1);
+    quorcalc::Smooth(out + i0, in + i0, count - i0, quorcalc::Weights::Ema(n));
 }
 
 void quorCalc_EXPMEMA(double* v, long count, long n) {
     if (!v || count <= 0 || n <= 0) return;
     quorCalc_MA(v, count, n);
     long i0 = FirstValid(v, count);
-    for (long j = i0 + 1; j < count; ++j) v[j] = (2 * v[j] + (double)(n - 1) * v[j - 1]) / ((double)n + 1);
+    if (i0 >= count) return;
+    quorcalc::Smooth(v + i0, v + i0, count - i0, quorcalc::Weights::Ema(n));
 }
 
 }  // extern "C"
@@ -222,32 +239,8 @@ void quorCalc_STD(double* out, double* in, long count, long n) {
     long i0 = FirstValid(in, count);
     Fill(out, count);
     if (n < 1 || (long long)count < (long long)n + i0) return;
-    // A sliding mean and sum of squared deviations (m2), updated in O(1) per bar. The update is
-    // the numerically stable one; m2 is recomputed exactly once every n bars so rounding cannot
-    // accumulate over long series (amortised O(1) per bar).
-    double mean = 0, m2 = 0;
-    auto recompute = [&](long last) {
-        mean = 0;
-        for (long k = last - n + 1; k <= last; ++k) mean += in[k];
-        mean /= n;
-        m2 = 0;
-        for (long k = last - n + 1; k <= last; ++k) m2 += (in[k] - mean) * (in[k] - mean);
-    };
-    long first = i0 + n - 1;
-    recompute(first);
-    out[first] = std::sqrt(m2 / n);
-    for (long i = first + 1; i < count; ++i) {
-        if ((i - first) % n == 0) {
-            recompute(i);
-        } else {
-            double enter = in[i], leave = in[i - n];
-            double newMean = mean + (enter - leave) / n;
-            m2 += (enter - leave) * (enter - newMean + leave - mean);
-            mean = newMean;
-            if (m2 < 0) m2 = 0;
-        }
-        out[i] = std::sqrt(m2 / n);
-    }
+    const double share = 1.0 / n;
+    quorcalc::SlidingDeviation(in, count, i0, n, [out, share](long i, double, double m2) { out[i] = std::sqrt(m2 * share); });
 }
 
 }  // extern "C"

@@ -75,7 +75,6 @@ void quorMainFrameDataCache(HWND mainFrame) { g_mainFrame = mainFrame; }
 HWND quorGetMainFrameDataCache() { return g_mainFrame; }
 
 quorCommonData::quorCommonData() {
-    InitializeCriticalSection(&m_statusLock);
     memset(m_statusText, 0, sizeof m_statusText);
     memset(m_statusTitle, 0, sizeof m_statusTitle);
     memset(m_statusId, 0, sizeof m_statusId);
@@ -85,7 +84,6 @@ quorCommonData::~quorCommonData() {
     saveTradingAccount();
     saveCustomCode();
     SaveIndicatorInfo();
-    DeleteCriticalSection(&m_statusLock);
 }
 
 std::wstring quorCommonData::ConfigFile(const wchar_t* name) const {
@@ -230,11 +228,8 @@ int quorCommonData::getMarginCommission(const tagStockBaseIndex* stock, tagMargi
         std::string product = Bounded(stock->productCode, sizeof stock->productCode);
         std::string key = EntryKey(1, market, type, product.c_str());
         auto entries = m_accountEntries.find(name);
-        if (entries == m_accountEntries.end() || !entries->second.count(key)) {
-            AddFutureCode(market, type, product.c_str());
-            entries = m_accountEntries.find(name);
-            if (entries == m_accountEntries.end()) return 0;
-        }
+        if (entries == m_accountEntries.end()) return 0;   // an account without entries gets none
+        if (!entries->second.count(key)) AddFutureCode(market, type, product.c_str());
         auto e = entries->second.find(key);
         if (e == entries->second.end()) return 0;
         *out = e->second;
@@ -279,11 +274,15 @@ void quorCommonData::AddFutureCode(int market, int type, const char* product) {
     tagStockBaseIndex instrument;
     if (_dataQuote && _dataQuote->GetIndexAnsi(market, code.c_str(), instrument) == 1)
         entry.multiplier = instrument.multiplier;
+    // Futures accounts in name order, up to the first that has no entries at all: that one and
+    // the accounts after it keep what they have. An account that holds the product already is
+    // passed over rather than ending the walk, so the accounts after it still get their entry.
     for (const auto& a : m_accounts) {
         if (a.second.kind != 1) continue;
-        Entries& entries = m_accountEntries[a.first];
-        if (entries.count(key)) continue;   // this account has it; the others may not
-        entries[key] = entry;
+        auto entries = m_accountEntries.find(a.first);
+        if (entries == m_accountEntries.end()) break;
+        if (entries->second.count(key)) continue;
+        entries->second[key] = entry;
         m_accountsTouched = true;
     }
 }
@@ -344,7 +343,7 @@ void quorCommonData::SaveIndicatorInfo() {
 void quorCommonData::postMainframeStatusMessage(unsigned long id, const wchar_t* title, const wchar_t* text) {
     int slot;
     {
-        quor::scoped_lock lock(&m_statusLock);
+        quor::scoped_lock lock(m_statusLock);
         slot = m_statusPos;
         m_statusId[slot] = id;
         lstrcpynW(m_statusTitle[slot], title && title[0] ? title : L"系统提示", kStatusTitleChars);
@@ -361,7 +360,7 @@ void quorCommonData::postMainframeStatusMessage(unsigned long id, const wchar_t*
 
 bool quorCommonData::GetStatusSlot(int slot, std::wstring& title, std::wstring& text, unsigned long& id) {
     if (slot < 0 || slot >= kStatusSlots) return false;
-    quor::scoped_lock lock(&m_statusLock);
+    quor::scoped_lock lock(m_statusLock);
     title = m_statusTitle[slot];
     text = m_statusText[slot];
     id = m_statusId[slot];

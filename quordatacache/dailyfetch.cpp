@@ -1,6 +1,6 @@
 // The daily-history fetch: a blocking query answered from the instrument's daily file, extended
 // from the server on demand, and the callback that appends the server's replies to the file.
-#include "quorsocketcomm.h"   // WinSock before <windows.h>
+#include "quorsocketcomm.h"
 
 #include <cstring>
 #include <cwchar>
@@ -120,13 +120,13 @@ bool quorQuoteData::RequestDaily(int market, const char* code, int32_t fromDate)
     memcpy(request.code, code, strnlen(code, sizeof request.code - 1));
     request.fromDate = fromDate;
     {
-        quor::scoped_lock lock(&m_fetchStateLock);
+        quor::scoped_lock lock(m_fetchStateLock);
         m_fetchMarket = market;
         memset(m_fetchCode, 0, sizeof m_fetchCode);
         memcpy(m_fetchCode, request.code, sizeof request.code);
         m_fetchWaiting = true;
         m_fetchDone = false;
-        ResetEvent(m_fetchEvent);
+        ResetEvent(m_fetchEvent.get());
     }
     bool done = false;
     if (quorSocketRequest(nullptr, cmd_historydata_nohwnd, &request, sizeof request, 0)) {
@@ -134,14 +134,14 @@ bool quorQuoteData::RequestDaily(int market, const char* code, int32_t fromDate)
         for (;;) {
             ULONGLONG now = GetTickCount64();
             if (now >= deadline) break;
-            DWORD wait = WaitForSingleObject(m_fetchEvent, (DWORD)(deadline - now));
-            quor::scoped_lock lock(&m_fetchStateLock);
+            DWORD wait = WaitForSingleObject(m_fetchEvent.get(), (DWORD)(deadline - now));
+            quor::scoped_lock lock(m_fetchStateLock);
             if (m_fetchDone) { done = true; break; }
             if (wait != WAIT_OBJECT_0) break;
-            ResetEvent(m_fetchEvent);   // woken by another reply: keep waiting for ours
+            ResetEvent(m_fetchEvent.get());   // woken by another reply: keep waiting for ours
         }
     }
-    quor::scoped_lock lock(&m_fetchStateLock);
+    quor::scoped_lock lock(m_fetchStateLock);
     m_fetchWaiting = false;
     return done;
 }
@@ -150,7 +150,7 @@ bool quorQuoteData::GetQuoteByTradedate(int market, const char* code, tagStockBa
                                         unsigned long date, long& out) {
     std::wstring folder, file;
     if (!code || !DailyPaths(market, code, folder, file)) return false;
-    quor::scoped_lock fetch(&m_fetchLock);
+    quor::scoped_lock fetch(m_fetchLock);
 
     long wanted = 0;
     GetPreTradeDate(market, (long)date, wanted, 1);
@@ -201,7 +201,7 @@ bool quorQuoteData::GetQuoteByTradedate(int market, const char* code, tagStockBa
 void quorQuoteData::quoteCallback(unsigned long command, LONG_PTR blockValue) {
     char* block = reinterpret_cast<char*>(blockValue);
     if (command != cmd_historydata_nohwnd) {
-        SetEvent(m_fetchEvent);
+        SetEvent(m_fetchEvent.get());
         quor_memory_release(block);
         return;
     }
@@ -220,14 +220,14 @@ void quorQuoteData::quoteCallback(unsigned long command, LONG_PTR blockValue) {
     // Is this the reply the waiting query asked for?
     bool ours;
     {
-        quor::scoped_lock lock(&m_fetchStateLock);
+        quor::scoped_lock lock(m_fetchStateLock);
         ours = m_fetchWaiting && terminated && m_fetchMarket == head.market && strcmp(m_fetchCode, code) == 0;
     }
     auto finish = [&] {
         if (last && ours) {
-            quor::scoped_lock lock(&m_fetchStateLock);
+            quor::scoped_lock lock(m_fetchStateLock);
             m_fetchDone = true;
-            SetEvent(m_fetchEvent);
+            SetEvent(m_fetchEvent.get());
         }
         quor_memory_release(block);
     };

@@ -33,13 +33,13 @@ void quorFinanceData::ListDeleter::operator()(tagFuquanIndex* head) const {
     }
 }
 
-quorFinanceData::quorFinanceData() { InitializeCriticalSection(&m_lock); }
+quorFinanceData::quorFinanceData() = default;
 
-quorFinanceData::~quorFinanceData() { DeleteCriticalSection(&m_lock); }
+quorFinanceData::~quorFinanceData() = default;   // the lock and every record have owners
 
 void quorFinanceData::setFinanceBase(int count, const tagFinanceDataBase* records) {
     if (!records || count <= 0) return;
-    quor::scoped_lock lock(&m_lock);
+    quor::scoped_lock lock(m_lock);
     std::string key;
     for (int i = 0; i < count; ++i) {
         if (!quorFinanceKey(records[i].market, records[i].code, sizeof records[i].code, key)) continue;
@@ -50,13 +50,13 @@ void quorFinanceData::setFinanceBase(int count, const tagFinanceDataBase* record
 void quorFinanceData::setFinanceBase(int market, const char* code, const tagFinanceDataBase* record) {
     std::string key;
     if (!record || !quorFinanceKey(market, code, kFreeCode, key)) return;
-    quor::scoped_lock lock(&m_lock);
+    quor::scoped_lock lock(m_lock);
     m_financeBase[key] = std::make_unique<tagFinanceDataBase>(*record);
 }
 
 const tagFinanceDataBase* quorFinanceData::getFinanceBase(const char* key) {
     if (!key) return nullptr;
-    quor::scoped_lock lock(&m_lock);
+    quor::scoped_lock lock(m_lock);
     auto it = m_financeBase.find(std::string(key, strnlen(key, 20)));
     return it == m_financeBase.end() ? nullptr : it->second.get();
 }
@@ -64,14 +64,14 @@ const tagFinanceDataBase* quorFinanceData::getFinanceBase(const char* key) {
 void quorFinanceData::setMasterCode(int market, const char* code, const tagSecurityMasterCode* record) {
     std::string key;
     if (!record || !quorFinanceKey(market, code, kFreeCode, key)) return;
-    quor::scoped_lock lock(&m_lock);
+    quor::scoped_lock lock(m_lock);
     m_masterCode[key] = std::make_unique<tagSecurityMasterCode>(*record);
 }
 
 const tagSecurityMasterCode* quorFinanceData::getMasterCode(int market, const char* code) {
     std::string key;
     if (!quorFinanceKey(market, code, kFreeCode, key)) return nullptr;
-    quor::scoped_lock lock(&m_lock);
+    quor::scoped_lock lock(m_lock);
     auto it = m_masterCode.find(key);
     return it == m_masterCode.end() ? nullptr : it->second.get();
 }
@@ -112,14 +112,14 @@ void quorFinanceData::setStockSeed(const tagStockSeedData* seeds, int count) {
         else head.reset(node);
         tail = node;
     }
-    quor::scoped_lock lock(&m_lock);
+    quor::scoped_lock lock(m_lock);
     m_fuquanIndex[key] = std::move(head);
 }
 
 const tagFuquanIndex* quorFinanceData::getStockSeed(int market, const char* code) {
     std::string key;
     if (!quorFinanceKey(market, code, kFreeCode, key)) return nullptr;
-    quor::scoped_lock lock(&m_lock);
+    quor::scoped_lock lock(m_lock);
     auto it = m_fuquanIndex.find(key);
     return it == m_fuquanIndex.end() ? nullptr : it->second.get();
 }
@@ -154,19 +154,19 @@ std::map<int, const Record*> CopyByDate(std::map<std::string, std::map<int, std:
 }  // namespace
 
 void quorFinanceData::setStockSeed2(const tagStockSeedData* seeds, int count) {
-    StoreByDate(m_seeds, &m_lock, seeds, count);
+    StoreByDate(m_seeds, m_lock.native(), seeds, count);
 }
 
 std::map<int, const tagStockSeedData*> quorFinanceData::getStockSeed2(int market, const char* code) {
-    return CopyByDate(m_seeds, &m_lock, market, code);
+    return CopyByDate(m_seeds, m_lock.native(), market, code);
 }
 
 void quorFinanceData::setDividendData(const tagStockDividendData* records, int count) {
-    StoreByDate(m_dividends, &m_lock, records, count);
+    StoreByDate(m_dividends, m_lock.native(), records, count);
 }
 
 std::map<int, const tagStockDividendData*> quorFinanceData::getDividendData(int market, const char* code) {
-    return CopyByDate(m_dividends, &m_lock, market, code);
+    return CopyByDate(m_dividends, m_lock.native(), market, code);
 }
 
 int quorFinanceData::GetRehabilitFactor(long date, const wchar_t* key, tagRehabilitFactor& out, int forward) {
@@ -174,7 +174,7 @@ int quorFinanceData::GetRehabilitFactor(long date, const wchar_t* key, tagRehabi
     char ansi[21] = {};
     if (WideCharToMultiByte(CP_ACP, 0, key, -1, ansi, 20, nullptr, nullptr) <= 0) return 0;
     ansi[20] = '\0';
-    quor::scoped_lock lock(&m_lock);
+    quor::scoped_lock lock(m_lock);
     auto seeds = m_seeds.find(ansi);
     if (seeds == m_seeds.end()) return 0;
     auto seed = seeds->second.find((int)date);

@@ -13,13 +13,13 @@ int quorQuoteData::UpdateMinuteData(const tagMinuteDataBase* bars, int market, l
     const int bars_per_day = _quorMaxMinuteBars[market];
     if (from < 0 || from > to || to > bars_per_day) return -1;
     quor::scoped_lock lock(Lock(market));
-    tagMinuteDataBase*& series = m_minuteSeries[market][position];
+    Block<tagMinuteDataBase>& series = m_minuteSeries[market][position];
     if (!series) {
-        series = static_cast<tagMinuteDataBase*>(calloc(1, (size_t)bars_per_day * sizeof(tagMinuteDataBase) + 100));
+        series = Calloc<tagMinuteDataBase>((size_t)bars_per_day, 100);
         if (!series) return -1;
         m_minuteCount[market][position] = 0;
     }
-    if (to > from) memcpy(series + from, bars + from, (size_t)(to - from) * sizeof(tagMinuteDataBase));
+    if (to > from) memcpy(series.get() + from, bars + from, (size_t)(to - from) * sizeof(tagMinuteDataBase));
     int& count = m_minuteCount[market][position];
     if (from > count + 1) return 0;   // stored, but the series has a gap in front of them
     count = to;
@@ -29,7 +29,7 @@ int quorQuoteData::UpdateMinuteData(const tagMinuteDataBase* bars, int market, l
 int quorQuoteData::GetMinuteDataByIndex(int market, long position, tagMinuteDataBase* out) {
     if (!out || !ValidMinute(market, position)) return -1;
     quor::scoped_lock lock(Lock(market));
-    const tagMinuteDataBase* series = m_minuteSeries[market][position];
+    const tagMinuteDataBase* series = m_minuteSeries[market][position].get();
     if (!series) return -1;
     memcpy(out, series, (size_t)_quorMaxMinuteBars[market] * sizeof(tagMinuteDataBase));
     return 1;
@@ -37,13 +37,11 @@ int quorQuoteData::GetMinuteDataByIndex(int market, long position, tagMinuteData
 
 void quorQuoteData::DeleteMinuteDataByIndex(int market, long position) {
     if (!ValidMinute(market, position)) return;
-    tagMinuteDataBase* old;
+    Block<tagMinuteDataBase> old;
     {
         quor::scoped_lock lock(Lock(market));
-        old = m_minuteSeries[market][position];
-        m_minuteSeries[market][position] = nullptr;
-    }
-    free(old);
+        old.swap(m_minuteSeries[market][position]);
+    }   // freed outside the lock
 }
 
 int quorQuoteData::GetMinuteNumByStkIndex(int market, int position) {

@@ -139,7 +139,7 @@ private:
     bool m_customTouched = false;
     bool m_indicatorsTouched = false;
 
-    CRITICAL_SECTION m_statusLock;
+    quor::critical_section m_statusLock;
     int m_statusPos = 0;
     wchar_t m_statusText[kStatusSlots][kStatusTextChars];
     wchar_t m_statusTitle[kStatusSlots][kStatusTitleChars];

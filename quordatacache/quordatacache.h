@@ -9,12 +9,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CString.h"
 #include "quorrecords.h"
+#include "unique_handle.h"
 
 #ifdef QUORDATACACHE_EXPORTS
 #define QUORDATA_API __declspec(dllexport)
@@ -278,14 +281,24 @@ public:
     double GetPriceReturnByLongSymbol(char*, long) { return 0.0534; }
 
 private:
+    // Blocks from calloc, freed by their owner (the arrays are sized at run time and zero-filled).
+    struct Free {
+        void operator()(void* block) const noexcept { free(block); }
+    };
+    template <class T>
+    using Block = std::unique_ptr<T[], Free>;
+    template <class T>
+    static Block<T> Calloc(size_t count, size_t extraBytes = 0) {
+        return Block<T>(static_cast<T*>(calloc(1, count * sizeof(T) + extraBytes)));
+    }
     struct Array {
-        char* data = nullptr;
+        Block<char> data;
         int capacity = 0;   // records allocated
     };
     enum { kSnapshots, kMinuteSnapshots, kMarketFlow, kMinuteFlow, kArrayKinds };
 
     static bool ValidMarket(long market) { return market >= 0 && market < kQuorMarketSlots; }
-    CRITICAL_SECTION* Lock(int market) { return &m_marketLock[market]; }
+    CRITICAL_SECTION* Lock(int market) { return m_marketLock[market].native(); }
     int GetOne(int kind, size_t size, int market, int position, void* out);
     int SetOne(int kind, size_t size, int market, int position, const void* in);
     int GetAll(int kind, size_t size, int market, void* out, int outCapacity);
@@ -297,13 +310,13 @@ private:
         return market >= 0 && market < kQuorMinuteMarkets && position >= 0 && position < kQuorMinuteSeriesPerMarket;
     }
 
-    CRITICAL_SECTION m_marketLock[kQuorMarketSlots];
+    quor::critical_section m_marketLock[kQuorMarketSlots];
     Array m_arrays[kArrayKinds][kQuorMarketSlots];
-    tagStockBaseIndex* m_codeList[kQuorMarketSlots];
+    Block<tagStockBaseIndex> m_codeList[kQuorMarketSlots];
     int m_count[kQuorMarketSlots];
     int m_capacity[kQuorMarketSlots];
     std::map<std::string, int> m_codeMap[kQuorMarketSlots];
-    tagMinuteDataBase* m_minuteSeries[kQuorMarketSlots][kQuorMinuteSeriesPerMarket];
+    Block<tagMinuteDataBase> m_minuteSeries[kQuorMarketSlots][kQuorMinuteSeriesPerMarket];
     int m_minuteCount[kQuorMarketSlots][kQuorMinuteSeriesPerMarket];
     unsigned long m_lastMarketVersion[kQuorMarketSlots];
     unsigned long m_lastTradeDate[kQuorMarketSlots];
@@ -312,19 +325,20 @@ private:
     int m_calendar[kQuorMarketSlots][kQuorCalendarDates];
     int m_calendarCount[kQuorMarketSlots];
 
-    CRITICAL_SECTION m_mktRingLock;
-    CRITICAL_SECTION m_minRingLock;
-    tagMARKETDATABase* m_mktRing;       // kQuorMarketRingSlots
-    tagMinuteDataBase* m_minRing;       // kQuorMinuteRingSlots
-    tagItemIndex2* m_mktLocators;
-    tagItemIndex2* m_minLocators;
-    long m_mktCounter;
-    long m_minCounter;
+    // The rings are allocated once, with the store, so that the push path never allocates.
+    quor::critical_section m_mktRingLock;
+    quor::critical_section m_minRingLock;
+    Block<tagMARKETDATABase> m_mktRing = Calloc<tagMARKETDATABase>(kQuorMarketRingSlots);
+    Block<tagMinuteDataBase> m_minRing = Calloc<tagMinuteDataBase>(kQuorMinuteRingSlots);
+    Block<tagItemIndex2> m_mktLocators = Calloc<tagItemIndex2>(kQuorMarketRingSlots);
+    Block<tagItemIndex2> m_minLocators = Calloc<tagItemIndex2>(kQuorMinuteRingSlots);
+    long m_mktCounter = 0;
+    long m_minCounter = 0;
 
     bool RequestDaily(int market, const char* code, int32_t fromDate);
-    CRITICAL_SECTION m_fetchLock;
-    HANDLE m_fetchEvent;
-    CRITICAL_SECTION m_fetchStateLock;   // the pending request below; innermost
+    quor::critical_section m_fetchLock;
+    quor::unique_event m_fetchEvent{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    quor::critical_section m_fetchStateLock;   // the pending request below; innermost
     int m_fetchMarket = -1;
     char m_fetchCode[16] = {};
     bool m_fetchWaiting = false;
@@ -366,7 +380,8 @@ QUORDATA_API int quorGetFileName(const wchar_t* path, CString& name);
 QUORDATA_C int quorDeleteDirectory(const wchar_t* folder);
 // Deletes the plain files in the folder that match the pattern: 1.
 QUORDATA_C int quorDeleteFiles(const wchar_t* folder, const wchar_t* pattern);
-// Deletes every file and sub-folder inside the folder; the folder stays: 1.
+// Deletes every file and sub-folder inside the folder; the folder stays: 1. The folder may end in
+// "\\*" (the shell passes "%sdata\\*"); a drive or the root is never emptied.
 QUORDATA_C int quorClearFiles(const wchar_t* folder);
 // Copies a folder tree into a new folder: 1. 0 for a null source, an existing target, or a target
 // that lies inside the source.

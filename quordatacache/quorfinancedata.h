@@ -110,7 +110,7 @@ private:
     };
     using IntervalList = std::unique_ptr<tagFuquanIndex, ListDeleter>;
 
-    CRITICAL_SECTION m_lock;
+    quor::critical_section m_lock;
     std::map<std::string, std::unique_ptr<tagFinanceDataBase>> m_financeBase;
     std::map<std::string, std::unique_ptr<tagSecurityMasterCode>> m_masterCode;
     std::map<std::string, IntervalList> m_fuquanIndex;

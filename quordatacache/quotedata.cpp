@@ -33,11 +33,8 @@ bool Scanned(int market) { return QuorIsFuturesMarket(market) || market == 13 ||
 }  // namespace
 
 quorQuoteData::quorQuoteData() {
-    for (auto& cs : m_marketLock) InitializeCriticalSection(&cs);
-    memset(m_codeList, 0, sizeof m_codeList);
     memset(m_count, 0, sizeof m_count);
     memset(m_capacity, 0, sizeof m_capacity);
-    memset(m_minuteSeries, 0, sizeof m_minuteSeries);
     memset(m_minuteCount, 0, sizeof m_minuteCount);
     memset(m_lastMarketVersion, 0, sizeof m_lastMarketVersion);
     memset(m_lastTradeDate, 0, sizeof m_lastTradeDate);
@@ -45,45 +42,16 @@ quorQuoteData::quorQuoteData() {
     m_minuteTo = 59;
     memset(m_calendar, 0, sizeof m_calendar);
     memset(m_calendarCount, 0, sizeof m_calendarCount);
-
-    // The rings are allocated once, here, so that the push path never allocates.
-    m_mktRing = static_cast<tagMARKETDATABase*>(calloc(kQuorMarketRingSlots, sizeof(tagMARKETDATABase)));
-    m_minRing = static_cast<tagMinuteDataBase*>(calloc(kQuorMinuteRingSlots, sizeof(tagMinuteDataBase)));
-    m_mktLocators = static_cast<tagItemIndex2*>(calloc(kQuorMarketRingSlots, sizeof(tagItemIndex2)));
-    m_minLocators = static_cast<tagItemIndex2*>(calloc(kQuorMinuteRingSlots, sizeof(tagItemIndex2)));
-    m_mktCounter = 0;
-    m_minCounter = 0;
-    InitializeCriticalSection(&m_mktRingLock);
-    InitializeCriticalSection(&m_minRingLock);
-    InitializeCriticalSection(&m_fetchLock);
-    InitializeCriticalSection(&m_fetchStateLock);
-    m_fetchEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
 
-quorQuoteData::~quorQuoteData() {
-    for (int m = 0; m < kQuorMarketSlots; ++m) FreeMarketLocked(m);
-    free(m_mktRing);
-    free(m_minRing);
-    free(m_mktLocators);
-    free(m_minLocators);
-    for (auto& cs : m_marketLock) DeleteCriticalSection(&cs);
-    DeleteCriticalSection(&m_mktRingLock);
-    DeleteCriticalSection(&m_minRingLock);
-    DeleteCriticalSection(&m_fetchLock);
-    DeleteCriticalSection(&m_fetchStateLock);
-    if (m_fetchEvent) CloseHandle(m_fetchEvent);
-}
+// Every array, list, series, ring, lock and the event have owners of their own.
+quorQuoteData::~quorQuoteData() = default;
 
 void quorQuoteData::FreeMarketLocked(int market) {
-    for (auto& kind : m_arrays) {
-        free(kind[market].data);
-        kind[market] = Array{};
-    }
-    free(m_codeList[market]);
-    m_codeList[market] = nullptr;
+    for (auto& kind : m_arrays) kind[market] = Array{};
+    m_codeList[market].reset();
     for (int i = 0; i < kQuorMinuteSeriesPerMarket; ++i) {
-        free(m_minuteSeries[market][i]);
-        m_minuteSeries[market][i] = nullptr;
+        m_minuteSeries[market][i].reset();
         m_minuteCount[market][i] = 0;
     }
     m_codeMap[market].clear();
@@ -98,9 +66,9 @@ void quorQuoteData::FreeMarketLocked(int market) {
 int quorQuoteData::SetStockCodeList(int market, const tagStockBaseIndex* records, int count, int capacity) {
     if (!ValidMarket(market) || count < 0 || count > capacity || capacity > kQuorMaxCodeList) return -1;
     if (count > 0 && !records) return -1;
-    auto* list = static_cast<tagStockBaseIndex*>(calloc(1, (size_t)capacity * sizeof(tagStockBaseIndex) + 100));
+    Block<tagStockBaseIndex> list = Calloc<tagStockBaseIndex>((size_t)capacity, 100);
     if (!list) return -1;
-    if (count > 0) memcpy(list, records, (size_t)count * sizeof(tagStockBaseIndex));
+    if (count > 0) memcpy(list.get(), records, (size_t)count * sizeof(tagStockBaseIndex));
 
     std::map<std::string, int> map;
     for (int i = 0; i < count; ++i) {
@@ -113,24 +81,21 @@ int quorQuoteData::SetStockCodeList(int market, const tagStockBaseIndex* records
         map[std::string(code.text, code.length)] = pos;
     }
 
-    tagStockBaseIndex* old;
     {
         quor::scoped_lock lock(Lock(market));
-        old = m_codeList[market];
-        m_codeList[market] = list;
+        m_codeList[market].swap(list);
         m_count[market] = count;
         m_capacity[market] = capacity;
         m_codeMap[market].swap(map);
     }
-    free(old);
-    return 1;
+    return 1;   // the old list goes with `list`, outside the lock
 }
 
 int quorQuoteData::GetStockCodeList(int market, tagStockBaseIndex* out, int outCapacity) {
     if (!ValidMarket(market) || !out) return -1;
     quor::scoped_lock lock(Lock(market));
     if (!m_codeList[market] || m_count[market] > outCapacity) return -1;
-    memcpy(out, m_codeList[market], (size_t)m_count[market] * sizeof(tagStockBaseIndex));
+    memcpy(out, m_codeList[market].get(), (size_t)m_count[market] * sizeof(tagStockBaseIndex));
     return 1;
 }
 
@@ -203,7 +168,7 @@ long quorQuoteData::FindLocked(int market, const char* code, size_t length, bool
     std::string key(code, length);
     auto it = map.find(key);
     if (it != map.end()) return it->second < m_count[market] ? it->second : -1;
-    const tagStockBaseIndex* list = m_codeList[market];
+    const tagStockBaseIndex* list = m_codeList[market].get();
     if (!searchList || !list) return -1;
 
     long found = -1;

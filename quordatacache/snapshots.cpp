@@ -13,7 +13,7 @@ int quorQuoteData::GetOne(int kind, size_t size, int market, int position, void*
     quor::scoped_lock lock(Lock(market));
     const Array& a = m_arrays[kind][market];
     if (!a.data || position < 0 || position >= m_count[market] || position >= a.capacity) return -1;
-    memcpy(out, a.data + (size_t)position * size, size);
+    memcpy(out, a.data.get() + (size_t)position * size, size);
     return 1;
 }
 
@@ -22,7 +22,7 @@ int quorQuoteData::SetOne(int kind, size_t size, int market, int position, const
     quor::scoped_lock lock(Lock(market));
     Array& a = m_arrays[kind][market];
     if (!a.data || position < 0 || position >= m_count[market] || position >= a.capacity) return -1;
-    memcpy(a.data + (size_t)position * size, in, size);
+    memcpy(a.data.get() + (size_t)position * size, in, size);
     return 1;
 }
 
@@ -32,25 +32,22 @@ int quorQuoteData::GetAll(int kind, size_t size, int market, void* out, int outC
     const Array& a = m_arrays[kind][market];
     int count = m_count[market];
     if (!a.data || count > a.capacity || count > outCapacity) return -1;
-    memcpy(out, a.data, (size_t)count * size);
+    memcpy(out, a.data.get(), (size_t)count * size);
     return 1;
 }
 
 int quorQuoteData::SetAll(int kind, size_t size, int market, const void* in, int count, int capacity) {
     if (!ValidMarket(market) || count < 0 || count > capacity || capacity > kQuorMaxCodeList) return -1;
-    char* data = static_cast<char*>(calloc(1, (size_t)capacity * size + 100));
+    Block<char> data = Calloc<char>((size_t)capacity * size, 100);
     if (!data) return -1;
-    if (in && count > 0) memcpy(data, in, (size_t)count * size);
-    char* old;
+    if (in && count > 0) memcpy(data.get(), in, (size_t)count * size);
     {
         quor::scoped_lock lock(Lock(market));
         Array& a = m_arrays[kind][market];
-        old = a.data;
-        a.data = data;
+        a.data.swap(data);
         a.capacity = capacity;
     }
-    free(old);
-    return 1;
+    return 1;   // the old array goes with `data`, outside the lock
 }
 
 #define QUOR_ARRAY_FAMILY(Name, Record, Kind)                                                       \
@@ -123,29 +120,29 @@ bool LocatorOf(CRITICAL_SECTION* cs, long slots, const tagItemIndex2* locators, 
 }  // namespace
 
 long quorQuoteData::cacheMktSnapshot(const tagItemIndex* item, const tagMARKETDATABase& snapshot) {
-    return CacheInRing(&m_mktRingLock, m_mktCounter, kQuorMarketRingSlots - 1, m_mktRing, m_mktLocators, item,
+    return CacheInRing(m_mktRingLock.native(), m_mktCounter, kQuorMarketRingSlots - 1, m_mktRing.get(), m_mktLocators.get(), item,
                        snapshot);
 }
 
 long quorQuoteData::cacheMinSnapshot(const tagItemIndex* item, const tagMinuteDataBase& minute) {
-    return CacheInRing(&m_minRingLock, m_minCounter, kQuorMinuteRingSlots - 1, m_minRing, m_minLocators, item,
+    return CacheInRing(m_minRingLock.native(), m_minCounter, kQuorMinuteRingSlots - 1, m_minRing.get(), m_minLocators.get(), item,
                        minute);
 }
 
 bool quorQuoteData::getMktItemPointerByIndex(unsigned long slot, tagItemIndex2* out) {
-    return LocatorOf(&m_mktRingLock, kQuorMarketRingSlots, m_mktLocators, slot, out);
+    return LocatorOf(m_mktRingLock.native(), kQuorMarketRingSlots, m_mktLocators.get(), slot, out);
 }
 
 bool quorQuoteData::getMinItemPointerByIndex(unsigned long slot, tagItemIndex2* out) {
-    return LocatorOf(&m_minRingLock, kQuorMinuteRingSlots, m_minLocators, slot, out);
+    return LocatorOf(m_minRingLock.native(), kQuorMinuteRingSlots, m_minLocators.get(), slot, out);
 }
 
 bool quorQuoteData::getMktSnapshotFromCache(tagItemIndex2 locator, tagMARKETDATABase& out) {
-    return ReadFromRing(&m_mktRingLock, kQuorMarketRingSlots, m_mktRing, m_mktLocators, locator, out);
+    return ReadFromRing(m_mktRingLock.native(), kQuorMarketRingSlots, m_mktRing.get(), m_mktLocators.get(), locator, out);
 }
 
 bool quorQuoteData::getMinSnapshotFromCache(tagItemIndex2 locator, tagMinuteDataBase& out) {
-    return ReadFromRing(&m_minRingLock, kQuorMinuteRingSlots, m_minRing, m_minLocators, locator, out);
+    return ReadFromRing(m_minRingLock.native(), kQuorMinuteRingSlots, m_minRing.get(), m_minLocators.get(), locator, out);
 }
 
 int quorQuoteData::getTMSectionFromTimestamp(int market, long tenths) {

@@ -1,5 +1,5 @@
 // Tick subscriptions of instruments, handed to the subscription registry.
-#include "quorsocketcomm.h"   // WinSock before <windows.h>
+#include "quorsocketcomm.h"
 
 #include <cstring>
 #include <cwchar>

@@ -1,35 +1,67 @@
-// Folding live snapshots into the day array of minute bars. The records are addressed by byte
-// offset because the compact layouts share only the head and a group tail with tagMinuteDataBase.
+// Folding live snapshots into the day array of minute bars. The bars are addressed through the
+// offsets of tagMinuteDataBase's fields because the compact layouts share only its head and a
+// group tail with it.
 #include <cstring>
 
 #include "quormarkets.h"
 #include "quormathbase.h"
+#include "quorzipunit.h"
 #include "sessions.h"
 
 using namespace quormath;
 
 namespace {
 
-// Byte offsets in a minute record (the compact layouts use the same ones).
+// Offsets of the minute record's fields; the compact layouts of layout 0 keep the same head and
+// the same group tail, so one set serves both.
+#define MINUTE(field) (int)offsetof(tagMinuteDataBase, field)
+#define FUTURES(field) (int)(offsetof(tagMinuteDataBase, ext) + offsetof(tagMinuteFuturesExt, field))
+#define COMMODITY(field) (int)(offsetof(tagMinuteDataBase, ext) + offsetof(tagMinuteCommodityExt, field))
+#define OPTION(field) (int)(offsetof(tagMinuteDataBase, ext) + offsetof(tagMinuteOptionExt, field))
+#define SNAP(field) (int)offsetof(tagMARKETDATABase, field)
 enum : int {
-    kPhase = 0, kTime = 1, kFlag = 5, kOpen = 6, kHigh = 10, kLow = 14, kClose = 18, kAverage = 22,
-    kVolume = 26, kAmount = 34, kDayHigh = 42, kDayLow = 46, kDayVolume = 50, kDayAmount = 58,
-    kTradeDate = 66, kPreClose = 70, kTail = 74,
+    kPhase = MINUTE(state), kTime = MINUTE(time), kFlag = MINUTE(snapshotFlag), kOpen = MINUTE(open),
+    kHigh = MINUTE(high), kLow = MINUTE(low), kClose = MINUTE(close), kAverage = MINUTE(averagePrice),
+    kVolume = MINUTE(volume), kAmount = MINUTE(amount), kDayHigh = MINUTE(dayHigh), kDayLow = MINUTE(dayLow),
+    kDayVolume = MINUTE(dayVolume), kDayAmount = MINUTE(dayAmount), kTradeDate = MINUTE(tradeDate),
+    kPreClose = MINUTE(refPrice), kTail = MINUTE(ext),
+    // Futures tail (markets 2-6).
+    kFutPreSettle = FUTURES(preSettle), kFutSettle = FUTURES(settle), kFutPreOpenInterest = FUTURES(preOpenInterest),
+    kFutOpenInterest = FUTURES(openInterest), kFutRelatedFlag = FUTURES(relatedFlag),
+    kFutCode1 = FUTURES(relatedCode1), kFutCode2 = FUTURES(relatedCode2), kFutRelatedValue = FUTURES(relatedValue),
+    kFutEnd = kTail + (int)sizeof(tagMinuteFuturesExt),
+    // Commodity tail (markets 7-9).
+    kComPreSettle = COMMODITY(preSettle), kComSettle = COMMODITY(settle), kComValue3 = COMMODITY(value3),
+    kComEnd = COMMODITY(unused),
+    // Option tail (markets 10-12).
+    kOptPrice = OPTION(price), kOptValue1 = OPTION(value1), kOptValue2 = OPTION(value2),
+    kOptValue64 = OPTION(value64), kOptValue4 = OPTION(value4), kOptText = OPTION(text), kOptEnd = OPTION(unused),
 };
-static_assert(offsetof(tagMinuteDataBase, dayLow) == kDayLow && offsetof(tagMinuteDataBase, tradeDate) == kTradeDate &&
-              offsetof(tagMinuteDataBase, refPrice) == kPreClose && offsetof(tagMinuteDataBase, ext) == kTail,
-              "minute record offsets used by the merge");
-
-// Snapshot fields read by offset.
+// Snapshot fields the merge reads.
 enum : int {
-    kSnapPhase = 0, kSnapTime = 1, kSnapPreClose = 5, kSnapHigh = 13, kSnapLow = 17, kSnapLast = 21,
-    kSnapVolume = 269, kSnapAmount = 277, kSnap285 = 285, kSnap289 = 289, kSnap293 = 293, kSnap297 = 297,
-    kSnap301 = 301, kSnapText304 = 304, kSnapText309 = 309, kSnapText319 = 319, kSnap334 = 334,
-    kSnapTradeDate = 346, kSnapFlag = 353, kSnapAverage = 383,
+    kSnapPhase = SNAP(state), kSnapTime = SNAP(time), kSnapPreClose = SNAP(preClose), kSnapHigh = SNAP(high),
+    kSnapLow = SNAP(low), kSnapLast = SNAP(last), kSnapVolume = SNAP(volume), kSnapAmount = SNAP(amount),
+    kSnapPreSettle = SNAP(preSettle), kSnapExtra2 = SNAP(extra2), kSnapOpenInterest = SNAP(openInterest),
+    kSnapRelatedFlag = SNAP(relatedFlag), kSnapCode1 = SNAP(relatedCode1), kSnapCode2 = SNAP(relatedCode2),
+    kSnapRelatedValue = SNAP(relatedValue), kSnapTradeDate = SNAP(tradeDate), kSnapFlag = SNAP(snapshotFlag),
+    kSnapAverage = SNAP(averagePrice),
+    // An option snapshot keeps its own values in the futures fields' place (see quorzipunit.h).
+    kSnapOptionValue1 = kZipOptionValue1Offset, kSnapOptionValue2 = kZipOptionValue2Offset,
+    kSnapOptionText = kZipOptionRawOffset,
 };
-static_assert(offsetof(tagMARKETDATABase, volume) == kSnapVolume && offsetof(tagMARKETDATABase, tradeDate) ==
-              kSnapTradeDate && offsetof(tagMARKETDATABase, averagePrice) == kSnapAverage,
-              "snapshot offsets used by the merge");
+#undef MINUTE
+#undef FUTURES
+#undef COMMODITY
+#undef OPTION
+#undef SNAP
+// The runs copied in one piece: previous settlement, settlement, extra value 2 and open interest of
+// the snapshot lie one after another, as do the four values at the head of each tail; the
+// compact layouts end where their tail does.
+static_assert(kSnapExtra2 == kSnapPreSettle + 8 && kSnapOpenInterest == kSnapPreSettle + 12 &&
+              kFutOpenInterest == kFutPreSettle + 12 && kComValue3 == kComPreSettle + 8 &&
+              kOptValue64 == kOptPrice + 12 && kOptValue4 == kOptPrice + 20,
+              "fields copied as one run");
+static_assert(kFutEnd == 127 && kComEnd == 86 && kOptEnd == 110, "the compact layouts' sizes");
 
 enum class Group { kStock, kFutures, kCommodity, kOption };
 
@@ -70,12 +102,12 @@ void CopyText(uint8_t* to, int toOff, const uint8_t* from, int fromOff, int widt
     std::memset(to + toOff + n, 0, width - n);
 }
 
-// Futures tail from 90 on: the three bytes, both codes and the value at 123.
+// Futures tail from the related-code flag on: the three bytes, both codes and the related value.
 void CopyFuturesTailFrom90(uint8_t* bar, const uint8_t* snap) {
-    std::memcpy(bar + 90, snap + kSnap301, 3);
-    CopyText(bar, 93, snap, kSnapText304, 15);
-    CopyText(bar, 108, snap, kSnapText319, 15);
-    Copy32(bar, 123, snap, kSnap334);
+    std::memcpy(bar + kFutRelatedFlag, snap + kSnapRelatedFlag, 3);   // the flag and futures bytes 2-3
+    CopyText(bar, kFutCode1, snap, kSnapCode1, 15);
+    CopyText(bar, kFutCode2, snap, kSnapCode2, 15);
+    Copy32(bar, kFutRelatedValue, snap, kSnapRelatedValue);
 }
 
 struct Pick {
@@ -160,7 +192,7 @@ void OpenFirstSlot(uint8_t* bar, int market, bool auction, Group group, const ui
         price = instrument.preSettle;
         average = price * 10;
     } else if (group == Group::kCommodity) {
-        const int32_t settle = Get32(snap, kSnap285);
+        const int32_t settle = Get32(snap, kSnapPreSettle);
         if (settle >= 1) price = settle;
         average = market == 8 ? 0 : price * 10;
     }
@@ -171,25 +203,25 @@ void OpenFirstSlot(uint8_t* bar, int market, bool auction, Group group, const ui
     case Group::kStock:
         break;
     case Group::kFutures:
-        Put32(bar, 74, instrument.preSettle);
-        Put32(bar, 78, 0);
-        Put32(bar, 82, instrument.preOpenInterest);
-        Put32(bar, 86, instrument.preOpenInterest);
+        Put32(bar, kFutPreSettle, instrument.preSettle);
+        Put32(bar, kFutSettle, 0);
+        Put32(bar, kFutPreOpenInterest, instrument.preOpenInterest);
+        Put32(bar, kFutOpenInterest, instrument.preOpenInterest);
         CopyFuturesTailFrom90(bar, snap);
         break;
     case Group::kCommodity:
-        Copy32(bar, 74, snap, kSnap285);
-        Put32(bar, 78, 0);
-        Copy32(bar, 82, snap, kSnap293);
+        Copy32(bar, kComPreSettle, snap, kSnapPreSettle);
+        Put32(bar, kComSettle, 0);
+        Copy32(bar, kComValue3, snap, kSnapExtra2);
         break;
     case Group::kOption:
-        Put32(bar, 74, instrument.preSettle);
-        Put32(bar, 78, 0);
-        Copy32(bar, 82, snap, kSnap293);
-        Copy32(bar, 86, snap, kSnap297);
-        Copy32(bar, 90, snap, kSnap301);
-        Put32(bar, 94, 0);
-        CopyText(bar, 98, snap, kSnapText309, 12);
+        Put32(bar, kOptPrice, instrument.preSettle);
+        Put32(bar, kOptValue1, 0);
+        Copy32(bar, kOptValue2, snap, kSnapOptionValue1);
+        Copy32(bar, kOptValue64, snap, kSnapOptionValue2);          // the low half of the 64-bit value
+        Copy32(bar, kOptValue64 + 4, snap, kSnapOptionValue2 + 4);  // and its high half
+        Put32(bar, kOptValue4, 0);
+        CopyText(bar, kOptText, snap, kSnapOptionText, 12);
         break;
     }
 }
@@ -205,9 +237,9 @@ void CarryForward(uint8_t* bar, const uint8_t* prev, int market, Group group, in
     Put64(bar, kAmount, 0);
     switch (group) {
     case Group::kStock: break;
-    case Group::kFutures: std::memcpy(bar + 74, prev + 74, 127 - 74); break;
-    case Group::kCommodity: std::memcpy(bar + 74, prev + 74, 12); break;
-    case Group::kOption: std::memcpy(bar + 74, prev + 74, 110 - 74); break;
+    case Group::kFutures: std::memcpy(bar + kTail, prev + kTail, kFutEnd - kTail); break;
+    case Group::kCommodity: std::memcpy(bar + kTail, prev + kTail, kComEnd - kTail); break;
+    case Group::kOption: std::memcpy(bar + kTail, prev + kTail, kOptEnd - kTail); break;
     }
     Put32(bar, kTime, label);
     if (market == 6 || market == 7) bar[kPhase] = label < 612599 ? 2 : 1;
@@ -266,15 +298,17 @@ void Fold(uint8_t* bar, const uint8_t* prev, Group group, const uint8_t* snap, i
     case Group::kStock:
         break;
     case Group::kFutures:
-        std::memcpy(bar + 74, snap + kSnap285, 16);
+        // Previous settlement, settlement, extra value 2 (the previous open interest) and open interest.
+        std::memcpy(bar + kFutPreSettle, snap + kSnapPreSettle, kFutRelatedFlag - kFutPreSettle);
         CopyFuturesTailFrom90(bar, snap);
         break;
     case Group::kOption:
-        std::memcpy(bar + 74, snap + kSnap285, 24);
-        CopyText(bar, 98, snap, kSnapText309, 12);
+        // The six values from the previous settlement on, the option's own ones included.
+        std::memcpy(bar + kOptPrice, snap + kSnapPreSettle, kOptText - kOptPrice);
+        CopyText(bar, kOptText, snap, kSnapOptionText, 12);
         break;
     case Group::kCommodity:
-        std::memcpy(bar + 74, snap + kSnap285, 12);
+        std::memcpy(bar + kComPreSettle, snap + kSnapPreSettle, kComEnd - kComPreSettle);
         break;
     }
 

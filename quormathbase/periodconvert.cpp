@@ -237,8 +237,9 @@ int convert_minute_frequency(int market, int period, const tagMinuteDataBase* in
     const int group = GroupOfMarket(market), p = PeriodIndex(period);
     if (!in || !out || count <= 0 || group < 0 || p < 0) return 0;
 
-    int written = 0;           // output bars started
-    bool lastComplete = false; // the newest output bar has seen its window's last label
+    int written = 0;     // output bars started
+    int completed = 0;   // of them, windows whose last label has arrived
+    bool lastComplete = false;
     int currentDay = 0, outDay = -1, currentWindow = -1, previousDate = 0;
     bool haveBar = false;
     for (int i = 0; i < count; ++i) {
@@ -267,10 +268,18 @@ int convert_minute_frequency(int market, int period, const tagMinuteDataBase* in
         if (tenths) windowEnd = windowEnd * 10 + 9;
         FoldMinute(out[written - 1], bar, windowEnd);
         if (anchor) *anchor = 0;
-        if (hit.last) lastComplete = true;
+        // A window is complete only once its own last label has been folded in: one whose last
+        // minute never came stays incomplete although later windows follow it.
+        if (hit.last && !lastComplete) {
+            lastComplete = true;
+            ++completed;
+        }
     }
+    // Every bar written is reported, the forming one included. When the last window is
+    // complete there is no forming bar: counting one more would hand the caller a zeroed
+    // record, or one past an output sized one bar per window.
     if (outCount) *outCount = written;
-    return lastComplete ? written : (written > 0 ? written - 1 : 0);
+    return completed;
 }
 
 void convert_daily_frequency(int period, const tagHistoryData* in, int count, tagHistoryData* out, int* outCount) {

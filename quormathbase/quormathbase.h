@@ -79,8 +79,9 @@ QUORMATH_C int merge_minute_data_from_market(int layout, bool withAuction, void*
 // bars along the market group's fixed windows. One output bar per window touched, days after one
 // another; the output is cleared bar by bar as it is started. *outCount on entry: the capacity of
 // `out` in bars, or 0 (or less) when `out` holds `count` bars, which always suffices; on return
-// the number of output bars written. Result: the number of those that are complete (all but a
-// last, forming one). *anchor set (1) on the first call of a series: output starts at the first
+// the number of output bars written. Result: the number of those that are complete, that is whose
+// window's last label was among the input (a window whose last minute never came stays
+// incomplete, also when later windows follow it). *anchor set (1) on the first call of a series: output starts at the first
 // bar that opens a window; it is cleared once an output bar is written. `tenths`: the bars' time
 // field is in tenths of a second (true) or in seconds (false, as the history chart passes).
 // Callers pass (market, period, in, count, out, &outCount, &anchor, tenths).

@@ -150,7 +150,7 @@ void set_logdir(const wchar_t* folder, const wchar_t* /*reserved*/) {
     TheLog().SetFolder(folder);
 }
 
-void write_log(const wchar_t* format, ...) {
+void (write_log)(const wchar_t* format, ...) {
     if (!format) return;
     if (HasCountConversion(format)) {
         TheLog().Write(format);

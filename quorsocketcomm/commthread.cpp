@@ -121,6 +121,7 @@ void DefaultLocalTime(SYSTEMTIME* out) { ::GetLocalTime(out); }
 std::atomic<void (*)(SYSTEMTIME*)> g_localTime{&DefaultLocalTime};
 std::atomic<DWORD> g_retryWaitMs{3000};
 std::atomic<void (*)()> g_retryWaitStarted{nullptr};
+std::atomic<bool (*)(const char*, in_addr*)> g_resolver{nullptr};   // null: the system's lookup
 
 // What the thread posts by pointer lives in rings of static slots: a receiver that reads the
 // text or the reply late still finds it intact after the thread has moved on or ended.
@@ -221,97 +222,138 @@ void WaitBeforeRetry() {
     Stopping(g_retryWaitMs.load());
 }
 
-DWORD WINAPI CommThread(void* parameter) {
-    quorSocket* connection = static_cast<quorSocket*>(parameter);
-    ::CoInitialize(nullptr);
-    unsigned short counter = 100;
-    SYSTEMTIME lastCheck = {};
-    int lastMinute = 200;   // 200: not yet seen; 100: a keep-alive is due
-    bool report = true;
-    // Signalled while the connection has bytes to read (the socket is non-blocking meanwhile;
-    // its send and receive loops wait for readiness themselves).
-    quor::unique_event readable(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    SOCKET watched = INVALID_SOCKET;
+// The work of the communication thread. Every pass does, in this order: the connection check
+// (re-login after a reconnect) when one is due, the receipt of at most one frame, and the sending
+// of the keep-alive or of one queued request. A pass with nothing to do waits for a request, for
+// bytes on the socket or for the stop, so neither a request nor a reply waits on a timer.
+class CommLoop {
+public:
+    explicit CommLoop(quorSocket* connection)
+        : connection_(connection), readable_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
-    while (!Stopping(0)) {
-        if (++counter > 10) {
-            g_localTime.load()(&lastCheck);
-            int reconnected = 0;
-            if (!connection->check_connect(reconnected)) {
-                if (report) {
-                    PostStatus(connection, QUOR_STATUS_CONNECTION_LOST, L"%s", LoginText(kLoginStatusConnectionLost));
-                    report = false;
-                }
-                WaitBeforeRetry();
+    void Run() {
+        while (!Stopping(0)) {
+            if (CheckDue()) {
+                const Check check = CheckConnection();
+                if (check == Check::EndThread) break;
+                if (check == Check::TryAgain) continue;
+            }
+            bool received = false;
+            const Receive receive = ReceiveOneFrame(received);
+            if (receive == Receive::EndThread) break;
+            if (receive == Receive::Failed) {
+                checkDue_ = true;
                 continue;
             }
-            if (reconnected) {
-                watched = INVALID_SOCKET;   // a new socket, possibly under the old handle value
-                unsigned long command = cmd_userlogon, replyLength = 0;
-                char* reply = connection->send_command(command, connection->m_login, kLoginRequestSize,
-                                                       kLoginReplySize, replyLength, nullptr);
-                if (!reply) {
-                    // Nothing came back: wait as after a failed connect before the next attempt.
-                    WaitBeforeRetry();
-                    continue;
-                }
-                uint32_t status;
-                memcpy(&status, reply, sizeof status);
-                if (status != 0) {
-                    connection->close();
-                    PostStatus(connection, QUOR_STATUS_CONNECTION_LOST, L" 用户重新登录失败，%s", LoginText(status));
-                    break;
-                }
-                char* copy = g_reloginRing[g_reloginNext.fetch_add(1) % kRingSlots];
-                memcpy(copy, reply, kLoginReplySize);
-                PostStatus(connection, QUOR_STATUS_CONNECTION_RESTORED, L"%s", L"用户重新登录成功。");
-                if (HWND main = g_mainFrame.load()) ::PostMessageW(main, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(copy));
-                lastMinute = 100;
-                report = true;
-            }
-            counter = 0;
+            if (!SendKeepAliveOrNextRequest() && !received) WaitForWork();
         }
+    }
 
+private:
+    enum class Check { Healthy, TryAgain, EndThread };
+    enum class Receive { NothingOrDelivered, Failed, EndThread };
+
+    // The connection is checked on the first pass, every kCheckEvery passes after a healthy
+    // check, at every pass after a failure, and after an idle wait ran out (so the minute is
+    // read again for the keep-alive while nothing else happens).
+    static constexpr unsigned kCheckEvery = 11;
+    static constexpr DWORD kIdleWaitMs = 50;
+
+    bool CheckDue() {
+        if (!checkDue_ && ++passesSinceCheck_ < kCheckEvery) return false;
+        return true;
+    }
+
+    // Reads the clock, checks the socket, and after a reconnect logs in again. TryAgain: the
+    // connection is not usable yet (after the pause before the next attempt); the next pass
+    // checks again.
+    Check CheckConnection() {
+        g_localTime.load()(&lastCheck_);
+        int reconnected = 0;
+        if (!connection_->check_connect(reconnected)) {
+            ReportLossOnce();
+            WaitBeforeRetry();
+            return Check::TryAgain;
+        }
+        if (reconnected) {
+            watched_ = INVALID_SOCKET;   // a new socket, possibly under the old handle value
+            const Check login = LogInAgain();
+            if (login != Check::Healthy) return login;
+        }
+        checkDue_ = false;
+        passesSinceCheck_ = 0;
+        return Check::Healthy;
+    }
+
+    void ReportLossOnce() {
+        if (!lossReported_) {
+            PostStatus(connection_, QUOR_STATUS_CONNECTION_LOST, L"%s", LoginText(kLoginStatusConnectionLost));
+            lossReported_ = true;
+        }
+    }
+
+    Check LogInAgain() {
+        unsigned long command = cmd_userlogon, replyLength = 0;
+        char* reply = connection_->send_command(command, connection_->m_login, kLoginRequestSize, kLoginReplySize,
+                                                replyLength, nullptr);
+        if (!reply) {
+            // Nothing came back: wait as after a failed connect before the next attempt.
+            WaitBeforeRetry();
+            return Check::TryAgain;
+        }
+        uint32_t status;
+        memcpy(&status, reply, sizeof status);
+        if (status != 0) {
+            connection_->close();
+            PostStatus(connection_, QUOR_STATUS_CONNECTION_LOST, L" 用户重新登录失败，%s", LoginText(status));
+            return Check::EndThread;
+        }
+        char* copy = g_reloginRing[g_reloginNext.fetch_add(1) % kRingSlots];
+        memcpy(copy, reply, kLoginReplySize);
+        PostStatus(connection_, QUOR_STATUS_CONNECTION_RESTORED, L"%s", L"用户重新登录成功。");
+        if (HWND main = g_mainFrame.load()) ::PostMessageW(main, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(copy));
+        keepAliveDue_ = true;   // the server hears from us at once after a re-login
+        lossReported_ = false;
+        return Check::Healthy;
+    }
+
+    Receive ReceiveOneFrame(bool& received) {
         unsigned long command = 0, length = 0;
         HWND window = nullptr;
         int failed = 0;
-        if (char* payload = connection->check_remote_data(command, length, window, failed)) {
+        if (char* payload = connection_->check_remote_data(command, length, window, failed)) {
+            received = true;
             ::InterlockedExchangeAdd64(&_downloadBytes, (LONG64)length);
             if (command == cmd_session_end) {
-                connection->close();
-                connection->m_kicked = 1;
-                PostStatus(connection, QUOR_STATUS_CONNECTION_LOST, L"%s", LoginText(kLoginStatusLoggedInElsewhere));
-                break;
+                connection_->close();
+                connection_->m_kicked = 1;
+                PostStatus(connection_, QUOR_STATUS_CONNECTION_LOST, L"%s", LoginText(kLoginStatusLoggedInElsewhere));
+                return Receive::EndThread;
             }
             Deliver(command, payload, length, window);
         }
-        if (failed) {
-            counter = 100;
-            continue;
-        }
+        return failed ? Receive::Failed : Receive::NothingOrDelivered;
+    }
 
-        if (lastMinute == 200) lastMinute = lastCheck.wMinute;
+    // The keep-alive when the minute of the last check differs from the one it last went out in
+    // (or a re-login asked for it), else the front request. False when there was nothing to send.
+    bool SendKeepAliveOrNextRequest() {
+        if (!minuteSeen_) {
+            lastMinute_ = lastCheck_.wMinute;
+            minuteSeen_ = true;
+        }
         RequestNode* node = nullptr;
-        if (lastMinute == lastCheck.wMinute) {
-            node = g_queue.PopFront();
-            if (!node) {
-                // Idle: nap for at most a millisecond, waking at once for a new request or for
-                // incoming bytes, so neither waits for the nap to end.
-                if (watched != connection->m_socket) {
-                    watched = connection->m_socket;
-                    if (watched != INVALID_SOCKET) ::WSAEventSelect(watched, readable.get(), FD_READ | FD_CLOSE);
-                }
-                HANDLE wake[3] = {g_stop.get(), g_queued.get(), readable.get()};
-                ::WaitForMultipleObjects(watched != INVALID_SOCKET ? 3 : 2, wake, FALSE, 1);
-                continue;
-            }
-        } else {
-            lastMinute = lastCheck.wMinute;
+        if (keepAliveDue_ || lastMinute_ != lastCheck_.wMinute) {
+            lastMinute_ = lastCheck_.wMinute;
+            keepAliveDue_ = false;
             const char zero[4] = {};
             node = NewNode(cmd_activeping, zero, sizeof zero, 0);
-            if (!node) continue;
+            if (!node) return true;   // no memory this pass: try again on the next
+        } else {
+            node = g_queue.PopFront();
+            if (!node) return false;
         }
-        if (connection->post_command(node->command, node->payload, node->length, HwndFromWire(node->window))) {
+        if (connection_->post_command(node->command, node->payload, node->length, HwndFromWire(node->window))) {
             ::InterlockedExchangeAdd64(&_uploadBytes, (LONG64)node->length);
             wchar_t line[96];
             _snwprintf(line, 95, L"post_command-%s,%d\r\n", quorCommandName(node->command), (int)node->length);
@@ -319,12 +361,45 @@ DWORD WINAPI CommThread(void* parameter) {
             ::OutputDebugStringW(line);
             ReleaseNode(node);
         } else {
-            counter = 100;
+            checkDue_ = true;
             g_queue.PushFront(node);   // first to go after the reconnect
         }
+        return true;
     }
 
-    connection->close();
+    // Sleeps until a request is queued, bytes arrive, the stop is asked for, or kIdleWaitMs pass;
+    // a wait that runs out makes the next pass check the connection and the clock.
+    void WaitForWork() {
+        if (watched_ != connection_->m_socket) {
+            watched_ = connection_->m_socket;
+            if (watched_ != INVALID_SOCKET) ::WSAEventSelect(watched_, readable_.get(), FD_READ | FD_CLOSE);
+        }
+        HANDLE wake[3] = {g_stop.get(), g_queued.get(), readable_.get()};
+        const DWORD count = watched_ != INVALID_SOCKET ? 3 : 2;
+        if (::WaitForMultipleObjects(count, wake, FALSE, kIdleWaitMs) == WAIT_TIMEOUT) checkDue_ = true;
+    }
+
+    quorSocket* connection_;
+    // Signalled while the socket has bytes to read (WSAEventSelect keeps the socket non-blocking,
+    // as it is anyway: its send and receive loops wait for readiness themselves).
+    quor::unique_event readable_;
+    SOCKET watched_ = INVALID_SOCKET;
+    SYSTEMTIME lastCheck_ = {};
+    bool checkDue_ = true;
+    unsigned passesSinceCheck_ = 0;
+    bool lossReported_ = false;    // one status message per outage
+    bool minuteSeen_ = false;      // lastMinute_ holds the minute of a check
+    int lastMinute_ = 0;           // minute in which the last keep-alive went out (or the first seen)
+    bool keepAliveDue_ = false;    // set by a re-login
+};
+
+DWORD WINAPI CommThread(void* parameter) {
+    ::CoInitialize(nullptr);
+    {
+        CommLoop loop(static_cast<quorSocket*>(parameter));
+        loop.Run();
+    }
+    static_cast<quorSocket*>(parameter)->close();
     ::CoUninitialize();
     return 0;
 }
@@ -335,6 +410,8 @@ namespace quorcomm {
 bool StopRequested() {
     return g_stop && ::WaitForSingleObject(g_stop.get(), 0) == WAIT_OBJECT_0;
 }
+HANDLE StopEvent() { return g_stop.get(); }
+bool (*NameResolver())(const char*, in_addr*) { return g_resolver.load(); }
 }  // namespace quorcomm
 
 extern "C" {
@@ -382,14 +459,12 @@ void quorSocketExit() {
         return;
     }
     ::SetEvent(g_stop.get());
-    // Every wait of the thread watches the stop event, so it ends on its own well within this.
-    // It is never terminated, which could leave a lock or the allocator held; should it still
-    // run, both handles are left to it rather than closed under it.
-    if (::WaitForSingleObject(g_thread.get(), 3000) != WAIT_OBJECT_0) {
-        g_thread.release();
-        g_stop.release();
-        return;
-    }
+    // Every wait of the thread watches the stop event and a name lookup is left to a thread of
+    // its own, so the thread ends within one slice of its waits. It is waited for until it has
+    // ended, never terminated (that could leave the allocator or a lock held for the rest of the
+    // shutdown) and never given up on: the stop event and the handle stay until it has ended, so
+    // it always sees the stop, and quorSocketInit cannot start a second thread beside it.
+    ::WaitForSingleObject(g_thread.get(), INFINITE);
     g_thread.reset();
     g_stop.reset();
 }
@@ -405,6 +480,7 @@ void quorSocketSetTestHooks(const quorSocketTestHooks* hooks) {
     g_localTime.store(hooks && hooks->localTime ? hooks->localTime : &DefaultLocalTime);
     g_retryWaitMs.store(hooks && hooks->retryWaitMs ? hooks->retryWaitMs : 3000);
     g_retryWaitStarted.store(hooks ? hooks->retryWaitStarted : nullptr);
+    g_resolver.store(hooks ? hooks->resolve : nullptr);
 }
 
 long quorSocketDroppedFrames() {

@@ -5,10 +5,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "commstate.h"
+#include "framezlib.h"
 
 namespace {
 
@@ -36,14 +39,17 @@ bool WaitSocket(SOCKET s, bool read, DWORD timeoutMs) {
     }
 }
 
-// A dotted IPv4 address or the first address of the name; false when it cannot be resolved.
-bool ResolveIPv4(const char* host, in_addr* out) {
-    if (!host || !*host) return false;
-    unsigned long a = ::inet_addr(host);
-    if (a != INADDR_NONE || strcmp(host, "255.255.255.255") == 0) {
-        out->s_addr = a;
-        return true;
-    }
+// Bounded copy of a fixed text field that may lack its terminator.
+void CopyField(char* out, size_t outSize, const char* in, size_t inSize) {
+    size_t n = strnlen(in, inSize);
+    n = std::min(n, outSize - 1);
+    memcpy(out, in, n);
+    out[n] = 0;
+}
+
+constexpr DWORD kLookupTimeoutMs = 10000;   // a name not resolved by then counts as unresolvable
+
+bool SystemLookup(const char* host, in_addr* out) {
     addrinfo hints = {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -54,12 +60,66 @@ bool ResolveIPv4(const char* host, in_addr* out) {
     return true;
 }
 
-// Bounded copy of a fixed text field that may lack its terminator.
-void CopyField(char* out, size_t outSize, const char* in, size_t inSize) {
-    size_t n = strnlen(in, inSize);
-    n = std::min(n, outSize - 1);
-    memcpy(out, in, n);
-    out[n] = 0;
+// One name lookup, run on a thread of its own: the system's lookup has no time-out and cannot be
+// interrupted, so the connection waits for it only as long as it wants to (the time-out, or a
+// stop request) and then leaves it behind. The asker and the lookup thread each hold a
+// reference; whichever lets go last frees it.
+class NameLookup {
+public:
+    // A name that resolves within the time-out and before a stop request; false otherwise.
+    static bool Resolve(const char* host, in_addr* out) {
+        NameLookup* lookup = new (std::nothrow) NameLookup(host);
+        if (!lookup || !lookup->done_) {
+            delete lookup;
+            return false;
+        }
+        quor::unique_thread thread(::CreateThread(nullptr, 0, &NameLookup::Run, lookup, 0, nullptr));
+        if (!thread) {
+            delete lookup;
+            return false;
+        }
+        HANDLE wake[2] = {lookup->done_.get(), quorcomm::StopEvent()};
+        const DWORD signalled = ::WaitForMultipleObjects(wake[1] ? 2 : 1, wake, FALSE, kLookupTimeoutMs);
+        const bool found = signalled == WAIT_OBJECT_0 && lookup->found_;
+        if (found) *out = lookup->address_;
+        lookup->Release();
+        return found;
+    }
+
+private:
+    explicit NameLookup(const char* host)
+        : resolve_(quorcomm::NameResolver() ? quorcomm::NameResolver() : &SystemLookup),
+          done_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        CopyField(host_, sizeof host_, host, sizeof host_ - 1);
+    }
+    static DWORD WINAPI Run(void* parameter) {
+        NameLookup* lookup = static_cast<NameLookup*>(parameter);
+        lookup->found_ = lookup->resolve_(lookup->host_, &lookup->address_);
+        ::SetEvent(lookup->done_.get());
+        lookup->Release();
+        return 0;
+    }
+    void Release() {
+        if (refs_.fetch_sub(1) == 1) delete this;
+    }
+
+    std::atomic<int> refs_{2};
+    bool (*resolve_)(const char*, in_addr*);
+    char host_[65];
+    quor::unique_event done_;
+    in_addr address_ = {};
+    bool found_ = false;
+};
+
+// A dotted IPv4 address or the first address of the name; false when it cannot be resolved.
+bool ResolveIPv4(const char* host, in_addr* out) {
+    if (!host || !*host) return false;
+    unsigned long a = ::inet_addr(host);
+    if (a != INADDR_NONE || strcmp(host, "255.255.255.255") == 0) {
+        out->s_addr = a;
+        return true;
+    }
+    return NameLookup::Resolve(host, out);
 }
 
 }  // namespace
@@ -285,8 +345,8 @@ int quorSocket::check_connect(int& reconnected) {
         fd_set set;
         FD_ZERO(&set);
         FD_SET(m_socket, &set);
-        timeval tv = {0, 100};
-        if (::select(0, &set, nullptr, nullptr, &tv) != SOCKET_ERROR) return 1;
+        timeval now = {0, 0};   // a health check, not a wait
+        if (::select(0, &set, nullptr, nullptr, &now) != SOCKET_ERROR) return 1;
     }
     reconnected = 1;
     return reconnect();
@@ -336,8 +396,8 @@ int quorSocket::write_frame(unsigned long command, const void* payload, unsigned
     char* frame = m_zip.GetBuf((long)(sizeof header + packedLength));
     static const Bytef kNothing = 0;
     bool ok;
-    if (frame && ::compress2(reinterpret_cast<Bytef*>(frame + sizeof header), &packedLength,
-                             length ? static_cast<const Bytef*>(payload) : &kNothing, length, 9) == Z_OK) {
+    if (frame && quorcomm::CompressFrame(reinterpret_cast<Bytef*>(frame + sizeof header), &packedLength,
+                                         length ? static_cast<const Bytef*>(payload) : &kNothing, length) == Z_OK) {
         header.packed = (uint32_t)packedLength;
         memcpy(frame, &header, sizeof header);
         ok = m_socket != INVALID_SOCKET && send_data(frame, (long)(sizeof header + packedLength));
@@ -375,8 +435,8 @@ char* quorSocket::read_frame(unsigned long minimum, unsigned long slack, unsigne
         char* packed = m_zip.GetBuf((long)(header.packed + slack));
         uLongf unpacked = header.length;
         ok = packed && recv_data(packed, (long)header.packed) &&
-             ::uncompress(reinterpret_cast<Bytef*>(out), &unpacked, reinterpret_cast<Bytef*>(packed),
-                          header.packed) == Z_OK &&
+             quorcomm::UncompressFrame(reinterpret_cast<Bytef*>(out), &unpacked, reinterpret_cast<Bytef*>(packed),
+                                       header.packed) == Z_OK &&
              unpacked == header.length;
     } else {
         ok = recv_data(out, (long)header.length);
@@ -415,8 +475,10 @@ char* quorSocket::check_remote_data(unsigned long& command, unsigned long& lengt
     fd_set set;
     FD_ZERO(&set);
     FD_SET(m_socket, &set);
-    timeval tv = {0, 100};
-    int r = ::select(0, &set, nullptr, nullptr, &tv);
+    // A poll: the communication thread waits for readiness itself, and a select time-out is
+    // rounded up to whole milliseconds on some systems, which would hold back the next request.
+    timeval now = {0, 0};
+    int r = ::select(0, &set, nullptr, nullptr, &now);
     if (r == 0) return nullptr;
     char* payload = r > 0 ? read_frame(0, 100, command, length, window) : nullptr;
     if (!payload) {

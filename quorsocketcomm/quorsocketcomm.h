@@ -6,7 +6,7 @@
 // Frames: a 16-byte tagFrameHeader, then the payload, zlib-compressed whenever compression works.
 // A frame announcing more than kMaxFrameBytes (either length) is a failed exchange; nothing is
 // allocated for it. Status convention of the connection: 1 success, 0 failure (null for payloads).
-#include "unique_socket.h"   // WinSock 2 before <windows.h>
+#include "unique_socket.h"
 #include <windows.h>
 
 #include <cstdint>
@@ -51,7 +51,7 @@ public:
     int send_data(const void* data, long n);
     int recv_data(void* data, long n);
 
-    // Polls 100 microseconds for one incoming frame. Returns its payload (valid until the next
+    // Polls (without waiting) for one incoming frame. Returns its payload (valid until the next
     // exchange or close) with command, length and window, or null: nothing there (failed
     // untouched) or a failed receive (connection closed, failed = 1).
     char* check_remote_data(unsigned long& command, unsigned long& length, HWND& window, int& failed);
@@ -112,7 +112,9 @@ QUORSOCK_API int quorSocketRequest(HWND window, unsigned long command, void* pay
 QUORSOCK_API void quorMainFrameSocketComm(HWND mainFrame);
 // Starts the communication thread on `connection` (after a successful login). 1 started, 0 not.
 QUORSOCK_API int quorSocketInit(quorSocket* connection);
-// Stops the thread cooperatively and waits for it; returns within about a second of a stall.
+// Stops the thread and returns once it has ended, whatever it was waiting for (a stalled server,
+// a name lookup that does not answer, the pause between reconnects): every wait of the thread
+// also watches the stop, and a lookup is abandoned to the thread that runs it.
 QUORSOCK_API void quorSocketExit();
 // Reads both counters without tearing.
 QUORSOCK_API void quorSocketByteCounts(__int64* uploaded, __int64* downloaded);
@@ -159,6 +161,9 @@ struct quorSocketTestHooks {
     void (*localTime)(SYSTEMTIME* out);   // default GetLocalTime
     DWORD retryWaitMs;                    // default 3000
     void (*retryWaitStarted)();           // called as each wait before a reconnect begins
+    // Resolves a host name (never a dotted address) to its first IPv4 address; default the
+    // system's lookup. Called on a thread of its own, which may be abandoned while it blocks.
+    bool (*resolve)(const char* host, in_addr* out);
 };
 QUORSOCK_API void quorSocketSetTestHooks(const quorSocketTestHooks* hooks);
 // Received frames released undelivered (dead, foreign or unknown window, no main frame).

@@ -24,25 +24,6 @@ size_t PackInt(int64_t value, uint8_t* out) {
     return n;
 }
 
-size_t UnpackInt(const uint8_t* in, size_t avail, size_t maxBytes, uint64_t* value) {
-    if (avail == 0) return 0;
-    uint8_t b = in[0];
-    uint64_t mag = (uint64_t)(b >> 2);
-    size_t n = 1;
-    if (b & 2) {
-        unsigned shift = 6;
-        for (;;) {
-            if (n >= avail || n >= maxBytes) return 0;   // ended early, or longer than the reader allows
-            uint8_t g = in[n++];
-            mag += (uint64_t)(g >> 1) << shift;
-            shift += 7;
-            if (!(g & 1)) break;
-        }
-    }
-    *value = (b & 1) ? 0 - mag : mag;
-    return n;
-}
-
 namespace {
 
 // Decimal text of v, zero-padded to `width` digits, into out (room for 24); returns its length.

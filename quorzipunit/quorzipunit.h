@@ -12,8 +12,8 @@
 // its record exactly as the caller passed it; the list decoders may have filled the records
 // before the failing one (code list) or cleared them (daily bars).
 // Text fields are copied to at most their size minus one and always terminated; stream text
-// longer than that is skipped. The unbounded exports keep their historical signatures and are
-// thin wrappers: the snapshot and minute decoders still stop at the body length of their header
+// longer than that is skipped. The unbounded exports take no length (callers that have none use
+// them) and are thin wrappers: the snapshot and minute decoders still stop at the body length of their header
 // word, the others trust the caller to hand over a complete stream.
 //
 // Writing. The writers serve the quote server and the tests. They write whole bytes, so the output

@@ -25,10 +25,15 @@ int32_t Clamp32(double v) {
 int32_t Times10(int32_t price) { return Clamp32((double)price * 10.0); }
 
 // floor(amount x 10^decimals x 10 / divisor + 0.5) in double: the product overflows 64 bits for
-// large amounts.
+// large amounts. The floor is taken by hand inside the int32 range (the library call costs as
+// much as the rest of the average); beyond it Clamp32 decides alone.
 int32_t Divide(int64_t amount, int decimals, double divisor) {
     static const double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
-    return Clamp32(std::floor((double)amount * kPow10[decimals & 7] * 10.0 / divisor + 0.5));
+    const double x = (double)amount * kPow10[decimals & 7] * 10.0 / divisor + 0.5;
+    if (!(x >= -2147483648.0 && x < 2147483648.0)) return Clamp32(x);   // also NaN
+    double whole = (double)(int64_t)x;   // towards zero
+    if (whole > x) whole -= 1;
+    return (int32_t)whole;
 }
 
 }  // namespace
@@ -159,12 +164,29 @@ template <class T> QUORZIP_INLINE void Store(uint8_t* rec, size_t off, T v, bool
     Put<T>(rec, off, v);
 }
 
-void ReadDepth(Reader& in, const DepthBits& bits, int levels, uint64_t mask, uint8_t* rec, bool add) {
+// The depth block: per level, bid price, ask price, bid volume, ask volume, each when its bit is
+// set. Instantiated per level count and form, so the levels unroll into straight code.
+template <int levels, bool add>
+QUORZIP_INLINE void ReadDepthOf(Reader& in, const DepthBits& bits, uint64_t mask, uint8_t* rec) {
+    // The mask shifted so that bit k stands for level k + 1 of each of the four columns.
+    const uint64_t bidPrices = mask >> bits.bidPrice, askPrices = mask >> bits.askPrice;
+    const uint64_t bidVolumes = mask >> bits.bidVolume, askVolumes = mask >> bits.askVolume;
+#pragma GCC unroll 10
     for (int k = 0; k < levels; ++k) {
-        if (Has(mask, bits.bidPrice + k)) Store<int32_t>(rec, kBidPrice + 4 * k, in.I32(), add);
-        if (Has(mask, bits.askPrice + k)) Store<int32_t>(rec, kAskPrice + 4 * k, in.I32(), add);
-        if (Has(mask, bits.bidVolume + k)) Store<int64_t>(rec, kBidVolume + 8 * k, in.I64(), add);
-        if (Has(mask, bits.askVolume + k)) Store<int64_t>(rec, kAskVolume + 8 * k, in.I64(), add);
+        if ((bidPrices >> k) & 1) Store<int32_t>(rec, kBidPrice + 4 * k, in.I32(), add);
+        if ((askPrices >> k) & 1) Store<int32_t>(rec, kAskPrice + 4 * k, in.I32(), add);
+        if ((bidVolumes >> k) & 1) Store<int64_t>(rec, kBidVolume + 8 * k, in.I64(), add);
+        if ((askVolumes >> k) & 1) Store<int64_t>(rec, kAskVolume + 8 * k, in.I64(), add);
+    }
+}
+
+QUORZIP_INLINE void ReadDepth(Reader& in, const DepthBits& bits, int levels, uint64_t mask, uint8_t* rec, bool add) {
+    if (levels == 10) {
+        if (add) ReadDepthOf<10, true>(in, bits, mask, rec);
+        else ReadDepthOf<10, false>(in, bits, mask, rec);
+    } else {
+        if (add) ReadDepthOf<5, true>(in, bits, mask, rec);
+        else ReadDepthOf<5, false>(in, bits, mask, rec);
     }
 }
 
@@ -200,6 +222,22 @@ uint8_t StatusByte(const tagMARKETDATABase& r) {
     return (uint8_t)((r.tradeSide & 0xF) << 4 | (r.volumeFlag & 3) << 2 | (r.lastPriceFlag & 3));
 }
 
+// A copy of a record in eight-byte words. The compiler's own copy of a 492-byte struct is a
+// string move whose start-up alone costs more than decoding several fields; word moves pipeline.
+QUORZIP_INLINE void CopyRecord(tagMARKETDATABase* to, const tagMARKETDATABase* from) {
+    constexpr size_t kWords = sizeof(tagMARKETDATABase) / 8, kTail = sizeof(tagMARKETDATABase) % 8;
+    uint8_t* out = reinterpret_cast<uint8_t*>(to);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(from);
+#pragma GCC unroll 64
+    for (size_t i = 0; i < kWords; ++i) {
+        uint64_t word;
+        memcpy(&word, in + 8 * i, 8);
+        memcpy(out + 8 * i, &word, 8);
+    }
+#pragma GCC unroll 8
+    for (size_t i = 8 * kWords; i < 8 * kWords + kTail; ++i) out[i] = in[i];
+}
+
 // Opens a packed snapshot: header word, body bound, market id, mask.
 struct Opened {
     unsigned market;
@@ -226,7 +264,8 @@ int32_t ReadFullOf(int32_t tradeDate, const uint8_t* data, size_t avail, tagMARK
     Opened o;
     if (!Open(in, fam, &o)) return -1;
     // Decoded in place; a failed decode puts the caller's record back.
-    const tagMARKETDATABase backup = *record;
+    tagMARKETDATABase backup;
+    CopyRecord(&backup, record);
     tagMARKETDATABase& r = *record;
     uint8_t* rec = (uint8_t*)record;
     r.tradeDate = tradeDate;
@@ -263,7 +302,7 @@ int32_t ReadFullOf(int32_t tradeDate, const uint8_t* data, size_t avail, tagMARK
         }
     }
     if (!in.ok()) {
-        *record = backup;
+        CopyRecord(record, &backup);
         return -1;
     }
     r.averagePrice = AveragePrice(r, fam.fullAverage, inst);
@@ -289,7 +328,8 @@ int32_t ReadIncrOf(int32_t tradeDate, const uint8_t* data, size_t avail, tagMARK
     Reader in(data, avail);
     Opened o;
     if (!Open(in, fam, &o)) return -1;
-    const tagMARKETDATABase entry = *record;   // also what a failed update puts back
+    tagMARKETDATABase entry;   // also what a failed update puts back
+    CopyRecord(&entry, record);
     tagMARKETDATABase& r = *record;
     uint8_t* rec = (uint8_t*)record;
     r.tradeDate = tradeDate;
@@ -348,7 +388,7 @@ int32_t ReadIncrOf(int32_t tradeDate, const uint8_t* data, size_t avail, tagMARK
         }
     }
     if (!in.ok()) {
-        *record = entry;
+        CopyRecord(record, &entry);
         return -1;
     }
 

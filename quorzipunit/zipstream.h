@@ -26,9 +26,59 @@ inline int64_t Sub64(int64_t a, int64_t b) { return (int64_t)((uint64_t)a - (uin
 
 // Packs `value` (shortest form) into out[0..9]; returns the byte count.
 size_t PackInt(int64_t value, uint8_t* out);
+// A packed integer of one to four bytes (prices, times, volumes, most amounts) from p, which
+// must have four readable bytes: its length, or 0 when it runs longer. Without a loop, so the
+// common lengths cost a few predictable branches.
+QUORZIP_INLINE size_t UnpackShort(const uint8_t* p, uint64_t* value) {
+    const uint8_t b = p[0];
+    uint64_t mag = (uint64_t)(b >> 2);
+    size_t n = 1;
+    if (b & 2) {
+        const uint8_t g1 = p[1];
+        mag += (uint64_t)(g1 >> 1) << 6;
+        n = 2;
+        if (g1 & 1) {
+            const uint8_t g2 = p[2];
+            mag += (uint64_t)(g2 >> 1) << 13;
+            n = 3;
+            if (g2 & 1) {
+                const uint8_t g3 = p[3];
+                if (g3 & 1) return 0;
+                mag += (uint64_t)(g3 >> 1) << 20;
+                n = 4;
+            }
+        }
+    }
+    *value = (b & 1) ? 0 - mag : mag;
+    return n;
+}
+
 // Reads a packed integer of at most `maxBytes` bytes; returns the bytes used, 0 when the input
 // ends first or the integer runs longer. The value is the magnitude negated modulo 2^64.
-size_t UnpackInt(const uint8_t* in, size_t avail, size_t maxBytes, uint64_t* value);
+// Inline: the exported readers call it once per field.
+QUORZIP_INLINE size_t UnpackInt(const uint8_t* in, size_t avail, size_t maxBytes, uint64_t* value) {
+    // Room for the longest integer allowed: the short ones need no bounds check at all.
+    if (avail >= maxBytes && maxBytes >= 4) {
+        const size_t n = UnpackShort(in, value);
+        if (n != 0) return n;
+    }
+    if (avail == 0) return 0;
+    uint8_t b = in[0];
+    uint64_t mag = (uint64_t)(b >> 2);
+    size_t n = 1;
+    if (b & 2) {
+        unsigned shift = 6;
+        for (;;) {
+            if (n >= avail || n >= maxBytes) return 0;   // ended early, or longer than the reader allows
+            uint8_t g = in[n++];
+            mag += (uint64_t)(g >> 1) << shift;
+            shift += 7;
+            if (!(g & 1)) break;
+        }
+    }
+    *value = (b & 1) ? 0 - mag : mag;
+    return n;
+}
 
 // Copies up to `n` bytes of text into a field of `size` bytes: at most size - 1 bytes and a
 // terminator; the field is otherwise left as it was.
@@ -85,19 +135,16 @@ public:
     void Symbol(char* field, size_t size, int32_t* previous);
 
 private:
-    // Inlined fast path: a one- or two-byte integer, with room for the longest one the reader takes.
+    // Inlined fast path: an integer of up to four bytes with room for the longest one the reader
+    // takes; anything else (longer, near the end of the input, malformed) goes the careful way.
     QUORZIP_INLINE uint64_t Packed(size_t maxBytes) {
         if (left_ >= maxBytes) {
-            const uint8_t b = p_[0];
-            if (!(b & 2)) {
-                ++p_; --left_;
-                return (b & 1) ? 0 - (uint64_t)(b >> 2) : (uint64_t)(b >> 2);
-            }
-            const uint8_t g = p_[1];
-            if (!(g & 1)) {
-                p_ += 2; left_ -= 2;
-                uint64_t mag = (uint64_t)(b >> 2) + ((uint64_t)(g >> 1) << 6);
-                return (b & 1) ? 0 - mag : mag;
+            uint64_t v;
+            const size_t n = UnpackShort(p_, &v);
+            if (n != 0) {
+                p_ += n;
+                left_ -= n;
+                return v;
             }
         }
         return PackedSlow(maxBytes);

@@ -1,6 +1,8 @@
 // Cost of the indicators over 10,240 daily bars: every built-in indicator at its default
-// parameters and with every parameter at 999, the six-pane worst case against a 16 ms frame, and
-// the O(count) primitives against the naive O(count * n) forms in the same run.
+// parameters and with every parameter at 999, the six-pane worst case against a 16 ms frame, the
+// O(count) primitives against the naive O(count * n) forms, and the primitives and the costliest
+// indicators against their straightforward recursive forms (one running sum, one recursion per
+// line, a rescan when an extreme leaves the window), all in the same run.
 // Prints: name value unit [reference value unit, ratio].
 #include <windows.h>
 
@@ -85,6 +87,130 @@ void NaiveHHV(double* out, const double* in, long count, long n) {
     }
 }
 
+
+// ---- straightforward recursive forms -------------------------------------------------------------
+// What a plain C indicator library does: one pass per line over caller arrays, a running sum for
+// averages and deviations, k = 2 / (n + 1) recursions, and a rolling extreme that rescans its
+// window when the extreme leaves it. Each starts from the bars, as the table's indicators do.
+struct Recursive {
+    std::vector<double> close, high, low, a, b, c;
+    explicit Recursive(long count) : close(count), high(count), low(count), a(count), b(count), c(count) {}
+
+    void LoadCloses(const tagHistoryData* bars, long count) {
+        for (long i = 0; i < count; ++i) close[i] = bars[i].close / 100.0;
+    }
+    static void MA(double* out, const double* in, long count, long n) {
+        double sum = 0;
+        for (long i = 0; i < count; ++i) {
+            sum += in[i];
+            if (i >= n) sum -= in[i - n];
+            if (i >= n - 1) out[i] = sum / n;
+        }
+    }
+    static void EMA(double* out, const double* in, long count, long n) {
+        const double k = 2.0 / (n + 1);
+        out[0] = in[0];
+        for (long i = 1; i < count; ++i) out[i] = out[i - 1] + k * (in[i] - out[i - 1]);
+    }
+    static void Extreme(double* out, const double* in, long count, long n, bool highest) {
+        long at = -1;
+        double best = 0;
+        for (long i = 0; i < count; ++i) {
+            const long from = i - n + 1 < 0 ? 0 : i - n + 1;
+            if (at < from) {   // the extreme left the window: look again
+                at = from;
+                best = in[from];
+                for (long j = from + 1; j <= i; ++j)
+                    if (highest ? in[j] >= best : in[j] <= best) best = in[at = j];
+            } else if (highest ? in[i] >= best : in[i] <= best) {
+                best = in[at = i];
+            }
+            out[i] = best;
+        }
+    }
+    static void STD(double* out, const double* in, long count, long n) {
+        double sum = 0, squares = 0;
+        for (long i = 0; i < count; ++i) {
+            sum += in[i];
+            squares += in[i] * in[i];
+            if (i >= n) {
+                sum -= in[i - n];
+                squares -= in[i - n] * in[i - n];
+            }
+            if (i >= n - 1) {
+                const double mean = sum / n, variance = squares / n - mean * mean;
+                out[i] = std::sqrt(variance > 0 ? variance : 0);
+            }
+        }
+    }
+    void MACD(const tagHistoryData* bars, long count, double* const* out) {
+        LoadCloses(bars, count);
+        EMA(a.data(), close.data(), count, 12);
+        EMA(b.data(), close.data(), count, 26);
+        for (long i = 0; i < count; ++i) out[0][i] = a[i] - b[i];
+        EMA(out[1], out[0], count, 9);
+        for (long i = 0; i < count; ++i) out[2][i] = (out[0][i] - out[1][i]) * 2;
+    }
+    void RSI(const tagHistoryData* bars, long count, double* const* out) {
+        LoadCloses(bars, count);
+        const long periods[3] = {6, 12, 24};
+        for (int line = 0; line < 3; ++line) {
+            const double k = 1.0 / periods[line];
+            double up = 0, moved = 0;
+            for (long i = 1; i < count; ++i) {
+                const double d = close[i] - close[i - 1];
+                if (i == 1) {
+                    up = d > 0 ? d : 0;
+                    moved = std::fabs(d);
+                } else {
+                    up += k * ((d > 0 ? d : 0) - up);
+                    moved += k * (std::fabs(d) - moved);
+                }
+                out[line][i] = moved < 1e-6 ? out[line][i - 1] : up / moved * 100;
+            }
+        }
+    }
+    void BOLL(const tagHistoryData* bars, long count, double* const* out) {
+        LoadCloses(bars, count);
+        MA(out[4], close.data(), count, 20);
+        STD(a.data(), close.data(), count, 20);
+        for (long i = 19; i < count; ++i) {
+            out[2][i] = out[4][i] + 2 * a[i];
+            out[3][i] = out[4][i] - 2 * a[i];
+        }
+    }
+    void KDJ(const tagHistoryData* bars, long count, double* const* out) {
+        for (long i = 0; i < count; ++i) {
+            close[i] = bars[i].close / 100.0;
+            high[i] = bars[i].high / 100.0;
+            low[i] = bars[i].low / 100.0;
+        }
+        Extreme(a.data(), high.data(), count, 9, true);
+        Extreme(b.data(), low.data(), count, 9, false);
+        double k = 50, d = 50;
+        out[0][0] = out[1][0] = out[2][0] = 50;
+        for (long i = 1; i < count; ++i) {
+            const double range = a[i] - b[i];
+            const double rsv = std::fabs(range) < 1e-6 ? 50 : (close[i] - b[i]) / range * 100;
+            k += (rsv - k) / 3;
+            d += (k - d) / 3;
+            out[0][i] = k;
+            out[1][i] = d;
+            out[2][i] = 3 * k - 2 * d;
+        }
+    }
+};
+
+// Largest relative difference between two lines where both hold a number, from bar `from` on.
+double Differs(const double* ours, const double* reference, long from, long count) {
+    double worst = 0;
+    for (long i = from; i < count; ++i) {
+        if (quorCalc_invalid(ours[i])) continue;
+        worst = std::max(worst, std::fabs(ours[i] - reference[i]) / std::max(1.0, std::fabs(reference[i])));
+    }
+    return worst;
+}
+
 }  // namespace
 
 int main() {
@@ -151,6 +277,60 @@ int main() {
         line("EMA", ema, naiveEma);
         line("STD", sd, naiveSd);
         line("HHV", hhv, naiveHhv);
+    }
+    // Against the straightforward recursive forms: the primitives over the closes, the indicators
+    // through the table from the bars (ratio below 1: ours is faster). "differs" is the largest
+    // relative difference of the values from bar 100 on.
+    Recursive ref(kBars);
+    std::vector<std::vector<double>> refStore(10, std::vector<double>(kBars));
+    double* refOut[10];
+    for (int k = 0; k < 10; ++k) refOut[k] = refStore[k].data();
+    auto compare = [](const char* name, double ours, double reference, double differs) {
+        std::printf("recursive_%s %.2f ns/bar reference %.2f ns/bar ratio %.2f differs %.1e\n", name, ours / kBars,
+                    reference / kBars, ours / reference, differs);
+    };
+    {
+        const long n = 20;
+        double ours = NsPerCall([&] {
+            std::copy(closes.begin(), closes.end(), a.begin());
+            quorCalc_MA(a.data(), kBars, n);
+        });
+        double theirs = NsPerCall([&] { Recursive::MA(b.data(), closes.data(), kBars, n); });
+        compare("MA_n20", ours, theirs, Differs(a.data(), b.data(), 100, kBars));
+        ours = NsPerCall([&] {
+            std::copy(closes.begin(), closes.end(), a.begin());
+            quorCalc_EMA(a.data(), kBars, n);
+        });
+        theirs = NsPerCall([&] { Recursive::EMA(b.data(), closes.data(), kBars, n); });
+        compare("EMA_n20", ours, theirs, Differs(a.data(), b.data(), 100, kBars));
+        ours = NsPerCall([&] { quorCalc_HHV(a.data(), closes.data(), kBars, n); });
+        theirs = NsPerCall([&] { Recursive::Extreme(b.data(), closes.data(), kBars, n, true); });
+        compare("HHV_n20", ours, theirs, Differs(a.data(), b.data(), 100, kBars));
+        ours = NsPerCall([&] { quorCalc_LLV(a.data(), closes.data(), kBars, n); });
+        theirs = NsPerCall([&] { Recursive::Extreme(b.data(), closes.data(), kBars, n, false); });
+        compare("LLV_n20", ours, theirs, Differs(a.data(), b.data(), 100, kBars));
+        ours = NsPerCall([&] { quorCalc_STD(a.data(), closes.data(), kBars, n); });
+        theirs = NsPerCall([&] { Recursive::STD(b.data(), closes.data(), kBars, n); });
+        compare("STD_n20", ours, theirs, Differs(a.data(), b.data(), 100, kBars));
+    }
+    struct Indicator {
+        const wchar_t* name;
+        void (Recursive::*reference)(const tagHistoryData*, long, double* const*);
+        int lines[3];
+    };
+    const Indicator indicators[] = {{L"MACD", &Recursive::MACD, {0, 1, 2}},
+                                    {L"RSI", &Recursive::RSI, {0, 1, 2}},
+                                    {L"BOLLINGER", &Recursive::BOLL, {2, 3, 4}},
+                                    {L"KDJ", &Recursive::KDJ, {0, 1, 2}}};
+    for (const Indicator& ind : indicators) {
+        tagQuorCalcFormula* f = quorCalc_GetFormula(ind.name);
+        double ours = NsPerCall([&] { quorCalc_CalcFormula(f, kBars, bars.data(), out, 2, 0, nullptr); });
+        double theirs = NsPerCall([&] { (ref.*ind.reference)(bars.data(), kBars, refOut); });
+        double differs = 0;
+        for (int line : ind.lines) differs = std::max(differs, Differs(out[line], refOut[line], 100, kBars));
+        char name[32];
+        std::snprintf(name, sizeof name, "%ls", ind.name);
+        compare(name, ours, theirs, differs);
     }
     return 0;
 }

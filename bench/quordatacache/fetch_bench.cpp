@@ -1,7 +1,7 @@
 // The daily-history fetch: reading a 9,000-record daily file, and the query's round trip against
 // quotesim for a fresh file (the whole history fetched) and an up-to-date one.
 // Prints: name value unit [reference].
-#include "quorsocketcomm.h"   // WinSock before <windows.h>
+#include "quorsocketcomm.h"
 #include "quotesim.h"
 
 #include <chrono>

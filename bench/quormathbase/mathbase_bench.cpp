@@ -10,6 +10,7 @@
 #undef _UNICODE
 #include "muParserDLL.h"
 #pragma pop_macro("_UNICODE")
+#include "merge_snapshot.h"
 #include "quormathbase.h"
 
 namespace {
@@ -21,17 +22,7 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 volatile int64_t g_sink;
 
 tagMARKETDATABase Snapshot(int phase, int second, int last, int64_t volume) {
-    tagMARKETDATABase s{};
-    s.state = (uint8_t)phase;
-    s.time = second * 10;
-    s.preClose = 1000;
-    s.last = last;
-    s.high = last + 5;
-    s.low = last - 5;
-    s.volume = volume;
-    s.amount = volume * 10;
-    s.tradeDate = 20240315;
-    return s;
+    return MergeSnapshot(phase, second * 10, last, volume);
 }
 
 struct Group { const char* name; int market; int slots; int startSecond; };

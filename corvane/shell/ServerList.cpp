@@ -1,5 +1,7 @@
 #include "ServerList.h"
 
+#include <objbase.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>

@@ -200,59 +200,47 @@ bool CHtmlView::CreateBrowser() {
     if (!oleInitialized_ && hr != RPC_E_CHANGED_MODE) return false;
     // The control is useless without the HTML engine behind it (this is what is missing where
     // no browser engine is installed), so ask for the engine first.
-    IUnknown* engine = nullptr;
-    if (FAILED(CoCreateInstance(kHtmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&engine)))) {
+    quor::unique_com<IUnknown> engine;
+    if (FAILED(CoCreateInstance(kHtmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, engine.put_void()))) {
         return false;
     }
-    engine->Release();
-    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, reinterpret_cast<void**>(&oleObject_)))) {
-        oleObject_ = nullptr;
+    engine.reset();
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, oleObject_.put_void()))) {
+        oleObject_.release();   // a failed call hands back no reference
         return false;
     }
-    site_ = new (std::nothrow) Site(this);
+    site_.reset(new (std::nothrow) Site(this));
     if (!site_) return false;
-    if (FAILED(oleObject_->SetClientSite(static_cast<IOleClientSite*>(site_)))) return false;
+    if (FAILED(oleObject_->SetClientSite(static_cast<IOleClientSite*>(site_.get())))) return false;
     RECT rc{};
     GetClientRect(&rc);
-    if (FAILED(oleObject_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(site_), 0, m_hWnd, &rc))) return false;
-    if (FAILED(oleObject_->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_pBrowserApp)))) {
-        m_pBrowserApp = nullptr;
+    if (FAILED(oleObject_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(site_.get()), 0, m_hWnd, &rc)))
         return false;
-    }
-    IConnectionPointContainer* container = nullptr;
-    if (SUCCEEDED(m_pBrowserApp->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)))) {
-        if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &eventPoint_)) &&
-            FAILED(eventPoint_->Advise(static_cast<IDispatch*>(site_), &adviseCookie_))) {
-            eventPoint_->Release();
-            eventPoint_ = nullptr;
+    m_pBrowserApp = oleObject_.query<IWebBrowser2>(IID_IWebBrowser2);
+    if (!m_pBrowserApp) return false;
+    if (auto container = m_pBrowserApp.query<IConnectionPointContainer>(IID_IConnectionPointContainer)) {
+        if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, eventPoint_.put())) &&
+            FAILED(eventPoint_->Advise(static_cast<IDispatch*>(site_.get()), &adviseCookie_))) {
+            eventPoint_.reset();
         }
-        container->Release();
     }
     m_pBrowserApp->put_Silent(silent_ ? VARIANT_TRUE : VARIANT_FALSE);
     return true;
 }
 
+// Stops the events first, then lets go of the browser and closes the control, and last cuts the
+// site off from this view (the control may still hold the site for a while).
 void CHtmlView::ReleaseBrowser() {
-    if (eventPoint_) {
-        eventPoint_->Unadvise(adviseCookie_);
-        eventPoint_->Release();
-        eventPoint_ = nullptr;
-    }
-    if (m_pBrowserApp) {
-        m_pBrowserApp->Release();
-        m_pBrowserApp = nullptr;
-    }
+    if (eventPoint_) eventPoint_->Unadvise(adviseCookie_);
+    eventPoint_.reset();
+    m_pBrowserApp.reset();
     if (oleObject_) {
         oleObject_->Close(OLECLOSE_NOSAVE);
         oleObject_->SetClientSite(nullptr);
-        oleObject_->Release();
-        oleObject_ = nullptr;
     }
-    if (site_) {
-        site_->Orphan();
-        site_->Release();
-        site_ = nullptr;
-    }
+    oleObject_.reset();
+    if (site_) site_->Orphan();
+    site_.reset();
 }
 
 void CHtmlView::ShowFallback() {
@@ -343,11 +331,9 @@ void CHtmlView::OnSize(UINT nType, int cx, int cy) {
     CFormView::OnSize(nType, cx, cy);
     if (fallback_) ::MoveWindow(fallback_, 0, 0, cx, cy, TRUE);
     if (m_pBrowserApp) {
-        IOleInPlaceObject* inplace = nullptr;
-        if (SUCCEEDED(m_pBrowserApp->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inplace)))) {
+        if (auto inplace = m_pBrowserApp.query<IOleInPlaceObject>(IID_IOleInPlaceObject)) {
             RECT rc{0, 0, cx, cy};
             inplace->SetObjectRects(&rc, &rc);
-            inplace->Release();
         }
     }
 }

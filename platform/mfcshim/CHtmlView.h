@@ -14,6 +14,8 @@
 
 #include <exdisp.h>
 
+#include "unique_com.h"
+
 class MFCSHIM_API CHtmlView : public CFormView {
     DECLARE_DYNCREATE(CHtmlView)
 public:
@@ -27,7 +29,7 @@ public:
                    LPCWSTR lpszHeaders = nullptr, LPVOID lpvPostData = nullptr, DWORD dwPostDataLen = 0);
     CString GetLocationURL() const;
     // FALSE while the view shows the fallback window.
-    BOOL HasBrowser() const { return m_pBrowserApp != nullptr; }
+    BOOL HasBrowser() const { return m_pBrowserApp ? TRUE : FALSE; }
     // Silent: the browser shows no dialog boxes of its own (script errors, certificate prompts).
     // On by default; the setting is kept for a browser created later and reported as set while
     // the fallback window is shown.
@@ -45,7 +47,7 @@ public:
     virtual void OnDocumentComplete(LPCWSTR lpszURL);
     virtual void OnTitleChange(LPCWSTR lpszText);
 
-    IWebBrowser2* m_pBrowserApp = nullptr;
+    quor::unique_com<IWebBrowser2> m_pBrowserApp;   // empty where the browser could not be created
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -59,10 +61,10 @@ private:
     void ReleaseBrowser();
     void ShowFallback();
 
-    Site* site_ = nullptr;
-    IOleObject* oleObject_ = nullptr;
+    quor::unique_com<Site> site_;
+    quor::unique_com<IOleObject> oleObject_;
     DWORD adviseCookie_ = 0;
-    IConnectionPoint* eventPoint_ = nullptr;
+    quor::unique_com<IConnectionPoint> eventPoint_;
     HWND fallback_ = nullptr;
     CString lastUrl_;
     bool oleInitialized_ = false;

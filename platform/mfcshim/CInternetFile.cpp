@@ -6,19 +6,13 @@ namespace {
 constexpr int kMaxLine = 1 << 20;
 }
 
-CInternetFile::CInternetFile(HINTERNET hFile, HINTERNET hConnect) noexcept : m_hFile(hFile), m_hConnect(hConnect) {}
+CInternetFile::CInternetFile(HINTERNET hFile, HINTERNET hConnect) noexcept : m_hConnect(hConnect), m_hFile(hFile) {}
 
 CInternetFile::~CInternetFile() { Close(); }
 
 void CInternetFile::Close() noexcept {
-    if (m_hFile) {
-        InternetCloseHandle(m_hFile);
-        m_hFile = nullptr;
-    }
-    if (m_hConnect) {
-        InternetCloseHandle(m_hConnect);
-        m_hConnect = nullptr;
-    }
+    m_hFile.reset();   // the request before its connection
+    m_hConnect.reset();
 }
 
 UINT CInternetFile::Read(void* lpBuf, UINT nCount) noexcept {
@@ -36,7 +30,7 @@ UINT CInternetFile::Read(void* lpBuf, UINT nCount) noexcept {
         return 0;
     }
     DWORD got = 0;
-    if (!InternetReadFile(m_hFile, lpBuf, nCount, &got)) return 0;
+    if (!InternetReadFile(m_hFile.get(), lpBuf, nCount, &got)) return 0;
     SetLastError(ERROR_SUCCESS);
     return got;
 }
@@ -66,7 +60,7 @@ bool CInternetFile::FillBuffer() noexcept {
     bufferLen_ = 0;
     if (!m_hFile) return false;
     DWORD got = 0;
-    if (!InternetReadFile(m_hFile, buffer_, sizeof(buffer_), &got) || got == 0) return false;
+    if (!InternetReadFile(m_hFile.get(), buffer_, sizeof(buffer_), &got) || got == 0) return false;
     bufferLen_ = got;
     return true;
 }
@@ -89,6 +83,6 @@ BOOL CInternetFile::ReadString(CString& rString) noexcept {
 
 DWORD CInternetFile::GetStatusCode() const noexcept {
     DWORD code = 0, size = sizeof(code);
-    if (!m_hFile || !HttpQueryInfoW(m_hFile, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr)) return 0;
+    if (!m_hFile || !HttpQueryInfoW(m_hFile.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr)) return 0;
     return code;
 }

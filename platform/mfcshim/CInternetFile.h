@@ -6,6 +6,7 @@
 
 #include "CObject.h"
 #include "CString.h"
+#include "unique_internet.h"
 
 class MFCSHIM_API CInternetFile : public CObject {
     DECLARE_DYNAMIC(CInternetFile)
@@ -27,10 +28,11 @@ public:
     // The HTTP status code (200, 404, ...); 0 when unknown.
     DWORD GetStatusCode() const noexcept;
     void Close() noexcept;
-    operator HINTERNET() const noexcept { return m_hFile; }
+    operator HINTERNET() const noexcept { return m_hFile.get(); }
 
-    HINTERNET m_hFile;
-    HINTERNET m_hConnect;
+    // The connection is declared first so that the request it carries is closed before it.
+    quor::unique_hinternet m_hConnect;
+    quor::unique_hinternet m_hFile;
 
 private:
     bool FillBuffer() noexcept;

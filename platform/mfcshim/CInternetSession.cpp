@@ -10,21 +10,16 @@ CInternetSession::CInternetSession(LPCWSTR pstrAgent, DWORD_PTR dwContext, DWORD
     : m_dwContext(dwContext) {
     wchar_t agent[MAX_PATH] = L"corvane";
     if (pstrAgent && *pstrAgent) lstrcpynW(agent, pstrAgent, MAX_PATH);
-    m_hSession = InternetOpenW(agent, dwAccessType, pstrProxyName, pstrProxyBypass, dwFlags);
+    m_hSession.reset(InternetOpenW(agent, dwAccessType, pstrProxyName, pstrProxyBypass, dwFlags));
 }
 
 CInternetSession::~CInternetSession() { Close(); }
 
-void CInternetSession::Close() noexcept {
-    if (m_hSession) {
-        InternetCloseHandle(m_hSession);
-        m_hSession = nullptr;
-    }
-}
+void CInternetSession::Close() noexcept { m_hSession.reset(); }
 
 BOOL CInternetSession::SetOption(DWORD dwOption, DWORD dwValue, DWORD) noexcept {
     if (!m_hSession) return FALSE;
-    if (!InternetSetOptionW(m_hSession, dwOption, &dwValue, sizeof(dwValue))) return FALSE;
+    if (!InternetSetOptionW(m_hSession.get(), dwOption, &dwValue, sizeof(dwValue))) return FALSE;
     if (dwOption == INTERNET_OPTION_CONNECT_TIMEOUT) connectTimeout_ = dwValue;
     else if (dwOption == INTERNET_OPTION_SEND_TIMEOUT) sendTimeout_ = dwValue;
     else if (dwOption == INTERNET_OPTION_RECEIVE_TIMEOUT) receiveTimeout_ = dwValue;
@@ -34,7 +29,7 @@ BOOL CInternetSession::SetOption(DWORD dwOption, DWORD dwValue, DWORD) noexcept 
 BOOL CInternetSession::QueryOption(DWORD dwOption, DWORD& dwValue) const noexcept {
     if (!m_hSession) return FALSE;
     DWORD size = sizeof(dwValue);
-    return InternetQueryOptionW(m_hSession, dwOption, &dwValue, &size);
+    return InternetQueryOptionW(m_hSession.get(), dwOption, &dwValue, &size);
 }
 
 void CInternetSession::ApplyTimeouts(HINTERNET h) const noexcept {
@@ -68,33 +63,41 @@ CInternetFile* CInternetSession::OpenURL(LPCWSTR pstrURL, DWORD_PTR dwContext, D
         parts.lpszExtraInfo = &extra[0];
         parts.dwExtraInfoLength = static_cast<DWORD>(len);
         if (!InternetCrackUrlW(pstrURL, 0, 0, &parts)) return nullptr;
+        // Closes what is open (the request before its connection) and leaves `error` as the
+        // last error, which closing a handle may overwrite.
+        auto fail = [](DWORD error) -> CInternetFile* {
+            SetLastError(error);
+            return nullptr;
+        };
         if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
-            HINTERNET h = InternetOpenUrlW(m_hSession, pstrURL, pstrHeaders, pstrHeaders ? dwHeadersLength : 0, flags, context);
+            quor::unique_hinternet h(
+                InternetOpenUrlW(m_hSession.get(), pstrURL, pstrHeaders, pstrHeaders ? dwHeadersLength : 0, flags, context));
             if (!h) return nullptr;
-            CInternetFile* file = new (std::nothrow) CInternetFile(h);
-            if (!file) InternetCloseHandle(h);
+            CInternetFile* file = new (std::nothrow) CInternetFile(h.get());
+            if (!file) return fail(ERROR_NOT_ENOUGH_MEMORY);
+            h.release();   // the file owns it now
             return file;
         }
         host.resize(parts.dwHostNameLength);
         std::wstring object = path.substr(0, parts.dwUrlPathLength) + extra.substr(0, parts.dwExtraInfoLength);
         if (object.empty()) object = L"/";
 
-        HINTERNET connect = InternetConnectW(m_hSession, host.c_str(), parts.nPort, nullptr, nullptr,
-                                             INTERNET_SERVICE_HTTP, 0, context);
+        quor::unique_hinternet connect(InternetConnectW(m_hSession.get(), host.c_str(), parts.nPort, nullptr, nullptr,
+                                                        INTERNET_SERVICE_HTTP, 0, context));
         if (!connect) return nullptr;
-        ApplyTimeouts(connect);
+        ApplyTimeouts(connect.get());
         DWORD requestFlags = flags & ~static_cast<DWORD>(INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_TRANSFER_BINARY);
         if (parts.nScheme == INTERNET_SCHEME_HTTPS) requestFlags |= INTERNET_FLAG_SECURE;
-        HINTERNET request = HttpOpenRequestW(connect, L"GET", object.c_str(), nullptr, nullptr, nullptr, requestFlags, context);
+        quor::unique_hinternet request(
+            HttpOpenRequestW(connect.get(), L"GET", object.c_str(), nullptr, nullptr, nullptr, requestFlags, context));
         if (!request) {
-            DWORD error = GetLastError();
-            InternetCloseHandle(connect);
-            SetLastError(error);
-            return nullptr;
+            const DWORD error = GetLastError();
+            connect.reset();
+            return fail(error);
         }
-        ApplyTimeouts(request);
+        ApplyTimeouts(request.get());
         const ULONGLONG started = GetTickCount64();
-        if (!HttpSendRequestW(request, pstrHeaders, pstrHeaders ? dwHeadersLength : 0, nullptr, 0)) {
+        if (!HttpSendRequestW(request.get(), pstrHeaders, pstrHeaders ? dwHeadersLength : 0, nullptr, 0)) {
             DWORD error = GetLastError();
             // Some WinINet builds report a receive time-out as an aborted connection; a
             // failure that came only after the whole time-out is reported as what it is.
@@ -102,18 +105,18 @@ CInternetFile* CInternetSession::OpenURL(LPCWSTR pstrURL, DWORD_PTR dwContext, D
                 GetTickCount64() - started + receiveTimeout_ / 10 >= receiveTimeout_) {   // tick granularity
                 error = ERROR_INTERNET_TIMEOUT;
             }
-            InternetCloseHandle(request);
-            InternetCloseHandle(connect);
-            SetLastError(error);
-            return nullptr;
+            request.reset();
+            connect.reset();
+            return fail(error);
         }
-        CInternetFile* file = new (std::nothrow) CInternetFile(request, connect);
+        CInternetFile* file = new (std::nothrow) CInternetFile(request.get(), connect.get());
         if (!file) {
-            InternetCloseHandle(request);
-            InternetCloseHandle(connect);
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return nullptr;
+            request.reset();
+            connect.reset();
+            return fail(ERROR_NOT_ENOUGH_MEMORY);
         }
+        request.release();   // the file owns both now
+        connect.release();
         SetLastError(ERROR_SUCCESS);
         return file;
     } catch (...) {

@@ -16,6 +16,7 @@
 
 #include "CInternetFile.h"
 #include "CObject.h"
+#include "unique_internet.h"
 
 class MFCSHIM_API CInternetSession : public CObject {
     DECLARE_DYNAMIC(CInternetSession)
@@ -33,9 +34,9 @@ public:
     CInternetFile* OpenURL(LPCWSTR pstrURL, DWORD_PTR dwContext = 1, DWORD dwFlags = INTERNET_FLAG_TRANSFER_ASCII,
                            LPCWSTR pstrHeaders = nullptr, DWORD dwHeadersLength = 0) noexcept;
     void Close() noexcept;
-    operator HINTERNET() const noexcept { return m_hSession; }
+    operator HINTERNET() const noexcept { return m_hSession.get(); }
 
-    HINTERNET m_hSession = nullptr;
+    quor::unique_hinternet m_hSession;
     DWORD_PTR m_dwContext;
 
 private:

@@ -11,22 +11,12 @@
 
 #include "AnsiText.h"
 #include "CDynLinkLibrary.h"
+#include "TextCore.h"
+
+using mfcshim::text::Clamp;
+using mfcshim::text::Guarded;
 
 namespace {
-
-// Runs an allocating change; when memory runs out the change is dropped.
-template <class F>
-void Guarded(F f) noexcept {
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-size_t Clamp(int v, size_t max) {
-    if (v < 0) return 0;
-    return static_cast<size_t>(v) > max ? max : static_cast<size_t>(v);
-}
 
 wchar_t FoldCase(wchar_t c) {
     return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c)))));
@@ -40,9 +30,7 @@ CString::CString() noexcept = default;
 CString::CString(const CString& other) noexcept { Guarded([&] { s_ = other.s_; }); }
 CString::CString(CString&& other) noexcept : s_(std::move(other.s_)) {}
 CString::CString(LPCWSTR psz) noexcept { if (psz) Guarded([&] { s_ = psz; }); }
-CString::CString(LPCWSTR pch, int nLength) noexcept {
-    if (pch && nLength > 0) Guarded([&] { s_.assign(pch, static_cast<size_t>(nLength)); });
-}
+CString::CString(LPCWSTR pch, int nLength) noexcept { mfcshim::text::Assign(s_, pch, nLength); }
 CString::CString(wchar_t ch, int nRepeat) noexcept {
     if (nRepeat > 0) Guarded([&] { s_.assign(static_cast<size_t>(nRepeat), ch); });
 }
@@ -82,9 +70,7 @@ BOOL CString::IsEmpty() const noexcept { return s_.empty(); }
 void CString::Empty() noexcept { s_.clear(); }
 LPCWSTR CString::GetString() const noexcept { return s_.c_str(); }
 
-wchar_t CString::GetAt(int nIndex) const noexcept {
-    return nIndex >= 0 && static_cast<size_t>(nIndex) < s_.size() ? s_[static_cast<size_t>(nIndex)] : 0;
-}
+wchar_t CString::GetAt(int nIndex) const noexcept { return mfcshim::text::At(s_, nIndex); }
 void CString::SetAt(int nIndex, wchar_t ch) noexcept {
     if (nIndex >= 0 && static_cast<size_t>(nIndex) < s_.size()) s_[static_cast<size_t>(nIndex)] = ch;
 }
@@ -102,10 +88,7 @@ CString& CString::operator+=(wchar_t ch) noexcept {
     return *this;
 }
 
-int CString::Compare(LPCWSTR psz) const noexcept {
-    int r = wcscmp(s_.c_str(), psz ? psz : L"");
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
+int CString::Compare(LPCWSTR psz) const noexcept { return mfcshim::text::Compare(s_, psz); }
 
 int CString::CompareNoCase(LPCWSTR psz) const noexcept {
     const wchar_t* a = s_.c_str();
@@ -117,17 +100,9 @@ int CString::CompareNoCase(LPCWSTR psz) const noexcept {
     }
 }
 
-int CString::Find(wchar_t ch, int nStart) const noexcept {
-    if (nStart < 0 || static_cast<size_t>(nStart) >= s_.size()) return -1;
-    size_t p = s_.find(ch, static_cast<size_t>(nStart));
-    return p == std::wstring::npos ? -1 : static_cast<int>(p);
-}
+int CString::Find(wchar_t ch, int nStart) const noexcept { return mfcshim::text::Find(s_, ch, nStart); }
 
-int CString::Find(LPCWSTR pszSub, int nStart) const noexcept {
-    if (!pszSub || nStart < 0 || static_cast<size_t>(nStart) > s_.size()) return -1;
-    size_t p = s_.find(pszSub, static_cast<size_t>(nStart));
-    return p == std::wstring::npos ? -1 : static_cast<int>(p);
-}
+int CString::Find(LPCWSTR pszSub, int nStart) const noexcept { return mfcshim::text::Find(s_, pszSub, nStart); }
 
 int CString::ReverseFind(wchar_t ch) const noexcept {
     size_t p = s_.rfind(ch);
@@ -299,17 +274,7 @@ void CString::AppendFormat(LPCWSTR pszFormat, ...) noexcept {
     *this += more;
 }
 
-LPWSTR CString::GetBuffer(int nMinBufLength) noexcept {
-    bool ok = true;
-    if (nMinBufLength > 0 && static_cast<size_t>(nMinBufLength) > s_.size()) {
-        ok = false;
-        Guarded([&] {
-            s_.resize(static_cast<size_t>(nMinBufLength));
-            ok = true;
-        });
-    }
-    return ok ? &s_[0] : nullptr;
-}
+LPWSTR CString::GetBuffer(int nMinBufLength) noexcept { return mfcshim::text::Buffer(s_, nMinBufLength); }
 
 LPWSTR CString::GetBufferSetLength(int nLength) noexcept {
     bool ok = false;
@@ -320,10 +285,7 @@ LPWSTR CString::GetBufferSetLength(int nLength) noexcept {
     return ok ? &s_[0] : nullptr;
 }
 
-void CString::ReleaseBuffer(int nNewLength) noexcept {
-    size_t len = nNewLength < 0 ? wcsnlen(s_.c_str(), s_.size()) : Clamp(nNewLength, s_.size());
-    s_.resize(len);
-}
+void CString::ReleaseBuffer(int nNewLength) noexcept { mfcshim::text::ReleaseBuffer(s_, nNewLength); }
 
 BOOL CString::LoadString(UINT nID) noexcept {
     Empty();

@@ -1,7 +1,7 @@
 // The built-in indicators on small bar fixtures: hand-computed values and straightforward
-// references per family, the documented edge cases, the mended formulas (KDJ weights, CR and DMI
-// units, STOCH where only one extreme exists), daily against minute bars, and no infinity or NaN
-// on degenerate bars.
+// references per family, the edge cases of each formula (KDJ weights, CR and DMI units, STOCH
+// where only one extreme exists), daily against minute bars, and no infinity or NaN on
+// degenerate bars.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,12 +52,14 @@ struct Lines {
 };
 
 // Runs the named indicator over the bars as daily (minute = false) or minute bars.
-Lines Calc(const wchar_t* name, const std::vector<Bar>& bars, long decimals = 2, bool minute = false) {
+// `prefill`: what the caller's arrays hold before the call.
+Lines Calc(const wchar_t* name, const std::vector<Bar>& bars, long decimals = 2, bool minute = false,
+           double prefill = -1.0) {
     long count = (long)bars.size();
     Lines out;
     double* arrays[10];
     for (int k = 0; k < 10; ++k) {
-        out.line[k].assign(count, -1.0);
+        out.line[k].assign(count, prefill);
         arrays[k] = out.line[k].data();
     }
     tagQuorCalcFormula* f = quorCalc_GetFormula(name);
@@ -562,6 +564,33 @@ TEST(AllIndicators, ExtremeParametersStayBounded) {
             Lines lines = Calc(t[r].name, bars);
             EXPECT_TRUE(AllFiniteOrMarker(lines)) << r << " with parameters " << value;
             for (int k = 0; k < 6; ++k) t[r].params[k].value = saved[k];
+        }
+    }
+}
+
+// Every position of every published line is a value or the marker, whatever the caller's arrays
+// held before (here NaN): nothing of the caller's is left in a line, also where an indicator
+// writes its markers itself rather than relying on the table's fill, and with parameters that
+// leave a line empty.
+TEST(AllIndicators, EveryPositionOfEveryLineIsWritten) {
+    const double garbage = std::nan("");
+    std::vector<Bar> bars = RandomBars(60, 23);
+    for (const wchar_t* name : kIndicators) {
+        tagQuorCalcFormula* f = quorCalc_GetFormula(name);
+        for (int value : {0, 1, 3, 59, 61, 999}) {
+            int saved[6];
+            for (int k = 0; k < 6; ++k) {
+                saved[k] = f->params[k].value;
+                if (value != 3) f->params[k].value = value;   // 3: the defaults
+            }
+            for (bool minute : {false, true}) {
+                Lines lines = Calc(name, bars, 2, minute, garbage);
+                for (int k = 0; k < f->lineCount; ++k)
+                    for (size_t i = 0; i < bars.size(); ++i)
+                        ASSERT_TRUE(IsM(lines[k][i]) || std::isfinite(lines[k][i]))
+                            << testing::PrintToString(std::wstring(name)) << " parameters " << value << " line " << k << " at " << i;
+            }
+            for (int k = 0; k < 6; ++k) f->params[k].value = saved[k];
         }
     }
 }

@@ -71,7 +71,7 @@ std::string AnsiOf(const wchar_t* text) {
     return buf;
 }
 
-TEST(CommonData, DrawingFieldsStartAsDocumented) {
+TEST(CommonData, DrawingFieldsStartDisarmedWithTheirDefaultTypeAndColour) {
     auto data = std::make_unique<quorCommonData>();
     const unsigned char* base = reinterpret_cast<const unsigned char*>(data.get());
     int32_t armed, type;
@@ -179,30 +179,56 @@ TEST_F(UserFiles, AccountsSaveWithAndWithoutEntries) {
     EXPECT_EQ(first.stored[100], 0x5C) << "unknown bytes are written back";
 }
 
-TEST_F(UserFiles, FuturesEntriesAreAddedToEveryFuturesAccountLackingThem) {
-    // alpha holds the key already; beta has no entries; gamma has others; delta is not futures.
-    Write(L"account.data", Bytes(Account("alpha", 1, 1)) + Bytes(Entry(3, 5, "ag")) + Bytes(Account("beta", 1, 0)) +
-                               Bytes(Account("delta", 2, 0)) + Bytes(Account("gamma", 1, 1)) +
-                               Bytes(Entry(3, 5, "cu")));
+// Default futures entries go to the futures accounts in name order up to the first one that has
+// no entries at all; that account and those after it are left as they are.
+TEST_F(UserFiles, FuturesEntriesAreAddedUpToTheFirstAccountWithoutEntries) {
+    // alpha holds the product already, beta has another, delta is not futures, gamma has no
+    // entries, omega (after gamma) has another.
+    Write(L"account.data", Bytes(Account("alpha", 1, 1)) + Bytes(Entry(3, 5, "ag")) + Bytes(Account("beta", 1, 1)) +
+                               Bytes(Entry(3, 5, "cu")) + Bytes(Account("delta", 2, 0)) + Bytes(Account("gamma", 1, 0)) +
+                               Bytes(Account("omega", 1, 1)) + Bytes(Entry(3, 5, "zn")));
     auto quotes = storetest::StoreWith(3, {"ag"});
     quorQuoteData* saved = _dataQuote;
     _dataQuote = quotes.get();
-    auto data = std::make_unique<quorCommonData>();
-    data->ReadTradingAccount();
-    tagStockBaseIndex ag = storetest::Record(3, "ag2406", 5);
-    strcpy(ag.productCode, "ag");
-    ag.multiplier = 15;
-    tagMarginCommissionData out;
-    for (const char* account : {"alpha", "beta", "gamma"}) {
-        memset(&out, 0, sizeof out);
-        EXPECT_EQ(data->getMarginCommission(&ag, &out, account), 1) << account;
-        EXPECT_DOUBLE_EQ(out.multiplier, 15) << "from the instrument record";
-    }
-    EXPECT_DOUBLE_EQ(out.rate, 0.12) << "gamma received the default entry";
-    EXPECT_DOUBLE_EQ(out.feeRate2, 0.00002);
-    EXPECT_EQ(data->getMarginCommission(&ag, &out, "delta"), 0);
-    EXPECT_EQ(data->getMarginCommission(&ag, &out, "nobody"), 0);
+    {
+        auto data = std::make_unique<quorCommonData>();
+        data->ReadTradingAccount();
+        tagStockBaseIndex ag = storetest::Record(3, "ag2406", 5);
+        strcpy(ag.productCode, "ag");
+        ag.multiplier = 15;
+        tagMarginCommissionData out;
+        struct Case { const char* account; int found; double rate; };
+        const Case cases[] = {
+            {"beta", 1, 0.12},    // asks first: receives the default entry
+            {"alpha", 1, 0.2},    // keeps its own
+            {"gamma", 0, 0},      // no entries: nothing is added
+            {"omega", 0, 0},      // after gamma: the walk never reaches it
+            {"delta", 0, 0},      // not a futures account
+            {"nobody", 0, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.account);
+            memset(&out, 0, sizeof out);
+            EXPECT_EQ(data->getMarginCommission(&ag, &out, c.account), c.found);
+            if (!c.found) continue;
+            EXPECT_DOUBLE_EQ(out.rate, c.rate);
+            EXPECT_DOUBLE_EQ(out.multiplier, 15) << "from the instrument record";
+        }
+        EXPECT_EQ(data->getMarginCommission(&ag, &out, "beta"), 1);
+        EXPECT_DOUBLE_EQ(out.feeRate1, 0.00002);
+        EXPECT_DOUBLE_EQ(out.feeRate2, 0.00002);
+    }   // saved at destruction
     _dataQuote = saved;
+    // The file keeps gamma without entries and omega with its one.
+    const std::string file = Read(L"account.data");
+    ASSERT_EQ(file.size(), 455u * 5 + 107u * 4);
+    tagTradingAccount gamma, omega;
+    memcpy(&gamma, file.data() + 455 * 3 + 107 * 3, sizeof gamma);
+    memcpy(&omega, file.data() + 455 * 4 + 107 * 3, sizeof omega);
+    EXPECT_STREQ(gamma.name, "gamma");
+    EXPECT_EQ(gamma.entriesLength, 0u);
+    EXPECT_STREQ(omega.name, "omega");
+    EXPECT_EQ(omega.entriesLength, 107u);
 }
 
 TEST_F(UserFiles, DefaultAccountsByInstrumentType) {

@@ -103,6 +103,29 @@ TEST(Folders, DeleteClearAndPatterns) {
     EXPECT_EQ(quorDeleteDirectory(nullptr), 1);
 }
 
+// The shell empties its data folder as "%sdata\\*": the folder may come with a trailing "\\*"
+// (or "/*") as well as plain or with a trailing separator; every form empties it and keeps it.
+TEST(Folders, ClearFilesTakesTheFolderInEveryFormTheCallersPass) {
+    const wchar_t* suffixes[] = {L"", L"\\", L"\\*", L"/*"};
+    for (const wchar_t* suffix : suffixes) {
+        SCOPED_TRACE(testing::Message() << "suffix " << Ansi(suffix));
+        testkit::TempHome home;
+        ASSERT_EQ(quorCreateFolder(home.File(L"data\\SH\\day").c_str()), 1);
+        WriteFile(home.File(L"data\\SH\\day\\600000.quote"), "bars");
+        WriteFile(home.File(L"data\\top.quote"), "bars");
+        WriteFile(home.File(L"keep.txt"), "beside the folder");
+        EXPECT_EQ(quorClearFiles((home.File(L"data") + suffix).c_str()), 1);
+        EXPECT_EQ(FolderExist(home.File(L"data").c_str()), 1) << "the folder itself stays";
+        EXPECT_EQ(quorFileExist(home.File(L"data\\top.quote").c_str()), 0);
+        EXPECT_EQ(quorFileExist(home.File(L"data\\SH").c_str()), 0);
+        EXPECT_EQ(quorFileExist(home.File(L"keep.txt").c_str()), 1);
+    }
+    // A root stays out of reach in the starred form too.
+    EXPECT_EQ(quorClearFiles(L"\\*"), 1);
+    EXPECT_EQ(quorClearFiles(L"C:\\*"), 1);
+    EXPECT_EQ(quorClearFiles(L"*"), 1);
+}
+
 // Makes `link` (an empty folder) a junction to `target`, as mklink /J does.
 bool MakeJunction(const std::wstring& link, const std::wstring& target) {
     if (!CreateDirectoryW(link.c_str(), nullptr)) return false;

@@ -91,6 +91,41 @@ TEST(CodeList, ListSearchByMarket) {
     }
 }
 
+// Stock lists are searched by halving when the map does not know a code. Every listed code is
+// mapped when the list is set, so a search hit needs a code the map has lost: a code listed twice
+// keeps one map entry, and deleting that copy leaves the other copy findable only by the search.
+// Duplicates at the start, in the middle and at the end take the search down both branches.
+TEST(CodeList, StockListsAreSearchedByHalvingWhenTheMapMissesACode) {
+    for (int market : {0, 1}) {
+        SCOPED_TRACE(market);
+        std::vector<std::string> codes;
+        for (int i = 0; i < 100; ++i) {
+            char code[8];
+            snprintf(code, sizeof code, "6%05d", i);
+            codes.push_back(code);
+            if (i == 0 || i == 37 || i == 99) codes.push_back(code);   // listed twice
+        }
+        auto store = std::make_unique<quorQuoteData>();
+        std::vector<tagStockBaseIndex> list;
+        for (size_t i = 0; i < codes.size(); ++i) list.push_back(Record(market, codes[i].c_str(), 0, (int)i));
+        ASSERT_EQ(store->SetStockCodeList(market, list.data(), (int)list.size(), (int)list.size()), 1);
+        struct Case { const char* code; int first, second; } cases[] = {
+            {"600000", 0, 1}, {"600037", 38, 39}, {"600099", 101, 102}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.code);
+            ASSERT_EQ(store->GetStockIndex(market, c.code), c.second) << "the map holds the later copy";
+            ASSERT_EQ(store->DeleteStockCodeList(market, c.code), 1);
+            EXPECT_EQ(store->GetStockIndex(market, c.code), -1) << "the map has lost it";
+            tagStockBaseIndex out{};
+            EXPECT_EQ(store->GetIndexAnsi2(market, c.code, out), -1) << "the map form never searches";
+            EXPECT_EQ(store->GetIndexAnsi(market, c.code, out), 1);
+            EXPECT_EQ(out.listPos, c.first);
+            EXPECT_STREQ(out.code, c.code);
+            EXPECT_EQ(store->GetStockIndex(market, c.code), c.first) << "the hit is remembered";
+        }
+    }
+}
+
 TEST(CodeList, MapOnlyMarketsAndTheMapLookup) {
     auto store = StoreWith(7, {"AUT+D", "AGT+D"});
     tagStockBaseIndex out{};

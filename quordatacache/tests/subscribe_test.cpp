@@ -1,4 +1,4 @@
-#include "quorsocketcomm.h"   // WinSock before <windows.h>
+#include "quorsocketcomm.h"
 
 #include <gtest/gtest.h>
 

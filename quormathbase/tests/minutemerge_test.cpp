@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "merge_snapshot.h"
 #include "quormathbase.h"
 
 namespace {
@@ -18,16 +19,7 @@ tagStockBaseIndex Instrument(int market, int nightEnd = 0) {
 }
 
 tagMARKETDATABase Snapshot(int phase, int hhmmss, int last, int64_t volume) {
-    tagMARKETDATABase s{};
-    s.state = (uint8_t)phase;
-    s.time = himmss_to_timestamp(hhmmss) * 10;
-    s.preClose = 1000;
-    s.last = last;
-    s.high = last + 5;
-    s.low = last - 5;
-    s.volume = volume;
-    s.amount = volume * 10;
-    s.tradeDate = 20240315;
+    tagMARKETDATABase s = MergeSnapshot(phase, himmss_to_timestamp(hhmmss) * 10, last, volume);
     s.averagePrice = last * 10;
     s.snapshotFlag = 1;
     return s;

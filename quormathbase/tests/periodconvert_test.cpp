@@ -146,6 +146,84 @@ TEST(PeriodConvert, FormingWindowAndAnchor) {
     EXPECT_EQ(breaks.result, 0);
 }
 
+// A window counts as complete only when its own last minute arrived; the bars are all reported.
+TEST(PeriodConvert, OnlyWindowsWhoseLastMinuteArrivedAreComplete) {
+    struct Case {
+        const char* what;
+        std::vector<Range> day;
+        int result, count;
+    };
+    const Case cases[] = {
+        {"09:34 and 09:35 missing, 09:36 opens the next", {{925, 925}, {930, 933}, {936, 936}}, 1, 3},
+        {"the day's last window without its 15:00", {{925, 925}, {1450, 1459}}, 3, 4},
+        {"every window closed by its last minute", {{925, 925}, {930, 940}}, 3, 3},
+        {"nothing but a forming window", {{930, 932}}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Converted converted = Convert(0, 5, Bars(c.day));
+        EXPECT_EQ(converted.result, c.result);
+        EXPECT_EQ(converted.count, c.count);
+    }
+}
+
+// The start and end of every window, for lists whose windows do not simply run N minutes apart
+// (session openings, breaks, midnight, the long periods). The start is the label of the window's
+// first bar, found through its open price (every minute of Bars has its own price).
+TEST(PeriodConvert, WindowBoundaries) {
+    const std::vector<Range> stockDay = {{925, 925}, {930, 1130}, {1300, 1500}};
+    const std::vector<Range> indexDay = {{915, 1130}, {1300, 1515}};
+    const std::vector<Range> commodityDay = {{900, 1015}, {1030, 1130}, {1330, 1500}};
+    const std::vector<Range> nightDay = {{2100, 230}, {900, 1015}, {1030, 1130}, {1330, 1500}};
+    const std::vector<Range> metalsDay = {{2100, 230}, {900, 1130}, {1330, 1530}};
+    struct Case {
+        int market, period;
+        const std::vector<Range>* day;
+        std::vector<Range> windows;   // first and last label of each
+    };
+    const Case cases[] = {
+        {0, 30, &stockDay, {{925, 925}, {930, 1000}, {1001, 1030}, {1031, 1100}, {1101, 1130}, {1300, 1330},
+                            {1331, 1400}, {1401, 1430}, {1431, 1500}}},
+        {1, 120, &stockDay, {{925, 925}, {930, 1130}, {1300, 1500}}},
+        {0, 180, &stockDay, {{925, 925}, {930, 1400}, {1401, 1500}}},
+        {1, 240, &stockDay, {{925, 925}, {930, 1500}}},
+        {2, 60, &indexDay, {{915, 930}, {931, 1030}, {1031, 1130}, {1300, 1400}, {1401, 1500}, {1501, 1515}}},
+        {2, 120, &indexDay, {{915, 1115}, {1116, 1445}, {1446, 1515}}},
+        {2, 180, &indexDay, {{915, 1345}, {1346, 1515}}},
+        {2, 240, &indexDay, {{915, 1445}, {1446, 1515}}},
+        // The 10:30 minute that reopens the session is kept in the window after the break.
+        {4, 30, &commodityDay, {{900, 930}, {931, 1000}, {1001, 1015}, {1030, 1100}, {1101, 1130}, {1330, 1400},
+                                {1401, 1430}, {1431, 1500}}},
+        {5, 60, &commodityDay, {{900, 1000}, {1001, 1100}, {1101, 1400}, {1401, 1500}}},
+        {3, 120, &commodityDay, {{900, 1115}, {1116, 1500}}},
+        {3, 240, &commodityDay, {{900, 1500}}},
+        {6, 60, &nightDay, {{2100, 2200}, {2201, 2300}, {2301, 0}, {1, 100}, {101, 200}, {201, 230}, {900, 1000},
+                            {1001, 1100}, {1101, 1400}, {1401, 1500}}},
+        {6, 180, &nightDay, {{2100, 0}, {1, 230}, {900, 1415}, {1416, 1500}}},
+        {6, 240, &nightDay, {{2100, 100}, {101, 230}, {900, 1500}}},
+        {7, 120, &metalsDay, {{2100, 2300}, {2301, 100}, {101, 230}, {900, 1115}, {1116, 1515}, {1516, 1530}}},
+        {7, 240, &metalsDay, {{2100, 100}, {101, 230}, {900, 1500}, {1501, 1530}}},
+        {8, 180, nullptr, {{600, 900}, {901, 1200}, {1201, 1500}, {1501, 1800}, {1801, 2100}, {2101, 0}, {1, 300},
+                           {301, 400}}},
+    };
+    const std::vector<Range> clockDay = {{600, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "market " << c.market << " period " << c.period);
+        const std::vector<tagMinuteDataBase> bars = Bars(c.day ? *c.day : clockDay);
+        Converted converted = Convert(c.market, c.period, bars);
+        std::vector<Range> windows;
+        for (int i = 0; i < converted.count; ++i) {
+            const tagMinuteDataBase& first = bars[converted.out[i].open - bars[0].open];
+            windows.push_back({EndHHMM(first), EndHHMM(converted.out[i])});
+        }
+        ASSERT_EQ(windows.size(), c.windows.size());
+        for (size_t i = 0; i < windows.size(); ++i) {
+            EXPECT_EQ(windows[i].from, c.windows[i].from) << "window " << i;
+            EXPECT_EQ(windows[i].to, c.windows[i].to) << "window " << i;
+        }
+    }
+}
+
 // Days follow one another; windows without bars leave no holes; the output never passes the
 // caller's capacity.
 TEST(PeriodConvert, DaysSparseBarsAndCapacity) {

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "quormathbase.h"
@@ -186,6 +188,25 @@ TEST(SessionClock, TradingTimeTest) {
             EXPECT_EQ(check_valid_tradetime_from_market(c.markets[0], c.t), c.valid) << c.t;
         }
     }
+}
+
+// Every function of the clock is found by its plain name, the one taking a list of markets too
+// (its C++ signature would otherwise export only a mangled name), and the plain name reaches the
+// same function.
+TEST(SessionClock, EveryFunctionIsExportedUndecorated) {
+    HMODULE library = ::GetModuleHandleW(L"quormathbase.dll");
+    ASSERT_NE(library, nullptr);
+    for (const char* name : {"himmssms_to_timestamp", "timestamp_to_himmssms", "himmss_to_timestamp",
+                             "timestamp_to_himmss", "get_minute_index_from_timestamp",
+                             "get_minute_index_from_himmssms", "get_first_tradetime_from_market",
+                             "check_valid_tradetime_from_market", "check_valid_tradetime_from_vector"}) {
+        EXPECT_NE(::GetProcAddress(library, name), nullptr) << name;
+    }
+    using Check = bool (*)(std::vector<int>, int);
+    auto plain = reinterpret_cast<Check>(reinterpret_cast<void*>(::GetProcAddress(library, "check_valid_tradetime_from_vector")));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain({0, 3}, 1100000));
+    EXPECT_FALSE(plain({6}, 230001));
 }
 
 }  // namespace

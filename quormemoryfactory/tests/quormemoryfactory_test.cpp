@@ -162,7 +162,9 @@ TEST_F(LogTest, FormatsIntoOneLine) {
 TEST_F(LogTest, ReadyTextIsWrittenLiterally) {
     write_log_text(L"code AU%s%n");
     write_log(L"%s", L"server says 100%s%n");
-    write_log(L"count %n here");   // a format holding %n is refused and written as it stands
+    // A format holding %n is refused and written as it stands. The compiler refuses it through the
+    // macro; a caller without the header's check reaches the library with it.
+    (write_log)(L"count %n here");
     write_log_text(L"two\r\nlines");
     auto lines = Lines(ReadLog(home));
     ASSERT_EQ(lines.size(), 4u);

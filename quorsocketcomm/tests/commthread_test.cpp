@@ -1,6 +1,7 @@
 // The communication thread with real sockets against quotesim: delivery of replies and pushes,
 // the queue's flags, outage and re-login, session end, keep-alive and shutdown.
 #include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -12,13 +13,42 @@ namespace {
 std::atomic<int> g_minute{7};
 std::atomic<int> g_clockReads{0};
 std::atomic<int> g_retryWaits{0};
+std::atomic<DWORD> g_commThreadId{0};   // the thread that reads the clock: the communication thread
 
 void TestClock(SYSTEMTIME* out) {
     ::GetLocalTime(out);
     out->wMinute = (WORD)g_minute.load();
     ++g_clockReads;
+    g_commThreadId = ::GetCurrentThreadId();
 }
 void CountRetryWait() { ++g_retryWaits; }
+
+// A name lookup that does not answer until the test lets it (then it finds the loopback address).
+quor::unique_event g_lookupEntered(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+quor::unique_event g_lookupReleased(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+bool StalledLookup(const char*, in_addr* out) {
+    ::SetEvent(g_lookupEntered.get());
+    ::WaitForSingleObject(g_lookupReleased.get(), INFINITE);
+    out->s_addr = htonl(INADDR_LOOPBACK);
+    return true;
+}
+
+// Whether the communication thread that last read the clock has ended (or is gone).
+bool CommThreadHasEnded() {
+    quor::unique_kernel thread(::OpenThread(SYNCHRONIZE, FALSE, g_commThreadId.load()));
+    return !thread || ::WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0;
+}
+
+// Calls quorSocketExit on a thread of its own; true when it returned within `ms`. A call that
+// never returns is left running rather than failing the whole program.
+bool ExitReturnsWithin(DWORD ms) {
+    auto returned = std::make_shared<quor::unique_event>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread([returned] {
+        quorSocketExit();
+        ::SetEvent(returned->get());
+    }).detach();
+    return ::WaitForSingleObject(returned->get(), ms) == WAIT_OBJECT_0;
+}
 
 std::string Block(const testkit::RecordedMessage& m) {
     const char* block = reinterpret_cast<const char*>(m.lParam);
@@ -39,7 +69,7 @@ protected:
     void SetUp() override {
         g_minute = 7;
         g_retryWaits = 0;
-        quorSocketTestHooks hooks = {&TestClock, 20, &CountRetryWait};
+        quorSocketTestHooks hooks = {&TestClock, 20, &CountRetryWait, nullptr};
         quorSocketSetTestHooks(&hooks);
         ASSERT_TRUE(server.Start());
         std::string reply(kLoginReplySize, '\0');
@@ -312,6 +342,100 @@ TEST_F(CommThread, ReloginWithoutReplyWaitsBeforeTheNextAttempt) {
     server.SetHangUpOnLogin(false);
     ASSERT_TRUE(main.WaitFor(WM_RELOGIN_REPLY, 1, 10000));
     EXPECT_EQ(main.Count(WM_STATUS_TEXT), 1u) << "no loss was reported, only the recovery";
+}
+
+// Shutdown while the reconnect waits for a name lookup that does not answer: the lookup is left
+// behind, the thread ends, and the next start runs one new thread.
+TEST_F(CommThread, ExitEndsTheThreadInsideAStalledNameLookup) {
+    ::ResetEvent(g_lookupEntered.get());
+    ::ResetEvent(g_lookupReleased.get());
+    quorSocketTestHooks hooks = {&TestClock, 20, &CountRetryWait, &StalledLookup};
+    quorSocketSetTestHooks(&hooks);
+    strcpy(connection.m_info.host, "quotes.test");   // reached by name from now on
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    ASSERT_TRUE(server.WaitForOpenSessions(1));
+    server.DropConnections();
+    ASSERT_EQ(::WaitForSingleObject(g_lookupEntered.get(), 10000), WAIT_OBJECT_0);
+
+    EXPECT_TRUE(ExitReturnsWithin(3000)) << "the shutdown budget of the main frame";
+    EXPECT_TRUE(CommThreadHasEnded()) << "the thread ended rather than being abandoned";
+    EXPECT_TRUE(quorSocketThreadEnded(0));
+
+    // A new start runs one thread, which logs in by name once the lookup answers again.
+    g_commThreadId = 0;
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    EXPECT_EQ(quorSocketInit(&connection), 0) << "never a second thread";
+    ::SetEvent(g_lookupReleased.get());
+    EXPECT_TRUE(main.WaitFor(WM_RELOGIN_REPLY, 1, 10000));
+}
+
+// quorSocketExit returns within the main frame's shutdown budget whatever the thread is doing,
+// and the thread has ended when it returns. Each state would otherwise hold the thread for
+// longer: a minute between reconnects, the 5 s receive time-out, or a lookup without end.
+TEST(CommThreadExit, ReturnsPromptlyInEveryStateOfTheThread) {
+    commtest::WinSock winsock;
+    struct Case {
+        const char* what;
+        void (*enter)(quotesim::Server& server, quorSocket& connection);
+    };
+    const Case cases[] = {
+        {"idle", [](quotesim::Server&, quorSocket&) {}},
+        {"pausing between reconnect attempts",
+         [](quotesim::Server& server, quorSocket&) {
+             server.SetRefuseConnections(true);
+             server.DropConnections();
+             ASSERT_TRUE(testkit::PumpUntil([] { return g_retryWaits >= 1; }, 10000));
+         }},
+        {"waiting for a login reply that is withheld",
+         [](quotesim::Server& server, quorSocket&) {
+             server.SetWithholdReplies(true);
+             server.DropConnections();
+             ASSERT_TRUE(server.WaitForCommand(cmd_userlogon, 2, 10000));
+         }},
+        {"inside a frame that stops halfway",
+         [](quotesim::Server& server, quorSocket&) {
+             const std::string frame = quotesim::BuildFrame(cmd_publishmarket, std::string(400, 'x'), 0, false);
+             ASSERT_TRUE(server.SendRaw(frame.substr(0, 40)));
+         }},
+        {"inside a name lookup that does not answer",
+         [](quotesim::Server& server, quorSocket& connection) {
+             strcpy(connection.m_info.host, "quotes.test");   // the reconnect looks the name up
+             server.DropConnections();
+             ASSERT_EQ(::WaitForSingleObject(g_lookupEntered.get(), 10000), WAIT_OBJECT_0);
+         }},
+        {"ended by itself after the session was taken over",
+         [](quotesim::Server& server, quorSocket&) {
+             ASSERT_EQ(server.Kick(), 1);
+             ASSERT_TRUE(quorSocketThreadEnded(10000));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_retryWaits = 0;
+        g_commThreadId = 0;
+        ::ResetEvent(g_lookupEntered.get());
+        ::ResetEvent(g_lookupReleased.get());
+        quorSocketTestHooks hooks = {&TestClock, 60000, &CountRetryWait, &StalledLookup};
+        quorSocketSetTestHooks(&hooks);
+        commtest::EchoProvider echo;
+        quotesim::Server server(&echo);
+        ASSERT_TRUE(server.Start());
+        quorSocket connection;
+        ASSERT_TRUE(commtest::ConnectAndLogin(connection, commtest::DirectTo(server.port())));
+        testkit::RecorderWindow main;
+        quorMainFrameSocketComm(main.hwnd());
+        ASSERT_EQ(quorSocketInit(&connection), 1);
+        ASSERT_TRUE(server.WaitForOpenSessions(1));
+        ASSERT_TRUE(testkit::PumpUntil([] { return g_commThreadId.load() != 0; }, 10000));
+        c.enter(server, connection);
+
+        EXPECT_TRUE(ExitReturnsWithin(3000));
+        EXPECT_TRUE(CommThreadHasEnded());
+        EXPECT_EQ(connection.m_socket, INVALID_SOCKET);
+        quorMainFrameSocketComm(nullptr);
+        ::SetEvent(g_lookupReleased.get());
+    }
+    quorSocketSetTestHooks(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quorsocketcomm.h"
@@ -35,11 +36,25 @@ std::vector<std::string> DrainMinute() { return Drain(&quor_popSubscribeHQMinute
 
 using Names = std::vector<std::string>;
 
+// The four locks work as soon as the library is loaded: free, taken by one thread, refused to
+// another while held, and free again once left.
 TEST(Registry, LocksAreReadyWhenTheLibraryIsLoaded) {
     for (CRITICAL_SECTION* cs : {&quor_hqticksubscribe_cs, &quor_hqminutesubscribe_cs, &quor_mflowticksubscribe_cs,
                                  &quor_mflowminutesubscribe_cs}) {
         EXPECT_EQ(cs->LockCount, -1) << "initialised and free";
-        EXPECT_NE(cs->DebugInfo, nullptr);
+        ASSERT_TRUE(::TryEnterCriticalSection(cs));
+        bool otherGotIt = true;
+        std::thread([&] {
+            otherGotIt = ::TryEnterCriticalSection(cs) != 0;
+            if (otherGotIt) ::LeaveCriticalSection(cs);
+        }).join();
+        EXPECT_FALSE(otherGotIt) << "held by this thread";
+        ::LeaveCriticalSection(cs);
+        std::thread([&] {
+            otherGotIt = ::TryEnterCriticalSection(cs) != 0;
+            if (otherGotIt) ::LeaveCriticalSection(cs);
+        }).join();
+        EXPECT_TRUE(otherGotIt) << "free again";
     }
 }
 

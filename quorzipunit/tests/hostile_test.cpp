@@ -287,37 +287,53 @@ TEST(Hostile, BadIdsPositionsAndLengths) {
     EXPECT_EQ(zip_empty_marketdata(30, 0, buf), -1);
 }
 
+// A batch is walked by the length each item's header declares: zip_item_length gives exactly
+// the bytes each writer produced (4 for an empty snapshot, the declared body for a money-flow
+// item nobody decodes, whose decoder result of 0 must never be used to advance), each snapshot
+// decodes from exactly its own bytes, and a batch cut inside its last item yields no length.
 TEST(Hostile, BatchWalkAdvancesByDeclaredLength) {
-    // snapshot, empty snapshot, a money-flow item nobody decodes, snapshot
     tagStockBaseIndex inst = InstrumentOf(0, 0, 2);
     tagMARKETDATABase r = StockRecord(5);
     r.market = 0;
+    r.version = 5;
     Bytes batch(2000);
+    std::vector<int> written;
     size_t at = 0;
-    at += zip_snapshot_client(1, &r, &inst, batch.data() + at);
-    at += zip_empty_marketdata(0, 2, batch.data() + at);
-    uint32_t mflow = 3 | 6u << 4;
+    auto put = [&](int n) {
+        written.push_back(n);
+        at += (size_t)n;
+    };
+    put(zip_snapshot_client(1, &r, &inst, batch.data() + at));
+    put(zip_empty_marketdata(0, 2, batch.data() + at));
+    const uint32_t mflow = 3 | 6u << 4;   // form 3, body of 6 bytes
     for (int i = 0; i < 4; ++i) batch[at + i] = (uint8_t)(mflow >> 8 * i);
-    at += 10;
-    at += zip_snapshot_client(3, &r, &inst, batch.data() + at);
+    put(10);
+    r.version = 77;
+    put(zip_snapshot_client(3, &r, &inst, batch.data() + at));
     batch.resize(at);
+    ASSERT_EQ(written[1], 4);
 
-    int decoded = 0, items = 0;
+    std::vector<int> walked;
+    std::vector<int32_t> versions;
     for (size_t pos = 0; pos < batch.size();) {
-        int len = zip_item_length(batch.data() + pos, batch.size() - pos);
-        ASSERT_GT(len, 0);
-        ++items;
-        unsigned form = batch[pos] & 0xF;
+        const int len = zip_item_length(batch.data() + pos, batch.size() - pos);
+        ASSERT_GT(len, 0) << "at " << pos;
+        walked.push_back(len);
+        const unsigned form = batch[pos] & 0xF;
         if (form == 1 && len > 4) {
             tagMARKETDATABase out{};
-            if (unzip_snapshot_client_bounded(kDate, batch.data() + pos, len, &out, &inst) > 0) ++decoded;
+            EXPECT_EQ(unzip_snapshot_client_bounded(kDate, batch.data() + pos, len, &out, &inst), len);
+            EXPECT_EQ(out.last, r.last);
+            versions.push_back(out.version);
         } else if (form == 3) {
-            EXPECT_EQ(unzip_mflow_snapshot(), 0);
+            EXPECT_EQ(unzip_mflow_snapshot(), 0) << "nothing to advance by";
         }
-        pos += len;
+        pos += (size_t)len;
     }
-    EXPECT_EQ(items, 4);
-    EXPECT_EQ(decoded, 2);
+    EXPECT_EQ(walked, written);
+    EXPECT_EQ(versions, (std::vector<int32_t>{5, 77}));
+    // The last item cut short: its header promises more than is there.
+    EXPECT_EQ(zip_item_length(batch.data() + at - written[3], (size_t)written[3] - 1), -1);
 }
 
 }  // namespace

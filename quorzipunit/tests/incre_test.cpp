@@ -250,6 +250,4 @@ TEST(Incremental, WriterRoundTripPerFamily) {
     }
 }
 
-TEST(Incremental, MoneyFlowDecodesNothing) { EXPECT_EQ(unzip_mflow_snapshot(), 0); }
-
 }  // namespace

@@ -162,12 +162,20 @@ TEST(DailyBar, CountZeroAndWrongType) {
     EXPECT_EQ(zip_hisdata(0, &rec, 0, none), 0);
     EXPECT_EQ(none[0], 0xEE);
 
-    // Futures bars read as stocks go out of step: the run no longer ends where it should.
+    // Futures bars read as stocks go out of step at the first extension: the common head of the
+    // first bar is right, then the stock reader takes extension values 1 and 2 (as differences to
+    // the close) for amount and volume, and the run no longer ends where it should.
     std::vector<tagHistoryData> in = {Day(0, 6), Day(1, 6)};
     uint8_t buf[400];
     int n = zip_hisdata(6, in.data(), 2, buf);
     tagHistoryData out[2];
     EXPECT_NE(unzip_hisdata_bounded(0, out, 2, buf, n), n);
+    EXPECT_EQ(out[0].date, in[0].date);
+    EXPECT_EQ(out[0].close, in[0].close);
+    EXPECT_EQ(out[0].open, in[0].open);
+    EXPECT_EQ(out[0].preClose, in[0].preClose);
+    EXPECT_EQ(out[0].amount, in[0].ext1 - in[0].close);
+    EXPECT_EQ(out[0].volume, in[0].ext2 - in[0].close);
 }
 
 }  // namespace

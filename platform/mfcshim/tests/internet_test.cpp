@@ -39,7 +39,7 @@ protected:
 
 TEST_F(InternetSession, ReadsAPageFromTheServer) {
     CInternetSession session;
-    ASSERT_NE(session.m_hSession, nullptr);
+    ASSERT_NE(static_cast<HINTERNET>(session), nullptr);
     ASSERT_TRUE(session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, 3000));
     DWORD timeout = 0;
     EXPECT_TRUE(session.QueryOption(INTERNET_OPTION_CONNECT_TIMEOUT, timeout));

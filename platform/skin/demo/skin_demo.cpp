@@ -4,6 +4,7 @@
 // bitmap, saves it as PNG and exits.
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>

@@ -1,6 +1,8 @@
-// The three exported evaluator wrappers and the number tests. The wrappers share one path: the
-// wide text is bounded, converted to the ANSI code page and handed to the evaluator; every
-// failure stores the invalid value and answers 0, and no exception leaves the library.
+// The exported entries of the three evaluators (muParser through its handle,
+// quorMathExpressionParser of evaluator_precedence.cpp, ParserSimple of evaluator_shiftreduce.cpp)
+// and the number tests. The wrappers share one path: the wide text is bounded, converted to the
+// ANSI code page and handed to the evaluator; every failure stores the invalid value and answers
+// 0, and no exception leaves the library.
 #include <windows.h>
 
 #include <cmath>

@@ -2,7 +2,7 @@
 //   E -> E + T (1) | E - T (2) | T (3)        T -> T * F (4) | T / F (5) | F (6)
 //   F -> G ^ F (7) | G (8) | F MOD F (100)    G -> - H (9) | H (10)
 //   H -> I (12)                               I -> ( E ) (14) | number (15) | func ( E ) (16)
-// States and rules keep the numbers of the original tables; rules 11 and 13 are never reached.
+// States and rules carry the numbers the tables below use; rules 11 and 13 are never reached.
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
