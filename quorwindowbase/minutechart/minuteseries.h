@@ -1,0 +1,45 @@
+#pragma once
+// What the minute chart's panes draw, computed from the shown series without any window: the
+// overlay series aligned to the current one slot by slot, the price, average, volume and
+// open-interest lines, volume bar directions, and the price scale centred on the reference price
+// that every instrument is rescaled onto.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "quorrecords.h"
+#include "quorwindowbase_api.h"
+
+namespace minutechart {
+
+// Trade dates next to a date: previous (n = -1) and next (n = 1); the date itself when none.
+using NeighbourDate = std::function<long(long date, int n)>;
+
+// Copies the overlay record that matches current slot i into out[i] for i < count; slots with no
+// match stay zero. A match: same date, time and kind byte; or the same time where one side's
+// session part belongs to the neighbouring trade date (a night session dated the day before).
+QUORWB_API void AlignOverlaySeries(const tagMinuteDataBase* current, const tagMinuteDataBase* overlay, int count,
+                                   tagMinuteDataBase* out, const NeighbourDate& neighbour);
+
+struct PriceSeriesInput {
+    const tagMinuteDataBase* current = nullptr;          // the shown series of the instrument
+    std::vector<const tagMinuteDataBase*> overlays;      // aligned; null for one without data
+    int bars = 0;                                        // slots with data (A)
+    int market = 0;
+    int type = 0;                                        // instrument type byte
+    int priceRows = 11;                                  // grid rows of the price pane
+};
+
+struct PriceSeries {
+    std::vector<double> average, price, volume, openInterest;
+    std::vector<std::vector<double>> overlay;            // rescaled onto the reference price
+    std::vector<int> direction;                          // +1 rose, -1 fell, 0 unchanged
+    double reference = 0, top = 0, bottom = 0, middle = 0;
+    double volumeMax = 0, openInterestMax = 0, openInterestMin = 0;
+};
+
+// Lines and scale of the price and volume panes. A reference or base of 0 leaves the scale at
+// the reference with the least range and the overlay unscaled, never divided by 0.
+QUORWB_API PriceSeries BuildPriceSeries(const PriceSeriesInput& in);
+
+}  // namespace minutechart

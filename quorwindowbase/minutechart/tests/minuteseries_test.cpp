@@ -1,0 +1,95 @@
+// Lines and price scale of the minute chart from shown series, and the overlay alignment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "minuteseries.h"
+
+using namespace minutechart;
+
+namespace {
+
+tagMinuteDataBase Slot(int32_t date, int32_t seconds, int32_t price, int32_t reference, uint8_t state = 2) {
+    tagMinuteDataBase r{};
+    r.state = state;
+    r.tradeDate = date;
+    r.time = seconds;
+    r.close = price;
+    r.averagePrice = price * 10 + 5;
+    r.volume = 100;
+    r.refPrice = reference;
+    return r;
+}
+
+std::vector<tagMinuteDataBase> Day(int32_t date, int32_t reference, std::vector<int32_t> prices, int32_t from = 34260) {
+    std::vector<tagMinuteDataBase> out;
+    for (size_t i = 0; i < prices.size(); ++i) out.push_back(Slot(date, from + 60 * (int32_t)i, prices[i], reference));
+    return out;
+}
+
+TEST(MinuteSeries, ScaleAroundTheReference) {
+    struct Case { const char* what; int type; int32_t reference; std::vector<int32_t> prices; double top, bottom; };
+    const Case cases[] = {
+        // the average 1100.5 reaches furthest: ratio 0.1005 + 0.001, half range floor(101.5 + 0.5)
+        {"a stock", 0, 1000, {1000, 1100, 990}, 1102, 898},
+        // a flat index still spans 1 % of its reference
+        {"an index", 3, 100000, {100000, 100000}, 101000, 99000},
+        // no previous close: centred on the first price, never divided by 0
+        {"no reference", 0, 0, {500, 510}, 506, 494},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<tagMinuteDataBase> day = Day(20261211, c.reference, c.prices);
+        PriceSeriesInput in;
+        in.current = day.data();
+        in.bars = (int)day.size();
+        in.type = c.type;
+        const PriceSeries s = BuildPriceSeries(in);
+        EXPECT_DOUBLE_EQ(s.top, c.top);
+        EXPECT_DOUBLE_EQ(s.bottom, c.bottom);
+        EXPECT_DOUBLE_EQ(s.middle, (c.top + c.bottom) / 2);
+    }
+}
+
+TEST(MinuteSeries, LinesDirectionsAndOverlaysRescaled) {
+    std::vector<tagMinuteDataBase> day = Day(20261211, 1000, {1000, 1010, 1010, 990}, 34200);
+    day[2].close = -1;   // no trade yet reads as 0
+    const std::vector<tagMinuteDataBase> other = Day(20261211, 2000, {2000, 2200, 0, 2100}, 34200);
+    PriceSeriesInput in;
+    in.current = day.data();
+    in.overlays = {other.data(), nullptr};
+    in.bars = 4;
+    in.market = 0;
+    const PriceSeries s = BuildPriceSeries(in);
+    EXPECT_EQ(s.price, (std::vector<double>{1000, 1010, 0, 990}));
+    EXPECT_DOUBLE_EQ(s.average[0], 1000) << "the auction minutes show the price as average";
+    EXPECT_DOUBLE_EQ(s.average[3], 990.5);
+    EXPECT_EQ(s.direction, (std::vector<int>{0, 1, -1, 1}));
+    EXPECT_EQ(s.overlay[0], (std::vector<double>{1000, 1100, 0, 1050})) << "+10 % of 2000 is +10 % of 1000";
+    EXPECT_EQ(s.overlay[1], (std::vector<double>(4, 0))) << "an overlay without data draws nothing";
+    EXPECT_DOUBLE_EQ(s.top, 1000 + std::floor(1000 * 0.101 + 0.5)) << "the overlay's range counts too";
+}
+
+TEST(MinuteSeries, OverlayAlignedByDateTimeAndSessionPart) {
+    std::vector<tagMinuteDataBase> current = Day(20261211, 1000, {1, 2, 3, 4}, 34200);
+    std::vector<tagMinuteDataBase> overlay = Day(20261211, 1000, {11, 13, 14}, 34200);
+    overlay[1].time = current[2].time;   // the overlay did not trade in the second minute
+    overlay[2].time = current[3].time;
+    // A night minute of the overlay dated the day before matches by time (kind 3, previous date).
+    current.push_back(Slot(20261211, 36000, 5, 1000, 2));
+    overlay.push_back(Slot(20261210, 36000, 15, 1000, 3));
+    current.push_back(tagMinuteDataBase{});
+    overlay.push_back(tagMinuteDataBase{});
+    std::vector<tagMinuteDataBase> out(current.size());
+    AlignOverlaySeries(current.data(), overlay.data(), (int)current.size(), out.data(),
+                       [](long date, int n) { return date + n; });
+    EXPECT_EQ(out[0].close, 11);
+    EXPECT_EQ(out[1].tradeDate, 0) << "no match stays empty";
+    EXPECT_EQ(out[2].close, 13);
+    EXPECT_EQ(out[3].close, 14);
+    EXPECT_EQ(out[4].close, 15);
+}
+
+}  // namespace
