@@ -14,6 +14,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,8 +124,10 @@ quor::unique_kernel StartCommand(std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        std::printf("CreateProcess failed with error %lu: %ls\n", ::GetLastError(), commandLine.c_str());
         return quor::unique_kernel();
+    }
     ::CloseHandle(info.hThread);
     return quor::unique_kernel(info.hProcess);
 }
