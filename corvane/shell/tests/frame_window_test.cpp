@@ -1,0 +1,381 @@
+// The main frame as a user sees it: skinned from fskin, its pages and tabs, the status bar, the
+// bottom index bar, the notification area, and its teardown; the live session against quotesim.
+#include "quorsocketcomm.h"   // WinSock 2 before <windows.h>
+#include "quotesim.h"
+
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CMainFrame.h"
+#include "CcorvaneApp.h"
+#include "LoginWorker.h"
+#include "ModuleFactory.h"
+#include "ServerExchange.h"
+#include "SessionState.h"
+#include "SkinHelpers.h"
+#include "dialog_driver.h"
+#include "quorcommondata.h"
+#include "quordatacache.h"
+#include "quorfinancedata.h"
+#include "resource.h"
+#include "shell_home.h"
+#include "testkit.h"
+
+namespace {
+
+// The frame deletes the stores when it goes: each test makes them again.
+void MakeStores() {
+    if (!_dataQuote) _dataQuote = new quorQuoteData;
+    if (!_dataFinance) _dataFinance = new quorFinanceData;
+    if (!_commonData) _commonData = new quorCommonData;
+}
+
+int ThreadCount() {
+    quor::unique_kernel snap(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 t = {sizeof t};
+    int count = 0;
+    for (BOOL ok = Thread32First(snap.get(), &t); ok; ok = Thread32Next(snap.get(), &t))
+        if (t.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    return count;
+}
+
+std::wstring TabName(int pageId) { return L"radio_mainframe_left_tabbtns_template_" + std::to_wstring(pageId); }
+
+class MainFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        style = LoadStyleW(L"fskin\\config.xml");
+        ASSERT_NE(style, nullptr) << SkinGetLastError();
+        SetSkinStyle(style);
+        registerCorvaneWindowClass(GetModuleHandleW(nullptr));
+        registerModuleWindowClasses();
+        MakeStores();
+        g_visitorLogin = 1;
+        g_userLevel = 0;
+    }
+    void TearDown() override {
+        if (frame && IsWindow(hwnd)) frame->DestroyWindow();
+        testkit::PumpPending();
+        SetSkinStyle(nullptr);
+        ReleaseStyle(style);
+        DrainQuit();
+        MakeStores();
+    }
+    void Create() {
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        hwnd = frame->m_hWnd;
+        frame->ShowWindow(SW_SHOW);
+        frame->UpdateWindow();
+        testkit::PumpPending();
+    }
+    SkinControlInfo Control(const std::wstring& name) const { return Info(hwnd, name.c_str()); }
+    HWND Hosted() const { return GetPluginByName(hwnd, L"hwndobj_mainframe_html_view_page")->GetPutWindow(); }
+    int CheckedPage() const {
+        PageTabBar bar(hwnd);
+        return PageTabBar::PageOf(bar.Checked());
+    }
+    ShellHome home;
+    HSKINSTYLE style = nullptr;
+    CMainFrame* frame = nullptr;
+    HWND hwnd = nullptr;
+};
+
+bool DebugPrivilegeEnabled() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    LUID debug = {};
+    LookupPrivilegeValueW(nullptr, SE_DEBUG_NAME, &debug);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+    std::vector<char> buffer(size);
+    bool enabled = false;
+    if (GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) {
+        auto* p = reinterpret_cast<TOKEN_PRIVILEGES*>(buffer.data());
+        for (DWORD i = 0; i < p->PrivilegeCount; ++i)
+            if (p->Privileges[i].Luid.LowPart == debug.LowPart && p->Privileges[i].Luid.HighPart == debug.HighPart)
+                enabled = (p->Privileges[i].Attributes & SE_PRIVILEGE_ENABLED) != 0;
+    }
+    CloseHandle(token);
+    return enabled;
+}
+
+DWORD ReadEmulation(HKEY root) {
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueW(root, L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION",
+                     L"corvane.exe", RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return 0;
+    return value;
+}
+
+}  // namespace
+
+TEST_F(MainFrame, StartsOnTheMainPageWithoutMachineRightsOrPrivileges) {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER,
+                       L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION",
+                       L"corvane.exe");
+    Create();
+    EXPECT_EQ(GetPropW(hwnd, kProgramName), reinterpret_cast<HANDLE>(1));
+    EXPECT_EQ(g_mainFrameWnd, hwnd);
+    EXPECT_EQ(quorGetMainFrameDataCache(), hwnd);
+    // The web pages' emulation value is this user's; the process asks for no privilege.
+    EXPECT_EQ(ReadEmulation(HKEY_CURRENT_USER), 9999u);
+    EXPECT_EQ(ReadEmulation(HKEY_LOCAL_MACHINE), 0u);
+    EXPECT_FALSE(DebugPrivilegeEnabled());
+
+    // Page 100 is in the page host with its fixed tab checked; the main view holds a list module.
+    ASSERT_NE(frame->MainView(), nullptr);
+    EXPECT_EQ(Hosted(), frame->MainView()->m_hWnd);
+    EXPECT_EQ(GetDlgCtrlID(Hosted()), kMainPageId);
+    EXPECT_EQ(CheckedPage(), kMainPageId);
+    EXPECT_EQ(frame->CurrentPageWindow(), frame->MainView()->CurrentModuleWindow());
+    EXPECT_NE(dynamic_cast<PlaceholderModule*>(quorModuleWnd::FromHandle(frame->CurrentPageWindow())), nullptr);
+
+    // The title buttons carry their pages.
+    struct Button {
+        const wchar_t* name;
+        int page;
+    } buttons[] = {{L"btn_mainframe_title_top_tabbtns_environment_page_create_account", 11},
+                   {L"btn_mainframe_title_top_tabbtns_information_page_live", 27},
+                   {L"btn_mainframe_title_top_tabbtns_help_page_QA", 54},
+                   {L"radio_mainframe_left_tabbtns_index", 100}};
+    for (const Button& b : buttons) EXPECT_EQ(GetPluginByName(hwnd, b.name)->GetUserData(), b.page);
+
+    EXPECT_STREQ(Control(L"edit_self_choose_stock").text, L"代码/名称/简称");
+    EXPECT_TRUE(Control(L"static_mainframe_top_userinfo_text_visit").visible);
+    EXPECT_FALSE(Control(L"static_mainframe_top_userinfo_text").visible);
+    // The clock: "YYYY-MM-DD hh:mm:ss", and the process-wide values beside it.
+    const std::wstring clock = frame->ClockText();
+    ASSERT_EQ(clock.size(), 19u);
+    EXPECT_EQ(clock[4], L'-');
+    EXPECT_EQ(clock[13], L':');
+    EXPECT_EQ(std::wstring(Control(L"static_mainframe_status_bar_clock").text), clock);
+    EXPECT_EQ(g_localDate / 10000, _wtoi(clock.substr(0, 4).c_str()));
+    EXPECT_EQ(g_minutesOfDay, g_secondsOfDay / 60);
+}
+
+TEST_F(MainFrame, AUserSeesTheGreetingAndTheLevelOfTheAccount) {
+    g_visitorLogin = 0;
+    g_userLevel = 2;
+    wcscpy(__user_name__, L"13800000001");
+    Create();
+    EXPECT_STREQ(Control(L"static_mainframe_top_userinfo_text").text, L"你好,13800000001");
+    EXPECT_TRUE(Control(L"static_mainframe_top_userinfo_text").visible);
+    EXPECT_TRUE(Control(L"btn_mainframe_top_userinfo_vip").visible);
+    EXPECT_STREQ(Control(L"btn_mainframe_top_userinfo_vip").style, L"mainframe_top_userinfo_vip_2");
+    EXPECT_FALSE(Control(L"static_mainframe_top_userinfo_text_visit").visible);
+    __user_name__[0] = 0;
+}
+
+TEST_F(MainFrame, TitleButtonsAndCommandsOpenPagesWithTheirTabs) {
+    Create();
+    Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_economic_calenda");
+    SkinControlInfo tab = Control(TabName(21));
+    EXPECT_TRUE(tab.visible);
+    EXPECT_TRUE(tab.check);
+    EXPECT_STREQ(tab.text, L"财经日历");
+    EXPECT_EQ(GetDlgCtrlID(Hosted()), 21) << "the web page is in the host";
+    EXPECT_FALSE(IsWindowVisible(frame->MainView()->m_hWnd));
+    // Again: the same tab, no second one.
+    Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_economic_calenda");
+    int tabs = 0;
+    PageTabBar(hwnd).ForEachPageTab([&](SkinPlugin*) { ++tabs; });
+    EXPECT_EQ(tabs, 1);
+
+    // The keyboard wizard page and enlarged pages, numbered from 1001.
+    SendMessageW(hwnd, WM_MAINFRAME_COMMAND, 2, 0);
+    EXPECT_STREQ(Control(TabName(kWizardPageId)).text, L"键盘精灵");
+    EXPECT_EQ(GetDlgCtrlID(Hosted()), kWizardPageId);
+    SendMessageW(hwnd, WM_MAINFRAME_COMMAND, 4, 0);
+    SendMessageW(hwnd, WM_MAINFRAME_COMMAND, 4, 0);
+    EXPECT_STREQ(Control(TabName(1001)).text, L"放大窗口");
+    EXPECT_TRUE(Control(TabName(1002)).check);
+    EXPECT_EQ(frame->CurrentPageId(), 1002);
+    EXPECT_EQ(frame->CurrentPageWindow(),
+              static_cast<CPlaceholderView*>(CWnd::FromHandle(frame->PageWindow(1002)))->CurrentModuleWindow());
+
+    // A web page other than 1 or 2 is not opened by address; 1 is.
+    frame->OpenHtmlPage(L"外部", 3, L"about:blank");
+    EXPECT_EQ(GetPluginByName(hwnd, TabName(3).c_str()), nullptr);
+    frame->OpenHtmlPage(L"外部", 1, L"about:blank");
+    EXPECT_TRUE(Control(TabName(1)).check);
+
+    // Choosing the fixed tab shows the main view again; close-all leaves only it.
+    Click(hwnd, L"radio_mainframe_left_tabbtns_index");
+    EXPECT_EQ(Hosted(), frame->MainView()->m_hWnd);
+    Click(hwnd, L"btn_mainframe_title_top_tabbtns_environment_page_close_all");
+    tabs = 0;
+    PageTabBar(hwnd).ForEachPageTab([&](SkinPlugin*) { ++tabs; });
+    EXPECT_EQ(tabs, 0);
+    EXPECT_EQ(frame->PageWindow(1001), nullptr);
+    EXPECT_EQ(frame->PageWindow(21), nullptr);
+    EXPECT_EQ(CheckedPage(), kMainPageId);
+    EXPECT_EQ(Hosted(), frame->MainView()->m_hWnd);
+}
+
+TEST_F(MainFrame, TabsThatDoNotFitAreHiddenAndComeBackToTheFront) {
+    Create();
+    std::vector<int> pages;
+    for (int i = 0; i < 9; ++i) pages.push_back(frame->OpenEnlargedPage(L"放大窗口", false, false));
+    // Newest first; the oldest tabs no longer fit into the bar.
+    std::vector<int> order, shown;
+    PageTabBar bar(hwnd);
+    bar.ForEachPageTab([&](SkinPlugin* t) {
+        order.push_back(PageTabBar::PageOf(t));
+        if (t->IsShown()) shown.push_back(PageTabBar::PageOf(t));
+    });
+    ASSERT_EQ(order.size(), 9u);
+    EXPECT_EQ(order.front(), pages.back());
+    ASSERT_GT(shown.size(), 1u);
+    ASSERT_LT(shown.size(), 9u) << "the bar holds fewer than nine tabs";
+    EXPECT_EQ(shown.front(), pages.back());
+    RECT barRect = bar.Bar()->GetRect();
+    for (int page : shown) EXPECT_LE(bar.TabOf(page)->GetRect().bottom, barRect.bottom) << page;
+
+    // Opening the page of a hidden tab puts that tab first, shown and checked.
+    const int hidden = pages.front();
+    EXPECT_FALSE(bar.TabOf(hidden)->IsShown());
+    frame->OpenPageTab(L"放大窗口", hidden);
+    EXPECT_TRUE(bar.TabOf(hidden)->IsShown());
+    EXPECT_TRUE(bar.TabOf(hidden)->GetCheck());
+    EXPECT_EQ(bar.FixedTab()->GetNextPlugin(), bar.TabOf(hidden));
+    EXPECT_EQ(frame->CurrentPageId(), hidden);
+}
+
+TEST_F(MainFrame, ClosingATabShowsTheNextTabElseThePrevious) {
+    Create();
+    const int a = frame->OpenEnlargedPage(L"A", false, false);
+    const int b = frame->OpenEnlargedPage(L"B", false, false);
+    const int c = frame->OpenEnlargedPage(L"C", false, false);   // bar: fixed, C, B, A
+    auto bar = [&] { return PageTabBar(hwnd); };
+    auto close = [&](int page) { SkinTest_Click(TabCloseButton(GetPluginByName(hwnd, TabName(page).c_str()))); };
+
+    frame->OpenPageTab(L"B", b);   // a visible tab is only checked: fixed, C, B, A
+    EXPECT_EQ(bar().FixedTab()->GetNextPlugin(), GetPluginByName(hwnd, TabName(c).c_str()));
+    close(b);
+    EXPECT_EQ(GetPluginByName(hwnd, TabName(b).c_str()), nullptr);
+    EXPECT_EQ(frame->PageWindow(b), nullptr) << "the page went with its tab";
+    EXPECT_EQ(CheckedPage(), a) << "the next tab";
+    EXPECT_EQ(frame->CurrentPageId(), a);
+
+    close(a);                      // the last tab: the previous one
+    EXPECT_EQ(CheckedPage(), c);
+    EXPECT_EQ(GetDlgCtrlID(Hosted()), c);
+
+    close(c);                      // the only page tab: back to page 100
+    EXPECT_EQ(CheckedPage(), kMainPageId);
+    EXPECT_EQ(Hosted(), frame->MainView()->m_hWnd);
+
+    // Closing a tab that is not in front leaves the page in front alone.
+    const int d = frame->OpenEnlargedPage(L"D", false, false);
+    const int e = frame->OpenEnlargedPage(L"E", false, false);
+    close(d);
+    EXPECT_EQ(frame->CurrentPageId(), e);
+}
+
+TEST_F(MainFrame, APressOnATabsCloseButtonNeverPicksItForADrag) {
+    Create();
+    const int page = frame->OpenEnlargedPage(L"放大窗口", false, false);
+    SkinPlugin* tab = GetPluginByName(hwnd, TabName(page).c_str());
+    RECT body = tab->GetRect(), button = TabCloseButton(tab)->GetRect();
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((body.left + body.right) / 2, body.top + 10));
+    EXPECT_EQ(frame->DragCandidate(), tab);
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM((body.left + body.right) / 2, body.top + 10));
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+    EXPECT_EQ(frame->DragCandidate(), nullptr);
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+}
+
+TEST_F(MainFrame, ListTitlesAreBrokenIntoTheTab) {
+    Create();
+    const int page = frame->OpenEnlargedPage(L"放大窗口", false, false);
+    struct Case {
+        const wchar_t *title, *text, *tip;
+    } cases[] = {
+        {L" 上海黄金现货 ", L"上海\r黄金\r现货", L"上海黄金现货"},
+        {L"上海黄金T", L"上海\r黄金T", L"上海黄金T"},
+        {L"黄金", L"黄金", L"黄金"},
+        {L"*自选股", L"*\r自选股", L"*自选股"},
+    };
+    for (const Case& c : cases) {
+        SendMessageW(hwnd, WM_LIST_TITLE, page, reinterpret_cast<LPARAM>(c.title));
+        SkinPlugin* tab = GetPluginByName(hwnd, TabName(page).c_str());
+        EXPECT_STREQ(tab->GetText(), c.text);
+        EXPECT_STREQ(tab->GetTip(), c.tip);
+    }
+    // A page without a tab but with a window of its own gets the text as its title.
+    HWND own = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    frame->AddIndependentWindow(4242, own);
+    SendMessageW(hwnd, WM_LIST_TITLE, 4242, reinterpret_cast<LPARAM>(L"上海黄金现货"));
+    wchar_t text[64] = {};
+    GetWindowTextW(own, text, 64);
+    EXPECT_STREQ(text, L"上海\r黄金\r现货");
+    frame->RemoveIndependentWindow(4242);
+    DestroyWindow(own);
+}
+
+TEST_F(MainFrame, StatusMessagesSetTheConnectionIndicator) {
+    Create();
+    SendMessageW(hwnd, WM_STATUS_TEXT, QUOR_STATUS_CONNECTION_LOST, reinterpret_cast<LPARAM>(L"连接中断，请检查网络设置！"));
+    EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, L"连接断开");
+    EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").style, L"mainframe_status_bar_app_break");
+    // The store's message carries a ring slot, not text: only the indicator changes.
+    SendMessageW(hwnd, WM_STATUS_TEXT, QUOR_STATUS_COMMON_DATA, 3);
+    EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, L"连接正常");
+    EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").style, L"mainframe_status_bar_app_text");
+
+    // Logged in elsewhere: the user is told, with the warning about the password.
+    _mySocket.m_kicked = 1;
+    {
+        PromptAnswerer answerer(IDCANCEL);
+        SendMessageW(hwnd, WM_STATUS_TEXT, QUOR_STATUS_CONNECTION_LOST,
+                     reinterpret_cast<LPARAM>(L"您的账户在另一地点登录，您被迫下线！"));
+        ASSERT_EQ(answerer.messages.size(), 1u);
+        EXPECT_EQ(answerer.messages[0],
+                  L"您的账户在另一地点登录，您被迫下线！\r\n如果这不是您本人的操作，那么您的密码可能泄露\r\n");
+    }
+    _mySocket.m_kicked = 0;
+}
+
+TEST_F(MainFrame, CloseHidesToTheNotificationAreaOrAsksFirst) {
+    Create();
+    bremind = 0;
+    bTray = 1;
+    Click(hwnd, L"btn_mainframe_sysbtns_close");
+    EXPECT_TRUE(frame->InTray());
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    SendMessageW(hwnd, WM_TRAY_NOTIFY, 7, WM_LBUTTONDBLCLK);   // another icon: nothing
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    SendMessageW(hwnd, WM_TRAY_NOTIFY, kTrayIconId, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_FALSE(frame->InTray());
+
+    frame->HideToTray();
+    SendMessageW(hwnd, WM_COMMAND, kTrayOpenCommand, 0);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_FALSE(frame->InTray());
+
+    // Asking first: cancel keeps the window.
+    bremind = 1;
+    bTray = 0;
+    {
+        PromptAnswerer answerer(IDCANCEL);
+        Click(hwnd, L"btn_mainframe_sysbtns_close");
+        EXPECT_EQ(answerer.messages.size(), 1u);
+    }
+    testkit::PumpPending();
+    EXPECT_TRUE(IsWindow(hwnd));
+
+    // The tray menu's exit ends the frame.
+    frame->HideToTray();
+    SendMessageW(hwnd, WM_COMMAND, kTrayExitCommand, 0);
+    EXPECT_FALSE(frame->InTray());
+    EXPECT_TRUE(testkit::PumpUntil([&] { return !IsWindow(hwnd); }));
+    frame = nullptr;
+    bremind = 1;
+    bTray = 0;
+}
