@@ -18,6 +18,7 @@
 #include "SessionState.h"
 #include "SkinHelpers.h"
 #include "dialog_driver.h"
+#include "login_attempt.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quorfinancedata.h"
@@ -378,4 +379,211 @@ TEST_F(MainFrame, CloseHidesToTheNotificationAreaOrAsksFirst) {
     frame = nullptr;
     bremind = 1;
     bTray = 0;
+}
+
+// ---- bottom index bar --------------------------------------------------------------------------
+
+namespace {
+
+tagStockBaseIndex Instrument(int market, int position, const char* code, const wchar_t* name, int decimals) {
+    tagStockBaseIndex r = {};
+    r.key = (uint64_t)market | (uint64_t)decimals << 16;
+    strncpy(r.code, code, sizeof r.code - 1);
+    wcsncpy(r.wname, name, 20);
+    r.listPos = (uint16_t)position;
+    return r;
+}
+
+void PutMarket(int market, const std::vector<tagStockBaseIndex>& records, const std::vector<tagMARKETDATABase>& snaps) {
+    ASSERT_EQ(_dataQuote->SetStockCodeList(market, records.data(), (int)records.size(), 16), 1);
+    ASSERT_EQ(_dataQuote->SetMarketSnapShot(market, snaps.data(), (int)snaps.size(), 16), 1);
+}
+
+tagMARKETDATABase Quote(int32_t last, int32_t preClose) {
+    tagMARKETDATABase s = {};
+    s.last = last;
+    s.preClose = preClose;
+    return s;
+}
+
+// A pushed tick as the decoders leave it: the snapshot in the array and in a ring slot.
+long Push(int market, int position, const tagMARKETDATABase& snap) {
+    _dataQuote->SetMarketSnapShotByIndex(market, position, snap);
+    const tagItemIndex item = (tagItemIndex)market << 14 | (tagItemIndex)position << 19;
+    return _dataQuote->cacheMktSnapshot(&item, snap);
+}
+
+}  // namespace
+
+TEST_F(MainFrame, BottomBarShowsItsFourInstrumentsAndFollowsTheirTicks) {
+    for (int m = 0; m < kQuorMarketSlots; ++m) _dataQuote->SetStockCodeList(m, nullptr, 0, 0);
+    PutMarket(8, {Instrument(8, 0, "XAGUSD", L"伦敦银", 3)}, {Quote(30126, 30000)});
+    PutMarket(7, {Instrument(7, 0, "AUT+D", L"黄金延期", 2), Instrument(7, 1, "AGT+D", L"白银延期", 0)},
+              {Quote(0, 56000), Quote(7400, 7450)});
+    PutMarket(0, {Instrument(0, 0, "000001", L"上证指数", 2)}, {Quote(330000, 330000)});
+    PutMarket(1, {Instrument(1, 0, "399300", L"沪深300", 2)}, {Quote(400000, 390000)});
+    Create();
+
+    struct Column {
+        const wchar_t *name, *price, *percent, *change, *style;
+    } expected[] = {
+        {L"伦敦银", L"30.13", L"+0.42%", L"+0.13", L"minute_chart_frame_wnd_mid_red_style"},
+        {L"黄金延期", L"560.00", L"+0.00%", L"0.00", L"minute_chart_frame_wnd_center_text_style"},
+        {L"白银延期", L"7400.00", L"-0.67%", L"-50.00", L"minute_chart_frame_wnd_mid_green_style"},
+        {L"上证指数", L"3300.00", L"+0.00%", L"0.00", L"minute_chart_frame_wnd_center_text_style"},
+    };
+    auto cell = [&](const wchar_t* kind, int column, int part) {
+        return Control(std::wstring(kind) + L"_bottom_col_" + std::to_wstring(column) + L"_" + std::to_wstring(part));
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_STREQ(cell(L"static", i + 1, 1).text, expected[i].name);
+        EXPECT_STREQ(cell(L"static", i + 1, 2).text, expected[i].price);
+        EXPECT_STREQ(cell(L"static", i + 1, 3).text, expected[i].percent);
+        EXPECT_STREQ(cell(L"button", i + 1, 4).text, expected[i].change);
+        EXPECT_STREQ(cell(L"static", i + 1, 2).style, expected[i].style);
+        EXPECT_STREQ(cell(L"static", i + 1, 3).style, expected[i].style);
+        EXPECT_STREQ(cell(L"button", i + 1, 4).style, expected[i].style);
+    }
+
+    // The five instruments were subscribed in one batch, owned by the frame.
+    std::vector<std::string> subscribed;
+    tagSubscribeItem item;
+    while (quor_popSubscribeHQTickData(item))
+        if (HwndFromWire(item.owner) == hwnd && item.action == 1) subscribed.push_back(std::to_string(item.market) + "_" + item.code);
+    EXPECT_EQ(subscribed, (std::vector<std::string>{"8_XAGUSD", "7_AUT+D", "7_AGT+D", "0_000001", "1_399300"}));
+
+    // A tick of a column's instrument shows in that column only.
+    SendMessageW(hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, 0x20003, Push(7, 0, Quote(56500, 56000)));
+    EXPECT_STREQ(cell(L"static", 2, 2).text, L"565.00");
+    EXPECT_STREQ(cell(L"button", 2, 4).text, L"+5.00");
+    EXPECT_STREQ(cell(L"static", 2, 3).style, L"minute_chart_frame_wnd_mid_red_style");
+    // One that no column shows (399300) changes nothing; neither does a slot outside the ring.
+    _dataQuote->SetMarketSnapShotByIndex(8, 0, Quote(29000, 30000));
+    SendMessageW(hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, 0x20003, Push(1, 0, Quote(410000, 390000)));
+    SendMessageW(hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, 0x20003, 70000);
+    EXPECT_STREQ(cell(L"static", 1, 2).text, L"30.13");
+
+    // After a market's code list is rebuilt the columns find their instruments again.
+    PutMarket(7, {Instrument(7, 0, "AGT+D", L"白银延期", 0), Instrument(7, 1, "AUT+D", L"黄金延期", 2)},
+              {Quote(7500, 7450), Quote(57000, 56000)});
+    frame->Bottom().RefreshPositions();
+    EXPECT_EQ(frame->Bottom().entry(1).position, 1);
+    EXPECT_STREQ(cell(L"static", 2, 1).text, L"黄金延期");
+    EXPECT_STREQ(cell(L"static", 2, 2).text, L"570.00");
+    EXPECT_STREQ(cell(L"static", 3, 1).text, L"白银延期");
+    EXPECT_STREQ(cell(L"static", 3, 2).text, L"7500.00");
+    // A market that lost the instrument leaves its column as it was.
+    PutMarket(0, {Instrument(0, 0, "600000", L"浦发银行", 2)}, {Quote(1000, 1000)});
+    frame->Bottom().RefreshPositions();
+    EXPECT_EQ(frame->Bottom().entry(3).position, -1);
+    EXPECT_STREQ(cell(L"static", 4, 1).text, L"上证指数");
+}
+
+// ---- teardown ----------------------------------------------------------------------------------
+
+TEST_F(MainFrame, GoesInOrderAndLeavesNothingBehind) {
+    // A first frame warms up what the process keeps for good (fonts, classes, the shell's tray).
+    Create();
+    frame->DestroyWindow();
+    testkit::PumpPending();
+    MakeStores();
+    const int threads = ThreadCount();
+    const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    const long skinObjects = SkinTest_LiveObjects();
+
+    Create();
+    Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_live_news");
+    frame->OpenEnlargedPage(L"放大窗口", false, false);
+    frame->HideToTray();
+    // Frames that wait in the queue when the frame goes are released, not left behind.
+    ASSERT_TRUE(PostMessageW(hwnd, WM_SOCKET_DATA, cmd_activeping, reinterpret_cast<LPARAM>(quor_memory_malloc(64))));
+    ASSERT_TRUE(PostMessageW(hwnd, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(quor_memory_malloc(kLoginReplySize))));
+    const HWND old = hwnd;
+    frame->DestroyWindow();
+    frame = nullptr;
+
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_SOCKET_DATA, WM_SOCKET_DATA, PM_NOREMOVE));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_RELOGIN_REPLY, WM_RELOGIN_REPLY, PM_NOREMOVE));
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_EQ(_dataQuote, nullptr);
+    EXPECT_EQ(_dataFinance, nullptr);
+    EXPECT_EQ(_commonData, nullptr);
+    EXPECT_EQ(g_mainFrameWnd, nullptr);
+    EXPECT_EQ(quorGetMainFrameDataCache(), nullptr);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return ThreadCount() <= threads; })) << ThreadCount() << " > " << threads;
+    EXPECT_EQ(SkinTest_LiveObjects(), skinObjects);
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi);
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
+}
+
+// ---- the live session against quotesim ---------------------------------------------------------
+
+namespace {
+
+// Logs in as the visitor on the program's connection, as the login dialog does, and starts the
+// communication thread on it.
+bool LogInForTheFrame(uint16_t port) {
+    g_visitorLogin = 1;
+    buildLoginRequest(_mySocket.m_login, kVisitorUser, kVisitorPassword);
+    SocketExchange exchange(_mySocket, nullptr);
+    QuietHost host;
+    LoginProgress progress;
+    quor::unique_event cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    LoginJob job;
+    job.host = &host;
+    job.progress = &progress;
+    job.cancelEvent = cancel.get();
+    job.request = _mySocket.m_login;
+    job.server = &exchange;
+    job.connect = [port] {
+        tagNetConnInfo info = {};
+        strcpy(info.host, "127.0.0.1");
+        info.port = port;
+        return _mySocket.connect_server(&info) != 0;
+    };
+    loginSessionRoutine(job);
+    return progress.Succeeded() && quorSocketInit(&_mySocket) == 1;
+}
+
+class LiveFrame : public MainFrame {
+protected:
+    void SetUp() override {
+        MainFrame::SetUp();
+        ASSERT_TRUE(server.Start());
+    }
+    void TearDown() override {
+        MainFrame::TearDown();
+        quorSocketExit();
+        _mySocket.close();
+    }
+    quotesim::Server server;
+};
+
+}  // namespace
+
+TEST_F(LiveFrame, LogsInShowsTheMarketsAndFollowsTheConnection) {
+    ASSERT_TRUE(LogInForTheFrame(server.port()));
+    Create();
+    for (int column = 1; column <= 4; ++column) {
+        const SkinControlInfo name = Control(L"static_bottom_col_" + std::to_wstring(column) + L"_1");
+        const SkinControlInfo price = Control(L"static_bottom_col_" + std::to_wstring(column) + L"_2");
+        EXPECT_NE(name.text[0], 0) << column;
+        EXPECT_NE(std::wstring(price.text), L"") << column;
+    }
+    EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, L"连接正常");
+    Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_economic_calenda");
+    Click(hwnd, L"radio_mainframe_left_tabbtns_index");
+    testkit::SaveDocsScreenshot(hwnd, L"main_frame");
+
+    // The line drops: the indicator says so; the re-login brings it back.
+    server.SetRefuseConnections(true);
+    server.DropConnections();
+    ASSERT_TRUE(testkit::PumpUntil(
+        [&] { return std::wstring(Control(L"mainframe_status_bar_app_state_btn").text) == L"连接断开"; }, 15000));
+    server.SetRefuseConnections(false);
+    ASSERT_TRUE(testkit::PumpUntil(
+        [&] { return std::wstring(Control(L"mainframe_status_bar_app_state_btn").text) == L"连接正常"; }, 20000));
 }
