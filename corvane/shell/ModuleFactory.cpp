@@ -37,7 +37,8 @@ quorModuleWnd* createModuleWindow(const wchar_t* className) {
 }
 
 void PlaceholderModule::OnPaint(HDC dc) {
-    quorModuleWnd::OnPaint(dc);
+    quor::unique_hbrush black(CreateSolidBrush(RGB(0, 0, 0)));
+    FillRect(dc, &clientRect, black.get());
     quor::unique_hfont font(CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
                                         L"微软雅黑"));
     quor::select_guard selected(dc, font.get());

@@ -116,8 +116,11 @@ TEST_F(Account, SignUpFromTheLoginDialogThenLogInAfterItCloses) {
             ASSERT_TRUE(testkit::PumpUntil([&] { return std::wstring(Info(account, kCodeButton).text) == L"59 秒"; }));
             codeButton = Info(account, kCodeButton);
             Type(account, kCode, CodeFor(phone));
-            Type(account, kPassword, L"secret6");
-            Type(account, kConfirm, L"secret6");
+            // Entering a password field clears its hint and masks what is typed.
+            for (const wchar_t* field : {kPassword, kConfirm}) {
+                SkinTest_FireEvent(GetPluginByName(account, field), SKIN_EVENT_EDIT_SETFOCUS, 0, 0);
+                Type(account, field, L"secret6");
+            }
             testkit::SaveDocsScreenshot(account, L"register_dialog");
             Click(account, kSubmit);
             okText = Info(account, L"static_register_dlg_ok_text");
