@@ -130,8 +130,10 @@ void SubscriptionFanOut::Subscribe(const tagSubscribeItem& item) {
     }
     found->second.emplace(owner, flags);
     auto state = m_states.find(key);
-    // A further subscriber gets what the first one already has, unless it asked not to.
-    if (state != m_states.end() && owner && item.custom == 0 && !PostSlot(owner, m_kind.fullCommand, state->second.slot))
+    // A further subscriber gets what the first one already has (once there is something), unless
+    // it asked not to.
+    if (state != m_states.end() && state->second.slot != 0 && owner && item.custom == 0 &&
+        !PostSlot(owner, m_kind.fullCommand, state->second.slot))
         found->second.erase(owner);
 }
 
@@ -218,13 +220,13 @@ void SubscriptionFanOut::MarketWide(const tagSubscribeItem& item) {
         const tagSubscribeItem& state = entry.second;
         if (state.market != market) continue;
         tagSubscribeItem again = state;
+        again.kind = 0;   // the serial wish is this registry's business, not the server's
         if (item.action == kActionMarketReset) {
             again.action = kSubscribeActionRemove;
             Append(again);
             continue;
         }
         again.action = kSubscribeActionAdd;
-        again.kind = 0;
         if (item.action == kActionMarketReloaded) again.version = 0;
         Append(again);
         if (m_kind.tick && item.action == kActionMarketAgain) {
