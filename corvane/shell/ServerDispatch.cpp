@@ -84,9 +84,9 @@ struct ChunkFamily {
 
 const ChunkFamily kChunkFamilies[2] = {
     {&g_seedAccumulator, L"cache\\stockseed.cache", 39, cmd_stockseed, &saveStockSeedCache, L"复权因子初始化开始",
-     L"复权因子初始化结束:%s"},
+     L"复权因子初始化结束:%ls"},
     {&g_dividendAccumulator, L"cache\\stockdividend.cache", 55, cmd_stockdividend, &saveStockDividendCache,
-     L"股票分送配初始化开始", L"股票分送配初始化结束:%s"},
+     L"股票分送配初始化开始", L"股票分送配初始化结束:%ls"},
 };
 
 const wchar_t* ResultText(bool ok) { return ok ? L"成功" : L"异常"; }
