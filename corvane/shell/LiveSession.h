@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct WorkNode {
 };
 
 // What the dispatcher needs of the main frame. Each hook may be empty.
+class ServerDispatch;
+
 struct LiveSessionHooks {
     // After a market's full code list was installed: the bottom bar looks its instruments up again.
     std::function<void()> refreshBottomBar;
@@ -75,8 +78,8 @@ public:
     // decoders, keep-alive, code lists, seeds, dividends, daily history, serial replies). Owns the
     // block in every case: it is queued, handed on or released, never leaked. Returns 0.
     LRESULT onServerResponse(WPARAM command, LPARAM block);
-    // WM_RELOGIN_REPLY: lParam points to the 557-byte login reply of an automatic re-login (the
-    // sender keeps it). Every market whose code-list version is unchanged is subscribed again
+    // WM_RELOGIN_REPLY: lParam points to the 557-byte login reply of an automatic re-login (a
+    // block that the main frame releases afterwards; this only reads it). Every market whose code-list version is unchanged is subscribed again
     // (action 2 to the tick and minute fan-out); a changed market is left to the keep-alive,
     // which reloads it. Returns 0.
     LRESULT onReloginReply(LPARAM reply);
@@ -85,9 +88,11 @@ public:
     // Nodes waiting in the tick and minute queues (the benchmark's UI-queue figure).
     size_t queuedNodes() const;
 
-    // Test seams: the tick and minute payloads decoded so far, and the items dropped as damaged.
+    // Test seams: the tick and minute payloads decoded so far, the items dropped as damaged, and
+    // the market whose reload waits for its code list (-1 when none).
     long decodedPayloads() const { return m_decodedPayloads.load(); }
     long droppedItems() const { return m_droppedItems.load(); }
+    int reloadingMarket() const;
 
 private:
     struct Thread {
@@ -106,6 +111,7 @@ private:
 
     HWND m_mainFrame = nullptr;
     LiveSessionHooks m_hooks;
+    std::unique_ptr<ServerDispatch> m_dispatch;   // reads m_hooks
     bool m_running = false;
     Thread m_tickFanOut, m_minuteFanOut, m_tickDecoder, m_minuteDecoder;
 

@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -446,13 +447,6 @@ TEST_F(MainFrame, BottomBarShowsItsFourInstrumentsAndFollowsTheirTicks) {
         EXPECT_STREQ(cell(L"button", i + 1, 4).style, expected[i].style);
     }
 
-    // The five instruments were subscribed in one batch, owned by the frame.
-    std::vector<std::string> subscribed;
-    tagSubscribeItem item;
-    while (quor_popSubscribeHQTickData(item))
-        if (HwndFromWire(item.owner) == hwnd && item.action == 1) subscribed.push_back(std::to_string(item.market) + "_" + item.code);
-    EXPECT_EQ(subscribed, (std::vector<std::string>{"8_XAGUSD", "7_AUT+D", "7_AGT+D", "0_000001", "1_399300"}));
-
     // A tick of a column's instrument shows in that column only.
     SendMessageW(hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, 0x20003, Push(7, 0, Quote(56500, 56000)));
     EXPECT_STREQ(cell(L"static", 2, 2).text, L"565.00");
@@ -492,6 +486,7 @@ TEST_F(MainFrame, GoesInOrderAndLeavesNothingBehind) {
     const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     const long skinObjects = SkinTest_LiveObjects();
+    const long blocks = quor_memory_live_blocks();
 
     Create();
     Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_live_news");
@@ -515,6 +510,7 @@ TEST_F(MainFrame, GoesInOrderAndLeavesNothingBehind) {
     EXPECT_EQ(quorGetMainFrameDataCache(), nullptr);
     EXPECT_TRUE(testkit::PumpUntil([&] { return ThreadCount() <= threads; })) << ThreadCount() << " > " << threads;
     EXPECT_EQ(SkinTest_LiveObjects(), skinObjects);
+    EXPECT_EQ(quor_memory_live_blocks(), blocks) << "the queued frames were released";
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi);
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
 }
@@ -574,6 +570,27 @@ TEST_F(LiveFrame, LogsInShowsTheMarketsAndFollowsTheConnection) {
         EXPECT_NE(std::wstring(price.text), L"") << column;
     }
     EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, L"连接正常");
+
+    // The five instruments of the bar reach the server, and their ticks move the bar.
+    const std::set<std::string> bar = {"8_XAGUSD", "7_AUT+D", "7_AGT+D", "0_000001", "1_399300"};
+    auto subscribed = [&] {
+        const std::set<std::string> keys = server.TickSubscriptions();
+        for (const std::string& k : bar)
+            if (!keys.count(k)) return false;
+        return true;
+    };
+    ASSERT_TRUE(testkit::PumpUntil(subscribed, 10000));
+    std::vector<std::wstring> before;
+    for (int column = 1; column <= 4; ++column)
+        before.push_back(Control(L"static_bottom_col_" + std::to_wstring(column) + L"_2").text);
+    auto moved = [&] {
+        server.PublishStep(600);   // a minute of the market
+        for (int column = 1; column <= 4; ++column)
+            if (before[column - 1] != Control(L"static_bottom_col_" + std::to_wstring(column) + L"_2").text) return true;
+        return false;
+    };
+    EXPECT_TRUE(testkit::PumpUntil(moved, 20000)) << "the bottom bar follows the market";
+
     Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_economic_calenda");
     Click(hwnd, L"radio_mainframe_left_tabbtns_index");
     testkit::SaveDocsScreenshot(hwnd, L"main_frame");
