@@ -261,6 +261,9 @@ void CMainFrame::OnDestroy() {
         if (::IsWindow(page.second->m_hWnd)) page.second->DestroyWindow();
     m_htmlPages.clear();
     RemovePropW(m_hWnd, kProgramName);
+    // The session ends while the window still exists, so that what was posted to it can still be
+    // found in the queue and released.
+    TearDownSession();
     CFrameWnd::OnDestroy();
 }
 
@@ -295,19 +298,13 @@ void CMainFrame::TearDownSession() {
 // Frames posted to the frame that it will never handle now: their blocks are released here,
 // so that ending the session leaks none.
 void CMainFrame::ReleaseQueuedFrames(HWND frame) {
-    if (!frame) return;
+    if (!frame || !::IsWindow(frame)) return;
     MSG msg;
     for (UINT message : {WM_SOCKET_DATA, WM_RELOGIN_REPLY}) {
-        std::vector<MSG> others;
-        while (PeekMessageW(&msg, nullptr, message, message, PM_REMOVE)) {
-            if (msg.hwnd == frame) {
-                char* block = reinterpret_cast<char*>(msg.lParam);
-                quor_memory_release(block);
-            } else {
-                others.push_back(msg);
-            }
+        while (PeekMessageW(&msg, frame, message, message, PM_REMOVE)) {
+            char* block = reinterpret_cast<char*>(msg.lParam);
+            quor_memory_release(block);
         }
-        for (const MSG& m : others) ::PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
     }
 }
 

@@ -10,11 +10,11 @@
 // messages (WM_STATUS_TEXT), the re-login reply (WM_RELOGIN_REPLY) and the ticks of its own
 // subscriptions (WM_SUBSCRIBE_DATA_MAINFRAME). Everything runs on the UI thread.
 //
-// Teardown, once and in this order (~CMainFrame): the page windows and the main view go; the
-// communication thread is stopped; the session's threads are stopped; the frames still queued
-// for the frame are released; the three stores are deleted (the common-data store saves the
-// user's settings as it goes); the session's login reply is dropped; the window library's shared
-// images are released.
+// Teardown, once and in this order (TearDownSession, at WM_DESTROY while the window still
+// exists): the page windows and the main view go; the communication thread is stopped; the
+// session's threads are stopped; the frames still queued for the frame are released; the three
+// stores are deleted (the common-data store saves the user's settings as it goes); the session's
+// login reply is dropped; the window library's shared images are released.
 #include "quorsocketcomm.h"   // WinSock 2 before <windows.h>
 
 #include <map>

@@ -174,8 +174,13 @@ TEST_F(MainFrame, AUserSeesTheGreetingAndTheLevelOfTheAccount) {
 }
 
 TEST_F(MainFrame, TitleButtonsAndCommandsOpenPagesWithTheirTabs) {
+    WritePrivateProfileStringW(L"url", L"title_21", L"http://127.0.0.1:1/calendar.html", __iniHtmlConfig__);
     Create();
     Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_economic_calenda");
+    auto* web = dynamic_cast<CMainHtmlView*>(CWnd::FromHandle(frame->PageWindow(21)));
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(std::wstring(web->GetLocationURL()), L"http://127.0.0.1:1/calendar.html") << "the address of urllist.conf";
+    EXPECT_TRUE(web->GetSilent());
     SkinControlInfo tab = Control(TabName(21));
     EXPECT_TRUE(tab.visible);
     EXPECT_TRUE(tab.check);
@@ -318,6 +323,70 @@ TEST_F(MainFrame, ListTitlesAreBrokenIntoTheTab) {
     EXPECT_STREQ(text, L"上海\r黄金\r现货");
     frame->RemoveIndependentWindow(4242);
     DestroyWindow(own);
+}
+
+TEST_F(MainFrame, TypingAnywhereStartsTheCodeSearchAndKeysGoToThePage) {
+    Create();
+    SetForegroundWindow(hwnd);
+    SetFocus(hwnd);
+    MSG key = {hwnd, WM_KEYDOWN, 'A', 0};
+    EXPECT_FALSE(frame->PreTranslateMessage(&key)) << "the key goes on, to the search box";
+    SkinPlugin* focus = GetFocusPlugin(hwnd);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_STREQ(focus->GetName(), L"edit_self_choose_stock");
+    EXPECT_STREQ(Control(L"edit_self_choose_stock").text, L"");
+    EXPECT_EQ(key.hwnd, GetFocus());
+    // A click elsewhere puts the hint back.
+    MSG click = {hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(600, 400)};
+    frame->PreTranslateMessage(&click);
+    EXPECT_STREQ(Control(L"edit_self_choose_stock").text, L"代码/名称/简称");
+    EXPECT_STRNE(GetFocusPlugin(hwnd) ? GetFocusPlugin(hwnd)->GetName() : L"", L"edit_self_choose_stock");
+
+    // Navigation keys typed in the frame go to the module of the page in front.
+    struct Forwarded {
+        std::vector<WPARAM> keys;
+    } forwarded;
+    const HWND module = frame->CurrentPageWindow();
+    ASSERT_NE(module, nullptr);
+    SetPropW(module, L"frame_test_forward", &forwarded);
+    auto* old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        module, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_KEY_FORWARD) static_cast<Forwarded*>(GetPropW(h, L"frame_test_forward"))->keys.push_back(w);
+            return CallWindowProcW(reinterpret_cast<WNDPROC>(GetPropW(h, L"frame_test_old")), h, m, w, l);
+        })));
+    SetPropW(module, L"frame_test_old", reinterpret_cast<HANDLE>(old));
+    for (UINT vk : {(UINT)VK_DOWN, (UINT)VK_RETURN, (UINT)VK_PRIOR, (UINT)0x51}) SendMessageW(hwnd, WM_KEYDOWN, vk, 0);
+    testkit::PumpPending();
+    EXPECT_EQ(forwarded.keys, (std::vector<WPARAM>{VK_DOWN, VK_RETURN, VK_PRIOR}));
+    SetWindowLongPtrW(module, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+    RemovePropW(module, L"frame_test_forward");
+    RemovePropW(module, L"frame_test_old");
+}
+
+TEST_F(MainFrame, ClearingTheCacheEmptiesItsFoldersAfterAsking) {
+    CreateDirectoryW(home.File(L"data\\SGAUT+D").c_str(), nullptr);
+    CreateDirectoryW(home.File(L"data\\SGAUT+D\\daily").c_str(), nullptr);
+    ASSERT_TRUE(home.Write(L"data\\SGAUT+D\\daily\\SGAUT+D.quote", "bars"));
+    ASSERT_TRUE(home.Write(L"cache\\market\\SG.cache", "snapshots"));
+    ASSERT_TRUE(home.Write(L"cache\\minute\\SGAUT+D.quote", "minutes"));
+    ASSERT_TRUE(home.Write(L"cache\\codelist.cache", "kept"));
+    Create();
+    {
+        PromptAnswerer no(IDCANCEL);
+        Click(hwnd, L"btn_mainframe_title_top_tabbtns_environment_page_paint_tool");
+        EXPECT_EQ(no.messages, std::vector<std::wstring>{L" 你确定要清空缓存吗？"});
+    }
+    EXPECT_EQ(home.Read(L"cache\\minute\\SGAUT+D.quote"), "minutes") << "nothing goes without the user's word";
+    {
+        PromptAnswerer yes(IDOK);
+        Click(hwnd, L"btn_mainframe_title_top_tabbtns_environment_page_paint_tool");
+    }
+    EXPECT_FALSE(FolderExist(home.File(L"data\\SGAUT+D").c_str()));
+    EXPECT_EQ(GetFileAttributesW(home.File(L"cache\\market\\SG.cache").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(home.File(L"cache\\minute\\SGAUT+D.quote").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(FolderExist(home.File(L"data").c_str()));
+    EXPECT_TRUE(FolderExist(home.File(L"cache\\minute").c_str()));
+    EXPECT_EQ(home.Read(L"cache\\codelist.cache"), "kept") << "only the three folders";
 }
 
 TEST_F(MainFrame, StatusMessagesSetTheConnectionIndicator) {
@@ -492,6 +561,8 @@ TEST_F(MainFrame, GoesInOrderAndLeavesNothingBehind) {
     Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_live_news");
     frame->OpenEnlargedPage(L"放大窗口", false, false);
     frame->HideToTray();
+    // A re-login reply is the frame's to release once it has been read.
+    SendMessageW(hwnd, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(quor_memory_malloc(kLoginReplySize)));
     // Frames that wait in the queue when the frame goes are released, not left behind.
     ASSERT_TRUE(PostMessageW(hwnd, WM_SOCKET_DATA, cmd_activeping, reinterpret_cast<LPARAM>(quor_memory_malloc(64))));
     ASSERT_TRUE(PostMessageW(hwnd, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(quor_memory_malloc(kLoginReplySize))));
