@@ -555,14 +555,18 @@ TEST_F(MainFrame, GoesInOrderAndLeavesNothingBehind) {
     const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     const long skinObjects = SkinTest_LiveObjects();
-    const long blocks = quor_memory_live_blocks();
 
     Create();
     Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_live_news");
     frame->OpenEnlargedPage(L"放大窗口", false, false);
     frame->HideToTray();
+    // The session's threads ask the server for things (blocks of their own in the request queue)
+    // whenever they like: with them stopped, every block counted below is the frame's business.
+    frame->Live().stopWorkerThreads();
+    const long blocks = quor_memory_live_blocks();
     // A re-login reply is the frame's to release once it has been read.
     SendMessageW(hwnd, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(quor_memory_malloc(kLoginReplySize)));
+    EXPECT_EQ(quor_memory_live_blocks(), blocks);
     // Frames that wait in the queue when the frame goes are released, not left behind.
     ASSERT_TRUE(PostMessageW(hwnd, WM_SOCKET_DATA, cmd_activeping, reinterpret_cast<LPARAM>(quor_memory_malloc(64))));
     ASSERT_TRUE(PostMessageW(hwnd, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(quor_memory_malloc(kLoginReplySize))));
