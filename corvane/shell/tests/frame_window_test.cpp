@@ -224,6 +224,48 @@ TEST_F(MainFrame, TitleButtonsAndCommandsOpenPagesWithTheirTabs) {
     EXPECT_EQ(Hosted(), frame->MainView()->m_hWnd);
 }
 
+TEST_F(MainFrame, TheServiceMenuOpensTheWizardPageAndClosesAllPages) {
+    Create();
+    auto choose = [&](const wchar_t* item) {
+        std::wstring chosen;
+        testkit::TimerScript script([&] {
+            HWND popup = SkinTest_ActivePopup();
+            ASSERT_NE(popup, nullptr);
+            SkinPlugin* c = GetPluginByName(popup, item);
+            ASSERT_NE(c, nullptr);
+            chosen = c->GetText();
+            SkinTest_Click(c);
+        });
+        Click(hwnd, L"btn_mainframe_top_service_center");   // the menu's own loop runs the script
+        return chosen;
+    };
+    EXPECT_EQ(choose(L"menuitem_service_center_popup_menu_1"), L"键盘精灵");
+    EXPECT_TRUE(Control(TabName(kWizardPageId)).check);
+    EXPECT_EQ(frame->CurrentPageId(), kWizardPageId);
+    choose(L"menuitem_service_center_popup_menu_3");
+    EXPECT_TRUE(Control(TabName(22)).check) << "the live-news page";
+    choose(L"menuitem_service_center_popup_menu_4");
+    EXPECT_EQ(GetPluginByName(hwnd, TabName(kWizardPageId).c_str()), nullptr);
+    EXPECT_EQ(GetPluginByName(hwnd, TabName(22).c_str()), nullptr);
+    EXPECT_EQ(frame->CurrentPageId(), kMainPageId);
+}
+
+TEST_F(MainFrame, TheTitleAreaMaximisesAndRestores) {
+    Create();
+    RECT title = GetPluginByName(hwnd, L"static_mainframe_title")->GetRect();
+    const LPARAM at = MAKELPARAM(title.right + 40, (title.top + title.bottom) / 2);   // off its controls
+    SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    EXPECT_TRUE(IsZoomed(hwnd));
+    EXPECT_EQ(Control(L"chk_mainframe_sysbtns_max_restore").check, 1);
+    SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    EXPECT_FALSE(IsZoomed(hwnd));
+    EXPECT_EQ(Control(L"chk_mainframe_sysbtns_max_restore").check, 0);
+    Click(hwnd, L"chk_mainframe_sysbtns_max_restore");
+    EXPECT_TRUE(IsZoomed(hwnd));
+    Click(hwnd, L"chk_mainframe_sysbtns_max_restore");
+    EXPECT_FALSE(IsZoomed(hwnd));
+}
+
 TEST_F(MainFrame, TabsThatDoNotFitAreHiddenAndComeBackToTheFront) {
     Create();
     std::vector<int> pages;
