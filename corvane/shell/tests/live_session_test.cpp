@@ -252,9 +252,12 @@ TEST_F(LiveSessionTest, OneMarketReloadPerKeepAlive) {
     EXPECT_EQ(ReadU32(g_loginReply.data() + 8 + 4 * 7), newVersion7);
 
     // The market's instruments were subscribed again (action 4) and still tick.
+    // (The fan-out may take its queue after both reloads are through.)
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        return ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 0) >= 1 &&
+               ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 1) >= 2;
+    })) << "reset told the server, and the reload subscribed again";
     ASSERT_TRUE(WaitForTicks({"7_AUT+D"}));
-    EXPECT_GE(ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 0), 1) << "reset told the server";
-    EXPECT_GE(ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 1), 2) << "and the reload subscribed again";
     w.Clear();
     EXPECT_TRUE(PublishUntil({&w}, cmd_publishmarket));
 
@@ -315,6 +318,7 @@ TEST_F(LiveSessionTest, SubscriptionsComeBackAfterEveryReLogin) {
     liveSubscribeMinute(a.hwnd(), 7, "AUT+D");
     const std::set<std::string> keys = {"7_AUT+D", "7_AGT+D", "0_600000"};
     ASSERT_TRUE(WaitForTicks(keys));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return server.MinuteSubscriptions().count("7_AUT+D") == 1; }));
     int restored = 0;
     const int rounds = 100;
     for (int round = 0; round < rounds; ++round) {
@@ -334,7 +338,18 @@ TEST_F(LiveSessionTest, SubscriptionsComeBackAfterEveryReLogin) {
                    ItemsFor(frames, cmd_marketsubscribe, 0, "600000", 1) == 1 &&
                    ItemsFor(frames, cmd_minutesubscribe, 7, "AUT+D", 1) == 1;
         };
-        if (testkit::PumpUntil(askedAgain) && WaitForTicks(keys)) ++restored;
+        if (testkit::PumpUntil(askedAgain) && WaitForTicks(keys)) {
+            ++restored;
+            continue;
+        }
+        std::vector<quotesim::Frame> frames;
+        for (quotesim::Frame& f : server.Received())
+            if (f.session == newest) frames.push_back(std::move(f));
+        ADD_FAILURE() << "round " << round << ": session " << newest << " of " << server.AcceptedSessions()
+                      << ", re-logins " << frame->Count(WM_RELOGIN_REPLY) - relogins << ", items "
+                      << ItemsFor(frames, cmd_marketsubscribe, 7, "AUT+D", 1) << ItemsFor(frames, cmd_marketsubscribe, 7, "AGT+D", 1)
+                      << ItemsFor(frames, cmd_marketsubscribe, 0, "600000", 1) << ItemsFor(frames, cmd_minutesubscribe, 7, "AUT+D", 1)
+                      << ", frames " << frames.size();
     }
     EXPECT_EQ(restored, rounds);
 }
