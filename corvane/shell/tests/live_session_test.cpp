@@ -80,7 +80,10 @@ protected:
             }
             if (msg == WM_RELOGIN_REPLY) {
                 *handled = true;
-                return session.onReloginReply(lParam);
+                session.onReloginReply(lParam);
+                char* reply = reinterpret_cast<char*>(lParam);
+                if (quor_memory_size(reply) >= 0) quor_memory_release(reply);   // a block the frame owns
+                return 0;
             }
             return 0;
         };
