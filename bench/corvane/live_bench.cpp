@@ -2,9 +2,9 @@
 //  1. Decoder throughput: increments decoded into the store and announced, items per second, on
 //     the calling thread and through the decoder thread, beside the codec alone on the same items.
 //  2. Push -> window latency: 5,000 items a second posted to the main frame as the communication
-//     thread posts them, 100 instruments each subscribed by 5 of 50 windows; p50/p99 from the post
-//     to the window reading its slot, the work-queue and window-message backlogs, beside a plain
-//     PostMessage at the same message rate.
+//     thread posts them, 100 instruments each subscribed by 1 (then 5) of 50 windows; p50/p99 from
+//     the post to the window reading its slot, the work-queue and window-message backlogs, beside
+//     plain PostMessage calls at the same message rate to the same windows.
 //  3. A trading day of quotesim's full universe (a separate quotesim.exe with its demo clock at
 //     60x speed), every instrument subscribed by one of 50 windows: items pushed and items
 //     delivered, slots read too late, and the CPU share of this process (the terminal).
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LiveSession.h"
@@ -223,6 +224,20 @@ void DecoderThroughput(HWND frame) {
     const double directRate = total / (Now() - t);
     Figure("decoder_items_per_s", directRate, "items/s", "codec_alone", codecRate);
 
+    // The decoder thread alone: nobody subscribed, so the fan-out posts nothing.
+    {
+        ResetSnapshots(market, items);
+        LiveSession quiet;
+        g.session = &quiet;
+        quiet.startWorkerThreads(frame);
+        t = Now();
+        for (const std::string& p : payloads) PostMessageW(frame, WM_SOCKET_DATA, cmd_publishmarket, (LPARAM)Block(p));
+        PumpFor(60, [&] { return quiet.decodedPayloads() >= count; });
+        Figure("decoder_thread_alone_items_per_s", total / (Now() - t), "items/s", "codec_alone", codecRate);
+        quiet.stopWorkerThreads();
+        g.session = nullptr;
+    }
+
     // Through the threads: blocks posted to the main frame, decoded, fanned out to one window
     // that subscribed every instrument.
     ResetSnapshots(market, items);
@@ -256,8 +271,10 @@ void DecoderThroughput(HWND frame) {
 
 // ---- 2. latency -------------------------------------------------------------------------------
 
-void Latency(HWND frame) {
-    const int market = kSpot, instruments = 100, windows = 50, perWindow = 10, rate = 5000, seconds = 5;
+// Each of the 100 instruments is subscribed by `fanOut` of the 50 windows.
+void Latency(HWND frame, int fanOut) {
+    const int market = kSpot, instruments = 100, windows = 50, perWindow = instruments * fanOut / windows, rate = 5000,
+              seconds = 5;
     const int payloadsPerSecond = rate / instruments, count = payloadsPerSecond * seconds;
     SetUpMarket(market, instruments);
     ResetSnapshots(market, instruments);
@@ -281,58 +298,56 @@ void Latency(HWND frame) {
     std::atomic<long> maxNodes{0}, maxBacklog{0};
     std::atomic<bool> done{false};
     const long startMessages = g.windowMessages;
-    const int fanOut = windows * perWindow / instruments;
-    HANDLE source = CreateThread(nullptr, 0, [](void* p) -> DWORD { return (*static_cast<std::function<void()>*>(p))(), 0; },
-                                 new std::function<void()>([&] {
-                                     const double start = Now();
-                                     for (int k = 0; k < count; ++k) {
-                                         const double due = start + (double)k / payloadsPerSecond;
-                                         while (Now() < due) Sleep(1);
-                                         g.sentAt[(size_t)k] = Now();
-                                         PostMessageW(frame, WM_SOCKET_DATA, cmd_publishmarket, (LPARAM)Block(payloads[(size_t)k]));
-                                         maxNodes = std::max<long>(maxNodes, (long)session.queuedNodes());
-                                         const long expected = session.decodedPayloads() * instruments * fanOut;
-                                         maxBacklog = std::max<long>(maxBacklog, expected - (g.windowMessages - startMessages));
-                                     }
-                                     done = true;
-                                 }),
-                                 0, nullptr);
+    std::thread source([&] {
+        const double start = Now();
+        for (int k = 0; k < count; ++k) {
+            const double due = start + (double)k / payloadsPerSecond;
+            while (Now() < due) Sleep(1);
+            g.sentAt[(size_t)k] = Now();
+            PostMessageW(frame, WM_SOCKET_DATA, cmd_publishmarket, (LPARAM)Block(payloads[(size_t)k]));
+            maxNodes = std::max<long>(maxNodes, (long)session.queuedNodes());
+            const long expected = session.decodedPayloads() * instruments * fanOut;
+            maxBacklog = std::max<long>(maxBacklog, expected - (g.windowMessages - startMessages));
+        }
+        done = true;
+    });
     PumpFor(seconds + 30, [&] { return done && g.windowMessages - startMessages >= (long)count * instruments * fanOut; });
-    WaitForSingleObject(source, INFINITE);
-    CloseHandle(source);
+    source.join();
     g.measure = false;
     const std::vector<double> pushLatency = g.latencies;
     session.stopWorkerThreads();
     g.session = nullptr;
 
     // The reference: the same number of plain posted messages at the same rate, to the same windows.
-    const int messages = count * instruments * fanOut / 10;   // a tenth: one post per sampled message
+    const int messages = count * instruments * fanOut;
     g.sentAt.assign((size_t)messages, 0);
     g.latencies.clear();
     g.measure = true;
     std::atomic<bool> refDone{false};
-    const int perSecond = rate * fanOut / 10;
-    HANDLE ref = CreateThread(nullptr, 0, [](void* p) -> DWORD { return (*static_cast<std::function<void()>*>(p))(), 0; },
-                              new std::function<void()>([&] {
-                                  const double start = Now();
-                                  for (int k = 0; k < messages; ++k) {
-                                      const double due = start + (double)k / perSecond;
-                                      while (Now() < due) Sleep(1);
-                                      g.sentAt[(size_t)k] = Now();
-                                      PostMessageW(subs[(size_t)k % subs.size()], WM_APP, 0, k);
-                                  }
-                                  refDone = true;
-                              }),
-                              0, nullptr);
+    const int perSecond = rate * fanOut;
+    std::thread ref([&] {
+        const double start = Now();
+        for (int k = 0; k < messages; ++k) {
+            const double due = start + (double)k / perSecond;
+            while (Now() < due) Sleep(1);
+            g.sentAt[(size_t)k] = Now();
+            PostMessageW(subs[(size_t)k % subs.size()], WM_APP, 0, k);
+        }
+        refDone = true;
+    });
     PumpFor(seconds + 30, [&] { return refDone && g.latencies.size() >= (size_t)messages; });
-    WaitForSingleObject(ref, INFINITE);
-    CloseHandle(ref);
+    ref.join();
     g.measure = false;
-    Figure("push_to_window_p50_ms", Percentile(pushLatency, 0.50), "ms", "postmessage_p50", Percentile(g.latencies, 0.50));
-    Figure("push_to_window_p99_ms", Percentile(pushLatency, 0.99), "ms", "postmessage_p99", Percentile(g.latencies, 0.99));
-    Figure("push_latency_samples", (double)pushLatency.size(), "items");
-    Figure("work_queue_max_nodes", (double)maxNodes, "nodes");
-    Figure("window_message_backlog_max", (double)maxBacklog, "messages");
+    auto name = [fanOut](const char* what) {
+        static char text[64];
+        snprintf(text, sizeof text, "%s_fanout%d", what, fanOut);
+        return text;
+    };
+    Figure(name("push_to_window_p50_ms"), Percentile(pushLatency, 0.50), "ms", "postmessage_p50", Percentile(g.latencies, 0.50));
+    Figure(name("push_to_window_p99_ms"), Percentile(pushLatency, 0.99), "ms", "postmessage_p99", Percentile(g.latencies, 0.99));
+    Figure(name("window_messages_per_s"), (double)rate * fanOut, "msgs/s");
+    Figure(name("work_queue_max_nodes"), (double)maxNodes, "nodes");
+    Figure(name("window_message_backlog_max"), (double)maxBacklog, "messages");
     for (HWND w : subs) DestroyWindow(w);
 }
 
@@ -471,7 +486,8 @@ int wmain(int argc, wchar_t** argv) {
     _commonData = new quorCommonData;
     const HWND frame = MakeWindow(FrameProc, L"bench_frame");
     DecoderThroughput(frame);
-    Latency(frame);
+    Latency(frame, 1);   // 5,000 window messages a second
+    Latency(frame, 5);   // 25,000
     if (minutes > 0) TradingDay(frame, minutes);
     DestroyWindow(frame);
     WSACleanup();
