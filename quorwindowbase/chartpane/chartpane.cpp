@@ -7,9 +7,11 @@
 #include <cstring>
 #include <new>
 
+#include "CToolTipControlEx.h"
 #include "CToolTipCtrl.h"
 #include "quorcalculation.h"
 #include "quorcommondata.h"
+#include "quorChartDrawing.h"
 #include "quordatacache.h"
 #include "uwpEnv.h"
 
@@ -84,6 +86,7 @@ quorChartBase::quorChartBase() {
     std::memset(valueLabels, 0, sizeof valueLabels);
     std::memset(lineRegions, 0, sizeof lineRegions);
     for (auto& r : lineRegions) r.shown = 1;
+    drawing_ = new quorChartDrawing(this);   // the drawing tools of this pane
 
     labelPen = MakePen(PS_SOLID, 1, 0x555555);
     labelBrush.reset(::CreateSolidBrush(0x727272));
@@ -220,7 +223,7 @@ HPEN quorChartBase::PenAt(int index) const {
 void quorChartBase::InitToolTip(int which) {
     if (tooltips[which] || !m_hWnd) return;
     AfxInitCommonControls();
-    auto* tip = new CToolTipCtrl;
+    auto* tip = new CToolTipControlEx;
     if (!tip->Create(this)) {
         delete tip;
         return;

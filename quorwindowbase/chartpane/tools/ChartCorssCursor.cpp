@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "quorChartBase.h"
 #include "unique_handle.h"
 
 namespace {
@@ -80,7 +81,14 @@ void ChartCorssCursor::Redraw(HWND window, HDC picture, int width, int height, c
     }
 }
 
-void ChartCorssCursor::DrawOnPane(HWND window) {
-    quor::unique_window_dc dc(window);
+void ChartCorssCursor::Redraw(quorChartBase* pane, const POINT* hStart, const POINT* hEnd, const POINT* vStart,
+                              const POINT* vEnd, int ignored, const POINT* dot) {
+    if (!pane) return;
+    Redraw(pane->m_hWnd, pane->MemoryDC(), pane->width, pane->height, hStart, hEnd, vStart, vEnd, ignored, dot);
+}
+
+void ChartCorssCursor::DrawOnPane(quorChartBase* pane) {
+    if (!pane || !pane->m_hWnd) return;
+    quor::unique_window_dc dc(pane->m_hWnd);
     (void)dc;
 }

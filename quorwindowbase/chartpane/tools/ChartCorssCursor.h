@@ -7,6 +7,8 @@
 
 #include "quorwindowbase_api.h"
 
+class quorChartBase;
+
 class QUORWB_API ChartCorssCursor {
 public:
     ChartCorssCursor();
@@ -28,8 +30,11 @@ public:
     // since) nothing is drawn: the pane's next paint brings the cursor back.
     virtual void Redraw(HWND window, HDC picture, int width, int height, const POINT* hStart, const POINT* hEnd,
                         const POINT* vStart, const POINT* vEnd, int ignored, const POINT* dot);
-    // Takes and releases the window's DC; draws nothing.
-    void DrawOnPane(HWND window);
+    // The charts' form: the pane's window and its last picture (its memory DC, full size).
+    virtual void Redraw(quorChartBase* pane, const POINT* hStart, const POINT* hEnd, const POINT* vStart,
+                        const POINT* vEnd, int ignored, const POINT* dot);
+    // Takes and releases the pane window's DC; draws nothing.
+    void DrawOnPane(quorChartBase* pane);
 
     HPEN m_hLinePen = nullptr;   // the chart's
     HPEN m_hDotPen = nullptr;    // 9 px, 0xDBDBDB, owned

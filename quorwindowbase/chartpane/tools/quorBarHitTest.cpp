@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "quorChartBase.h"
 #include "quorShared.h"
+#include "unique_handle.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
 
@@ -44,4 +46,26 @@ int GetBarIndexByPointCore(const BarHitView& view, POINT* remembered, int* index
     if (repaintRequest) *repaintRequest = 1;
     else if (repaint) repaint();
     return 1;
+}
+
+int GetBarIndexByPoint(quorChartBase* pane, quorChartBase* repaintPane, POINT* remembered, int* index, int centred,
+                       int* repaintRequest, int noClamp) {
+    if (!pane) return -1;
+    BarHitView view;
+    view.pane = pane->m_hWnd;
+    view.lastPoint = pane->lastPoint;
+    view.width = pane->width;
+    view.height = pane->height;
+    view.marginLeft = pane->marginLeft;
+    view.marginRight = pane->marginRight;
+    view.marginTop = pane->marginTop;
+    view.marginBottom = pane->marginBottom;
+    view.barWidth = pane->barWidth;
+    view.barGap = pane->barGap;
+    view.barCount = pane->barCount;
+    return GetBarIndexByPointCore(view, remembered, index, centred, repaintRequest, noClamp, [repaintPane] {
+        if (!repaintPane || !repaintPane->m_hWnd) return;
+        quor::unique_window_dc dc(repaintPane->m_hWnd);
+        if (dc.get()) repaintPane->DrawChart(dc.get());
+    });
 }

@@ -2,13 +2,14 @@
 // The mouse-tracking step of the chart modules: turns the pane's last mouse point into a bar
 // index, releases the mouse capture when the mouse leaves the plot (or the remembered point
 // lies over the drawing palette), sets the arrow cursor when it enters, and repaints the chart
-// (or asks the caller to). The chart-pane form GetBarIndexByPoint(pane, ...) lives with the pane
-// and fills a BarHitView from it.
+// (or asks the caller to).
 #include <windows.h>
 
 #include <functional>
 
 #include "quorwindowbase_api.h"
+
+class quorChartBase;
 
 struct BarHitView {
     HWND pane = nullptr;       // the remembered point is in its client coordinates
@@ -32,3 +33,8 @@ struct BarHitView {
 // when given, else `repaint` runs.
 QUORWB_API int GetBarIndexByPointCore(const BarHitView& view, POINT* remembered, int* index, int centred,
                                       int* repaintRequest, int noClamp, const std::function<void()>& repaint);
+
+// The chart modules' form: the view from `pane` (its last mouse point, margins, bar pitch and
+// count); the repaint paints `repaintPane` at once into its window.
+QUORWB_API int GetBarIndexByPoint(quorChartBase* pane, quorChartBase* repaintPane, POINT* remembered, int* index,
+                                  int centred, int* repaintRequest, int noClamp);

@@ -28,7 +28,7 @@ bool InHandleBox(POINT pt, POINT centre) {
 
 }  // namespace
 
-quorChartDrawing::quorChartDrawing() {
+quorChartDrawing::quorChartDrawing(quorChartBase* pane) : m_pPane(pane) {
     m_penSolid.reset(::CreatePen(PS_SOLID, 1, 0x00FFFF));
     m_penDash.reset(::CreatePen(PS_DASH, 1, 0x00FFFF));
     m_penWide.reset(::CreatePen(PS_SOLID, 5, 0x00FFFF));
@@ -41,6 +41,38 @@ quorChartDrawing::quorChartDrawing() {
 }
 
 quorChartDrawing::~quorChartDrawing() { DrawGDI_RemoveAll(); }
+
+quorChartDrawing* quorChartDrawing::Of(const quorChartBase* pane) {
+    return pane ? dynamic_cast<quorChartDrawing*>(pane->Drawing()) : nullptr;
+}
+
+DrawPaneView quorChartDrawing::DrawView() const {
+    DrawPaneView v;
+    const quorChartBase* p = m_pPane;
+    if (!p) return v;
+    v.pane = p->m_hWnd;
+    v.notify = p->notifyWnd;
+    v.width = p->width;
+    v.height = p->height;
+    v.marginLeft = p->marginLeft;
+    v.marginRight = p->marginRight;
+    v.marginTop = p->marginTop;
+    v.marginBottom = p->marginBottom;
+    v.titleHeight = p->titleHeight;
+    v.barWidth = p->barWidth;
+    v.barGap = p->barGap;
+    v.firstBar = p->firstBar;
+    v.paneKind = p->paneKind;
+    v.period = p->period;
+    v.drawingEnabled = p->drawingEnabled;
+    v.valueMin = p->valueMin;
+    v.valueMax = p->valueMax;
+    return v;
+}
+
+void quorChartDrawing::SyncPane() const {
+    if (m_pPane) m_pPane->placing = m_bDrawing && m_nDragHandle == -1;
+}
 
 quorDrawToolState* quorChartDrawing::DrawToolState() const {
     if (m_pToolState) return m_pToolState;
@@ -130,6 +162,7 @@ void quorChartDrawing::CancelDrawing() {
     // would delete an object instead of drawing.
     tools->m_bDrawErase = 0;
     m_nMovingDraw = m_nDragHandle = m_nSelectedDraw = -1;
+    SyncPane();
 }
 
 void quorChartDrawing::RecalcDrawPixels() {
@@ -229,8 +262,10 @@ void quorChartDrawing::MoveDrawObject(int index, POINT point) {
 
 // ---- input steps ------------------------------------------------------------------------------
 
-bool quorChartDrawing::DrawClickEndsStep(POINT point) {
+int quorChartDrawing::EndStep(quorChartBase& pane, POINT point) {
+    (void)pane;
     (void)point;
+    int ended = 0;
     if (m_bDrawing && m_nDragHandle == -1 && !m_bThirdPoint) {
         // The second click of a new object: a channel goes on to its third point.
         const tagDrawGDI* last = DrawGDI_GetAt(DrawGDI_GetCount() - 1);
@@ -241,65 +276,65 @@ bool quorChartDrawing::DrawClickEndsStep(POINT point) {
             PostDraw(UWM_DRAW_CHANGED, 0);
         }
         m_bDrawing = 0;
-        return true;
-    }
-    if (m_nMovingDraw >= 0) {
+        ended = 1;
+    } else if (m_nMovingDraw >= 0) {
         m_nMovingDraw = m_nSelectedDraw = -1;
         ::SetCursor(quorwb::g_cursors.arrow);
         Repaint();
         PostDraw(UWM_DRAW_CHANGED, 0);
-        return true;
-    }
-    if (m_nDragHandle != -1) {
+        ended = 1;
+    } else if (m_nDragHandle != -1) {
         m_nDragHandle = m_nSelectedDraw = m_nMovingDraw = -1;
         m_bDrawing = 0;
         Repaint();
         PostDraw(UWM_DRAW_CHANGED, 0);
-        return true;
+        ended = 1;
     }
-    return false;
+    SyncPane();
+    return ended;
 }
 
-quorChartDrawing::ClickResult quorChartDrawing::DrawLButtonDown(UINT flags, POINT point) {
-    (void)flags;
-    ClickResult result;
+int quorChartDrawing::ClickSteps(quorChartBase& pane, UINT keyFlags, POINT point) {
+    (void)pane;
+    (void)keyFlags;
     const DrawPaneView view = DrawView();
     quorDrawToolState* tools = DrawToolState();
+    // The pane has posted UWM_DRAW_SELECT -1 already.
     const int previousSelection = m_nSelectedDraw;
     m_nSelectedDraw = -1;
-    PostDraw(UWM_DRAW_SELECT, static_cast<WPARAM>(-1));
+    struct Sync {
+        const quorChartDrawing* self;
+        ~Sync() { self->SyncPane(); }
+    } sync{this};
 
     if (tools->m_bDrawArmed) {
-        if (!m_bDrawingEnabled) {
+        if (!view.drawingEnabled) {
             tools->m_bDrawArmed = 0;
-            return result;
+            return kClickGoOn;
         }
         if (tools->m_bDrawErase) {
             const int hit = HitTestDrawObject(point);
-            if (hit >= 0) {
-                DrawGDI_RemoveAt(hit);
-                tools->m_bDrawArmed = tools->m_bDrawErase = 0;
-                PostDraw(UWM_DRAW_CHANGED, 0);
-                Repaint();
-                result.consumed = true;
-            }
-            return result;
+            if (hit < 0) return kClickGoOn;
+            DrawGDI_RemoveAt(hit);
+            tools->m_bDrawArmed = tools->m_bDrawErase = 0;
+            PostDraw(UWM_DRAW_CHANGED, 0);
+            Repaint();
+            return kClickDone;
         }
         if (m_bThirdPoint) {
             tagDrawGDI* last = DrawGDI_GetAt(DrawGDI_GetCount() - 1);
             m_bThirdPoint = m_bDrawing = 0;
             tools->m_bDrawArmed = 0;
-            if (!last) return result;
+            if (!last) return kClickGoOn;
             StorePoint(view, point, &last->ptThird, &last->thirdPos, &last->thirdPrice);
             Repaint();
             PostDraw(UWM_DRAW_CHANGED, 0);
-            result.consumed = true;
-            return result;
+            return kClickDone;
         }
         const int type = tools->m_nDrawType;
         if (type < kDrawTypeFirst || type > kDrawTypeLast) {
             tools->m_bDrawArmed = 0;
-            return result;
+            return kClickGoOn;
         }
         tagDrawGDI object;
         object.type = type;
@@ -314,24 +349,23 @@ quorChartDrawing::ClickResult quorChartDrawing::DrawLButtonDown(UINT flags, POIN
         object.thirdPos = object.startPos;
         object.thirdPrice = object.startPrice;
         m_bDrawing = 1;
+        int result = kClickGoOn;
         if (type == kDrawText) {
             wchar_t text[kDrawTextChars + 1] = {};
             if (!AskDrawText(view.pane, text) || !text[0]) {
                 m_bDrawing = m_bThirdPoint = 0;
                 tools->m_bDrawArmed = 0;
                 PostDraw(UWM_DRAW_CHANGED, 0);
-                result.consumed = true;
-                result.postClick = false;
-                return result;
+                return kClickDone;
             }
             object.SetText(text);
             m_bDrawing = 0;
-            result.postClick = false;
+            result = kClickPlacedText;
         }
         if (DrawGDI_Add(object) < 0) {
             m_bDrawing = 0;
             tools->m_bDrawArmed = 0;
-            return result;
+            return kClickGoOn;
         }
         if (IsOneClickDrawType(type)) {
             tools->m_bDrawArmed = 0;
@@ -342,7 +376,7 @@ quorChartDrawing::ClickResult quorChartDrawing::DrawLButtonDown(UINT flags, POIN
         return result;
     }
 
-    if (m_bDrawingEnabled) {
+    if (view.drawingEnabled) {
         const int hit = HitTestDrawObject(point);
         if (hit >= 0) {
             const int handle = HitTestDrawHandle(point, hit);
@@ -355,32 +389,27 @@ quorChartDrawing::ClickResult quorChartDrawing::DrawLButtonDown(UINT flags, POIN
             }
             m_nSelectedDraw = hit;
             PostDraw(UWM_DRAW_SELECT, static_cast<WPARAM>(hit));
-            result.consumed = true;
-            return result;
+            return kClickDone;
         }
         if (previousSelection != -1) Repaint();
     }
-    return result;
+    return kClickGoOn;
 }
 
-quorChartDrawing::MoveResult quorChartDrawing::DrawMouseMove(UINT flags, POINT point, bool* objectUnderPoint) {
-    bool underTemp = false;
-    bool& under = objectUnderPoint ? *objectUnderPoint : underTemp;
-    under = false;
+int quorChartDrawing::FollowMouse(quorChartBase& pane, UINT keyFlags, POINT point, bool buttonHeldOnCloseLine) {
+    (void)pane;
     const DrawPaneView view = DrawView();
     quorDrawToolState* tools = DrawToolState();
-    const bool buttonHeld = (flags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
-    // A close-line pane with a button held is being dragged by its chart: no drawing steps.
-    const bool lineDrag = view.paneKind == 203 && buttonHeld;
+    const bool buttonHeld = (keyFlags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
 
     if (tools->m_bDrawArmed && m_bDrawing && m_nDragHandle == -1) {
         tagDrawGDI* last = DrawGDI_GetAt(DrawGDI_GetCount() - 1);
-        if (!last) return kPostMove;
+        if (!last) return kMoveTakenPost;
         StorePoint(view, point, &last->ptEnd, &last->endPos, &last->endPrice);
         Repaint();
-        return kConsumed;
+        return kMoveTaken;
     }
-    if (!lineDrag && m_nDragHandle != -1) {
+    if (!buttonHeldOnCloseLine && m_nDragHandle != -1) {
         tagDrawGDI* o = DrawGDI_GetAt(m_nSelectedDraw);
         if (o && (m_nDragHandle != 3 || o->type == kDrawChannel)) {
             ::SetCursor(quorwb::g_cursors.sizeWE);
@@ -388,10 +417,11 @@ quorChartDrawing::MoveResult quorChartDrawing::DrawMouseMove(UINT flags, POINT p
             else if (m_nDragHandle == 2) StorePoint(view, point, &o->ptEnd, &o->endPos, &o->endPrice);
             else StorePoint(view, point, &o->ptThird, &o->thirdPos, &o->thirdPrice);
             Repaint();
-            return kConsumed;
+            return kMoveTaken;
         }
         m_nDragHandle = -1;   // the object is gone
         m_bDrawing = 0;
+        SyncPane();
     }
     if (!buttonHeld && tools->m_bDrawArmed && m_bThirdPoint) {
         tagDrawGDI* last = DrawGDI_GetAt(DrawGDI_GetCount() - 1);
@@ -399,45 +429,72 @@ quorChartDrawing::MoveResult quorChartDrawing::DrawMouseMove(UINT flags, POINT p
             StorePoint(view, point, &last->ptThird, &last->thirdPos, &last->thirdPrice);
             Repaint();
         }
-        return kPostMove;
+        return kMoveTakenPost;
     }
-    if (lineDrag) return kPostMove;
+    if (buttonHeldOnCloseLine) return kMoveNotTaken;
     if (m_nMovingDraw >= 0 && quordrawgeo::InsideInclusive(view.PlotRect(), point)) {
         if (DrawGDI_GetAt(m_nMovingDraw)) {
             ::SetCursor(quorwb::g_cursors.hand);
             MoveDrawObject(m_nMovingDraw, point);
-            return kConsumed;
+            return kMoveTaken;
         }
         m_nMovingDraw = -1;
     }
-    if (m_nMovingDraw < 0) {
-        const int previous = m_nHoverDraw;
-        const int hit = HitTestDrawObject(point);
-        m_nHoverDraw = hit;
-        if (hit < 0) {
-            ::SetCursor(quorwb::g_cursors.arrow);
-            PostDraw(UWM_DRAW_SELECT, static_cast<WPARAM>(-1));
-            if (previous >= 0) Repaint();   // its handles go
-        } else if (HitTestDrawHandle(point, hit) < 0) {
-            under = true;
-            ::SetCursor(quorwb::g_cursors.hand);
-            PostDraw(UWM_DRAW_SELECT, static_cast<WPARAM>(hit));
-            Repaint();
-        } else {
-            under = true;
-            ::SetCursor(quorwb::g_cursors.sizeWE);
-        }
-    } else {
-        under = true;   // the moved object waits outside the plot
-        ::SetCursor(quorwb::g_cursors.hand);
-    }
-    return kHover;
+    return kMoveNotTaken;
 }
 
-bool quorChartDrawing::DrawDeleteSelected() {
-    if (!DrawGDI_GetAt(m_nSelectedDraw)) return false;
+int quorChartDrawing::Hover(quorChartBase& pane, POINT point) {
+    (void)pane;
+    if (m_nMovingDraw >= 0) {
+        ::SetCursor(quorwb::g_cursors.hand);   // the moved object waits outside the plot
+        return 1;
+    }
+    const int previous = m_nHoverDraw;
+    const int hit = HitTestDrawObject(point);
+    m_nHoverDraw = hit;
+    if (hit < 0) {
+        ::SetCursor(quorwb::g_cursors.arrow);
+        PostDraw(UWM_DRAW_SELECT, static_cast<WPARAM>(-1));
+        if (previous >= 0) Repaint();   // its handles go
+        return 0;
+    }
+    if (HitTestDrawHandle(point, hit) < 0) {
+        ::SetCursor(quorwb::g_cursors.hand);
+        PostDraw(UWM_DRAW_SELECT, static_cast<WPARAM>(hit));
+        Repaint();
+    } else {
+        ::SetCursor(quorwb::g_cursors.sizeWE);
+    }
+    return 1;
+}
+
+int quorChartDrawing::ToolActive(const quorChartBase& pane) const {
+    (void)pane;
+    return DrawToolState()->m_bDrawArmed || m_bDrawing || m_bThirdPoint || m_nMovingDraw >= 0 ||
+           m_nDragHandle != -1;
+}
+
+int quorChartDrawing::DeleteSelected(quorChartBase& pane) {
+    (void)pane;
+    if (!DrawGDI_GetAt(m_nSelectedDraw)) return 0;
     DrawGDI_RemoveAt(m_nSelectedDraw);
     Repaint();
     PostDraw(UWM_DRAW_CHANGED, 0);
-    return true;
+    SyncPane();
+    return 1;
+}
+
+void quorChartDrawing::Paint(quorChartBase& pane, HDC dc) {
+    (void)pane;
+    PaintDrawObjects(dc);
+}
+
+void quorChartDrawing::Cancel(quorChartBase& pane) {
+    (void)pane;
+    CancelDrawing();
+}
+
+void quorChartDrawing::RecalcPositions(quorChartBase& pane) {
+    (void)pane;
+    RecalcDrawPixels();
 }

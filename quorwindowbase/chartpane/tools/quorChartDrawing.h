@@ -9,13 +9,15 @@
 //   UWM_PANE_VALUE_QUERY (sent; wParam points to a point's bar position, which the module may
 //                         clamp in place, before the point is stored)
 //
-// The pane derives from it: the pane supplies its geometry through DrawView() and calls the
-// input steps from its mouse and key handlers in the order its input handling gives, and
-// PaintDrawObjects from its paint. The chart modules call the list operations, CancelDrawing,
-// GetDrawLinePrice and GetChannelPrices. UI thread only.
+// The pane owns one (quorChartBase::SetDrawing; every pane makes its own when it is
+// constructed) and calls it through quorChartDrawingHooks at fixed points of its input and
+// paint passes. The chart modules reach it with quorChartDrawing::Of(pane) and call the list
+// operations, GetDrawLinePrice and GetChannelPrices (CancelDrawing through the pane).
+// UI thread only.
 #include <windows.h>
 
 #include "CArray.h"
+#include "quorChartBase.h"
 #include "quorDrawGeometry.h"
 #include "quorwindowbase_api.h"
 #include "tagDrawGDI.h"
@@ -23,10 +25,13 @@
 
 struct quorDrawToolState;
 
-class QUORWB_API quorChartDrawing {
+class QUORWB_API quorChartDrawing : public quorChartDrawingHooks {
 public:
-    quorChartDrawing();
-    virtual ~quorChartDrawing();
+    // The pane whose geometry, notify window and flags the tools use (null: a default view).
+    explicit quorChartDrawing(quorChartBase* pane = nullptr);
+    ~quorChartDrawing() override;
+    // The drawing component of a pane, or null.
+    static quorChartDrawing* Of(const quorChartBase* pane);
     quorChartDrawing(const quorChartDrawing&) = delete;
     quorChartDrawing& operator=(const quorChartDrawing&) = delete;
 
@@ -65,26 +70,19 @@ public:
     // Moves the object whole by the point's offset from its grab point, from the saved copy.
     void MoveDrawObject(int index, POINT point);
 
-    // Input steps, called by the pane's handlers. Left button down, first: a click that ends a
-    // placement, a whole move or a handle drag; true when it did (the handler ends there).
-    bool DrawClickEndsStep(POINT point);
-    // Left button down, after the pane's tooltip relay: the selection is cleared and the tool
-    // steps run (erase, third point, a new object, picking).
-    struct ClickResult {
-        bool consumed = false;     // the handler ends here
-        bool postClick = true;     // the pane goes on to its line test and UWM_PANE_CLICK
-    };
-    ClickResult DrawLButtonDown(UINT flags, POINT point);
-    // Mouse move. kConsumed: the step moved something (nothing posted); kPostMove: post
-    // UWM_PANE_MOUSEMOVE, but no hover bookkeeping; kHover: the pane goes on (last point, its
-    // line-region cursor test when objectUnderPoint is false, UWM_PANE_MOUSEMOVE).
-    enum MoveResult { kConsumed, kPostMove, kHover };
-    MoveResult DrawMouseMove(UINT flags, POINT point, bool* objectUnderPoint);
-    // Delete key: removes the selected object; false when nothing is selected.
-    bool DrawDeleteSelected();
+    // ---- the pane's calls (quorChartDrawingHooks) ------------------------------------------
+    int FollowMouse(quorChartBase& pane, UINT keyFlags, POINT point, bool buttonHeldOnCloseLine) override;
+    int Hover(quorChartBase& pane, POINT point) override;
+    int EndStep(quorChartBase& pane, POINT point) override;
+    int ClickSteps(quorChartBase& pane, UINT keyFlags, POINT point) override;
+    int ToolActive(const quorChartBase& pane) const override;
+    int DeleteSelected(quorChartBase& pane) override;
+    void Paint(quorChartBase& pane, HDC dc) override;
+    void Cancel(quorChartBase& pane) override;
+    void RecalcPositions(quorChartBase& pane) override;
 
     // The pane's geometry, asked for whenever the tools need it.
-    virtual DrawPaneView DrawView() const = 0;
+    virtual DrawPaneView DrawView() const;
     // The palette state read and cleared by the tools: quorCommonData's when there is one.
     // Tests and embedders may point the tools at another record (null: back to the default).
     void SetDrawToolState(quorDrawToolState* state) { m_pToolState = state; }
@@ -92,7 +90,6 @@ public:
 
     // The drawing state (all -1 / 0 when idle).
     CArray<tagDrawGDI*, tagDrawGDI*> m_DrawGDIArray;
-    int m_bDrawingEnabled = 0;   // the chart module lets this pane take drawings
     int m_bDrawing = 0;          // a new object or a grabbed handle follows the mouse
     int m_bThirdPoint = 0;       // a channel waits for its third click
     int m_nSelectedDraw = -1;
@@ -112,9 +109,12 @@ private:
     // Converts the point, lets the module clamp the position, and stores all three.
     void StorePoint(const DrawPaneView& view, POINT pt, POINT* pixel, double* position, double* price) const;
     void DropIndexes();
+    // The pane's placing flag mirrors a new object in progress.
+    void SyncPane() const;
     void SetColourPens(COLORREF colour);
     void PaintObject(HDC dc, const DrawPaneView& view, tagDrawGDI& object, bool handles, bool selected);
 
+    quorChartBase* m_pPane = nullptr;
     quorDrawToolState* m_pToolState = nullptr;
     quor::unique_hpen m_penSolid;     // 1 px in the object's colour
     quor::unique_hpen m_penDash;      // 1 px dashed

@@ -23,6 +23,7 @@ struct QUORWB_API DrawPaneView {
     int firstBar = 0;           // absolute index of the leftmost shown bar
     int paneKind = 200;         // 204: minute pane (bars start at the margin; every period shows)
     int period = 0;             // period given to placed objects, and shown
+    int drawingEnabled = 0;     // the pane takes drawings (places, erases and picks objects)
     double valueMin = 0;
     double valueMax = 0;
 
