@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "CToolTipControlEx.h"
 #include "CToolTipCtrl.h"
@@ -13,6 +14,7 @@
 #include "quorcommondata.h"
 #include "quorChartDrawing.h"
 #include "quordatacache.h"
+#include "quormessages.h"
 #include "uwpEnv.h"
 
 IMPLEMENT_DYNAMIC(quorChartBase, CWnd)
@@ -98,6 +100,9 @@ quorChartBase::quorChartBase() {
     barTextFont.reset(::CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"宋体"));
     // Until the module sets its grid colour the grid takes the environment's.
     SetPen(kPenGridAlt, uwpEnv.gridColor, 1, PS_SOLID);
+    SetPen(kPenUp, upColour, 1, PS_SOLID);
+    SetPen(kPenDown, downColour, 1, PS_SOLID);
+    SetPen(kPenFlat, flatColour, 1, PS_SOLID);
 
     if (__quor_app_type__ == enAppTypeSignalIcons) {
         for (int i = 0; i < kChartSignalIcons; ++i) {
@@ -171,6 +176,10 @@ void quorChartBase::PostNotify(UINT msg, WPARAM wParam, LPARAM lParam) const {
 
 LRESULT quorChartBase::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam) const {
     return notifyWnd ? ::SendMessageW(notifyWnd, msg, wParam, lParam) : 0;
+}
+
+void quorChartBase::QueryBarPosition(double& bar) const {
+    SendNotify(UWM_PANE_VALUE_QUERY, reinterpret_cast<WPARAM>(&bar), 0);
 }
 
 // ---- pens ------------------------------------------------------------------------------------
@@ -551,7 +560,7 @@ void quorChartBase::ClipSegment(POINT& p, POINT& q) const {
     if (outside(p0)) p = ExtendBack(p0, q0, true);
 }
 
-HRGN quorChartBase::SegmentBandRegion(POINT p, POINT q) {
+void quorChartBase::SegmentBandCorners(POINT p, POINT q, POINT out[4]) {
     const long long dx = static_cast<long long>(q.x) - p.x, dy = static_cast<long long>(q.y) - p.y;
     const long long len = static_cast<long long>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
     long long ox = 10, oy = 10;
@@ -562,7 +571,15 @@ HRGN quorChartBase::SegmentBandRegion(POINT p, POINT q) {
     // The offset (-dy, dx) scaled to 10 pixels is perpendicular to the segment.
     const LONG nx = static_cast<LONG>(dy > 0 ? -ox : ox);
     const LONG ny = static_cast<LONG>(dx < 0 ? -oy : oy);
-    const POINT band[4] = {{p.x - nx, p.y - ny}, {q.x - nx, q.y - ny}, {q.x + nx, q.y + ny}, {p.x + nx, p.y + ny}};
+    out[0] = POINT{p.x - nx, p.y - ny};
+    out[1] = POINT{q.x - nx, q.y - ny};
+    out[2] = POINT{q.x + nx, q.y + ny};
+    out[3] = POINT{p.x + nx, p.y + ny};
+}
+
+HRGN quorChartBase::SegmentBandRegion(POINT p, POINT q) {
+    POINT band[4];
+    SegmentBandCorners(p, q, band);
     return ::CreatePolygonRgn(band, 4, WINDING);
 }
 

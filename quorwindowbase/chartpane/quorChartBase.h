@@ -248,6 +248,8 @@ public:
     void ClipSegment(POINT& p, POINT& q) const;
     // The band 10 pixels to each side of segment p-q, as a new region (the caller owns it).
     static HRGN SegmentBandRegion(POINT p, POINT q);
+    // Its four corners: p - n, q - n, q + n, p + n with n perpendicular to p-q.
+    static void SegmentBandCorners(POINT p, POINT q, POINT out[4]);
 
     // ---- other operations --------------------------------------------------------------------
     void UpdateKInfo(int bar, const wchar_t* text);
@@ -278,6 +280,9 @@ public:
     // Posts a notification to notifyWnd (nothing without one); SendNotify sends it.
     void PostNotify(UINT msg, WPARAM wParam, LPARAM lParam) const;
     LRESULT SendNotify(UINT msg, WPARAM wParam, LPARAM lParam) const;
+    // Sends UWM_PANE_VALUE_QUERY for a drawing point's bar position; the module may clamp it
+    // in place before the point is stored.
+    void QueryBarPosition(double& bar) const;
     // A pen of the pane by its SetPen index (null when not made).
     HPEN PenAt(int index) const;
 
