@@ -195,9 +195,7 @@ TEST(TextTool, ThePanesDialogGivesTheTextAndALongerEntryIsCut) {
     };
     for (const Case& c : cases) {
         quorChartBase pane;
-        pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr);
-        pane.width = 600;
-        pane.height = 400;
+        drawtest::OpenPane(pane, 600, 400);
         pane.valueMax = 380;
         pane.drawingEnabled = 1;
         quorChartDrawing* tools = quorChartDrawing::Of(&pane);

@@ -15,6 +15,14 @@
 
 namespace drawtest {
 
+// Makes the pane's window: a hidden popup of the given client size.
+inline void OpenPane(quorChartBase& pane, int width, int height) {
+    pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, width, height, nullptr, nullptr);
+    pane.width = width;
+    pane.height = height;
+    pane.clientRect = RECT{0, 0, width, height};
+}
+
 // The tools with a text answered by the test instead of the dialog.
 struct ScriptedDrawing : quorChartDrawing {
     using quorChartDrawing::quorChartDrawing;
@@ -37,10 +45,7 @@ struct PaneFixture {
     quorDrawToolState palette;
 
     explicit PaneFixture(int kind = kPaneKindCandles, int width = 600, int height = 400) {
-        pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, width, height, nullptr, nullptr);
-        pane.width = width;
-        pane.height = height;
-        pane.clientRect = RECT{0, 0, width, height};
+        OpenPane(pane, width, height);
         pane.paneKind = kind;
         pane.barWidth = 4;
         pane.barGap = 2;

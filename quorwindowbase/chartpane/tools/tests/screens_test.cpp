@@ -14,6 +14,7 @@
 #include "quorChartBase.h"
 #include "quorChartDrawing.h"
 #include "quorcommondata.h"
+#include "drawtools_fixture.h"
 #include "testkit.h"
 #include "unique_handle.h"
 
@@ -28,10 +29,7 @@ struct PricePane {
     quorDrawToolState palette;
 
     PricePane() {
-        pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, kW, kH, nullptr, nullptr);
-        pane.width = kW;
-        pane.height = kH;
-        pane.clientRect = RECT{0, 0, kW, kH};
+        drawtest::OpenPane(pane, kW, kH);
         pane.marginLeft = 8;
         pane.marginRight = 50;
         pane.barLayout = 1;
