@@ -40,11 +40,7 @@ void SaveDialogPicture(HWND dialog, const wchar_t* name) {
     testkit::DibSurface picture(r.right - r.left, r.bottom - r.top);
     quor::unique_window_dc screen(nullptr);
     ::BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), screen.get(), r.left, r.top, SRCCOPY);
-    const wchar_t* folder = _wgetenv(L"CORVANE_SCREENS_DIR");
-    if (!folder || !*folder) return;
-    std::wstring path = folder;
-    if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
-    EXPECT_TRUE(testkit::SavePng(picture, path + name + L".png"));
+    EXPECT_TRUE(drawtest::SaveDocsPicture(picture, name));
 }
 
 void PressKey(HWND target, UINT key) {

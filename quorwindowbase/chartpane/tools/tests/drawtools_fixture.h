@@ -15,6 +15,16 @@
 
 namespace drawtest {
 
+// Saves a picture for docs/screens as `name`.png when CORVANE_SCREENS_DIR names the folder
+// (scripts/screens); otherwise nothing. False only when a save fails.
+inline bool SaveDocsPicture(const testkit::DibSurface& picture, const wchar_t* name) {
+    const wchar_t* folder = _wgetenv(L"CORVANE_SCREENS_DIR");
+    if (!folder || !*folder) return true;
+    std::wstring path = folder;
+    if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
+    return testkit::SavePng(picture, path + name + L".png");
+}
+
 // Makes the pane's window: a hidden popup of the given client size.
 inline void OpenPane(quorChartBase& pane, int width, int height) {
     pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, width, height, nullptr, nullptr);

@@ -96,14 +96,6 @@ struct TextAnswer : quorChartDrawing {
     }
 };
 
-void SaveForDocs(const testkit::DibSurface& picture, const wchar_t* name) {
-    const wchar_t* folder = _wgetenv(L"CORVANE_SCREENS_DIR");
-    if (!folder || !*folder) return;
-    std::wstring path = folder;
-    if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
-    EXPECT_TRUE(testkit::SavePng(picture, path + name + L".png"));
-}
-
 TEST(Screens, EveryDrawingToolPlacedOnAPricePane) {
     constexpr int kCols = 4, kCaption = 20, kGap = 6;
     testkit::DibSurface sheet(kCols * (kW + kGap) + kGap, 5 * (kH + kCaption + kGap) + kGap);
@@ -156,7 +148,7 @@ TEST(Screens, EveryDrawingToolPlacedOnAPricePane) {
         ++drawn;
     }
     EXPECT_EQ(20, drawn);
-    SaveForDocs(sheet, L"chart_drawing_tools");
+    EXPECT_TRUE(drawtest::SaveDocsPicture(sheet, L"chart_drawing_tools"));
 }
 
 TEST(Screens, CrossHairOverAPricePane) {
@@ -178,7 +170,7 @@ TEST(Screens, CrossHairOverAPricePane) {
     }
     EXPECT_EQ(0xFFFFFFu, picture.Pixel(x, p.pane.marginTop + 2));
     EXPECT_EQ(0xDBDBDBu, picture.Pixel(x + 3, y));
-    SaveForDocs(picture, L"chart_crosshair");
+    EXPECT_TRUE(drawtest::SaveDocsPicture(picture, L"chart_crosshair"));
 }
 
 }  // namespace
