@@ -89,7 +89,7 @@ void MutilListWnd::GetPointposition(int x, int y, int* outList, int* outRow, int
     for (int i = 0; i < static_cast<int>(lists.size()); ++i) {
         const List& list = *lists[i];
         const int h = list.titleHeight, rh = list.DataHeight();
-        const std::vector<int> visible = VisibleRows(list);
+        const int visibleCount = (ListHeight(list) - 2 * h) / std::max(1, rh);
         if (Y > T && Y <= T + h) {
             *outList = i;
             *outRow = -1;
@@ -105,15 +105,15 @@ void MutilListWnd::GetPointposition(int x, int y, int* outList, int* outRow, int
             return;
         }
         const int rowsTop = T + 2 * h;
-        if (Y > rowsTop && Y <= rowsTop + static_cast<int>(visible.size()) * rh) {
+        if (Y > rowsTop && Y <= rowsTop + visibleCount * rh) {
             const int j = (Y - rowsTop - 1) / rh;
             *outList = i;
-            *outRow = visible[j];
+            *outRow = VisibleRows(list)[j];
             *outHeader = 0;
             *outColumn = ColumnAt(list, x);
             return;
         }
-        T += 2 * h + static_cast<int>(visible.size()) * rh;
+        T += 2 * h + visibleCount * rh;
     }
 }
 

@@ -1044,28 +1044,37 @@ void quorListGrid::OnSort(long col, long headerRow, quorListSortFn sort, int asc
     const int selected = currentRow >= 0 && currentRow < _numRow ? order[currentRow] : -1;
 
     // Sorting units: a row with the children that follow it and the rows its merges cover.
-    // Fixed rows keep their display positions.
-    std::vector<int> heads;
-    std::vector<std::vector<int>> members(_numRow);
-    std::vector<int> freePositions;
+    // Fixed rows keep their display positions. A unit is a run of `sequence`; the sort moves
+    // the heads, each carrying its run along.
+    std::vector<int> sequence, freePositions, heads, runStart, runLength;
+    sequence.reserve(_numRow);
+    freePositions.reserve(_numRow);
     for (int p = 0; p < _numRow; ++p) {
         const int s = order[p];
         const tagListDIndex& r = rows[s];
         if (r.indexType == __index_type_fixed__) continue;
         freePositions.push_back(p);
         bool covered = false;
-        for (const tagListCell& cell : r.cells) covered = covered || cell.mergedRowDistance > 0;
+        if (r.indexType == __index_type_merged__)
+            for (const tagListCell& cell : r.cells) covered = covered || cell.mergedRowDistance > 0;
         if (!heads.empty() && (r.indexType == __index_type_child__ || covered)) {
-            members[heads.back()].push_back(s);
+            ++runLength.back();
         } else {
             heads.push_back(s);
-            members[s].push_back(s);
+            runStart.push_back(static_cast<int>(sequence.size()));
+            runLength.push_back(1);
         }
+        sequence.push_back(s);
     }
+    // Where each head's run lies, by head storage index.
+    std::vector<int> runOf(_numRow, -1);
+    for (size_t u = 0; u < heads.size(); ++u) runOf[heads[u]] = static_cast<int>(u);
     SortRange(heads, sort, static_cast<int>(col), ascending != 0);
     size_t k = 0;
-    for (int head : heads)
-        for (int s : members[head]) order[freePositions[k++]] = s;
+    for (int head : heads) {
+        const int u = runOf[head];
+        for (int i = 0; i < runLength[u]; ++i) order[freePositions[k++]] = sequence[runStart[u] + i];
+    }
 
     lastSortColumn = static_cast<int>(col);
     lastSortHeaderRow = static_cast<int>(headerRow);
