@@ -12,8 +12,9 @@ CQuorListFilter::~CQuorListFilter() = default;
 
 void CQuorListFilter::AddValue(const wchar_t* value) {
     if (!value) value = L"";
-    for (const std::wstring& v : values_)
-        if (::lstrcmpiW(v.c_str(), value) == 0) return;
+    std::wstring folded = value;
+    if (!folded.empty()) ::CharUpperBuffW(&folded[0], static_cast<DWORD>(folded.size()));
+    if (!folded_.insert(folded).second) return;
     values_.emplace_back(value);
 }
 

@@ -8,6 +8,7 @@
 //   for (...) dialog.AddValue(text);     // duplicates (case-insensitive) are dropped
 //   if (dialog.DoModal() == IDOK && !dialog.Chosen().empty()) ...
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "CDialog.h"
@@ -37,6 +38,7 @@ protected:
 
 private:
     std::vector<std::wstring> values_;
+    std::unordered_set<std::wstring> folded_;   // the values upper-cased, to drop duplicates
     std::vector<std::wstring> chosen_;
     POINT position_ = {};
     bool allTicked_ = false;   // the select-all item's state before the next click on it

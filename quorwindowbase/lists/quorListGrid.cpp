@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <new>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "quorListShared.h"
 #include "quorLook.h"
@@ -50,7 +51,12 @@ bool HasUnitOrFraction(const wchar_t* text) {
     return std::wcspbrk(text, L".eE") != nullptr;
 }
 
-bool SameText(const std::wstring& a, const std::wstring& b) { return ::lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+// The text in the form that case-insensitive comparisons of cell texts agree on.
+std::wstring Folded(const std::wstring& text) {
+    std::wstring out = text;
+    if (!out.empty()) ::CharUpperBuffW(&out[0], static_cast<DWORD>(out.size()));
+    return out;
+}
 
 void CopyBounded(wchar_t* out, size_t outChars, const wchar_t* text) {
     if (!out || !outChars) return;
@@ -1171,22 +1177,21 @@ void quorListGrid::OnChoose(long col, long headerRow) {
 std::vector<std::wstring> quorListGrid::DistinctColumnTexts(long col) const {
     std::vector<std::wstring> out;
     if (col < 0 || col >= columnCount) return out;
+    std::unordered_set<std::wstring> seen;
     for (int p = 0; p < _numRow; ++p) {
         const std::wstring& text = rows[order[p]].cells[col].text;
-        bool seen = false;
-        for (const std::wstring& v : out) seen = seen || SameText(v, text);
-        if (!seen) out.push_back(text);
+        if (seen.insert(Folded(text)).second) out.push_back(text);
     }
     return out;
 }
 
 void quorListGrid::ApplyValueFilter(long col, const std::vector<std::wstring>& values) {
     if (values.empty() || col < 0 || col >= columnCount) return;
+    std::unordered_set<std::wstring> chosen;
+    for (const std::wstring& v : values) chosen.insert(Folded(v));
     for (tagListDIndex& r : rows) {
         if (r.indexType != __index_type_normal__) continue;
-        bool chosen = false;
-        for (const std::wstring& v : values) chosen = chosen || SameText(v, r.cells[col].text);
-        r.hidden = chosen ? kRowShown : kRowHidden;
+        r.hidden = chosen.count(Folded(r.cells[col].text)) ? kRowShown : kRowHidden;
     }
     RecountShown();
     _cbVertOffset = 0;

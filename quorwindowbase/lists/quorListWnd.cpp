@@ -175,6 +175,9 @@ void quorListWnd::Paint(HDC dc) {
     RecalcLayout();   // puts the column handles back; rows add theirs while drawing
     rowsPerPage = 0;
     drawn_.clear();
+    // Only rows drawn by this paint have a place: a merge reaches up to its head only when the
+    // head is on the page.
+    for (tagListDIndex& row : rows) row.top = row.bottom = 0;
     ::SelectObject(dc, dataFont);
     int y = header, drawnCount = 0;
     const int rightX = w - 1;

@@ -301,4 +301,27 @@ TEST_F(ListWindow, ScrollMessagesClampAndResizeHandlesKeepMinimums) {
     EXPECT_EQ(grid_.Column(0, 1)->right, 200);
 }
 
+TEST_F(ListWindow, FilterCommandsToggleTheEntriesOfTheTargetColumn) {
+    Make(300, 200, 1);
+    const wchar_t* codes[] = {L"SH600101", L"SH600200", L"SZ000003", L"SZ000004"};
+    for (const wchar_t* code : codes) {
+        grid_.InsertItem(grid_._numRow, 0);
+        grid_.SetItemText(grid_._numRow - 1, 0, code);
+    }
+    grid_.SetChooseColumn(0, 0, 0, L"含01或03", quorListWnd_ChooseSimple);
+    grid_.filterMenuColumn = 0;
+    grid_.filterMenuHeaderRow = 0;
+    ::SendMessageW(grid_.m_hWnd, WM_COMMAND, quorListWnd::kFilterCommandFirst, 0);
+    EXPECT_EQ(grid_.Column(0, 0)->filterMask, 1);
+    EXPECT_EQ(grid_.shownRows, 2);
+    EXPECT_EQ(grid_.filterMenuColumn, -1);   // the target is used once
+    ::SendMessageW(grid_.m_hWnd, WM_COMMAND, quorListWnd::kFilterCommandFirst, 0);   // no target now
+    EXPECT_EQ(grid_.Column(0, 0)->filterMask, 1);
+    grid_.filterMenuColumn = 0;
+    grid_.filterMenuHeaderRow = 0;
+    ::SendMessageW(grid_.m_hWnd, WM_COMMAND, quorListWnd::kFilterCommandFirst, 0);
+    EXPECT_EQ(grid_.Column(0, 0)->filterMask, 0);
+    EXPECT_EQ(grid_.shownRows, 4);
+}
+
 }  // namespace
