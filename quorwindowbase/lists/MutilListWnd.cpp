@@ -134,17 +134,7 @@ LRESULT MutilListWnd::OnPrintClient(WPARAM dc, LPARAM) {
 }
 
 void MutilListWnd::PaintBuffered(HDC target) {
-    const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
-    HDC memory = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, w, h);
-    if (memory && bitmap) {
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        Paint(memory);
-        ::BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-        ::SelectObject(memory, old);
-    }
-    if (bitmap) ::DeleteObject(bitmap);
-    if (memory) ::DeleteDC(memory);
+    quorlist::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
 }
 
 void MutilListWnd::Paint(HDC dc) {
@@ -393,9 +383,7 @@ void MutilListWnd::OnTimer(UINT_PTR id) {
 
 void MutilListWnd::OnMouseMove(UINT, CPoint point) {
     if (vertBar.OnMouseMove(point) || horzBar.OnMouseMove(point)) return;
-    const bool inside = point.x >= 0 && point.y >= 0 && point.x < clientWidth && point.y < clientHeight;
-    if (inside && ::GetCapture() != m_hWnd) ::SetCapture(m_hWnd);
-    else if (!inside && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+    quorlist::CaptureWhileInside(m_hWnd, point, clientWidth, clientHeight);
 }
 
 void MutilListWnd::OnLButtonUp(UINT, CPoint point) {
@@ -449,9 +437,9 @@ BOOL MutilListWnd::PreTranslateMessage(MSG* msg) {
     if (msg->hwnd == m_hWnd) {
         if (msg->message == WM_KEYDOWN || msg->message == WM_KEY_FORWARD) {
             if (OnKey(static_cast<UINT>(msg->wParam))) return TRUE;
-        } else if (msg->message == WM_MOUSEMOVE && horizontalBarShown && !horzBar.disabled) {
-            POINT point = {static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
-            if (::PtInRect(&horzBar.barRect, point)) {
+        } else {
+            POINT point;
+            if (quorlist::MoveOverBar(*msg, horizontalBarShown, horzBar, &point)) {
                 OnMouseMove(static_cast<UINT>(msg->wParam), CPoint(point.x, point.y));
                 return TRUE;
             }

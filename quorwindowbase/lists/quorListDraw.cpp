@@ -310,4 +310,30 @@ void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, 
     ++drawnCount;
 }
 
+void PaintBuffered(HDC target, int width, int height, const std::function<void(HDC)>& paint) {
+    const int w = std::max(width, 1), h = std::max(height, 1);
+    HDC memory = ::CreateCompatibleDC(target);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(target, w, h);
+    if (memory && bitmap) {
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        paint(memory);
+        ::BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+        ::SelectObject(memory, old);
+    }
+    if (bitmap) ::DeleteObject(bitmap);
+    if (memory) ::DeleteDC(memory);
+}
+
+void CaptureWhileInside(HWND hwnd, POINT point, int width, int height) {
+    const bool inside = point.x >= 0 && point.y >= 0 && point.x < width && point.y < height;
+    if (inside && ::GetCapture() != hwnd) ::SetCapture(hwnd);
+    else if (!inside && ::GetCapture() == hwnd) ::ReleaseCapture();
+}
+
+bool MoveOverBar(const MSG& msg, int barShown, const ScrollBarCtrl& bar, POINT* point) {
+    if (msg.message != WM_MOUSEMOVE || !barShown || bar.disabled) return false;
+    *point = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+    return ::PtInRect(&bar.barRect, *point) != FALSE;
+}
+
 }  // namespace quorlist

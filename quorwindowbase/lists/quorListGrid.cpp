@@ -1231,25 +1231,18 @@ void WriteFigure(wchar_t* out, size_t outChars, double value) {
 }  // namespace
 
 void quorListGrid::GetAverageColume(int col, wchar_t* out, size_t outChars) {
-    if (!out || !outChars) return;
-    out[0] = 0;
     double sum;
     int64_t isum;
     int count, kind;
-    SumColumn(col, &sum, &isum, &count, &kind);
-    if (!kind || !count) return;
-    double average = kind == 1 ? sum / count : static_cast<double>(isum) / count;
-    WriteFigure(out, outChars, average);
+    if (!StartFigure(col, out, outChars, &sum, &isum, &count, &kind)) return;
+    WriteFigure(out, outChars, kind == 1 ? sum / count : static_cast<double>(isum) / count);
 }
 
 void quorListGrid::GetSumColumn(int col, wchar_t* out, size_t outChars) {
-    if (!out || !outChars) return;
-    out[0] = 0;
     double sum;
     int64_t isum;
     int count, kind;
-    SumColumn(col, &sum, &isum, &count, &kind);
-    if (!kind || !count) return;
+    if (!StartFigure(col, out, outChars, &sum, &isum, &count, &kind)) return;
     if (kind == 1) {
         WriteFigure(out, outChars, sum);
         return;
@@ -1257,6 +1250,14 @@ void quorListGrid::GetSumColumn(int col, wchar_t* out, size_t outChars) {
     wchar_t text[kQuorFormatChars];
     quorFormatString2(text, isum);
     CopyBounded(out, outChars, text);
+}
+
+bool quorListGrid::StartFigure(int col, wchar_t* out, size_t outChars, double* sum, int64_t* isum, int* count,
+                               int* kind) const {
+    if (!out || !outChars) return false;
+    out[0] = 0;
+    SumColumn(col, sum, isum, count, kind);
+    return *kind && *count;
 }
 
 // ---- styling -------------------------------------------------------------------------------------

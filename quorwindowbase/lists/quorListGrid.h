@@ -318,6 +318,8 @@ protected:
     void SortRange(std::vector<int>& entries, quorListSortFn sort, int col, bool ascending) const;
     bool ColumnNumeric(int col, int* kind) const;
     void SumColumn(int col, double* sum, int64_t* isum, int* count, int* kind) const;
+    // Clears `out` and sums the column; false when there is nothing to write.
+    bool StartFigure(int col, wchar_t* out, size_t outChars, double* sum, int64_t* isum, int* count, int* kind) const;
     void ReleaseGdi();
     void Restyle(HFONT* slot, const wchar_t* face, int h);
 };

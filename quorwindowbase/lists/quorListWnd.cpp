@@ -118,17 +118,7 @@ LRESULT quorListWnd::OnPrintClient(WPARAM dc, LPARAM) {
 }
 
 void quorListWnd::PaintBuffered(HDC target) {
-    const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
-    HDC memory = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, w, h);
-    if (memory && bitmap) {
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        Paint(memory);
-        ::BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-        ::SelectObject(memory, old);
-    }
-    if (bitmap) ::DeleteObject(bitmap);
-    if (memory) ::DeleteDC(memory);
+    quorlist::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
 }
 
 void quorListWnd::Paint(HDC dc) {
@@ -353,9 +343,7 @@ int quorListWnd::ColumnAtPoint(int x) const {
 void quorListWnd::OnMouseMove(UINT, CPoint point) {
     if (disabled) return;
     if (vertBar.OnMouseMove(point) || horzBar.OnMouseMove(point) || tracker.OnMouseMove(point)) return;
-    const bool inside = point.x >= 0 && point.y >= 0 && point.x < clientWidth && point.y < clientHeight;
-    if (inside && ::GetCapture() != m_hWnd) ::SetCapture(m_hWnd);
-    else if (!inside && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+    quorlist::CaptureWhileInside(m_hWnd, point, clientWidth, clientHeight);
 }
 
 void quorListWnd::OnLButtonUp(UINT, CPoint point) {
@@ -448,9 +436,9 @@ BOOL quorListWnd::PreTranslateMessage(MSG* msg) {
         if (msg->message == WM_KEYDOWN || msg->message == WM_KEY_FORWARD) {
             if (disabled) return TRUE;
             if (OnKey(static_cast<UINT>(msg->wParam))) return TRUE;
-        } else if (msg->message == WM_MOUSEMOVE && horizontalBarShown && !horzBar.disabled) {
-            POINT point = {static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
-            if (::PtInRect(&horzBar.barRect, point)) {
+        } else {
+            POINT point;
+            if (quorlist::MoveOverBar(*msg, horizontalBarShown, horzBar, &point)) {
                 OnMouseMove(static_cast<UINT>(msg->wParam), CPoint(point.x, point.y));
                 return TRUE;
             }

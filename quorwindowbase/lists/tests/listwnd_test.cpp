@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CWnd.h"
+#include "list_test_support.h"
 #include "quorLibrary.h"
 #include "quorListWnd.h"
 #include "quormessages.h"
@@ -41,26 +42,14 @@ protected:
         }
     }
     // A full paint into a surface, as WM_PRINT makes it.
-    void Paint() {
-        testkit::DibSurface surface(std::max(1, grid_.clientWidth), std::max(1, grid_.clientHeight));
-        ::SendMessageW(grid_.m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc()), PRF_CLIENT);
-    }
+    void Paint() { listtest::PaintClient(grid_.m_hWnd, grid_.clientWidth, grid_.clientHeight); }
     void Click(UINT msg, int x, int y) { ::SendMessageW(grid_.m_hWnd, msg, 0, MAKELPARAM(x, y)); }
-    bool Key(UINT vk) {
-        MSG msg = {grid_.m_hWnd, WM_KEYDOWN, vk, 0};
-        return grid_.PreTranslateMessage(&msg) != FALSE;
-    }
+    bool Key(UINT vk) { return listtest::PreTranslateKey(grid_, vk); }
     size_t Count(UINT msg) {
         testkit::PumpPending();
         return parent_.Count(msg);
     }
-    std::vector<testkit::RecordedMessage> Of(UINT msg) {
-        testkit::PumpPending();
-        std::vector<testkit::RecordedMessage> out;
-        for (const auto& m : parent_.messages())
-            if (m.msg == msg) out.push_back(m);
-        return out;
-    }
+    std::vector<testkit::RecordedMessage> Of(UINT msg) { return listtest::MessagesOf(parent_, msg); }
     WPARAM Self() const { return reinterpret_cast<WPARAM>(grid_.m_hWnd); }
 
     testkit::RecorderWindow parent_{false};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CWnd.h"
+#include "list_test_support.h"
 #include "MutilListWnd.h"
 #include "quorLibrary.h"
 #include "quormessages.h"
@@ -45,23 +46,13 @@ protected:
         ::SetWindowPos(wnd_.m_hWnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
         ::SendMessageW(wnd_.m_hWnd, WM_SIZE, 0, MAKELPARAM(width, height));
     }
-    void Paint() {
-        testkit::DibSurface surface(std::max(1, wnd_.clientWidth), std::max(1, wnd_.clientHeight));
-        ::SendMessageW(wnd_.m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc()), PRF_CLIENT);
-    }
+    void Paint() { listtest::PaintClient(wnd_.m_hWnd, wnd_.clientWidth, wnd_.clientHeight); }
     bool Key(UINT vk) {
-        MSG msg = {wnd_.m_hWnd, WM_KEYDOWN, vk, 0};
-        bool handled = wnd_.PreTranslateMessage(&msg) != FALSE;
+        const bool handled = listtest::PreTranslateKey(wnd_, vk);
         testkit::PumpPending();   // the scroll each key posts to the window itself
         return handled;
     }
-    std::vector<testkit::RecordedMessage> Of(UINT msg) {
-        testkit::PumpPending();
-        std::vector<testkit::RecordedMessage> out;
-        for (const auto& m : parent_.messages())
-            if (m.msg == msg) out.push_back(m);
-        return out;
-    }
+    std::vector<testkit::RecordedMessage> Of(UINT msg) { return listtest::MessagesOf(parent_, msg); }
     std::vector<int> Selected() const {
         std::vector<int> out;
         for (List* list : wnd_.lists) out.push_back(list->currentRow);
