@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "quorDib.h"
 #include "quorListShared.h"
 #include "quorLook.h"
 #include "quormathbase.h"
@@ -438,20 +439,8 @@ void quorListGrid::RebuildTitleBitmap() {
     int width = std::max(clientWidth, 1);
     int band = std::max(titleHeight, 1);
     int height = std::max(headerRowCount, 1) * band;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap) ::DeleteObject(bitmap);
-        return;
-    }
-    auto pixel = [](COLORREF c) -> DWORD { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
-    DWORD* p = static_cast<DWORD*>(bits);
+    quordraw::Dib dib(width, height);
+    if (!dib.valid()) return;
     for (int y = 0; y < height; ++y) {
         int inBand = y % band;
         COLORREF c;
@@ -464,9 +453,11 @@ void quorListGrid::RebuildTitleBitmap() {
                     mix(GetGValue(titleColor[0]), GetGValue(titleColor[1])),
                     mix(GetBValue(titleColor[0]), GetBValue(titleColor[1])));
         }
-        DWORD v = pixel(c);
-        for (int x = 0; x < width; ++x) p[static_cast<size_t>(y) * width + x] = v;
+        const DWORD v = quordraw::PixelOf(c);
+        DWORD* row = dib.Row(y);
+        for (int x = 0; x < width; ++x) row[x] = v;
     }
+    HBITMAP bitmap = dib.release();
     titleBitmap = bitmap;
     titleBitmapWidth = width;
     titleBitmapHeight = height;
