@@ -24,13 +24,51 @@
 #include "quorModuleWnd.h"
 #include "quorrecords.h"
 #include "quorwindowbase_api.h"
+#include "uwpEnv.h"
 
 // The window class the program creates minute charts by.
 constexpr const wchar_t* kMinuteChartClass = L"@MinuteChart_corvane";
 
-// How a minute-chart class behaves where the current and the older class differ.
+// Where the two minute-chart classes behave differently. The product's chart
+// (corvaneMinuteChart) and the earlier one the library still exports (quorMinuteChart) are one
+// implementation; this record is all that tells them apart.
 struct MinuteChartPolicy {
-    bool older = false;   // quorMinuteChart: uwpEnv colours, no main-view or dialog mode, ...
+    bool olderColours = false;         // pens and title colours from uwpEnv, not uwpEnvCorvane
+    bool hostModes = true;             // honours the main-view and dialog flags of its host
+    bool escHidesCursorFirst = true;   // Esc with the cross cursor shown only hides it
+    bool overlayListMessages = false;  // WM_OVERLAY_ADD/REMOVE carry (record* array, count)
+    bool clampValueQuery = true;       // keeps drawing points on the bars
+    bool drawToolCommand = true;       // WM_DRAW_TOOL_COMMAND deletes every drawing
+    bool reshowOnShowWindow = true;    // else UWM_MINUTE_RESHOW re-shows a hidden chart
+    bool releaseOnCodeListUpdate = true;   // WM_UPDATE_STK_INDEX drops the stored days
+    bool contextMenu = false;          // a right click shows GetRightMenu
+    bool postSizeOnEnvReset = true;
+    bool priceTwoThirdsAlways = false; // the price pane takes 2/3 even without a volume pane
+    bool alignAcrossDates = true;      // overlays match night sessions dated the next day
+    bool cursorAtSlotPrice = true;     // the cross cursor's label sits at the slot's price
+    bool leastPriceRange = true;       // the price scale spans at least 0.1 % (1 % for an index)
+    int dayTimeLabels = 15;            // time labels of the market kept behind the day labels
+
+    static MinuteChartPolicy Current() { return MinuteChartPolicy(); }
+    static MinuteChartPolicy Older() {
+        MinuteChartPolicy p;
+        p.olderColours = true;
+        p.hostModes = false;
+        p.escHidesCursorFirst = false;
+        p.overlayListMessages = true;
+        p.clampValueQuery = false;
+        p.drawToolCommand = false;
+        p.reshowOnShowWindow = false;
+        p.releaseOnCodeListUpdate = false;
+        p.contextMenu = true;
+        p.postSizeOnEnvReset = false;
+        p.priceTwoThirdsAlways = true;
+        p.alignAcrossDates = false;
+        p.cursorAtSlotPrice = false;
+        p.leastPriceRange = false;
+        p.dayTimeLabels = 10;
+        return p;
+    }
 };
 
 class QUORWB_API corvaneMinuteChart : public quorModuleWnd {
@@ -55,6 +93,10 @@ public:
     void OnTimeCycle() override;
     // The chart's context menu for a pane (the older class shows it on a right click).
     virtual HMENU GetRightMenu(HWND pane, int& flags);
+    // A right click on a pane (point in the pane's client coordinates, packed as the pane posts
+    // it): the older chart shows GetRightMenu as the library's popup menu, the product's chart
+    // nothing.
+    void OnRButtonDown(HWND pane, long point);
 
     // ---- data (loading and live updates) ----
     int GetMinuteData(const tagStockBaseIndex* record, long date);
@@ -135,9 +177,18 @@ private:
     LRESULT OnKey(WPARAM key);
     LRESULT OnOverlayAdd(WPARAM wParam, LPARAM lParam);
     LRESULT OnOverlayRemove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOverlayListAdd(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOverlayListRemove(WPARAM wParam, LPARAM lParam);
+    int OverlayIndex(const tagStockBaseIndex& record) const;
+    // Removes overlay `at`: unsubscribes it unless it is the current instrument, with `release`
+    // drops its days and held ticks too, and moves the overlay pens down. False for a bad index.
+    bool TakeOutOverlay(int at, bool release);
+    bool InMainView() const { return policy_.hostModes && mainViewMode; }
+    bool InDialog() const { return policy_.hostModes && dialogMode; }
     void RemoveHoveredOverlay();
     void ClearPending();
     void DefaultLineColours();
+    const tagUWPEnvConfig& Env() const;
     void Repaint();
     std::string WatchKey() const;
 

@@ -2,7 +2,11 @@
 // overlays and the two per-user files.
 #include <cstring>
 
+#include <windowsx.h>
+
+#include "CMenu.h"
 #include "corvaneMinuteChart.h"
+#include "quorMenu.h"
 #include "quorcommands.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
@@ -28,8 +32,10 @@ corvaneMinuteChart::~corvaneMinuteChart() {
     overlays.clear();
 }
 
+const tagUWPEnvConfig& corvaneMinuteChart::Env() const { return policy_.olderColours ? uwpEnv : uwpEnvCorvane; }
+
 void corvaneMinuteChart::DefaultLineColours() {
-    const tagUWPEnvConfig& env = policy_.older ? uwpEnv : uwpEnvCorvane;
+    const tagUWPEnvConfig& env = Env();
     memcpy(lineColours, env.lineColors, sizeof lineColours);
 }
 
@@ -41,7 +47,7 @@ void corvaneMinuteChart::OnEnvReset() {
     const int minutes = MinutesPerDay(market);
     if (n == 1) totalSlots = minutes;
     else totalSlots = IsStockExchange(market) ? (minutes - kAuctionSlots) * n : minutes * n;
-    if (!policy_.older && hwnd) ::PostMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
+    if (policy_.postSizeOnEnvReset && hwnd) ::PostMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
 }
 
 void corvaneMinuteChart::OnSize(long, long) {}
@@ -58,14 +64,14 @@ void corvaneMinuteChart::Repaint() {
 int corvaneMinuteChart::RefreshChartView(int reloadDrawings) {
     if (outstanding > 0) return 1;
     if (!current || !current->code[0]) return 0;
-    if (!dialogMode && receivedFlag(InstrumentKey(*current)) == 0) return 1;
+    if (!InDialog() && receivedFlag(InstrumentKey(*current)) == 0) return 1;
     if (current->listPos == 0xFFFF) return 0;
     SourceToShowData();
     if (reloadDrawings) readPaintConfig();
     if (!shown_.count(InstrumentKey(*current))) return 1;
     const int minutes = MinutesPerDay(market);
     const long last = LastTradeDate(market);
-    if (dialogMode && linkedDate != 0 && linkedDate != last) {
+    if (InDialog() && linkedDate != 0 && linkedDate != last) {
         barCount = minutes;
     } else {
         const int filled = GetNumByMinData(current);
@@ -101,8 +107,11 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_UPDATE_STK_INDEX:
         if (current && current->code[0]) {
-            OnUpdateStkIndex();
-            write_log(L"分时chart  UpdateStkIndex,market：%d", (int)wParam);
+            // The older chart keeps its days: the positions change, the bars do not.
+            if (policy_.releaseOnCodeListUpdate) {
+                OnUpdateStkIndex();
+                write_log(L"分时chart  UpdateStkIndex,market：%d", (int)wParam);
+            }
             if (_dataQuote) {
                 tagStockBaseIndex found{};
                 if (_dataQuote->GetIndexAnsi(StockMarket(*current), RecordCode(*current).c_str(), found) == 1)
@@ -111,12 +120,13 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                     if (_dataQuote->GetIndexAnsi(StockMarket(e.record), RecordCode(e.record).c_str(), found) == 1)
                         e.record = found;
             }
-            ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 3);
+            ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current),
+                           policy_.releaseOnCodeListUpdate ? 3 : 2);
         }
         return 0;
     case UWM_PANE_VALUE_QUERY: {
         double* position = reinterpret_cast<double*>(wParam);
-        if (!position) return 0;
+        if (!position || !policy_.clampValueQuery) return 0;
         if (IsStockExchange(market) && daysShown == 1 && *position < kAuctionSlots) *position = kAuctionSlots;
         if (*position < 0) *position = 0;
         if (*position >= barCount) *position = std::max(barCount - 1, 0);
@@ -127,6 +137,7 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         writePaintConfig();
         return quorModuleWnd::OnMessage(msg, wParam, lParam);
     case WM_DRAW_TOOL_COMMAND:
+        if (!policy_.drawToolCommand) return quorModuleWnd::OnMessage(msg, wParam, lParam);
         ::PostMessageW(hwnd, WM_COMMAND, QUOR_CHART_CMD_DRAWING_DELETE_ALL, 0);
         return 0;
     case UWM_LINE_HOVER: {
@@ -139,14 +150,21 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         selectedDrawing = (int)wParam;
         return 0;
     case UWM_PANE_RBUTTONDOWN:
+        OnRButtonDown(reinterpret_cast<HWND>(wParam), (long)lParam);
+        return 0;
+    case UWM_MINUTE_RESHOW:
+        if (policy_.reshowOnShowWindow) return quorModuleWnd::OnMessage(msg, wParam, lParam);
+        if (hidden) ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 2);
         return 0;
     case UWM_PANE_CLICK:
         cursorOn = 1;
         Repaint();
         return 0;
     case WM_OVERLAY_REMOVE:
+        if (policy_.overlayListMessages) return OnOverlayListRemove(wParam, lParam);
         return OnOverlayRemove(wParam, lParam);
     case WM_OVERLAY_ADD:
+        if (policy_.overlayListMessages) return OnOverlayListAdd(wParam, lParam);
         return OnOverlayAdd(wParam, lParam);
     case UWM_PANE_KEY:
     case WM_KEY_FORWARD:
@@ -177,6 +195,39 @@ LRESULT corvaneMinuteChart::OnOverlayRemove(WPARAM wParam, LPARAM) {
     return 1;
 }
 
+// The older chart's overlay messages carry (array of record pointers, count); the sender keeps
+// the records.
+LRESULT corvaneMinuteChart::OnOverlayListAdd(WPARAM wParam, LPARAM lParam) {
+    tagStockBaseIndex* const* records = reinterpret_cast<tagStockBaseIndex* const*>(wParam);
+    const int count = records ? (int)std::min<LPARAM>(std::max<LPARAM>(lParam, 0), 64) : 0;
+    for (int k = 0; k < count; ++k) {
+        const tagStockBaseIndex* record = records[k];
+        if (!record || IsCurrent(*record)) continue;
+        const int result = OverlayStock(*record);
+        // Only an accepted overlay is subscribed: a refused one would draw ticks for nothing.
+        if (result == 0) QuerySubscribeHQTick(record, 1);
+        else PostToOwner(WM_OVERLAY_PICK, (WPARAM)result, 0);
+    }
+    RefreshChartView(1);
+    return 1;
+}
+
+LRESULT corvaneMinuteChart::OnOverlayListRemove(WPARAM wParam, LPARAM lParam) {
+    tagStockBaseIndex* const* records = reinterpret_cast<tagStockBaseIndex* const*>(wParam);
+    const int count = records ? (int)std::min<LPARAM>(std::max<LPARAM>(lParam, 0), 64) : 0;
+    bool removed = false;
+    for (int k = 0; k < count; ++k) {
+        if (!records[k]) continue;
+        const int at = OverlayIndex(*records[k]);
+        if (at >= 0) removed = TakeOutOverlay(at, false) || removed;
+    }
+    if (removed) {
+        RefreshChartView(1);
+        WriteOverlayStock();
+    }
+    return 1;
+}
+
 // ---- keys ----------------------------------------------------------------------------------------
 
 LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
@@ -190,12 +241,12 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
     };
     switch (key) {
     case VK_BACK:
-        if (!mainViewMode && !dialogMode) backToList();
+        if (!InMainView() && !InDialog()) backToList();
         return 1;
     case VK_RETURN:
     case VK_F5:
-        if (dialogMode) return 1;
-        if (mainViewMode) {
+        if (InDialog()) return 1;
+        if (InMainView()) {
             HWND cache = quorGetMainFrameDataCache();
             if (cache) ::PostMessageW(cache, WM_MAINFRAME_COMMAND, 4, reinterpret_cast<LPARAM>(current));
         } else {
@@ -203,16 +254,16 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
         }
         return 1;
     case VK_ESCAPE:
-        if (cursorOn) {
+        if (cursorOn && policy_.escHidesCursorFirst) {
             cursorOn = 0;
             Repaint();
-        } else if (!mainViewMode && !dialogMode) {
+        } else if (!InMainView() && !InDialog()) {
             backToList();
         }
         return 1;
     case VK_PRIOR:
     case VK_NEXT:
-        if (!dialogMode) PostToOwner(WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), key == VK_PRIOR ? 22 : 23);
+        if (!InDialog()) PostToOwner(WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), key == VK_PRIOR ? 22 : 23);
         return 1;
     case VK_HOME:
     case VK_END:
@@ -230,7 +281,7 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
         }
         return 1;
     case VK_UP:
-        if (!dialogMode && daysShown >= 2 && _dataQuote) {
+        if (!InDialog() && daysShown >= 2 && _dataQuote) {
             daysShown -= 1;
             long first = LastTradeDate(market);
             _dataQuote->GetPreTradeDate(market, first, first, daysShown - 1);
@@ -240,7 +291,7 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
         }
         return 1;
     case VK_DOWN:
-        if (!dialogMode && daysShown >= 1 && daysShown <= kMaxDays - 1 && _dataQuote) {
+        if (!InDialog() && daysShown >= 1 && daysShown <= kMaxDays - 1 && _dataQuote) {
             long before = firstShownDate;
             _dataQuote->GetPreTradeDate(market, firstShownDate, before, 1);
             if (before == firstShownDate) return 1;   // the calendar has no earlier day
@@ -325,7 +376,7 @@ LRESULT corvaneMinuteChart::OnLinkedShow(const tagStockBaseIndex* record, long d
 }
 
 void corvaneMinuteChart::OnShowWindow(int show) {
-    if (!show) return;
+    if (!show || !policy_.reshowOnShowWindow) return;
     if (hidden) ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 2);
     if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_CHART_PERIOD_CHANGED, 0, 0);
 }
@@ -357,22 +408,33 @@ int corvaneMinuteChart::OverlayStock(const tagStockBaseIndex& record) {
     return 0;
 }
 
-int corvaneMinuteChart::DelOverlayStock(const tagStockBaseIndex* record) {
-    if (!record) return 1;
-    size_t at = 0;
-    while (at < overlays.size() && memcmp(&overlays[at].record, record, sizeof *record) != 0) ++at;
-    if (at == overlays.size()) return 1;
-    const tagStockBaseIndex removed = overlays[at].record;
-    overlays.erase(overlays.begin() + (ptrdiff_t)at);
+int corvaneMinuteChart::OverlayIndex(const tagStockBaseIndex& record) const {
+    for (size_t at = 0; at < overlays.size(); ++at)
+        if (memcmp(&overlays[at].record, &record, sizeof record) == 0) return (int)at;
+    return -1;
+}
+
+bool corvaneMinuteChart::TakeOutOverlay(int at, bool release) {
+    if (at < 0 || at >= (int)overlays.size()) return false;
+    const tagStockBaseIndex removed = overlays[(size_t)at].record;
+    overlays.erase(overlays.begin() + at);
+    // The current instrument may be listed as an overlay too: its own day and ticks stay.
     if (!IsCurrent(removed)) {
-        ReleaseMinData(&removed);
         QuerySubscribeHQTick(&removed, 0);
-        const std::string key = InstrumentKey(removed);
-        pending_.erase(key);
-        received_.erase(key);
+        if (release) {
+            ReleaseMinData(&removed);
+            const std::string key = InstrumentKey(removed);
+            pending_.erase(key);
+            received_.erase(key);
+        }
     }
-    ResetColor((int)at, (int)overlays.size());
+    ResetColor(at, (int)overlays.size());
     hoveredOverlay = -1;
+    return true;
+}
+
+int corvaneMinuteChart::DelOverlayStock(const tagStockBaseIndex* record) {
+    if (!record || !TakeOutOverlay(OverlayIndex(*record), true)) return 1;
     WriteOverlayStock();
     return 0;
 }
@@ -393,12 +455,17 @@ void corvaneMinuteChart::GetOverlayStock(std::vector<tagStockBaseIndex>& out) co
 
 void corvaneMinuteChart::RemoveHoveredOverlay() {
     if (hoveredOverlay < 0 || hoveredOverlay >= (int)overlays.size()) return;
+    if (policy_.overlayListMessages) {
+        // The older chart keeps the removed overlay's days until it is left.
+        if (TakeOutOverlay(hoveredOverlay, false)) WriteOverlayStock();
+        return;
+    }
     const tagStockBaseIndex record = overlays[(size_t)hoveredOverlay].record;
     DelOverlayStock(&record);
 }
 
 COLORREF corvaneMinuteChart::GetInvaliddColor(int count) const {
-    const tagUWPEnvConfig& env = policy_.older ? uwpEnv : uwpEnvCorvane;
+    const tagUWPEnvConfig& env = Env();
     for (int c = 3; c <= 7; ++c) {
         bool used = false;
         for (int k = 0; k < count && k < kMaxOverlays; ++k) used = used || lineColours[3 + k] == env.lineColors[c];
@@ -418,7 +485,7 @@ void corvaneMinuteChart::ResetColor(int from, int count) {
 }
 
 int corvaneMinuteChart::ReadOverlayStock() {
-    if (dialogMode) return 1;
+    if (InDialog()) return 1;
     for (const OverlayEntry& e : overlays) {
         QuerySubscribeHQTick(&e.record, 0);
         if (!IsCurrent(e.record)) ReleaseMinData(&e.record);
@@ -497,6 +564,19 @@ LRESULT corvaneMinuteChart::OnCommand(WPARAM wParam, LPARAM) {
     default:
         return 0;
     }
+}
+
+void corvaneMinuteChart::OnRButtonDown(HWND pane, long point) {
+    if (!policy_.contextMenu || !hwnd) return;
+    int flags = 0;
+    CMenu menu;
+    if (!menu.Attach(GetRightMenu(pane, flags))) return;
+    POINT at = {GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    ::ClientToScreen(pane && ::IsWindow(pane) ? pane : hwnd, &at);
+    quorMenu popup;
+    popup.MapMenuFrom(&menu);
+    // The choice comes back to this module as WM_COMMAND.
+    popup.TrackPopMenu(at.x, at.y, hwnd, 8);
 }
 
 HMENU corvaneMinuteChart::GetRightMenu(HWND, int&) {
