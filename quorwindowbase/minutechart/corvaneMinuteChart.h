@@ -21,10 +21,13 @@
 
 #include "minutedata.h"
 #include "minutefiles.h"
+#include "minuteseries.h"
 #include "quorModuleWnd.h"
 #include "quorrecords.h"
 #include "quorwindowbase_api.h"
 #include "uwpEnv.h"
+
+class quorChartBase;
 
 // The window class the program creates minute charts by.
 constexpr const wchar_t* kMinuteChartClass = L"@MinuteChart_corvane";
@@ -117,6 +120,30 @@ public:
     int getoffsetbyDateTime(long date, long seconds) const;
     void getDateTimebyoffset(long* date, long* seconds, int slot) const;
 
+    // ---- panes and what the module draws on them ----
+    // Control ids of the three panes.
+    enum { kPricePaneId = 4661, kVolumePaneId = 4662, kThirdPaneId = 4663 };
+    void DrawAllChart();
+    long DrawPrice(HDC dc);
+    long DrawVolumn(HDC dc);
+    long DrawMoneyFlow(HDC dc);
+    // Draws the cross cursor of one pane (0 price, 1 volume, 2 third) at `point` (y -1: no
+    // horizontal line) on the pane's window over its last picture.
+    void DrawCorssCursor(quorChartBase* pane, int which, bool label, POINT& point);
+    void DrawAllCorssCursor();
+    void DrawFormulaInfo(quorChartBase* pane);
+    void DrawAllFormulaInfo();
+    struct TitleItem {
+        std::wstring text;
+        COLORREF colour;
+    };
+    // The items of the price pane's title line at the shown slot, left to right.
+    std::vector<TitleItem> PriceTitleItems() const;
+    // The slot the titles describe: the cursor bar, or the last bar while the cursor is off;
+    // -1 without bars.
+    int ShownSlot() const;
+    quorChartBase* pane(int which) const { return which >= 0 && which < 3 ? panes_[which] : nullptr; }
+
     // ---- instruments and overlays ----
     int OnLeaveCurrentWnd();
     void OnUpdateStkIndex();
@@ -189,8 +216,21 @@ private:
     void ClearPending();
     void DefaultLineColours();
     const tagUWPEnvConfig& Env() const;
-    void Repaint();
     std::string WatchKey() const;
+    void CreatePanes();
+    void DestroyPanes();
+    void ResetPanes();
+    void FocusPricePane();
+    void ApplyLinePens();
+    void LayOutTimeAxis();
+    void FillPanes();
+    void OnPaneMouseMove(HWND paneWnd, LPARAM point);
+    int PaneIndex(HWND paneWnd) const;
+    // The bar under x of a pane, or -1 outside the bars.
+    int BarAtX(const quorChartBase& pane, int x) const;
+    int BarX(const quorChartBase& pane, int bar) const;
+    const tagMinuteDataBase* ShownCurrent() const;
+    void DrawValueBoxes(quorChartBase& pane, HDC dc, int which);
 
     MinuteChartPolicy policy_;
     minutechart::MinuteBlock scratch_;     // one day, for decoding answers
@@ -200,4 +240,11 @@ private:
     std::map<std::string, std::map<long, minutechart::MinuteBlock>> days_;
     std::map<std::string, minutechart::MinuteBlock> shown_;
     std::vector<minutechart::MinuteDrawing> drawings_;
+    quorChartBase* panes_[3] = {};
+    POINT cursorPoints_[3] = {{-1, -1}, {-1, -1}, {-1, -1}};
+    POINT mouse_ = {-1, -1};              // last mouse point, in the pane `mousePane_`
+    int mousePane_ = -1;
+    minutechart::PriceSeries series_;     // what the panes show now
+    std::vector<std::vector<tagMinuteDataBase>> aligned_;   // overlay series aligned to the current
+    int reference_ = 0;                   // the day's reference price the scale centres on
 };

@@ -6,6 +6,7 @@
 
 #include "CMenu.h"
 #include "corvaneMinuteChart.h"
+#include "quorChartBase.h"
 #include "quorMenu.h"
 #include "quorcommands.h"
 #include "quorcommondata.h"
@@ -25,6 +26,7 @@ corvaneMinuteChart::corvaneMinuteChart(const MinuteChartPolicy& policy)
 
 corvaneMinuteChart::~corvaneMinuteChart() {
     OnLeaveCurrentWnd();
+    DestroyPanes();
     delete current;
     current = nullptr;
     pending_.clear();
@@ -37,52 +39,6 @@ const tagUWPEnvConfig& corvaneMinuteChart::Env() const { return policy_.olderCol
 void corvaneMinuteChart::DefaultLineColours() {
     const tagUWPEnvConfig& env = Env();
     memcpy(lineColours, env.lineColors, sizeof lineColours);
-}
-
-void corvaneMinuteChart::OnCreate() {}
-
-void corvaneMinuteChart::OnEnvReset() {
-    const int n = daysShown;
-    if (n <= 0) return;
-    const int minutes = MinutesPerDay(market);
-    if (n == 1) totalSlots = minutes;
-    else totalSlots = IsStockExchange(market) ? (minutes - kAuctionSlots) * n : minutes * n;
-    if (policy_.postSizeOnEnvReset && hwnd) ::PostMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
-}
-
-void corvaneMinuteChart::OnSize(long, long) {}
-
-void corvaneMinuteChart::OnTimeCycle() {
-    // Only keeps the visibility bookkeeping of the base: the chart asks for nothing on a timer.
-    CanQuery();
-}
-
-void corvaneMinuteChart::Repaint() {
-    if (hwnd) ::InvalidateRect(hwnd, nullptr, FALSE);
-}
-
-int corvaneMinuteChart::RefreshChartView(int reloadDrawings) {
-    if (outstanding > 0) return 1;
-    if (!current || !current->code[0]) return 0;
-    if (!InDialog() && receivedFlag(InstrumentKey(*current)) == 0) return 1;
-    if (current->listPos == 0xFFFF) return 0;
-    SourceToShowData();
-    if (reloadDrawings) readPaintConfig();
-    if (!shown_.count(InstrumentKey(*current))) return 1;
-    const int minutes = MinutesPerDay(market);
-    const long last = LastTradeDate(market);
-    if (InDialog() && linkedDate != 0 && linkedDate != last) {
-        barCount = minutes;
-    } else {
-        const int filled = GetNumByMinData(current);
-        if (daysShown <= 1) barCount = filled;
-        else if (IsStockExchange(market))
-            barCount = (daysShown - 1) * (minutes - kAuctionSlots) + std::max(filled - kAuctionSlots, 0);
-        else barCount = (daysShown - 1) * minutes + filled;
-    }
-    barCount = std::min(barCount, kShownSlots);
-    Repaint();
-    return 0;
 }
 
 void corvaneMinuteChart::PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -158,8 +114,30 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case UWM_PANE_CLICK:
         cursorOn = 1;
-        Repaint();
+        DrawAllCorssCursor();
         return 0;
+    case UWM_PANE_MOUSEMOVE:
+        OnPaneMouseMove(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    case UWM_PANE_DBLCLK: {
+        const int which = PaneIndex(reinterpret_cast<HWND>(wParam));
+        if (which == 0 || which == 1) OnKey(VK_RETURN);
+        return 0;
+    }
+    case UWM_PANE_AFTERDRAW: {
+        HDC dc = reinterpret_cast<HDC>(lParam);
+        switch (PaneIndex(reinterpret_cast<HWND>(wParam))) {
+        case 0: return DrawPrice(dc);
+        case 1: return DrawVolumn(dc);
+        case 2: return DrawMoneyFlow(dc);
+        default: return 1;
+        }
+    }
+    case UWM_PANE_PAINTED: {
+        const int which = PaneIndex(reinterpret_cast<HWND>(wParam));
+        if (which >= 0) DrawCorssCursor(panes_[which], which, which == 0, cursorPoints_[which]);
+        return 1;
+    }
     case WM_OVERLAY_REMOVE:
         if (policy_.overlayListMessages) return OnOverlayListRemove(wParam, lParam);
         return OnOverlayRemove(wParam, lParam);
@@ -256,7 +234,7 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
     case VK_ESCAPE:
         if (cursorOn && policy_.escHidesCursorFirst) {
             cursorOn = 0;
-            Repaint();
+            DrawAllChart();
         } else if (!InMainView() && !InDialog()) {
             backToList();
         }
@@ -269,7 +247,8 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
     case VK_END:
         if (barCount > 0) {
             cursorBar = key == VK_HOME ? 0 : barCount - 1;
-            Repaint();
+            DrawAllFormulaInfo();
+            DrawAllCorssCursor();
         }
         return 1;
     case VK_LEFT:
@@ -277,7 +256,8 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
         if (cursorBar >= 0) {
             cursorBar = key == VK_LEFT ? std::max(cursorBar - 1, 0) : std::min(cursorBar + 1, std::max(totalSlots - 1, 0));
             cursorOn = 1;
-            Repaint();
+            DrawAllFormulaInfo();
+            DrawAllCorssCursor();
         }
         return 1;
     case VK_UP:
@@ -312,12 +292,17 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
 
 LRESULT corvaneMinuteChart::OnShowStock(const tagStockBaseIndex* record, int mode) {
     if (record && titleBarWnd) ::PostMessageW(titleBarWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(record), mode);
+    if (record && !InMainView()) FocusPricePane();
     ClearPending();
     daysShown = 1;
     outstanding = 0;
+    for (quorChartBase* p : panes_)
+        if (p) p->fixedGridCount = 0;
+    if (panes_[0]) panes_[0]->CancelDrawing();
     if (record && ::IsWindowVisible(hwnd)) {
         const tagStockBaseIndex incoming = *record;   // the sender's record may be `current` itself
         hidden = 0;
+        ResetPanes();
         market = StockMarket(incoming);
         typeByte = StockType(incoming);
         firstShownDate = (int)LastTradeDate(market);
@@ -349,13 +334,14 @@ LRESULT corvaneMinuteChart::OnShowStock(const tagStockBaseIndex* record, int mod
         }
     }
     OnEnvReset();
-    if (current->listPos == 0xFFFF) Repaint();
+    if (current->listPos == 0xFFFF) DrawAllChart();
     return 0;
 }
 
 LRESULT corvaneMinuteChart::OnLinkedShow(const tagStockBaseIndex* record, long date) {
     if (!record) return 0;
     linkedDate = (int)date;
+    FocusPricePane();
     const tagStockBaseIndex incoming = *record;
     if (date == LastTradeDate(StockMarket(incoming))) {
         *current = incoming;
@@ -367,6 +353,7 @@ LRESULT corvaneMinuteChart::OnLinkedShow(const tagStockBaseIndex* record, long d
     outstanding = 0;
     market = StockMarket(incoming);
     typeByte = StockType(incoming);
+    ResetPanes();
     ReleaseMinData(current);
     *current = incoming;
     firstShownDate = (int)date;
@@ -444,6 +431,7 @@ void corvaneMinuteChart::DeleteAllOverlayStock() {
         const tagStockBaseIndex first = overlays.front().record;
         DelOverlayStock(&first);
     }
+    FocusPricePane();
     ResetColor(-1, 0);
     WriteOverlayStock();
 }
@@ -477,11 +465,17 @@ COLORREF corvaneMinuteChart::GetInvaliddColor(int count) const {
 void corvaneMinuteChart::ResetColor(int from, int count) {
     if (count <= 0) {
         DefaultLineColours();
-        return;
+    } else {
+        count = std::min(count, kMaxOverlays);
+        for (int k = std::max(from, 0); k < count; ++k) lineColours[3 + k] = lineColours[4 + k];
+        for (int c = count; c < kMaxOverlays; ++c) lineColours[3 + c] = GetInvaliddColor(c);
     }
-    count = std::min(count, kMaxOverlays);
-    for (int k = std::max(from, 0); k < count; ++k) lineColours[3 + k] = lineColours[4 + k];
-    for (int c = count; c < kMaxOverlays; ++c) lineColours[3 + c] = GetInvaliddColor(c);
+    ApplyLinePens();
+}
+
+void corvaneMinuteChart::ApplyLinePens() {
+    if (!panes_[0]) return;
+    for (int k = 0; k < kChartLineMax; ++k) panes_[0]->SetPen(kPenLineFirst + k, lineColours[k], 1, PS_SOLID);
 }
 
 int corvaneMinuteChart::ReadOverlayStock() {
@@ -537,11 +531,16 @@ LRESULT corvaneMinuteChart::OnCommand(WPARAM wParam, LPARAM) {
     case QUOR_CHART_CMD_OVERLAY_PICK:
         PostToOwner(WM_OVERLAY_PICK, 5, typeByte);
         return 1;
-    case QUOR_CHART_CMD_OVERLAY_REMOVE:
+    case QUOR_CHART_CMD_OVERLAY_REMOVE: {
+        const int line = hoveredOverlay + 3;
         RemoveHoveredOverlay();
+        if (panes_[0] && line >= 3) panes_[0]->ClearLineHighlight(line, false);
+        FocusPricePane();
         RefreshChartView(1);
         return 1;
+    }
     case QUOR_CHART_CMD_OVERLAY_REMOVE_ALL:
+        if (panes_[0] && hoveredOverlay >= 0) panes_[0]->ClearLineHighlight(hoveredOverlay + 3, false);
         DeleteAllOverlayStock();
         hoveredOverlay = -1;
         RefreshChartView(1);
@@ -551,15 +550,18 @@ LRESULT corvaneMinuteChart::OnCommand(WPARAM wParam, LPARAM) {
         if ((UINT)wParam == QUOR_CHART_CMD_DRAWING_DELETE_ALL) drawings_.clear();
         else if (selectedDrawing >= 0 && selectedDrawing < (int)drawings_.size())
             drawings_.erase(drawings_.begin() + selectedDrawing);
+        if (panes_[0]) panes_[0]->CancelDrawing();
         selectedDrawing = -1;
         writePaintConfig();
         RefreshChartView(1);
         return 1;
     case QUOR_CHART_CMD_WATCH_ADD:
         if (_commonData && current->code[0]) _commonData->AddOptStock(WatchKey());
+        FocusPricePane();
         return 1;
     case QUOR_CHART_CMD_WATCH_REMOVE:
         if (_commonData && current->code[0]) _commonData->DelOptStock(WatchKey());
+        FocusPricePane();
         return 1;
     default:
         return 0;

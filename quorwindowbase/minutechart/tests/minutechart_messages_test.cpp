@@ -274,7 +274,9 @@ TEST_F(MinuteChartMessages, OlderChartReshowsOnItsOwnMessageOnly) {
         MSG m{};
         const bool posted = ::PeekMessageW(&m, chartWnd_, WM_SHOW_STOCK, WM_SHOW_STOCK, PM_REMOVE);
         EXPECT_EQ(posted, c.reshows);
-        if (posted) EXPECT_EQ(m.lParam, 2);
+        if (posted) {
+            EXPECT_EQ(m.lParam, 2);
+        }
     }
 }
 
