@@ -14,7 +14,9 @@
 #include "corvaneMinuteChart.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
+#include "quorChartBase.h"
 #include "quormessages.h"
+#include "screenshot.h"
 #include "testkit.h"
 #include "unique_handle.h"
 
@@ -148,6 +150,40 @@ protected:
         int n = 0;
         for (const tagSubscribeItem& i : items) n += strcmp(i.code, code) == 0 && i.action == action;
         return n;
+    }
+
+    // The chart as it stands on the screen: each visible pane's picture at its place. (The panes
+    // paint through their own double buffer, so they are drawn straight into the surface.)
+    std::unique_ptr<testkit::DibSurface> Picture() {
+        RECT client{};
+        ::GetClientRect(chartWnd_, &client);
+        auto image = std::make_unique<testkit::DibSurface>(client.right, client.bottom);
+        for (int i = 0; i < 3; ++i) {
+            quorChartBase* p = chart_->pane(i);
+            if (!p || !::IsWindowVisible(p->m_hWnd)) continue;
+            RECT r{};
+            ::GetWindowRect(p->m_hWnd, &r);
+            ::MapWindowPoints(nullptr, chartWnd_, reinterpret_cast<POINT*>(&r), 2);
+            if (r.top >= client.bottom) continue;
+            const int saved = ::SaveDC(image->dc());
+            ::SetViewportOrgEx(image->dc(), r.left, r.top, nullptr);
+            p->DrawChart(image->dc());
+            ::RestoreDC(image->dc(), saved);
+        }
+        return image;
+    }
+    // Keeps the picture in docs/screens when scripts/screens asks for it.
+    static void KeepScreenshot(const testkit::DibSurface& image, const wchar_t* name) {
+        wchar_t dir[MAX_PATH] = {};
+        if (!::GetEnvironmentVariableW(L"CORVANE_SCREENS_DIR", dir, MAX_PATH)) return;
+        std::wstring path = dir;
+        if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
+        EXPECT_TRUE(testkit::SavePng(image, path + name + L".png"));
+    }
+    // Loads today of an instrument shown or overlaid: its first tick asks for the day.
+    void LoadByTick(const tagStockBaseIndex& r) {
+        Tick(r);
+        ASSERT_TRUE(Loaded(r)) << r.code;
     }
 
     commtest::WinSock winsock_;
@@ -340,6 +376,35 @@ TEST_F(MinuteChartLive, ADrawingAtALargePriceSurvivesARestart) {
     EXPECT_DOUBLE_EQ(chart_->drawings()[0].position[0], 20);
     EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[0], 4294967.296);
     EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[1], 12.5);
+}
+
+TEST_F(MinuteChartLive, PicturesOfADayAndOfFiveDaysWithOverlays) {
+    server_.PublishStep(4 * 36000);   // 14:00:30
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Show(stock);
+    LoadByTick(stock);
+    chart_->RefreshChartView(1);
+    ASSERT_GT(chart_->barCount, 150);
+    auto day = Picture();
+    ASSERT_TRUE(day && day->bits());
+    KeepScreenshot(*day, L"minute_chart_stock_1day");
+
+    const tagStockBaseIndex gold = Record(7, "AUT+D");
+    Show(gold);
+    chart_->DeleteAllOverlayStock();
+    for (const char* code : {"AGT+D", "MAUT+D"})
+        ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(Record(7, code))), 1);
+    ASSERT_EQ(chart_->overlays.size(), 2u);
+    LoadByTick(gold);
+    for (const char* code : {"AGT+D", "MAUT+D"}) LoadByTick(Record(7, code));
+    for (int days = 2; days <= 5; ++days) {
+        ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_DOWN, 0);
+        ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->daysShown == days && chart_->outstanding == 0; })) << days;
+    }
+    chart_->RefreshChartView(1);
+    auto five = Picture();
+    ASSERT_TRUE(five && five->bits());
+    KeepScreenshot(*five, L"minute_chart_gold_5days_overlays");
 }
 
 }  // namespace
