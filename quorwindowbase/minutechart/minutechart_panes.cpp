@@ -430,12 +430,12 @@ std::vector<corvaneMinuteChart::TitleItem> corvaneMinuteChart::PriceTitleItems()
              hhmm / 60 % 24, hhmm % 60);
     items.push_back({text, env.textColor});
     const COLORREF priceColour = quorGetPriceColor(r.close, reference_);
-    if (typeByte == 3) {
+    FormatPrice(number, r.close, current);
+    items.push_back({std::wstring(L"最新:") + number, priceColour});
+    // An index has no traded average of its own.
+    if (typeByte != 3) {
         FormatPrice(number, r.averagePrice / 10, current);
         items.push_back({std::wstring(L"均价:") + number, priceColour});
-    } else {
-        FormatPrice(number, r.close, current);
-        items.push_back({std::wstring(L"最新:") + number, priceColour});
     }
     items.push_back({std::wstring(L"成交量:") + quorFormatString2(number, r.volume), env.volumeColor});
     items.push_back({std::wstring(L"成交额:") + quorFormatString2(number, r.amount), env.amountColor});

@@ -9,6 +9,7 @@
 
 #include "CDlgMinChart.h"
 #include "corvaneMinuteChart.h"
+#include "quorChartBase.h"
 #include "quorMinuteChart.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
@@ -26,6 +27,22 @@ const long kDates[] = {20261207, 20261208, 20261209, 20261210, 20261211};
 
 quorModuleWnd* MakeCurrent(const wchar_t*) { return new corvaneMinuteChart(); }
 quorModuleWnd* MakeOlder(const wchar_t*) { return new quorMinuteChart(); }
+
+// Twelve trade dates of market 8, which trades 1321 minutes a day.
+std::vector<long> SpotDates() {
+    std::vector<long> d;
+    for (int day = 1; day <= 12; ++day) d.push_back(20261200 + day);
+    return d;
+}
+
+tagStockBaseIndex Spot() {
+    tagStockBaseIndex r{};
+    r.key = 8 | (11ull << 8) | (2ull << 16);
+    strcpy(r.code, "XAGUSD");
+    wcscpy(r.wcode, L"XAGUSD");
+    wcscpy(r.wname, L"白银");
+    return r;
+}
 
 tagStockBaseIndex Stock(int i) {
     tagStockBaseIndex r{};
@@ -49,6 +66,11 @@ protected:
         _dataQuote->SetStockCodeList(0, records.data(), kStocks, kStocks + 8);
         _dataQuote->AddTradeDate(0, 5, kDates);
         _dataQuote->SetLastTradeDate(0, 20261211);
+        const tagStockBaseIndex spot = Spot();
+        _dataQuote->SetStockCodeList(8, &spot, 1, 8);
+        const std::vector<long> spotDates = SpotDates();
+        _dataQuote->AddTradeDate(8, (int)spotDates.size(), spotDates.data());
+        _dataQuote->SetLastTradeDate(8, (unsigned long)spotDates.back());
     }
 
     void SetUp() override {
@@ -349,6 +371,70 @@ TEST_F(MinuteChartMessages, DialogHostsAChartInDialogMode) {
     EXPECT_EQ(chart.right - chart.left, client.right);
     EXPECT_EQ(chart.bottom - chart.top, client.bottom);
     dialog.DestroyWindow();
+}
+
+TEST_F(MinuteChartMessages, ShownSeriesStopsAtItsLastSlot) {
+    ASSERT_NE(Create(kMinuteChartClass), nullptr);
+    const tagStockBaseIndex spot = Spot();
+    Show(spot);
+    // Eleven whole past days of 1321 minutes: 14,531 records for a series of 14,400 slots.
+    const std::vector<long> dates = SpotDates();
+    std::vector<tagMinuteDataBase> day(1440);
+    for (size_t d = 0; d < 11; ++d) {
+        for (int i = 0; i < 1321; ++i) {
+            day[(size_t)i] = tagMinuteDataBase{};
+            day[(size_t)i].tradeDate = (int32_t)dates[d];
+            day[(size_t)i].time = (i + 1) * 600;
+            day[(size_t)i].close = 1800 + i % 7;
+            day[(size_t)i].refPrice = 1800;
+        }
+        const std::wstring path = minutechart::MinuteFilePath(spot, dates[d], dates.back(), true);
+        ASSERT_TRUE(minutechart::WriteMinuteFile(path, day.data(), 0, 1321));
+        chart_->GetMinuteData(chart_->current, dates[d]);
+    }
+    EXPECT_EQ(chart_->outstanding, 0) << "past days come from their files";
+    chart_->firstShownDate = (int)dates[0];
+    chart_->SourceToShowData();
+    auto it = chart_->shownSeries().find("8_XAGUSD");
+    ASSERT_NE(it, chart_->shownSeries().end());
+    const tagMinuteDataBase* shown = it->second.records();
+    ASSERT_EQ(it->second.size(), (size_t)14400 * sizeof(tagMinuteDataBase));
+    // Ten days fill 13,210 slots; the eleventh fills the rest and is cut there.
+    EXPECT_EQ(shown[14399].tradeDate, (int32_t)dates[10]);
+    EXPECT_EQ(shown[14399].time, (14400 - 13210) * 60);
+}
+
+TEST_F(MinuteChartMessages, PanesLaidOutByHeightAndType) {
+    struct Case { const char* what; const wchar_t* cls; bool spot; int width, height; int price, priceRows, volumeRows, margin; };
+    const Case cases[] = {
+        {"a stock: two thirds", kMinuteChartClass, false, 900, 600, 400, 11, 4, 60},
+        {"a short chart", kMinuteChartClass, false, 900, 180, 120, 3, 3, 60},
+        {"181 high", kMinuteChartClass, false, 299, 181, 120, 3, 3, 2},
+        {"282 high", kMinuteChartClass, false, 900, 282, 188, 7, 3, 60},
+        {"no volume: the price pane takes all but the time axis", kMinuteChartClass, true, 900, 600, 586, 11, 3, 60},
+        {"older: always two thirds", kOlderClass, true, 900, 600, 400, 11, 4, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Create(c.cls), nullptr);
+        Show(c.spot ? Spot() : Stock(1));
+        ::MoveWindow(chartWnd_, 0, 0, c.width, c.height, FALSE);
+        testkit::PumpPending();
+        quorChartBase* price = chart_->pane(0);
+        quorChartBase* volume = chart_->pane(1);
+        ASSERT_TRUE(price && volume && chart_->pane(2));
+        RECT r{};
+        ::GetWindowRect(price->m_hWnd, &r);
+        EXPECT_EQ(r.bottom - r.top, c.price);
+        EXPECT_EQ(price->hGridCount, c.priceRows);
+        EXPECT_EQ(volume->hGridCount, c.volumeRows);
+        EXPECT_EQ(price->marginLeft, c.margin);
+        EXPECT_EQ(volume->marginRight, c.margin);
+        // The third pane lies below the module: kept, never seen.
+        ::GetWindowRect(chart_->pane(2)->m_hWnd, &r);
+        ::MapWindowPoints(nullptr, chartWnd_, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.top, c.height);
+    }
 }
 
 }  // namespace
