@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "CToolTipCtrl.h"
 #include "quorcalculation.h"
@@ -95,6 +96,9 @@ quorChartBase::quorChartBase() {
     barTextFont.reset(::CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"宋体"));
     // Until the module sets its grid colour the grid takes the environment's.
     SetPen(kPenGridAlt, uwpEnv.gridColor, 1, PS_SOLID);
+    SetPen(kPenUp, upColour, 1, PS_SOLID);
+    SetPen(kPenDown, downColour, 1, PS_SOLID);
+    SetPen(kPenFlat, flatColour, 1, PS_SOLID);
 
     if (__quor_app_type__ == enAppTypeSignalIcons) {
         for (int i = 0; i < kChartSignalIcons; ++i) {
@@ -548,7 +552,7 @@ void quorChartBase::ClipSegment(POINT& p, POINT& q) const {
     if (outside(p0)) p = ExtendBack(p0, q0, true);
 }
 
-HRGN quorChartBase::SegmentBandRegion(POINT p, POINT q) {
+void quorChartBase::SegmentBandCorners(POINT p, POINT q, POINT out[4]) {
     const long long dx = static_cast<long long>(q.x) - p.x, dy = static_cast<long long>(q.y) - p.y;
     const long long len = static_cast<long long>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
     long long ox = 10, oy = 10;
@@ -559,7 +563,15 @@ HRGN quorChartBase::SegmentBandRegion(POINT p, POINT q) {
     // The offset (-dy, dx) scaled to 10 pixels is perpendicular to the segment.
     const LONG nx = static_cast<LONG>(dy > 0 ? -ox : ox);
     const LONG ny = static_cast<LONG>(dx < 0 ? -oy : oy);
-    const POINT band[4] = {{p.x - nx, p.y - ny}, {q.x - nx, q.y - ny}, {q.x + nx, q.y + ny}, {p.x + nx, p.y + ny}};
+    out[0] = POINT{p.x - nx, p.y - ny};
+    out[1] = POINT{q.x - nx, q.y - ny};
+    out[2] = POINT{q.x + nx, q.y + ny};
+    out[3] = POINT{p.x + nx, p.y + ny};
+}
+
+HRGN quorChartBase::SegmentBandRegion(POINT p, POINT q) {
+    POINT band[4];
+    SegmentBandCorners(p, q, band);
     return ::CreatePolygonRgn(band, 4, WINDING);
 }
 

@@ -248,6 +248,8 @@ public:
     void ClipSegment(POINT& p, POINT& q) const;
     // The band 10 pixels to each side of segment p-q, as a new region (the caller owns it).
     static HRGN SegmentBandRegion(POINT p, POINT q);
+    // Its four corners: p - n, q - n, q + n, p + n with n perpendicular to p-q.
+    static void SegmentBandCorners(POINT p, POINT q, POINT out[4]);
 
     // ---- other operations --------------------------------------------------------------------
     void UpdateKInfo(int bar, const wchar_t* text);
