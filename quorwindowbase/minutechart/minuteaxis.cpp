@@ -2,6 +2,7 @@
 #include "minuteaxis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "minutedata.h"
@@ -68,6 +69,22 @@ std::vector<TimeLabel> MultiDayLabels(int market, const std::vector<long>& dates
     for (size_t i = skip; i < dayLabels.size() && (int)(i - skip) < keep && !dayLabels[i].text.empty(); ++i)
         out.push_back({dayLabels[i].slot + shift, dayLabels[i].text});
     return out;
+}
+
+std::vector<TimeLabel> ThinTimeLabels(const std::vector<TimeLabel>& labels, size_t keepFirst, int slots,
+                                      int plotWidth, int minGap) {
+    if (slots <= 0 || plotWidth <= 0) return labels;
+    std::vector<TimeLabel> kept;
+    std::vector<double> centres;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const double x = (double)plotWidth * labels[i].slot / slots;
+        bool clear = true;
+        for (double c : centres) clear = clear && std::fabs(c - x) >= minGap;
+        if (i >= keepFirst && !clear) continue;
+        kept.push_back(labels[i]);
+        centres.push_back(x);
+    }
+    return kept;
 }
 
 int PriceRows(int height) {

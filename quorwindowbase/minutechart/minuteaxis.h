@@ -34,6 +34,13 @@ struct TimeLabel {
 QUORWB_API std::vector<TimeLabel> MultiDayLabels(int market, const std::vector<long>& dates, int totalSlots,
                                                  const std::vector<TimeLabel>& dayLabels, int keep);
 
+// Leaves out the labels after the first `keepFirst` (the dates) whose centre would come closer
+// than `minGap` pixels to a label kept before, on an axis of `slots` slots `plotWidth` wide: a
+// day of a round-the-clock market squeezed into a tenth of the width would otherwise print its
+// hours over one another.
+QUORWB_API std::vector<TimeLabel> ThinTimeLabels(const std::vector<TimeLabel>& labels, size_t keepFirst, int slots,
+                                                 int plotWidth, int minGap);
+
 // Horizontal grid rows of the price pane (11, 7 or 3) and of the volume and third panes
 // (5, 4 or 3) for a pane height.
 QUORWB_API int PriceRows(int height);

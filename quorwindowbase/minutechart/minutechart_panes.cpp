@@ -168,7 +168,9 @@ void corvaneMinuteChart::LayOutTimeAxis() {
                 if (_dataQuote) _dataQuote->GetNextTradeDate(market, d, next, 1);
                 d = next;
             }
-            const std::vector<TimeLabel> labels = MultiDayLabels(market, dates, T, own, policy_.dayTimeLabels);
+            // Labels 60 pixels wide are centred on their slot: keep them apart by that much.
+            const std::vector<TimeLabel> labels = ThinTimeLabels(
+                MultiDayLabels(market, dates, T, own, policy_.dayTimeLabels), dates.size(), T, volume->PlotWidth(), 62);
             const COLORREF colour = Env().textColor;
             volume->timeLabelCount = 0;
             for (const TimeLabel& l : labels) {
@@ -214,12 +216,8 @@ void corvaneMinuteChart::OnSize(long w, long h) {
         // Laid out below the module: the money-flow pane is kept but never seen.
         panes_[2]->MoveWindow(0, (int)h, (int)w, (int)(h / 4), TRUE);
     }
-    for (quorChartBase* p : panes_) {
-        if (!p || totalSlots <= 0) continue;
-        const BarGeometry g = SlotGeometry(p->PlotWidth(), totalSlots);
-        p->barWidth = g.width;
-        p->barGap = g.gap;
-    }
+    // Bar geometry and the labels that fit depend on the plot's width.
+    LayOutTimeAxis();
 }
 
 void corvaneMinuteChart::OnTimeCycle() {

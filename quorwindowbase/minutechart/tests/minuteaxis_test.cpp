@@ -76,3 +76,20 @@ TEST(MinuteAxis, GridRowsByPaneHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MinuteAxis, LabelsThatWouldOverlapAreLeftOut) {
+    // Five days of 603 slots on 600 pixels: the last day has 120 pixels for its hours.
+    std::vector<TimeLabel> labels = {{0, L"12/7"}, {603, L"12/8"}, {1206, L"12/9"}, {1809, L"12/10"}, {2412, L"12/11"}};
+    for (int h = 1; h <= 10; ++h) labels.push_back({2412 + 60 * h, std::to_wstring(h) + L":00"});
+    const std::vector<TimeLabel> kept = ThinTimeLabels(labels, 5, 3015, 600, 62);
+    std::vector<std::wstring> texts;
+    for (const TimeLabel& l : kept) texts.push_back(l.text);
+    // 60 slots are 11.9 pixels: one hour in six stays, none within 62 pixels of the date.
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"12/7", L"12/8", L"12/9", L"12/10", L"12/11", L"6:00"}));
+    // The dates themselves always stay.
+    EXPECT_EQ(ThinTimeLabels(labels, 5, 3015, 100, 62).size(), 5u);
+}
+
+}  // namespace

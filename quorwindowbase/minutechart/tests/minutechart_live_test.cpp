@@ -15,6 +15,7 @@
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quorChartBase.h"
+#include "quorcalculation.h"
 #include "quormessages.h"
 #include "screenshot.h"
 #include "testkit.h"
@@ -171,6 +172,23 @@ protected:
             ::RestoreDC(image->dc(), saved);
         }
         return image;
+    }
+    // Share of the bars whose line point (x of the bar, y of the value) shows `colour` within a
+    // pixel, in the price pane's picture.
+    double LineOnPicture(const testkit::DibSurface& image, int line, COLORREF colour) {
+        quorChartBase* p = chart_->pane(0);
+        int hits = 0, points = 0;
+        for (int f = 0; f < p->barCount; ++f) {
+            const double v = p->ChartOutputLine[line][f];
+            if (quorCalc_invalid(v)) continue;
+            const int x = p->LinePointX(f), y = p->ValueToY(v, 0, 0);
+            bool hit = false;
+            for (int dx = -1; dx <= 1 && !hit; ++dx)
+                for (int dy = -1; dy <= 1 && !hit; ++dy) hit = image.Pixel(x + dx, y + dy) == colour;
+            hits += hit;
+            ++points;
+        }
+        return points ? (double)hits / points : 0;
     }
     // Keeps the picture in docs/screens when scripts/screens asks for it.
     static void KeepScreenshot(const testkit::DibSurface& image, const wchar_t* name) {
@@ -388,6 +406,31 @@ TEST_F(MinuteChartLive, PicturesOfADayAndOfFiveDaysWithOverlays) {
     auto day = Picture();
     ASSERT_TRUE(day && day->bits());
     KeepScreenshot(*day, L"minute_chart_stock_1day");
+    // The price pane: the price line (drawn over the average) passes through every minute's
+    // price on the scale around the previous close; the scale holds every price.
+    quorChartBase* price = chart_->pane(0);
+    EXPECT_GT(LineOnPicture(*day, 1, chart_->lineColours[1]), 0.98);
+    EXPECT_EQ(price->baseValue, Today(stock)[0].refPrice);
+    for (int f = 0; f < price->barCount; ++f) {
+        const double v = price->ChartOutputLine[1][f];
+        if (quorCalc_invalid(v)) continue;
+        EXPECT_LE(v, price->valueMax) << f;
+        EXPECT_GE(v, price->valueMin) << f;
+    }
+    EXPECT_DOUBLE_EQ(price->valueMax - price->baseValue, price->baseValue - price->valueMin) << "centred on the close";
+    // Left of the opening minute the call auction keeps its own background; nothing is drawn
+    // past the last minute.
+    const int opening = price->LinePointX(11), lastX = price->LinePointX(price->barCount - 1);
+    const int plotTop = price->marginTop + 5, plotBottom = price->height - price->marginBottom - 5;
+    EXPECT_EQ(day->Pixel(price->marginLeft + 3, plotTop + 40), price->splitColour);
+    int drawnAfter = 0;
+    for (int x = lastX + 2; x < price->width - price->marginRight; ++x)
+        for (int y = plotTop; y < plotBottom; ++y) {
+            const COLORREF c = day->Pixel(x, y);
+            drawnAfter += c == chart_->lineColours[0] || c == chart_->lineColours[1];
+        }
+    EXPECT_EQ(drawnAfter, 0);
+    EXPECT_LT(opening, lastX);
 
     const tagStockBaseIndex gold = Record(7, "AUT+D");
     Show(gold);
@@ -405,6 +448,12 @@ TEST_F(MinuteChartLive, PicturesOfADayAndOfFiveDaysWithOverlays) {
     auto five = Picture();
     ASSERT_TRUE(five && five->bits());
     KeepScreenshot(*five, L"minute_chart_gold_5days_overlays");
+    EXPECT_EQ(chart_->totalSlots, 5 * 603);
+    // Both overlays are drawn in their own colours, rescaled onto the gold's scale (drawn after
+    // the gold's own lines, so each shows wherever it runs).
+    EXPECT_GT(LineOnPicture(*five, 3, chart_->lineColours[3]), 0.9);
+    EXPECT_GT(LineOnPicture(*five, 4, chart_->lineColours[4]), 0.9);
+    EXPECT_NE(chart_->lineColours[3], chart_->lineColours[4]);
 }
 
 }  // namespace
