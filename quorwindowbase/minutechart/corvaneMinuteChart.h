@@ -22,6 +22,8 @@
 #include "minutedata.h"
 #include "minutefiles.h"
 #include "minuteseries.h"
+#include "ChartCorssCursor.h"
+#include "unique_handle.h"
 #include "quorModuleWnd.h"
 #include "quorrecords.h"
 #include "quorwindowbase_api.h"
@@ -159,7 +161,9 @@ public:
     // ---- drawings ----
     void readPaintConfig();
     void writePaintConfig();
-    std::vector<minutechart::MinuteDrawing>& drawings() { return drawings_; }
+    // The drawings of the price pane (its drawing tools keep them) as the file keeps them.
+    std::vector<minutechart::MinuteDrawing> Drawings() const;
+    void AddDrawing(const minutechart::MinuteDrawing& drawing);
 
     // ---- fields the hosts and the tests read ----
     int market = -1;                       // market id of the current instrument
@@ -226,8 +230,6 @@ private:
     void FillPanes();
     void OnPaneMouseMove(HWND paneWnd, LPARAM point);
     int PaneIndex(HWND paneWnd) const;
-    // The bar under x of a pane, or -1 outside the bars.
-    int BarAtX(const quorChartBase& pane, int x) const;
     int BarX(const quorChartBase& pane, int bar) const;
     const tagMinuteDataBase* ShownCurrent() const;
     void DrawValueBoxes(quorChartBase& pane, HDC dc, int which);
@@ -239,7 +241,9 @@ private:
     std::map<std::string, int> received_;
     std::map<std::string, std::map<long, minutechart::MinuteBlock>> days_;
     std::map<std::string, minutechart::MinuteBlock> shown_;
-    std::vector<minutechart::MinuteDrawing> drawings_;
+    ChartCorssCursor cursors_[3];
+    quor::unique_hpen cursorPen_;
+    POINT hitPoint_ = {-1, -1};           // the last point the bar hit test saw
     quorChartBase* panes_[3] = {};
     POINT cursorPoints_[3] = {{-1, -1}, {-1, -1}, {-1, -1}};
     POINT mouse_ = {-1, -1};              // last mouse point, in the pane `mousePane_`

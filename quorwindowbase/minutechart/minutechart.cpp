@@ -7,6 +7,7 @@
 #include "CMenu.h"
 #include "corvaneMinuteChart.h"
 #include "quorChartBase.h"
+#include "quorChartDrawing.h"
 #include "quorMenu.h"
 #include "quorcommands.h"
 #include "quorcommondata.h"
@@ -511,16 +512,61 @@ int corvaneMinuteChart::WriteOverlayStock() {
 
 // ---- drawings file -------------------------------------------------------------------------------
 
+std::vector<MinuteDrawing> corvaneMinuteChart::Drawings() const {
+    std::vector<MinuteDrawing> out;
+    quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr;
+    for (int i = 0; tools && i < tools->DrawGDI_GetCount(); ++i) {
+        const tagDrawGDI* o = tools->DrawGDI_GetAt(i);
+        if (!o) continue;
+        MinuteDrawing d;
+        d.type = o->type;
+        d.period = o->period;
+        d.colour = o->colour;
+        d.position[0] = o->startPos;
+        d.price[0] = o->startPrice;
+        d.position[1] = o->endPos;
+        d.price[1] = o->endPrice;
+        d.position[2] = o->thirdPos;
+        d.price[2] = o->thirdPrice;
+        wcsncpy(d.text, o->text, 31);
+        out.push_back(d);
+    }
+    return out;
+}
+
+void corvaneMinuteChart::AddDrawing(const MinuteDrawing& d) {
+    quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr;
+    if (!tools) return;
+    tagDrawGDI o;
+    o.type = d.type;
+    o.period = d.period;
+    o.colour = d.colour;
+    o.startPos = d.position[0];
+    o.startPrice = d.price[0];
+    o.endPos = d.position[1];
+    o.endPrice = d.price[1];
+    o.thirdPos = d.position[2];
+    o.thirdPrice = d.price[2];
+    o.SetText(d.text);
+    tools->DrawGDI_Add(o);
+}
+
 void corvaneMinuteChart::readPaintConfig() {
-    drawings_.clear();
+    quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr;
+    if (tools) tools->DrawGDI_RemoveAll();
     if (!current || !current->code[0]) return;
-    drawings_ = ReadDrawings(DrawingsFilePath(*current, false),
-                             [this](long date, long seconds) { return getoffsetbyDateTime(date, seconds); });
+    for (const MinuteDrawing& d : ReadDrawings(DrawingsFilePath(*current, false), [this](long date, long seconds) {
+             return getoffsetbyDateTime(date, seconds);
+         }))
+        AddDrawing(d);
+    if (panes_[0]) panes_[0]->RecalcDrawPositions();
 }
 
 void corvaneMinuteChart::writePaintConfig() {
+    // Without a shown series no point can be given a date: writing would store every drawing
+    // on day 0 and lose it at the next reading.
     if (!current || !current->code[0] || !shown_.count(InstrumentKey(*current))) return;
-    WriteDrawings(DrawingsFilePath(*current, true), drawings_,
+    WriteDrawings(DrawingsFilePath(*current, true), Drawings(),
                   [this](int slot, long* date, long* seconds) { getDateTimebyoffset(date, seconds, slot); });
 }
 
@@ -547,9 +593,10 @@ LRESULT corvaneMinuteChart::OnCommand(WPARAM wParam, LPARAM) {
         return 1;
     case QUOR_CHART_CMD_DRAWING_DELETE:
     case QUOR_CHART_CMD_DRAWING_DELETE_ALL:
-        if ((UINT)wParam == QUOR_CHART_CMD_DRAWING_DELETE_ALL) drawings_.clear();
-        else if (selectedDrawing >= 0 && selectedDrawing < (int)drawings_.size())
-            drawings_.erase(drawings_.begin() + selectedDrawing);
+        if (quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr) {
+            if ((UINT)wParam == QUOR_CHART_CMD_DRAWING_DELETE_ALL) tools->DrawGDI_RemoveAll();
+            else tools->DrawGDI_RemoveAt(selectedDrawing);   // nothing for an index outside the list
+        }
         if (panes_[0]) panes_[0]->CancelDrawing();
         selectedDrawing = -1;
         writePaintConfig();

@@ -8,7 +8,9 @@
 
 #include "corvaneMinuteChart.h"
 #include "minuteaxis.h"
+#include "quorBarHitTest.h"
 #include "quorChartBase.h"
+#include "quorChartDrawing.h"
 #include "quorLibrary.h"
 #include "quorcalculation.h"
 #include "quordatacache.h"
@@ -444,6 +446,27 @@ std::vector<corvaneMinuteChart::TitleItem> corvaneMinuteChart::PriceTitleItems()
         swprintf(text, 96, L"[%ls]", std::wstring(o.wname, wcsnlen(o.wname, 20)).c_str());
         items.push_back({text, lineColours[3 + k]});
     }
+    // The value of each straight line and channel at the shown minute, in the instrument's units.
+    quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr;
+    const double divisor = panes_[0] ? panes_[0]->PriceDivisor() : 1;
+    const double x = panes_[0] ? BarX(*panes_[0], slot) : 0;
+    for (int i = 0; tools && i < tools->DrawGDI_GetCount(); ++i) {
+        const tagDrawGDI* o = tools->DrawGDI_GetAt(i);
+        if (!o) continue;
+        if (o->type >= kDrawSegment && o->type <= kDrawRay) {
+            double value = 0;
+            tools->GetDrawLinePrice(x, o, &value);
+            if (value > 0) {
+                swprintf(text, 96, L"[%.2f]", value / divisor);
+                items.push_back({text, o->colour ? o->colour : 0x00FFFF});
+            }
+        } else if (o->type == kDrawChannel) {
+            double high = 0, low = 0;
+            tools->GetChannelPrices(x, o, &high, &low);
+            swprintf(text, 96, L"[high:%.2f  low:%.2f]", high / divisor, low / divisor);
+            items.push_back({text, o->colour ? o->colour : 0x00FFFF});
+        }
+    }
     return items;
 }
 
@@ -528,35 +551,23 @@ int corvaneMinuteChart::BarX(const quorChartBase& p, int bar) const {
     return p.marginLeft + (int)(bar * (p.barWidth + p.barGap));
 }
 
-int corvaneMinuteChart::BarAtX(const quorChartBase& p, int x) const {
-    const double step = p.barWidth + p.barGap;
-    if (step <= 0 || x < p.marginLeft || x >= p.width - p.marginRight || barCount <= 0) return -1;
-    const int bar = (int)std::lround((x - p.marginLeft) / step);
-    return bar >= 0 && bar < barCount ? bar : -1;
-}
 
 void corvaneMinuteChart::DrawCorssCursor(quorChartBase* p, int which, bool label, POINT& point) {
-    if (!p || cursorBar < 0 || !cursorOn || !p->m_hWnd) return;
-    HDC picture = p->MemoryDC();
-    quor::unique_window_dc dc(p->m_hWnd);
-    if (!dc.get()) return;
-    if (picture) ::BitBlt(dc.get(), 0, 0, p->width, p->height, picture, 0, 0, SRCCOPY);
+    if (!p || cursorBar < 0 || !cursorOn || !p->m_hWnd || which < 0 || which > 2) return;
+    if (!cursorPen_) cursorPen_.reset(::CreatePen(PS_SOLID, 1, Env().textColor));
+    ChartCorssCursor& cursor = cursors_[which];
+    cursor.SetPen(cursorPen_.get());
     const RECT plot = p->PlotRect();
     const int x = BarX(*p, cursorBar);
-    quor::unique_hpen pen(::CreatePen(PS_SOLID, 1, Env().textColor));
-    HGDIOBJ old = ::SelectObject(dc.get(), pen.get());
-    ::MoveToEx(dc.get(), x, plot.top + p->titleHeight, nullptr);
-    ::LineTo(dc.get(), x, plot.bottom);
+    const POINT vStart = {x, plot.top + p->titleHeight}, vEnd = {x, plot.bottom};
     int y = point.y;
-    // The price pane's cursor rests on the price of the cursor's minute.
-    if (label && which == 0 && policy_.cursorAtSlotPrice && cursorBar < (int)series_.price.size() &&
-        series_.price[(size_t)cursorBar] > 0)
-        y = p->ValueToY(series_.price[(size_t)cursorBar], 0, 1);
-    if (y >= plot.top + p->titleHeight && y < plot.bottom) {
-        ::MoveToEx(dc.get(), plot.left, y, nullptr);
-        ::LineTo(dc.get(), plot.right, y);
-    }
-    ::SelectObject(dc.get(), old);
+    // The price pane's cursor rests on the price of the cursor's minute, marked with a dot.
+    const bool atPrice = label && which == 0 && policy_.cursorAtSlotPrice && cursorBar < (int)series_.price.size() &&
+                         series_.price[(size_t)cursorBar] > 0;
+    if (atPrice) y = p->ValueToY(series_.price[(size_t)cursorBar], 0, 1);
+    const bool across = y >= plot.top + p->titleHeight && y < plot.bottom;
+    const POINT hStart = {plot.left, y}, hEnd = {plot.right, y}, dot = {x, y};
+    cursor.Redraw(p, across ? &hStart : nullptr, across ? &hEnd : nullptr, &vStart, &vEnd, 1, atPrice ? &dot : nullptr);
 }
 
 void corvaneMinuteChart::DrawAllCorssCursor() {
@@ -591,7 +602,10 @@ void corvaneMinuteChart::OnPaneMouseMove(HWND paneWnd, LPARAM lParam) {
     const POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     mouse_ = at;
     mousePane_ = which;
-    const int bar = BarAtX(p, at.x);
+    p.lastPoint = at;
+    int bar = -1, repaint = 0;
+    // An unchanged point asks for nothing new.
+    if (GetBarIndexByPoint(&p, nullptr, &hitPoint_, &bar, 0, &repaint, 0) == -1) return;
     cursorBar = bar;
     for (int i = 0; i < 3; ++i) cursorPoints_[i] = {at.x, i == which ? at.y : -1};
     // The value boxes follow the mouse's height too, so the titles are drawn on every move.

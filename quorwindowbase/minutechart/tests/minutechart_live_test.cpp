@@ -380,7 +380,7 @@ TEST_F(MinuteChartLive, ADrawingAtALargePriceSurvivesARestart) {
     line.price[0] = 4294967.296;   // thousandths beyond 32 bits
     line.position[1] = 40;
     line.price[1] = 12.5;
-    chart_->drawings().push_back(line);
+    chart_->AddDrawing(line);   // as the drawing tools place it on the price pane
     ::SendMessageW(chartWnd_, UWM_DRAW_CHANGED, 0, 0);
 
     DestroyChart();   // the program ends and starts again
@@ -389,11 +389,12 @@ TEST_F(MinuteChartLive, ADrawingAtALargePriceSurvivesARestart) {
     EXPECT_EQ(chart_->overlays.size(), 5u) << "overlays come back from their file";
     Tick(stock);
     ASSERT_TRUE(Loaded(stock));
-    ASSERT_EQ(chart_->drawings().size(), 1u);
-    EXPECT_EQ(chart_->drawings()[0].type, 1);
-    EXPECT_DOUBLE_EQ(chart_->drawings()[0].position[0], 20);
-    EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[0], 4294967.296);
-    EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[1], 12.5);
+    const std::vector<minutechart::MinuteDrawing> back = chart_->Drawings();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].type, 1);
+    EXPECT_DOUBLE_EQ(back[0].position[0], 20);
+    EXPECT_DOUBLE_EQ(back[0].price[0], 4294967.296);
+    EXPECT_DOUBLE_EQ(back[0].price[1], 12.5);
 }
 
 TEST_F(MinuteChartLive, PicturesOfADayAndOfFiveDaysWithOverlays) {
