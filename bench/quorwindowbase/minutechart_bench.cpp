@@ -164,6 +164,13 @@ void TickToPicture(const tagStockBaseIndex& current, const std::vector<tagStockB
         samples.push_back(Micros(start));
         PumpPending();
     }
+    // Where a tick's time goes: the shown series of every instrument, and the panes' paint.
+    Clock::time_point part = Clock::now();
+    for (int i = 0; i < 20; ++i) f.chart->SourceToShowData();
+    const double series = Micros(part) / 20;
+    part = Clock::now();
+    for (int i = 0; i < 20; ++i) f.chart->DrawAllChart();
+    const double paint = Micros(part) / 20;
     std::vector<char> from(minutechart::kShownBytes, 1), to(minutechart::kShownBytes);
     std::vector<double> copies;
     for (int i = 0; i < 50; ++i) {
@@ -174,8 +181,9 @@ void TickToPicture(const tagStockBaseIndex& current, const std::vector<tagStockB
     }
     printf("minute_tick_to_picture_%d_overlays_%d_days_p50 %.0f us (reference: copy of one shown series %.0f us)\n",
            overlays, kDays, Percentile(samples, 0.5), Percentile(copies, 0.5));
-    printf("minute_tick_to_picture_%d_overlays_%d_days_p99 %.0f us (bars %d)\n", overlays, kDays,
-           Percentile(samples, 0.99), f.chart->barCount);
+    printf("minute_tick_to_picture_%d_overlays_%d_days_p99 %.0f us (bars %d; of a tick: shown series %.0f us, "
+           "paint of the panes %.0f us)\n",
+           overlays, kDays, Percentile(samples, 0.99), f.chart->barCount, series, paint);
 }
 
 void PricePanePaint(const tagStockBaseIndex& current, int days) {

@@ -230,6 +230,7 @@ private:
     void FillPanes();
     void OnPaneMouseMove(HWND paneWnd, LPARAM point);
     int PaneIndex(HWND paneWnd) const;
+    bool PaneSeen(int which) const;
     int BarX(const quorChartBase& pane, int bar) const;
     const tagMinuteDataBase* ShownCurrent() const;
     void DrawValueBoxes(quorChartBase& pane, HDC dc, int which);
@@ -241,6 +242,7 @@ private:
     std::map<std::string, int> received_;
     std::map<std::string, std::map<long, minutechart::MinuteBlock>> days_;
     std::map<std::string, minutechart::MinuteBlock> shown_;
+    std::map<std::string, int> shownFill_;   // slots of each shown series filled last time
     ChartCorssCursor cursors_[3];
     quor::unique_hpen cursorPen_;
     POINT hitPoint_ = {-1, -1};           // the last point the bar hit test saw

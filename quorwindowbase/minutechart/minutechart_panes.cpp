@@ -316,6 +316,11 @@ void corvaneMinuteChart::FillPanes() {
     for (int line = 0; line < priceLines; ++line) {
         price.drawTypes[line] = 0;
         quorCalc_setinvalid(price.ChartOutputLine[line], price.capacity);
+        // Only an overlay's line is picked with the mouse (to remove it); the others need no
+        // hit region. The pane rebuilds a region from a band per drawn segment on every paint,
+        // which takes about a tenth of a second per line once several bars share a pixel column
+        // (ten days of minutes): overlays are pickable while each bar has a column of its own.
+        price.SetLineRegionEnabled(line, line >= kLinesPrice && A <= price.PlotWidth() ? 1 : 0, false);
     }
     for (int f = 0; f < A; ++f) {
         if (series_.price[(size_t)f] <= 0) continue;   // a minute without a price draws nothing
@@ -367,7 +372,10 @@ void corvaneMinuteChart::FillPanes() {
         p->lineCount = which == 1 && futures ? 2 : 1;
         p->barCount = A;
         p->baseValue = 0;
-        for (int line = 0; line < 2; ++line) quorCalc_setinvalid(p->ChartOutputLine[line], p->capacity);
+        for (int line = 0; line < 2; ++line) {
+            quorCalc_setinvalid(p->ChartOutputLine[line], p->capacity);
+            p->SetLineRegionEnabled(line, 0, false);
+        }
         const double top = series_.volumeMax > 0 ? series_.volumeMax : 1;
         const double oiSpan = series_.openInterestMax - series_.openInterestMin;
         for (int f = 0; f < A; ++f) {
@@ -398,10 +406,20 @@ void corvaneMinuteChart::FillPanes() {
 
 // ---- painting ---------------------------------------------------------------------------------
 
+bool corvaneMinuteChart::PaneSeen(int which) const {
+    quorChartBase* p = panes_[which];
+    if (!p || !p->m_hWnd || !::IsWindowVisible(p->m_hWnd)) return false;
+    // The money-flow pane lies below the module's client area: painting it would show nothing.
+    RECT r{};
+    ::GetWindowRect(p->m_hWnd, &r);
+    ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    return r.top < height || height <= 0;
+}
+
 void corvaneMinuteChart::DrawAllChart() {
     for (int i = 0; i < 3; ++i) {
         quorChartBase* p = panes_[i];
-        if (!p || !p->m_hWnd || !::IsWindowVisible(p->m_hWnd)) continue;
+        if (!PaneSeen(i)) continue;
         quor::unique_window_dc dc(p->m_hWnd);
         if (!dc.get()) continue;
         p->DrawChart(dc.get());
@@ -586,7 +604,8 @@ void corvaneMinuteChart::DrawAllCorssCursor() {
 void corvaneMinuteChart::DrawFormulaInfo(quorChartBase* p) {
     // The titles and value boxes are drawn when the pane paints; a fresh paint brings them up
     // to date.
-    if (!p || !p->m_hWnd || !::IsWindowVisible(p->m_hWnd)) return;
+    const int which = PaneIndex(p ? p->m_hWnd : nullptr);
+    if (which < 0 || !PaneSeen(which)) return;
     quor::unique_window_dc dc(p->m_hWnd);
     if (dc.get()) p->DrawChart(dc.get());
 }
