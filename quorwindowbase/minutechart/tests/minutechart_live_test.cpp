@@ -16,6 +16,7 @@
 #include "quordatacache.h"
 #include "quorChartBase.h"
 #include "quorcalculation.h"
+#include "quorcommondata.h"
 #include "quormessages.h"
 #include "screenshot.h"
 #include "testkit.h"
@@ -382,6 +383,26 @@ TEST_F(MinuteChartLive, ADrawingAtALargePriceSurvivesARestart) {
     line.price[1] = 12.5;
     chart_->AddDrawing(line);   // as the drawing tools place it on the price pane
     ::SendMessageW(chartWnd_, UWM_DRAW_CHANGED, 0, 0);
+    // A segment drawn with the mouse: the palette's tool armed, two clicks on the price pane.
+    if (!_commonData) _commonData = new quorCommonData();
+    _commonData->m_bDrawArmed = 1;
+    _commonData->m_bDrawErase = 0;
+    _commonData->m_nDrawType = 1;
+    _commonData->m_crDrawColor = 0xFF00FF;
+    quorChartBase* price = chart_->pane(0);
+    const POINT a = {price->LinePointX(30), 150}, b = {price->LinePointX(90), 220};
+    auto click = [&](POINT p) {
+        ::SendMessageW(price->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        ::SendMessageW(price->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        ::SendMessageW(price->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    };
+    click(a);
+    click(b);
+    testkit::PumpPending();
+    const std::vector<minutechart::MinuteDrawing> drawn = chart_->Drawings();
+    ASSERT_EQ(drawn.size(), 2u) << "the segment was placed";
+    EXPECT_EQ(drawn[1].colour, 0xFF00FFu);
+    EXPECT_GT(drawn[1].price[0], drawn[1].price[1]) << "the first click was higher on the pane";
 
     DestroyChart();   // the program ends and starts again
     CreateChart();
@@ -390,11 +411,17 @@ TEST_F(MinuteChartLive, ADrawingAtALargePriceSurvivesARestart) {
     Tick(stock);
     ASSERT_TRUE(Loaded(stock));
     const std::vector<minutechart::MinuteDrawing> back = chart_->Drawings();
-    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].type, 1);
     EXPECT_DOUBLE_EQ(back[0].position[0], 20);
     EXPECT_DOUBLE_EQ(back[0].price[0], 4294967.296);
     EXPECT_DOUBLE_EQ(back[0].price[1], 12.5);
+    // The drawn segment comes back on the same minutes and, to the thousandth, the same prices.
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_DOUBLE_EQ(back[1].position[k], drawn[1].position[k]) << k;
+        EXPECT_NEAR(back[1].price[k], drawn[1].price[k], 0.001) << k;
+    }
+    EXPECT_EQ(back[1].colour, 0xFF00FFu);
 }
 
 TEST_F(MinuteChartLive, PicturesOfADayAndOfFiveDaysWithOverlays) {
@@ -455,6 +482,53 @@ TEST_F(MinuteChartLive, PicturesOfADayAndOfFiveDaysWithOverlays) {
     EXPECT_GT(LineOnPicture(*five, 3, chart_->lineColours[3]), 0.9);
     EXPECT_GT(LineOnPicture(*five, 4, chart_->lineColours[4]), 0.9);
     EXPECT_NE(chart_->lineColours[3], chart_->lineColours[4]);
+}
+
+TEST_F(MinuteChartLive, CursorFollowsTheMouseAndTheKeys) {
+    server_.PublishStep(4 * 36000);   // 14:00:30
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Show(stock);
+    LoadByTick(stock);
+    ASSERT_EQ(chart_->barCount, 193);
+    quorChartBase* price = chart_->pane(0);
+    const int y = price->height / 2;
+    auto move = [&](int x) { ::SendMessageW(chartWnd_, UWM_PANE_MOUSEMOVE, reinterpret_cast<WPARAM>(price->m_hWnd), MAKELPARAM(x, y)); };
+    move(price->LinePointX(50));
+    EXPECT_EQ(chart_->cursorBar, 50);
+    ::SendMessageW(chartWnd_, UWM_PANE_CLICK, reinterpret_cast<WPARAM>(price->m_hWnd), MAKELPARAM(price->LinePointX(50), y));
+    EXPECT_EQ(chart_->cursorOn, 1);
+    // The title describes the cursor's minute: name, then its date and time.
+    const tagMinuteDataBase& minute = chart_->shownSeries().at(InstrumentKey(stock)).records()[50];
+    std::vector<corvaneMinuteChart::TitleItem> title = chart_->PriceTitleItems();
+    ASSERT_GE(title.size(), 5u);
+    EXPECT_EQ(title[0].text, std::wstring(stock.wname));
+    wchar_t when[32];
+    swprintf(when, 32, L"%d-%d-%d %02d:%02d", minute.tradeDate / 10000, minute.tradeDate / 100 % 100,
+             minute.tradeDate % 100, minute.time / 3600, minute.time / 60 % 60);
+    EXPECT_EQ(title[1].text, when);
+    EXPECT_EQ(title[2].text.rfind(L"最新:", 0), 0u);
+    EXPECT_EQ(title[3].text.rfind(L"均价:", 0), 0u);
+
+    struct Step { UINT key; int bar; };
+    for (const Step& k : {Step{VK_LEFT, 49}, Step{VK_RIGHT, 50}, Step{VK_HOME, 0}, Step{VK_LEFT, 0}, Step{VK_END, 192}}) {
+        ::SendMessageW(chartWnd_, WM_KEY_FORWARD, k.key, 0);
+        EXPECT_EQ(chart_->cursorBar, k.bar) << k.key;
+    }
+    // Drawing points are kept on the day's bars, after the call auction.
+    for (const std::pair<double, double>& q : {std::pair<double, double>{3, 11}, {-4, 11}, {500, 192}, {60.5, 60.5}}) {
+        double position = q.first;
+        ::SendMessageW(chartWnd_, UWM_PANE_VALUE_QUERY, reinterpret_cast<WPARAM>(&position), 0);
+        EXPECT_EQ(position, q.second) << q.first;
+    }
+    // Leaving the bars ends the cursor.
+    move(price->marginLeft - 20);
+    EXPECT_EQ(chart_->cursorBar, -1);
+    EXPECT_EQ(chart_->cursorOn, 0);
+    move(price->LinePointX(10));
+    ::SendMessageW(chartWnd_, UWM_PANE_CLICK, 0, 0);
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_ESCAPE, 0);
+    EXPECT_EQ(chart_->cursorOn, 0) << "Esc hides the cursor first";
+    EXPECT_NE(Today(stock), nullptr) << "and the chart stays, its day kept";
 }
 
 }  // namespace
