@@ -38,6 +38,19 @@ int32_t Ext32(const tagMinuteDataBase& r, size_t at) {
 
 HFONT TitleFont() { return fontRegular[0] ? fontRegular[0] : (HFONT)::GetStockObject(DEFAULT_GUI_FONT); }
 
+// The title font selected for the life of the object, with transparent text.
+class TitleText {
+public:
+    explicit TitleText(HDC dc) : dc_(dc), old_(::SelectObject(dc, TitleFont())) { ::SetBkMode(dc, TRANSPARENT); }
+    ~TitleText() { ::SelectObject(dc_, old_); }
+    TitleText(const TitleText&) = delete;
+    TitleText& operator=(const TitleText&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
 // A box in a margin with a value at the mouse's height.
 void ValueBox(HDC dc, const RECT& box, const wchar_t* text, COLORREF textColour, COLORREF frame) {
     quor::unique_hbrush fill(::CreateSolidBrush(0x202020));
@@ -491,8 +504,7 @@ std::vector<corvaneMinuteChart::TitleItem> corvaneMinuteChart::PriceTitleItems()
 long corvaneMinuteChart::DrawPrice(HDC dc) {
     quorChartBase* p = panes_[0];
     if (!p || !dc) return 0;
-    HGDIOBJ oldFont = ::SelectObject(dc, TitleFont());
-    ::SetBkMode(dc, TRANSPARENT);
+    const TitleText titleFont(dc);
     int x = p->marginLeft;
     for (const TitleItem& item : PriceTitleItems()) {
         ::SetTextColor(dc, item.colour);
@@ -502,15 +514,13 @@ long corvaneMinuteChart::DrawPrice(HDC dc) {
         x += size.cx + kTitleGap;
     }
     DrawValueBoxes(*p, dc, 0);
-    ::SelectObject(dc, oldFont);
     return 1;
 }
 
 long corvaneMinuteChart::DrawVolumn(HDC dc) {
     quorChartBase* p = panes_[1];
     if (!p || !dc) return 0;
-    HGDIOBJ oldFont = ::SelectObject(dc, TitleFont());
-    ::SetBkMode(dc, TRANSPARENT);
+    const TitleText titleFont(dc);
     DrawValueBoxes(*p, dc, 1);
     // The time under the cross cursor, in the bottom margin.
     const tagMinuteDataBase* shown = ShownCurrent();
@@ -522,17 +532,14 @@ long corvaneMinuteChart::DrawVolumn(HDC dc) {
         swprintf(text, 16, L"%02d:%02d", hhmm / 60 % 24, hhmm % 60);
         ValueBox(dc, box, text, Env().labelBoxTextColor, Env().textColor);
     }
-    ::SelectObject(dc, oldFont);
     return 1;
 }
 
 long corvaneMinuteChart::DrawMoneyFlow(HDC dc) {
     quorChartBase* p = panes_[2];
     if (!p || !dc) return 0;
-    HGDIOBJ oldFont = ::SelectObject(dc, TitleFont());
-    ::SetBkMode(dc, TRANSPARENT);
+    const TitleText titleFont(dc);
     DrawValueBoxes(*p, dc, 2);
-    ::SelectObject(dc, oldFont);
     return 1;
 }
 

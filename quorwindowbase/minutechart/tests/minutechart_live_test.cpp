@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_testkit.h"
 #include "codec_payloads.h"
 #include "corvaneMinuteChart.h"
 #include "quorcommands.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using charttest::DrainSubscriptions;
+using charttest::Subscribed;
 using minutechart::InstrumentKey;
 
 quorModuleWnd* MakeChart(const wchar_t*) { return new corvaneMinuteChart(); }
@@ -140,18 +143,6 @@ protected:
         int32_t v;
         memcpy(&v, &s[at], 4);
         return v;
-    }
-    // The tick subscriptions the chart queued: code -> last action.
-    std::vector<tagSubscribeItem> DrainSubscriptions() {
-        std::vector<tagSubscribeItem> items;
-        tagSubscribeItem item;
-        while (quor_popSubscribeHQTickData(item)) items.push_back(item);
-        return items;
-    }
-    static int Subscribed(const std::vector<tagSubscribeItem>& items, const char* code, int action) {
-        int n = 0;
-        for (const tagSubscribeItem& i : items) n += strcmp(i.code, code) == 0 && i.action == action;
-        return n;
     }
 
     // The chart as it stands on the screen: each visible pane's picture at its place. (The panes

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "chart_testkit.h"
 #include "corvaneMinuteChart.h"
 #include "quorChartBase.h"
 #include "quorMinuteChart.h"
@@ -16,27 +17,14 @@
 
 namespace {
 
-constexpr wchar_t kOlderClass[] = L"@MinuteChart_older";
+using charttest::kOlderClass;
 
-quorModuleWnd* MakeCurrent(const wchar_t*) { return new corvaneMinuteChart(); }
-quorModuleWnd* MakeOlder(const wchar_t*) { return new quorMinuteChart(); }
-
-tagStockBaseIndex Stock() {
-    tagStockBaseIndex r{};
-    r.key = 2ull << 16;   // market 0, a stock, two decimals
-    strcpy(r.code, "600010");
-    wcscpy(r.wcode, L"600010");
-    wcscpy(r.wname, L"包钢股份");
-    return r;
-}
+tagStockBaseIndex Stock() { return charttest::TestStock(1, L"包钢股份"); }
 
 class MinuteChartMenu : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!_dataQuote) _dataQuote = new quorQuoteData();
-        if (!_commonData) _commonData = new quorCommonData();
-        uwpMyRegister(kMinuteChartClass, MakeCurrent, 0, 0);
-        uwpMyRegister(kOlderClass, MakeOlder, 0, 0);
+        charttest::RegisterCharts();
         const tagStockBaseIndex stock = Stock();
         _dataQuote->SetStockCodeList(0, &stock, 1, 8);
         const long dates[] = {20261210, 20261211};
@@ -95,7 +83,7 @@ TEST_F(MinuteChartMenu, OlderChartChoosesFromItsContextMenu) {
     EXPECT_EQ(at.left, click.x);
     EXPECT_EQ(at.top, click.y);
     testkit::PumpPending();
-    EXPECT_EQ(_commonData->SearchOptStock("0_600010_0"), 1) << "加入自选股 reached the chart";
+    EXPECT_EQ(_commonData->SearchOptStock("0_600001_0"), 1) << "加入自选股 reached the chart";
 }
 
 TEST_F(MinuteChartMenu, ProductChartShowsNoMenu) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CDlgMinChart.h"
+#include "chart_testkit.h"
 #include "corvaneMinuteChart.h"
 #include "quorChartBase.h"
 #include "quorMinuteChart.h"
@@ -19,14 +20,13 @@
 
 namespace {
 
+using charttest::kOlderClass;
+using charttest::Subscribed;
 using minutechart::InstrumentKey;
 
-constexpr wchar_t kOlderClass[] = L"@MinuteChart_older";
 constexpr int kStocks = 8;
 const long kDates[] = {20261207, 20261208, 20261209, 20261210, 20261211};
 
-quorModuleWnd* MakeCurrent(const wchar_t*) { return new corvaneMinuteChart(); }
-quorModuleWnd* MakeOlder(const wchar_t*) { return new quorMinuteChart(); }
 
 // Twelve trade dates of market 8, which trades 1321 minutes a day.
 std::vector<long> SpotDates() {
@@ -44,23 +44,12 @@ tagStockBaseIndex Spot() {
     return r;
 }
 
-tagStockBaseIndex Stock(int i) {
-    tagStockBaseIndex r{};
-    r.key = 0 | (0ull << 8) | (2ull << 16);   // market 0, a stock, two decimals
-    snprintf(r.code, sizeof r.code, "60000%d", i);
-    swprintf(r.wcode, 15, L"60000%d", i);
-    swprintf(r.wname, 21, L"股票%d", i);
-    r.listPos = (uint16_t)i;
-    return r;
-}
+tagStockBaseIndex Stock(int i) { return charttest::TestStock(i); }
 
 class MinuteChartMessages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!_dataQuote) _dataQuote = new quorQuoteData();
-        if (!_commonData) _commonData = new quorCommonData();
-        uwpMyRegister(kMinuteChartClass, MakeCurrent, 0, 0);
-        uwpMyRegister(kOlderClass, MakeOlder, 0, 0);
+        charttest::RegisterCharts();
         std::vector<tagStockBaseIndex> records;
         for (int i = 0; i < kStocks; ++i) records.push_back(Stock(i));
         _dataQuote->SetStockCodeList(0, records.data(), kStocks, kStocks + 8);
@@ -106,18 +95,7 @@ protected:
         testkit::PumpPending();
     }
     LRESULT Key(UINT key) { return ::SendMessageW(chartWnd_, WM_KEY_FORWARD, key, 0); }
-    // The subscriptions queued so far, oldest first.
-    std::vector<tagSubscribeItem> Drain() {
-        std::vector<tagSubscribeItem> items;
-        tagSubscribeItem item;
-        while (quor_popSubscribeHQTickData(item)) items.push_back(item);
-        return items;
-    }
-    static int Subscribed(const std::vector<tagSubscribeItem>& items, const char* code, int action) {
-        int n = 0;
-        for (const tagSubscribeItem& i : items) n += strcmp(i.code, code) == 0 && i.action == action;
-        return n;
-    }
+    std::vector<tagSubscribeItem> Drain() { return charttest::DrainSubscriptions(); }
     // The WM_SHOW_STOCK modes the owner received (pumped first).
     std::vector<LPARAM> OwnerModes() {
         testkit::PumpPending();
