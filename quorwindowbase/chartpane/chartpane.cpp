@@ -14,6 +14,7 @@
 #include "quorcommondata.h"
 #include "quorChartDrawing.h"
 #include "quordatacache.h"
+#include "quormessages.h"
 #include "uwpEnv.h"
 
 IMPLEMENT_DYNAMIC(quorChartBase, CWnd)
@@ -175,6 +176,10 @@ void quorChartBase::PostNotify(UINT msg, WPARAM wParam, LPARAM lParam) const {
 
 LRESULT quorChartBase::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam) const {
     return notifyWnd ? ::SendMessageW(notifyWnd, msg, wParam, lParam) : 0;
+}
+
+void quorChartBase::QueryBarPosition(double& bar) const {
+    SendNotify(UWM_PANE_VALUE_QUERY, reinterpret_cast<WPARAM>(&bar), 0);
 }
 
 // ---- pens ------------------------------------------------------------------------------------

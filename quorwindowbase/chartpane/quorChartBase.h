@@ -280,6 +280,9 @@ public:
     // Posts a notification to notifyWnd (nothing without one); SendNotify sends it.
     void PostNotify(UINT msg, WPARAM wParam, LPARAM lParam) const;
     LRESULT SendNotify(UINT msg, WPARAM wParam, LPARAM lParam) const;
+    // Sends UWM_PANE_VALUE_QUERY for a drawing point's bar position; the module may clamp it
+    // in place before the point is stored.
+    void QueryBarPosition(double& bar) const;
     // A pen of the pane by its SetPen index (null when not made).
     HPEN PenAt(int index) const;
 
@@ -388,6 +391,8 @@ protected:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    // WM_PRINTCLIENT: the picture into the given DC (screenshots, print previews).
+    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
