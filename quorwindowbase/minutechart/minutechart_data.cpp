@@ -205,6 +205,7 @@ int corvaneMinuteChart::ReleaseMinData(const tagStockBaseIndex* record) {
     const std::string key = InstrumentKey(*record);
     days_.erase(key);
     shown_.erase(key);
+    shownFill_.erase(key);
     received_.erase(key);
     return 0;
 }
@@ -318,9 +319,8 @@ void corvaneMinuteChart::SourceToShowData() {
     for (auto& [key, days] : days_) {
         const int keyMarket = KeyMarket(key);
         MinuteBlock& shown = shown_[key];
-        if (shown.empty()) shown = MinuteBlock(kShownBytes);
+        if (shown.empty()) shown = MinuteBlock(kShownBytes);   // zero-filled
         if (shown.empty()) continue;
-        shown.Zero();
         tagMinuteDataBase* out = shown.records();
         int filled = 0;
         const bool dropAuction = IsStockExchange(keyMarket) && daysShown > 1;
@@ -341,6 +341,11 @@ void corvaneMinuteChart::SourceToShowData() {
                 out[filled++] = r;
             }
         }
+        // Only the slots filled last time can hold anything beyond this fill: a tick rebuilds
+        // six series of 3.27 MB each, and zeroing them whole would be most of the work.
+        int& before = shownFill_[key];
+        if (before > filled) memset(out + filled, 0, (size_t)(before - filled) * sizeof(tagMinuteDataBase));
+        before = filled;
     }
 }
 
