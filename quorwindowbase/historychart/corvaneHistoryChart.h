@@ -23,12 +23,31 @@
 #include "historydata.h"
 #include "historyfiles.h"
 #include "historyseries.h"
+#include "ChartCorssCursor.h"
+#include "quorChartBase.h"
 #include "quorModuleWnd.h"
 #include "quorrecords.h"
 #include "quorwindowbase_api.h"
 
 // The window class the program creates history charts by.
 constexpr const wchar_t* kHistoryChartClass = L"@HistoryChart_corvane";
+
+struct tagQuorCalcFormula;
+class CToolTipControlEx;
+
+// Command ids of the chart (WM_COMMAND), shared with the main program's chart controls.
+enum : UINT {
+    kCmdPeriodFirst = 0xFF0001, kCmdPeriodLast = 0xFF0010,
+    kCmdEditParams = 0xFF0012,
+    kCmdStyleFirst = 0xFF0101, kCmdStyleLast = 0xFF0104,
+    kCmdMainFormulaFirst = 0xFF0201, kCmdMainFormulaLast = 0xFF0206,
+    kCmdFormulaFirst = 0xFF0301, kCmdFormulaLast = 0xFF06FE,
+    kCmdPanesFirst = 0xFF0701, kCmdPanesLast = 0xFF0706,
+    kCmdAdjustFirst = 0xFF0801, kCmdAdjustLast = 0xFF0803,
+    kCmdOverlayPick = 0xFF0902, kCmdOverlayDelete = 0xFF0903, kCmdOverlayDeleteAll = 0xFF0904,
+    kCmdDrawingDelete = 0xFF0905, kCmdDrawingDeleteAll = 0xFF0906, kCmdNothing = 0xFF0907,
+    kCmdWatchAdd = 0xFF1001, kCmdWatchRemove = 0xFF1002,
+};
 
 // Per overlay (and in part per instrument): what is loaded of it.
 struct tagHisStockIndex {
@@ -63,8 +82,30 @@ public:
 
     // ---- module operations ----
     void OnCreate() override;
+    void OnEnvReset() override;
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnSize(long width, long height) override;
     void OnShowWindow(int show) override;
+    HMENU GetRightMenu(int& flags) override { return GetRightMenu(nullptr, flags); }
+    // The context menu for a right click in `pane` (null: pane 0); null when none could be made.
+    HMENU GetRightMenu(HWND pane, int& flags);
+    void OnRButtonDown(HWND pane, LPARAM point);
+
+    // ---- settings and panes ----
+    void InitHistoryChart(int windowNumber, int saveFlag, int singlePane, int incomeFlag);
+    void DrawAllChart(int withCursor);
+    void DrawAllCorssCursor();
+    void DrawAllFormulaInfo();
+    void DrawCorssCursor(int pane, ChartCorssCursor& cursor, int mainPane, const POINT& point);
+    void DrawFormulaInfo(HDC dc, int pane, tagQuorCalcFormula* formula, int mainPane, const POINT& point);
+    void add_tooltip();
+    // The text of the bar tooltip at a bar index of the shown bars, for the main instrument
+    // (overlay -1) or an overlay slot.
+    std::wstring TooltipText(int bar, int overlay) const;
+    static long GetIndexFromDate_min(long count, long date, const void* bars, int nearestHigh, int minute) {
+        return historychart::GetIndexFromDate_min(count, date, bars, nearestHigh, minute);
+    }
 
     // ---- daily history ----
     int GetHistoryData(const tagStockBaseIndex* stock);
@@ -141,6 +182,24 @@ public:
     int windowCount = 0;                       // bars in the visible window
     int watchListFlag = 0;                     // the current list is the watch list
     int repaints = 0;                          // pane repaints asked for
+    // Settings and panes.
+    int windowNumber = -1, saveFlag = 0, singlePane = 0, incomeFlag = 0;
+    wchar_t section[16] = {};
+    quorChartBase panes[historychart::kMaxPanes];
+    int paneCount = 0;
+    int paneBounds[historychart::kMaxPanes] = {};
+    tagQuorCalcFormula* paneFormula[historychart::kMaxPanes] = {};
+    int mainStyle = 201;                       // "maintype": 201 K-line, 202 American line, 203 close line, 204
+    int zoomLevel = 15;
+    int selectedPane = -1, paramPane = -1;
+    int paneDrawn[historychart::kMaxPanes] = {};
+    ChartCorssCursor cursors[historychart::kMaxPanes];
+    POINT cursorPoint[historychart::kMaxPanes] = {};
+    int mainIndicatorFlag = 1, intervalStatsFlag = 0, mainViewFlag = 0;
+    int crossOn = 0, keyboardMode = 0, dragging = 0, dragStartFirst = 0, lastRebuildFirst = 0;
+    POINT pressPoint = {};
+    int hoveredOverlay = 0, selectedDrawing = -1;
+    std::vector<double> outputs[10];           // indicator outputs over all shown bars
     HWND titleBarWnd = nullptr, formulaBarWnd = nullptr, statsWnd = nullptr;
 
     historychart::Bars<tagHistoryData> dailySource, dailyShown;
@@ -189,6 +248,22 @@ private:
     int stopped_ = 0;                                           // live pushes ignored until shown again
     COLORREF slotColours_[historychart::kMaxOverlays] = {};
     historychart::Bars<tagMinuteDataBase> oneDay_;              // one day of a minute answer
+    quor::unique_hpen crossPen_;
+    CToolTipControlEx* tooltip_ = nullptr;                     // owned; the bar tooltip
+    int tooltipBar_ = -1;
+    void LayoutPanes(int width, int height);
+    void BuildPanes();
+    void MakeValueLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);
+    void MakeTimeLabels(int pane, int first, int n);
+    void SaveInt(const wchar_t* key, long value);
+    void SaveFormula(int pane);
+    void ChangePeriod(int index);
+    int VisibleCapacityOf(int pane);
+    LRESULT OnPaneMouseMove(int pane, LPARAM point);
+    LRESULT OnPaneClick(HWND pane, LPARAM point);
+    LRESULT OnPaneButtonUp();
+    LRESULT OnKey(WPARAM key);
+    int PaneIndex(HWND pane) const;
     int delayedLoadDone_ = 0;
     std::vector<historychart::HistoryDrawing> drawings_;
 };

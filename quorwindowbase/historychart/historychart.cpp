@@ -8,6 +8,7 @@
 #include "quordatacache.h"
 #include "quormemoryfactory.h"
 #include "quormessages.h"
+#include "quorChartDrawing.h"
 
 using namespace historychart;
 
@@ -28,16 +29,10 @@ corvaneHistoryChart::~corvaneHistoryChart() {
     current = nullptr;
 }
 
-void corvaneHistoryChart::OnCreate() {}
-
 void corvaneHistoryChart::OnShowWindow(int show) {
     if (!show) return;
     GetDelayMinuteData();
     if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_CHART_PERIOD_CHANGED, (WPARAM)periodValue, 0);
-}
-
-void corvaneHistoryChart::PaintPanes(int repaint) {
-    if (repaint) ++repaints;
 }
 
 LRESULT corvaneHistoryChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -97,6 +92,59 @@ LRESULT corvaneHistoryChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         delete record;
         return 0;
     }
+    case UWM_PANE_MOUSEMOVE:
+        return OnPaneMouseMove(PaneIndex(reinterpret_cast<HWND>(wParam)), lParam);
+    case UWM_PANE_CLICK:
+        return OnPaneClick(reinterpret_cast<HWND>(wParam), lParam);
+    case UWM_PANE_LBUTTONUP:
+        return OnPaneButtonUp();
+    case UWM_PANE_RBUTTONDOWN:
+        OnRButtonDown(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    case UWM_PANE_KEY:
+    case WM_KEY_FORWARD:
+        return OnKey(wParam);
+    case UWM_PANE_PAINTED: {
+        const int pane = PaneIndex(reinterpret_cast<HWND>(wParam));
+        if (pane >= 0) paneDrawn[pane] = 0;
+        DrawAllCorssCursor();
+        return 0;
+    }
+    case UWM_PANE_AFTERDRAW: {
+        const int pane = PaneIndex(reinterpret_cast<HWND>(wParam));
+        if (pane >= 0 && current && current->code[0])
+            DrawFormulaInfo(reinterpret_cast<HDC>(lParam), pane, paneFormula[pane], pane == 0, cursorPoint[pane]);
+        return 0;
+    }
+    case UWM_OVERLAY_LINE_HOVER:
+        hoveredOverlay = (int)lParam + 1;
+        return 0;
+    case UWM_DRAW_SELECT:
+        selectedDrawing = (int)wParam;
+        return 0;
+    case WM_DRAW_TOOL_COMMAND:
+        ::PostMessageW(hwnd, WM_COMMAND, kCmdDrawingDeleteAll, 0);
+        return 0;
+    case WM_CLEAR_DRAWINGS:
+        for (int i = 0; i < paneCount; ++i)
+            if (quorChartDrawing* d = quorChartDrawing::Of(&panes[i])) d->DrawGDI_RemoveAll();
+        writePanitConfig();
+        ResetData(0, 1);
+        return 0;
+    case UWM_DRAW_CHANGED:
+        writePanitConfig();
+        return 0;
+    case WM_INTERVAL_STATS_CLOSED:
+        panes[0].SetDragState(0, 0, 0, 0);
+        intervalStart = intervalEnd = -1;
+        DrawAllChart(1);
+        return 0;
+    case WM_SET_VIEW_RANGE:
+        firstVisible = (int)wParam;
+        zoomLevel = std::max(0, std::min((int)lParam, kChartZoomRows - 1));
+        for (int i = 0; i < paneCount; ++i) visibleCapacity = VisibleCapacityOf(i);
+        ResetData(0, 1);
+        return 0;
     case UWM_PANE_VALUE_QUERY:
         if (wParam) {
             double* position = reinterpret_cast<double*>(wParam);

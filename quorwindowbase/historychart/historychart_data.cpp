@@ -7,6 +7,7 @@
 #include "corvaneHistoryChart.h"
 #include "minutedata.h"
 #include "minutefiles.h"
+#include "quorChartDrawing.h"
 #include "quorcharttitle.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
@@ -289,6 +290,8 @@ int corvaneHistoryChart::ResetSelfData() {
 int corvaneHistoryChart::OnLeaveCurrentWnd() {
     if (current && current->code[0]) writePanitConfig();
     drawings_.clear();
+    for (int i = 0; i < kMaxPanes; ++i)
+        if (quorChartDrawing* d = quorChartDrawing::Of(&panes[i])) d->DrawGDI_RemoveAll();
     CancelAllSubscribe();
     dailyCount = minuteCount = shownCount = previousShown = 0;
     dailySource.Zero();
@@ -706,10 +709,47 @@ void corvaneHistoryChart::readPaintConfig() {
     drawings_ = ReadHisDrawings(
         HisDrawingsPath(*current, true),
         [this](long date, long time, long period) { return getoffsetbyDateTime(date, time, period); }, shownCount);
+    // The main pane shows and edits them.
+    if (quorChartDrawing* pane = quorChartDrawing::Of(&panes[0])) {
+        pane->DrawGDI_RemoveAll();
+        for (const HistoryDrawing& d : drawings_) {
+            tagDrawGDI g;
+            g.type = d.type;
+            g.period = d.period;
+            g.colour = d.colour;
+            g.startPos = d.position[0];
+            g.startPrice = d.price[0];
+            g.endPos = d.position[1];
+            g.endPrice = d.price[1];
+            g.thirdPos = d.position[2];
+            g.thirdPrice = d.price[2];
+            g.SetText(d.text);
+            pane->DrawGDI_Add(g);
+        }
+    }
 }
 
 void corvaneHistoryChart::writePanitConfig() {
     if (!current || !current->code[0]) return;
+    if (quorChartDrawing* pane = quorChartDrawing::Of(&panes[0]); pane && panes[0].GetSafeHwnd()) {
+        drawings_.clear();
+        for (int i = 0; i < pane->DrawGDI_GetCount(); ++i) {
+            const tagDrawGDI* g = pane->DrawGDI_GetAt(i);
+            if (!g) continue;
+            HistoryDrawing d;
+            d.type = g->type;
+            d.period = g->period;
+            d.colour = g->colour;
+            d.position[0] = g->startPos;
+            d.price[0] = g->startPrice;
+            d.position[1] = g->endPos;
+            d.price[1] = g->endPrice;
+            d.position[2] = g->thirdPos;
+            d.price[2] = g->thirdPrice;
+            wcsncpy(d.text, g->text, 31);
+            drawings_.push_back(d);
+        }
+    }
     WriteHisDrawings(HisDrawingsPath(*current, true), drawings_,
                      [this](long* date, long* time, long position, long period) {
                          getDateTimebyoffset(*date, *time, position, period);
@@ -770,6 +810,11 @@ void corvaneHistoryChart::ShowInstrument(const tagStockBaseIndex& stock, int act
     previousShown = 0;
     stopped_ = 0;
     listCategory = StockType(stock);
+    panes[0].CancelDrawing();
+    tooltipBar_ = -1;
+    zoomLevel = 15;
+    for (int i = 0; i < paneCount; ++i)
+        if (panes[i].GetSafeHwnd()) visibleCapacity = VisibleCapacityOf(i);
     if (action == 21 || action == 22 || action == 23) {
         if (IsCurrent(stock)) {
             ResetData(1, 1);

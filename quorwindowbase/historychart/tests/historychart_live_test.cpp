@@ -13,6 +13,7 @@
 
 #include "codec_payloads.h"
 #include "corvaneHistoryChart.h"
+#include "quorChartDrawing.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quorfinancedata.h"
@@ -38,6 +39,7 @@ protected:
         wcscpy(__main_home__, home_.path().c_str());
         wcscpy(__user_name__, L"tester");
         swprintf(__overlayStockConfig__, MAX_PATH, L"%lsoverlay.ini", home_.path().c_str());
+        swprintf(__iniUserConfig__, MAX_PATH, L"%lsuser.ini", home_.path().c_str());
         server_.SetKeepFrames(true);
         server_.SetDailyPartBars(300);
         ASSERT_TRUE(server_.Start());
@@ -233,8 +235,7 @@ TEST_F(HistoryChartLive, AnOverlappingAnswerAddsNoDuplicate) {
 TEST_F(HistoryChartLive, MinutePeriodsAskForAtMostEightMissingDaysAndFileThem) {
     const tagStockBaseIndex stock = Record(0, "600000");
     Snapshot(stock);
-    chart_->ApplyPeriodIndex(8);   // 5 minutes
-    chart_->visibleCapacity = 100000;   // more bars wanted than the allowed days hold
+    chart_->ApplyPeriodIndex(11);   // 60 minutes: the bars that fit want more days than are allowed
     Show(stock);
     ASSERT_TRUE(MinutesLoaded());
     const long last = LastTradeDate(0);
@@ -244,7 +245,7 @@ TEST_F(HistoryChartLive, MinutePeriodsAskForAtMostEightMissingDaysAndFileThem) {
     EXPECT_EQ(At32(asked[0], 48), 6) << "the six days before today";
     EXPECT_EQ(At32(asked[0], 16), PreTradeDate(0, last)) << "newest first";
     EXPECT_GT(chart_->minuteCount, 6 * 200);
-    EXPECT_GT(chart_->shownCount, 6 * 40);
+    EXPECT_GE(chart_->shownCount, 6 * 4);
 
     // Reaching further back: fourteen more days, in requests of at most eight.
     chart_->earliestAllowed = (int)PreTradeDate(0, last, 20);
@@ -259,7 +260,9 @@ TEST_F(HistoryChartLive, MinutePeriodsAskForAtMostEightMissingDaysAndFileThem) {
         EXPECT_LE(n, 8);
         for (int32_t k = 0; k < n; ++k) {
             dates.insert(At32(r, 16 + 4 * (size_t)k));
-            if (k > 0) EXPECT_LT(At32(r, 16 + 4 * (size_t)k), At32(r, 16 + 4 * (size_t)(k - 1)));
+            if (k > 0) {
+                EXPECT_LT(At32(r, 16 + 4 * (size_t)k), At32(r, 16 + 4 * (size_t)(k - 1)));
+            }
         }
         total += (size_t)n;
     }
@@ -275,8 +278,7 @@ TEST_F(HistoryChartLive, MinutePeriodsAskForAtMostEightMissingDaysAndFileThem) {
     // The next start reads the days from their files.
     DestroyChart();
     CreateChart();
-    chart_->ApplyPeriodIndex(8);
-    chart_->visibleCapacity = 100000;
+    chart_->ApplyPeriodIndex(11);
     Show(stock);
     ASSERT_TRUE(MinutesLoaded());
     EXPECT_EQ(Requests(cmd_period_minutedata).size(), 3u);
@@ -369,24 +371,26 @@ TEST_F(HistoryChartLive, DrawingsKeepPricesAboveTenThousand) {
     Show(gold);
     ASSERT_TRUE(DailyLoaded(gold));
     ASSERT_GT(chart_->shownCount, 10);
-    historychart::HistoryDrawing line;
-    line.type = 1;
+    tagDrawGDI line;
+    line.type = kDrawSegment;
     line.period = 100;
     line.colour = 0x00FFFF;
-    line.position[0] = 3;
-    line.price[0] = 12345.678;
-    line.position[1] = chart_->shownCount - 2;
-    line.price[1] = 98765.432;
-    chart_->drawings().push_back(line);
-    chart_->writePanitConfig();
+    line.startPos = 3;
+    line.startPrice = 12345.678;
+    line.endPos = chart_->shownCount - 2;
+    line.endPrice = 98765.432;
+    quorChartDrawing::Of(&chart_->panes[0])->DrawGDI_Add(line);
+    ::SendMessageW(chartWnd_, UWM_DRAW_CHANGED, 0, 0);   // the pane tells the chart it changed
     const int32_t firstDate = chart_->dailyShown[3].date;
 
     DestroyChart();
     CreateChart();
     Show(gold);
     ASSERT_TRUE(DailyLoaded(gold));
-    chart_->readPaintConfig();
-    ASSERT_EQ(chart_->drawings().size(), 1u);
+    ASSERT_EQ(chart_->drawings().size(), 1u) << "read again with the bars";
+    const quorChartDrawing* pane = quorChartDrawing::Of(&chart_->panes[0]);
+    ASSERT_EQ(pane->DrawGDI_GetCount(), 1);
+    EXPECT_DOUBLE_EQ(pane->DrawGDI_GetAt(0)->startPrice, 12345.678);
     EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[0], 12345.678);
     EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[1], 98765.432);
     EXPECT_EQ(chart_->dailyShown[(int)chart_->drawings()[0].position[0]].date, firstDate);
