@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(quorChartBase, CWnd)
     ON_WM_RBUTTONDOWN()
     ON_WM_ERASEBKGND()
     ON_WM_SETCURSOR()
+    ON_MESSAGE(WM_PRINTCLIENT, &quorChartBase::OnPrintClient)
 END_MESSAGE_MAP()
 
 namespace {
@@ -58,6 +59,16 @@ void quorChartBase::OnSize(UINT nType, int cx, int cy) {
 }
 
 BOOL quorChartBase::OnEraseBkgnd(CDC*) { return TRUE; }
+
+LRESULT quorChartBase::OnPrintClient(WPARAM wParam, LPARAM) {
+    // Drawn like a paint but without the painted notification: nothing reached the screen.
+    const int x = blitX, y = blitY;
+    blitX = blitY = 0;
+    DrawChart(reinterpret_cast<HDC>(wParam));
+    blitX = x;
+    blitY = y;
+    return 0;
+}
 
 BOOL quorChartBase::OnSetCursor(CWnd*, UINT, UINT) {
     SetCursorIfOther(quorwb::g_cursors.arrow);

@@ -105,6 +105,28 @@ TEST(DrawChart, BackgroundSplitAndFrame) {
     EXPECT_NE(nullptr, p.MemoryDC());   // the picture stays for the cross-hair
 }
 
+TEST(DrawChart, MiddleGridLineIsSolidWhenTheRangeIsSymmetric) {
+    for (bool symmetric : {true, false}) {
+        Pane p;
+        p.hGridCount = 3;   // lines at y 42, 75, 107
+        p.valueMin = symmetric ? -65 : -40;
+        p.valueMax = 65;
+        Picture pic(p);
+        int drawn = 0;
+        for (int x = 60; x < 80; ++x) drawn += pic.At(x, 75) == 0x303030u;
+        if (symmetric) {
+            EXPECT_EQ(20, drawn);
+        } else {
+            EXPECT_LT(drawn, 20);
+            EXPECT_GT(drawn, 0);
+        }
+        int dotted = 0;
+        for (int x = 60; x < 80; ++x) dotted += pic.At(x, 42) == 0x303030u;
+        EXPECT_LT(dotted, 20);
+        EXPECT_GT(dotted, 0);
+    }
+}
+
 TEST(DrawChart, CandlesHollowFilledAndUnchanged) {
     Pane p;
     p.paneKind = kPaneKindCandles;
