@@ -100,10 +100,13 @@ void corvaneHistoryChart::InitHistoryChart(int number, int save, int single, int
             p.Create(nullptr, L"", i < paneCount ? WS_VISIBLE : 0, r, parent, 0x2000 + i);
         }
         p.notifyWnd = hwnd;
+        p.barLayout = 1;   // bars side by side at the zoom's width and gap
         p.marginLeft = 2;
         p.marginRight = 60;
         p.marginTop = i == 0 ? 30 : 0;
         p.marginBottom = i == paneCount - 1 ? 16 : 0;
+        // An indicator pane's title row keeps its lines below it.
+        p.titleHeight = i == 0 ? 0 : 16;
         p.AllocBuffers(6, 256, 0, 0);
         p.dataKind = minutePeriod ? kPaneDataMinute : kPaneDataDaily;
         p.period = periodValue;
@@ -196,9 +199,10 @@ void corvaneHistoryChart::MakeValueLabels(int pane, tagQuorCalcFormula* formula,
         if (j >= kChartValueLabelMax) return;
         p.valueLabels[j].value = value;
         p.valueLabels[j].colour = colour;
-        wcsncpy(p.valueLabels[j].left, text, 31);
-        p.valueLabels[j].left[31] = 0;
-        p.valueLabels[j].right[0] = 0;
+        // The chart's axis is on the right.
+        p.valueLabels[j].left[0] = 0;
+        wcsncpy(p.valueLabels[j].right, text, 15);
+        p.valueLabels[j].right[15] = 0;
     };
     wchar_t text[64];
     if (kind == 2 && pane > 0) {
@@ -405,11 +409,14 @@ void corvaneHistoryChart::BuildPanes() {
             const int style = f->lines[k].style;
             p.drawTypes[k] = style == 1 ? 10 : style == 2 ? 2 : style == 3 ? 18 : 0;
         }
-        const int lineCount = lines + (i == 0 && mainStyle == 203 ? 1 : 0);
+        // The close-line style draws the close in the line after the formula's, and each
+        // overlay's close in the lines after that.
+        const int lineCount = std::min(kChartLineMax, lines + (i == 0 ? 1 + nOverlays : 0));
         p.dataKind = minutePeriod ? kPaneDataMinute : kPaneDataDaily;
         p.period = periodValue;
         p.AllocBuffers(lineCount, std::max(1, n), i == 0 ? nOverlays : 0, i == 0 ? nOverlays : 0);
         p.overlayCount = i == 0 ? nOverlays : 0;
+        p.lineCount = lines;
         if (i == 0)
             for (int k = 0; k < kChartRegionCount && k < lines; ++k) p.lineRegions[k].shown = mainIndicatorFlag;
         VisibleCapacityOf(i);
@@ -512,12 +519,19 @@ void corvaneHistoryChart::BuildPanes() {
         }
         if (n > 0) MakeTimeLabels(i, first, n);
         else p.timeLabelCount = 0;
+        // The pane's reset also clears its bar and line counts and its base value.
+        const double base = p.baseValue;
         p.ResetValueRange();
         p.barCount = n;
+        p.lineCount = lines;
+        p.baseValue = base;
         for (int k = 0; k < lines; ++k)
             if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
         if (i == 0) {
             p.ResetValueRange();
+            p.barCount = n;
+            p.lineCount = lines;
+            p.baseValue = base;
             const double k0 = n > 0 ? (minutePeriod ? minuteShown[first].close : dailyShown[first].close) : 0;
             if (nOverlays > 0 && k0 != 0) {
                 const double rmax = std::max((hi - k0) / k0, overlayHigh);
