@@ -273,7 +273,7 @@ bool corvaneHistoryChart::CancelAllSubscribe() {
 
 int corvaneHistoryChart::ResetSelfData() {
     dailyCount = minuteCount = shownCount = previousShown = 0;
-    firstVisible = 0;
+    firstVisible = -1;   // a new instrument opens at its newest bars
     cursorBar = intervalStart = intervalEnd = -1;
     dailySource.Zero();
     dailyShown.Zero();

@@ -18,6 +18,7 @@
 #include "quordatacache.h"
 #include "quorfinancedata.h"
 #include "quormessages.h"
+#include "screenshot.h"
 #include "testkit.h"
 #include "unique_handle.h"
 
@@ -76,8 +77,8 @@ protected:
         DrainSubscriptions();
     }
 
-    void CreateChart() {
-        chartWnd_ = ::CreateWindowExW(0, kHistoryChartClass, L"history", WS_CHILD | WS_VISIBLE, 0, 0, 900, 600, host_,
+    void CreateChart(int w = 900, int h = 600) {
+        chartWnd_ = ::CreateWindowExW(0, kHistoryChartClass, L"history", WS_CHILD | WS_VISIBLE, 0, 0, w, h, host_,
                                       nullptr, nullptr, nullptr);
         chart_ = static_cast<corvaneHistoryChart*>(quorModuleWnd::FromHandle(chartWnd_));
         ASSERT_NE(chart_, nullptr);
@@ -394,6 +395,74 @@ TEST_F(HistoryChartLive, DrawingsKeepPricesAboveTenThousand) {
     EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[0], 12345.678);
     EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[1], 98765.432);
     EXPECT_EQ(chart_->dailyShown[(int)chart_->drawings()[0].position[0]].date, firstDate);
+}
+
+// A stock of the simulated universe with an ex-right event within the last months.
+const quotesim::Instrument* StockWithRecentEvent(const quotesim::Universe& u, int32_t after) {
+    for (uint32_t at : u.Market(0)) {
+        const quotesim::Instrument& in = u.at(at);
+        if (in.type != 0) continue;
+        for (const quotesim::ExRight& e : in.events)
+            if (e.date > after && e.date < after + 300) return &in;
+    }
+    return nullptr;
+}
+
+TEST_F(HistoryChartLive, Screenshots) {
+    DestroyChart();
+    CreateChart(1000, 640);
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    chart_->ResetData(0, 1);
+    EXPECT_TRUE(testkit::SaveDocsScreenshot(chartWnd_, L"history_daily", testkit::ShotArea::kClient));
+
+    // 前复权 across a dividend: the seeds the store serves, as the session would set them.
+    const quotesim::Instrument* in = StockWithRecentEvent(server_.universe(), 20260801);
+    ASSERT_NE(in, nullptr);
+    std::vector<tagStockSeedData> seeds;
+    for (const quotesim::ExRight& e : in->events) {
+        tagStockSeedData s{};
+        s.market = in->market;
+        memcpy(s.code, in->code, sizeof s.code);
+        s.date = e.date;
+        s.forwardStep = e.forwardStep;
+        s.backwardStep = e.forwardStep > 0 ? 1 / e.forwardStep : 1;
+        seeds.push_back(s);
+    }
+    _dataFinance->setStockSeed(seeds.data(), (int)seeds.size());
+    const tagStockBaseIndex split = Record(in->market, in->code);
+    Snapshot(split);
+    Show(split);
+    ASSERT_TRUE(DailyLoaded(split));
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdAdjustFirst, 0);   // unadjusted first: the drop shows
+    const int32_t rawClose = chart_->dailyShown[0].close;
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdAdjustFirst + 1, 0);
+    EXPECT_LT(chart_->dailyShown[0].close, rawClose) << "earlier prices scaled down by the later events";
+    EXPECT_TRUE(testkit::SaveDocsScreenshot(chartWnd_, L"history_forward_adjusted", testkit::ShotArea::kClient));
+
+    // Five-minute bars.
+    Show(stock);
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPeriodFirst + 8, 0);
+    ASSERT_TRUE(MinutesLoaded());
+    EXPECT_GT(chart_->shownCount, 40);
+    EXPECT_TRUE(testkit::SaveDocsScreenshot(chartWnd_, L"history_5min", testkit::ShotArea::kClient));
+
+    // Two overlays over the daily chart.
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPeriodFirst, 0);
+    for (const char* code : {"600004", "600006"}) {
+        const tagStockBaseIndex o = Record(0, code);
+        Snapshot(o);
+        ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(o)), 1);
+        ASSERT_TRUE(DailyLoaded(o));
+    }
+    chart_->ResetData(1, 1);
+    ASSERT_EQ(chart_->overlays.size(), 2u);
+    EXPECT_EQ(chart_->panes[0].overlayCount, 2);
+    EXPECT_NE(chart_->panes[0].valueLabels[0].right[0], 0);
+    EXPECT_NE(wcschr(chart_->panes[0].valueLabels[0].right, L'%'), nullptr) << "percent labels with overlays";
+    EXPECT_TRUE(testkit::SaveDocsScreenshot(chartWnd_, L"history_overlays", testkit::ShotArea::kClient));
 }
 
 }  // namespace
