@@ -251,6 +251,7 @@ private:
     quor::unique_hpen crossPen_;
     CToolTipControlEx* tooltip_ = nullptr;                     // owned; the bar tooltip
     int tooltipBar_ = -1;
+    int drawingsStale_ = 1;                                     // the drawings file is read at the next rebuild
     void LayoutPanes(int width, int height);
     void BuildPanes();
     void MakeValueLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);

@@ -540,8 +540,8 @@ void corvaneHistoryChart::OnPeriodMinuteAnswer(char* block) {
 
 int corvaneHistoryChart::SourceToShowData(const tagStockBaseIndex* stock, const tagHistoryData* bars,
                                           tagHistoryData* out, long& count, long& outCount) {
-    if (out) memset(out, 0, sizeof(tagHistoryData) * (size_t)kBarCapacity);
     if (count < 1 || !stock) {
+        if (out) memset(out, 0, sizeof(tagHistoryData) * (size_t)kBarCapacity);
         outCount = 0;
         return 1;
     }
@@ -552,8 +552,8 @@ int corvaneHistoryChart::SourceToShowData(const tagStockBaseIndex* stock, const 
 
 int corvaneHistoryChart::SourceToShowData(const tagStockBaseIndex* stock, const tagMinuteDataBase* bars,
                                           tagMinuteDataBase* out, long& count, long& outCount) {
-    if (out) memset(out, 0, sizeof(tagMinuteDataBase) * (size_t)kBarCapacity);
     if (count < 1 || !stock) {
+        if (out) memset(out, 0, sizeof(tagMinuteDataBase) * (size_t)kBarCapacity);
         outCount = 0;
         return 1;
     }
@@ -602,14 +602,16 @@ int corvaneHistoryChart::AlignOverlayShowData(Overlay& ov) {
     if (minutePeriod) {
         long n = ov.index.minuteCount, shown = 0;
         if (n < 1 || ov.minuteShown.empty()) return 0;
-        std::vector<tagMinuteDataBase> scratch((size_t)kBarCapacity);
+        thread_local std::vector<tagMinuteDataBase> scratch;
+        scratch.resize((size_t)kBarCapacity);
         shown = ShowMinute(StockMarket(r), ov.minute.data(), (int)n, periodValue, SeedsOf(r), fuquan, scratch.data(),
                            kBarCapacity);
         ov.alignedCount = AlignMinute(minuteShown.data(), shownCount, scratch.data(), (int)shown, ov.minuteShown.data());
     } else {
         long n = ov.index.barCount, shown = 0;
         if (n < 1 || ov.dailyShown.empty()) return 0;
-        std::vector<tagHistoryData> scratch((size_t)kBarCapacity);
+        thread_local std::vector<tagHistoryData> scratch;
+        scratch.resize((size_t)kBarCapacity);
         shown = ShowDaily(ov.daily.data(), (int)n, periodValue, SeedsOf(r), fuquan, scratch.data(), kBarCapacity);
         ov.alignedCount = AlignDaily(dailyShown.data(), shownCount, scratch.data(), (int)shown, ov.dailyShown.data());
     }
@@ -878,6 +880,7 @@ void corvaneHistoryChart::ResetData(int convert, int repaint) {
     (void)repaint;
     if (convert) {
         ++rebuilds;
+        drawingsStale_ = 1;
         long count = minutePeriod ? minuteCount : dailyCount, out = 0;
         if (minutePeriod) SourceToShowData(current, minuteSource.data(), minuteShown.data(), count, out);
         else SourceToShowData(current, dailySource.data(), dailyShown.data(), count, out);

@@ -393,9 +393,12 @@ void corvaneHistoryChart::BuildPanes() {
     const int n = windowCount;
     const int first = firstVisible;
     // Drawings come back from the file unless one is being placed.
+    // Their bar positions change only with the shown bars, so a scroll or zoom keeps them.
     quorChartDrawing* drawing = quorChartDrawing::Of(&panes[0]);
-    if (current && current->code[0] && drawing && !panes[0].placing && !drawing->m_bDrawing && !drawing->m_bThirdPoint) {
+    if (drawingsStale_ && current && current->code[0] && drawing && !panes[0].placing && !drawing->m_bDrawing &&
+        !drawing->m_bThirdPoint) {
         readPaintConfig();
+        drawingsStale_ = 0;
     }
     for (auto& o : outputs)
         if ((int)o.size() < std::max(1, shownCount)) o.assign((size_t)std::max(1, shownCount), 0.0);

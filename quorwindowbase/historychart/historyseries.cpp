@@ -118,16 +118,19 @@ int ShowDaily(const tagHistoryData* in, int count, int period, const tagFuquanIn
               tagHistoryData* out, int capacity) {
     if (!in || !out || count < 1 || capacity < 1) return 0;
     count = std::min(count, capacity);
-    std::vector<tagHistoryData> scratch(in, in + count);
-    AdjustDaily(scratch.data(), count, intervals, mode);
     static const int kDays[5] = {0, 7, 30, 90, 365};
     if (period > 100 && period <= 104) {
+        // One scratch per thread, kept: a rebuild converts several instruments.
+        thread_local std::vector<tagHistoryData> scratch;
+        scratch.assign(in, in + count);
+        AdjustDaily(scratch.data(), count, intervals, mode);
         int n = 0;
         // The conversion writes at most one bar per input bar, and out holds `count`.
         convert_daily_frequency(kDays[period - 100], scratch.data(), count, out, &n);
         return std::max(0, std::min(n, count));
     }
-    memcpy(out, scratch.data(), (size_t)count * sizeof(tagHistoryData));
+    if (out != in) memmove(out, in, (size_t)count * sizeof(tagHistoryData));
+    AdjustDaily(out, count, intervals, mode);
     return count;
 }
 
@@ -135,15 +138,17 @@ int ShowMinute(int market, const tagMinuteDataBase* in, int count, int period, c
                int mode, tagMinuteDataBase* out, int capacity) {
     if (!in || !out || count < 1 || capacity < 1) return 0;
     count = std::min(count, capacity);
-    std::vector<tagMinuteDataBase> scratch(in, in + count);
-    AdjustMinute(scratch.data(), count, intervals, mode);
     if (period > 1 && IsMinutePeriod(period)) {
+        thread_local std::vector<tagMinuteDataBase> scratch;
+        scratch.assign(in, in + count);
+        AdjustMinute(scratch.data(), count, intervals, mode);
         int n = capacity;
         uint8_t anchor = 1;
         convert_minute_frequency(market, period, scratch.data(), count, out, &n, &anchor, false);
         return std::max(0, std::min(n, capacity));
     }
-    memcpy(out, scratch.data(), (size_t)count * sizeof(tagMinuteDataBase));
+    if (out != in) memmove(out, in, (size_t)count * sizeof(tagMinuteDataBase));
+    AdjustMinute(out, count, intervals, mode);
     return count;
 }
 
