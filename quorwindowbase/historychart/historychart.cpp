@@ -30,8 +30,14 @@ corvaneHistoryChart::~corvaneHistoryChart() {
 }
 
 void corvaneHistoryChart::OnShowWindow(int show) {
-    if (!show) return;
-    GetDelayMinuteData();
+    if (!show) {
+        intervalStart = intervalEnd = -1;
+        if (statsWnd) ::ShowWindow(statsWnd, SW_HIDE);
+        return;
+    }
+    // A chart that left its instrument while hidden shows it again.
+    if (stopped_ && current && current->code[0])
+        ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 2);
     if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_CHART_PERIOD_CHANGED, (WPARAM)periodValue, 0);
 }
 

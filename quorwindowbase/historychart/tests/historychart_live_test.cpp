@@ -14,6 +14,7 @@
 #include "codec_payloads.h"
 #include "corvaneHistoryChart.h"
 #include "quorChartDrawing.h"
+#include "quorcharttitle.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quorfinancedata.h"
@@ -395,6 +396,39 @@ TEST_F(HistoryChartLive, DrawingsKeepPricesAboveTenThousand) {
     EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[0], 12345.678);
     EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[1], 98765.432);
     EXPECT_EQ(chart_->dailyShown[(int)chart_->drawings()[0].position[0]].date, firstDate);
+}
+
+TEST_F(HistoryChartLive, LivePushesUpdateTodaysBarAndTheTitle) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    testkit::RecorderWindow title;
+    chart_->titleBarWnd = title.hwnd();
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    const int count = chart_->dailyCount;
+    server_.PublishStep(600 * 30);   // half an hour later
+    const tagMARKETDATABase later = Snapshot(stock);
+    // The fan-out hands the chart a slot of the store's tick ring.
+    const tagItemIndex item = ((uint32_t)StockMarket(stock) << 14) | ((uint32_t)stock.listPos << 19) | 1;
+    const long slot = _dataQuote->cacheMktSnapshot(&item, later);
+    title.Clear();
+    ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, slot);
+    EXPECT_EQ(chart_->dailyCount, count) << "today's bar is replaced, not added";
+    EXPECT_EQ(chart_->dailySource[count - 1].close, later.last);
+    EXPECT_EQ(chart_->dailySource[count - 1].volume, later.volume);
+    ASSERT_TRUE(title.WaitFor(WM_CHART_TITLE_INFO));
+    auto* info = reinterpret_cast<tagChartTitleInfo*>(title.messages().back().lParam);
+    EXPECT_EQ(info->noQuote, 0);
+    EXPECT_EQ(info->direction, later.last > later.preClose ? 1 : later.last < later.preClose ? -1 : 0);
+    delete info;
+    // A hidden chart stops listening until it shows an instrument again.
+    ::ShowWindow(chartWnd_, SW_HIDE);
+    ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, slot);
+    EXPECT_EQ(chart_->dailyCount, 0) << "it left the instrument";
+    ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, slot);
+    EXPECT_EQ(chart_->dailyCount, 0) << "pushes are ignored until it is shown again";
+    ::ShowWindow(chartWnd_, SW_SHOW);   // shown again: the instrument comes back
+    ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->dailyCount == count; }));
 }
 
 // A stock of the simulated universe with an ex-right event within the last months.
