@@ -215,6 +215,9 @@ private:
     Overlay* FindOverlay(const tagStockBaseIndex& stock);
     Overlay* FindOverlay(const std::string& stockKey);
     bool IsCurrent(const tagStockBaseIndex& stock) const;
+    // An answer's instrument in the code lists, when it is this chart's.
+    bool OwnAnswer(int market, const char* code, tagStockBaseIndex* record) const;
+    void ClearBars();
     long LastTradeDate(int market) const;
     void SendHistoryRequest(const tagStockBaseIndex& stock, int32_t firstDate);
     void StoreMinuteDay(const tagStockBaseIndex& stock, long date, std::vector<tagMinuteDataBase> day);

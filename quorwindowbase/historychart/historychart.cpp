@@ -151,6 +151,15 @@ LRESULT corvaneHistoryChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         for (int i = 0; i < paneCount; ++i) visibleCapacity = VisibleCapacityOf(i);
         ResetData(0, 1);
         return 0;
+    case WM_KINFO_SHOW:
+        if (wParam == 0) {
+            panes[0].HideKInfo();
+        } else if (crossOn && cursorBar >= 0 && shownCount > 0) {
+            const int bar = std::min(firstVisible + cursorBar, shownCount - 1);
+            panes[0].UpdateKInfo(bar, TooltipText(bar, -1).c_str());
+            DrawAllChart(1);
+        }
+        return 0;
     case UWM_PANE_VALUE_QUERY:
         if (wParam) {
             double* position = reinterpret_cast<double*>(wParam);

@@ -101,7 +101,8 @@ LRESULT corvaneHistoryChart::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     if (id >= kCmdStyleFirst && id <= kCmdStyleLast) {
         mainStyle = 201 + (int)(id - kCmdStyleFirst);
-        panes[0].paneKind = mainStyle;
+        // 204 is kept as a setting; the pane keeps drawing as it did.
+        if (mainStyle != 204) panes[0].paneKind = mainStyle;
         SaveInt(L"maintype", mainStyle);
         ResetData(0, 1);
         return 1;

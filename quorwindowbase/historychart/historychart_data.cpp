@@ -72,6 +72,11 @@ int corvaneHistoryChart::getNextTradeDate(int market, long date) {
     return out == date ? -1 : (int)out;
 }
 
+bool corvaneHistoryChart::OwnAnswer(int market, const char* code, tagStockBaseIndex* record) const {
+    return _dataQuote && _dataQuote->GetIndexAnsi(market, code, *record) == 1 &&
+           IsSelfReciveData(StockKey(*record).c_str());
+}
+
 bool corvaneHistoryChart::IsSelfReciveData(const char* key) const {
     if (!key || !current || !current->code[0]) return false;
     if (_stricmp(key, StockKey(*current).c_str()) == 0) return true;
@@ -203,9 +208,7 @@ void corvaneHistoryChart::OnHistoryAnswer(char* block) {
     const size_t size = block ? (size_t)quor_memory_size(block) : 0;
     HistoryAnswer answer;
     tagStockBaseIndex record{};
-    if (!ParseHistoryAnswer(block, size, &answer) || !_dataQuote ||
-        _dataQuote->GetIndexAnsi(answer.market, answer.code, record) != 1 ||
-        !IsSelfReciveData(StockKey(record).c_str())) {
+    if (!ParseHistoryAnswer(block, size, &answer) || !OwnAnswer(answer.market, answer.code, &record)) {
         quor_memory_release(block);
         return;
     }
@@ -271,18 +274,22 @@ bool corvaneHistoryChart::CancelAllSubscribe() {
     return true;
 }
 
-int corvaneHistoryChart::ResetSelfData() {
+void corvaneHistoryChart::ClearBars() {
     dailyCount = minuteCount = shownCount = previousShown = 0;
-    firstVisible = -1;   // a new instrument opens at its newest bars
-    cursorBar = intervalStart = intervalEnd = -1;
     dailySource.Zero();
     dailyShown.Zero();
     minuteSource.Zero();
     minuteShown.Zero();
     mainDays_.clear();
     asked_.clear();
-    complete_.clear();
     pendingMinute_ = 0;
+}
+
+int corvaneHistoryChart::ResetSelfData() {
+    ClearBars();
+    firstVisible = -1;   // a new instrument opens at its newest bars
+    cursorBar = intervalStart = intervalEnd = -1;
+    complete_.clear();
     tradeDate = current ? (int)LastTradeDate(StockMarket(*current)) : 0;
     return 0;
 }
@@ -293,14 +300,7 @@ int corvaneHistoryChart::OnLeaveCurrentWnd() {
     for (int i = 0; i < kMaxPanes; ++i)
         if (quorChartDrawing* d = quorChartDrawing::Of(&panes[i])) d->DrawGDI_RemoveAll();
     CancelAllSubscribe();
-    dailyCount = minuteCount = shownCount = previousShown = 0;
-    dailySource.Zero();
-    dailyShown.Zero();
-    minuteSource.Zero();
-    minuteShown.Zero();
-    mainDays_.clear();
-    asked_.clear();
-    pendingMinute_ = 0;
+    ClearBars();
     for (auto& [seq, ov] : overlays) {
         ov.daily.Zero();
         ov.dailyShown.Zero();
@@ -497,9 +497,7 @@ void corvaneHistoryChart::OnPeriodMinuteAnswer(char* block) {
     const size_t size = block ? (size_t)quor_memory_size(block) : 0;
     PeriodAnswer answer;
     tagStockBaseIndex record{};
-    if (!ParsePeriodAnswer(block, size, &answer) || !_dataQuote ||
-        _dataQuote->GetIndexAnsi(answer.market, answer.code, record) != 1 ||
-        !IsSelfReciveData(StockKey(record).c_str())) {
+    if (!ParsePeriodAnswer(block, size, &answer) || !OwnAnswer(answer.market, answer.code, &record)) {
         quor_memory_release(block);
         return;
     }
@@ -766,20 +764,7 @@ void corvaneHistoryChart::deletePanitConfig() {
 // ---- showing an instrument and live pushes --------------------------------------------------------------------
 
 void corvaneHistoryChart::PostTitle(const tagStockBaseIndex& stock, const tagMARKETDATABase* snapshot) {
-    if (!titleBarWnd) return;
-    tagChartTitleInfo* info = new tagChartTitleInfo{};
-    memcpy(info->name, stock.wname, sizeof info->name - sizeof(wchar_t));
-    memcpy(info->code, stock.wcode, sizeof stock.wcode);
-    if (snapshot) {
-        const minutechart::TitleNumbers t =
-            minutechart::TitleFromPrices(snapshot->last, snapshot->preClose, StockPriceDecimals(stock));
-        info->direction = t.direction;
-        info->change = t.change;
-        info->changeRatio = t.changeRatio;
-    } else {
-        info->noQuote = 1;
-    }
-    if (!::PostMessageW(titleBarWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info))) delete info;
+    minutechart::PostTitleRecord(titleBarWnd, stock, snapshot);
 }
 
 void corvaneHistoryChart::LoadInstrument() {

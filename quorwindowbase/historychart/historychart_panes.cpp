@@ -111,7 +111,7 @@ void corvaneHistoryChart::InitHistoryChart(int number, int save, int single, int
         p.dataKind = minutePeriod ? kPaneDataMinute : kPaneDataDaily;
         p.period = periodValue;
     }
-    panes[0].paneKind = mainStyle;
+    panes[0].paneKind = mainStyle == 204 ? 201 : mainStyle;
     panes[0].InitFirstToolTip();
     panes[0].InitSecondToolTip();
     OnEnvReset();
@@ -445,6 +445,8 @@ void corvaneHistoryChart::BuildPanes() {
             for (auto& [seq, ov] : overlays) {
                 if (slot >= kChartOverlayMax) break;
                 tagPaneBarBuffers& buf = p.PaneBarBuffers[slot];
+                // Slot colours move up when an overlay before them goes.
+                if (p.GetLineColor(kPenSecondFirst + slot) != ov.colour) p.SetPen(kPenSecondFirst + slot, ov.colour, 1, PS_SOLID);
                 if (minutePeriod) {
                     if (buf.sourceMinute) memset(buf.sourceMinute, 0, sizeof(tagMinuteDataBase) * (size_t)n);
                     if (buf.shownMinute) memset(buf.shownMinute, 0, sizeof(tagMinuteDataBase) * (size_t)n);
@@ -468,33 +470,23 @@ void corvaneHistoryChart::BuildPanes() {
                     const double r = (m + (v - base) / base * m) * 10;
                     return (int32_t)std::max(-2147483648.0, std::min(2147483647.0, r));
                 };
-                for (int k = 0; k < n && first + k < ov.alignedCount; ++k) {
-                    if (minutePeriod) {
-                        const tagMinuteDataBase& src = ov.minuteShown[first + k];
-                        if (buf.sourceMinute) buf.sourceMinute[k] = src;
-                        if (!buf.shownMinute || src.close == 0) continue;
-                        tagMinuteDataBase r = src;
+                auto rescale = [&](auto* source, auto* shown, const auto* bars) {
+                    for (int k = 0; k < n && first + k < ov.alignedCount; ++k) {
+                        const auto& src = bars[first + k];
+                        if (source) source[k] = src;
+                        if (!shown || src.close == 0) continue;
+                        auto r = src;
                         r.open = scale(src.open);
                         r.high = scale(src.high);
                         r.low = scale(src.low);
                         r.close = scale(src.close);
-                        buf.shownMinute[k] = r;
-                        overlayHigh = std::max(overlayHigh, (src.high - base) / base);
-                        if (src.low > 0) overlayLow = std::min(overlayLow, (src.low - base) / base);
-                    } else {
-                        const tagHistoryData& src = ov.dailyShown[first + k];
-                        if (buf.sourceDaily) buf.sourceDaily[k] = src;
-                        if (!buf.shownDaily || src.close == 0) continue;
-                        tagHistoryData r = src;
-                        r.open = scale(src.open);
-                        r.high = scale(src.high);
-                        r.low = scale(src.low);
-                        r.close = scale(src.close);
-                        buf.shownDaily[k] = r;
+                        shown[k] = r;
                         overlayHigh = std::max(overlayHigh, (src.high - base) / base);
                         if (src.low > 0) overlayLow = std::min(overlayLow, (src.low - base) / base);
                     }
-                }
+                };
+                if (minutePeriod) rescale(buf.sourceMinute, buf.shownMinute, ov.minuteShown.data());
+                else rescale(buf.sourceDaily, buf.shownDaily, ov.dailyShown.data());
                 ++slot;
             }
         }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "minutefiles.h"
 #include "quorIni.h"
 #include "quordatacache.h"
 #include "quorpathcheck.h"
@@ -30,15 +31,6 @@ std::wstring Widen(const std::string& text) {
     return out;
 }
 
-std::string Narrow(const wchar_t* text) {
-    std::string out;
-    for (; *text; ++text) {
-        if (*text > 0x7F) return {};   // keys are digits, "_" and codes of the code lists
-        out += (char)*text;
-    }
-    return out;
-}
-
 const wchar_t* const kDateKeys[3] = {L"startDate", L"endDate", L"extDate"};
 const wchar_t* const kTimeKeys[3] = {L"startTradeTime", L"endTradeTime", L"extTradeTime"};
 const wchar_t* const kPriceKeys[3] = {L"startPrice", L"endPrice", L"extPrice"};
@@ -53,27 +45,11 @@ const wchar_t* HisOverlaySection(int category) {
 }
 
 std::vector<std::string> ReadHisOverlayKeys(int category, const wchar_t* file) {
-    std::vector<std::string> keys;
-    const wchar_t* section = HisOverlaySection(category);
-    if (!section || !file || !*file) return keys;
-    for (int k = 1; k <= 5; ++k) {
-        wchar_t name[16], value[21] = {};
-        swprintf(name, 16, L"stock%d", k);
-        quorReadString(section, name, L"", value, 21, file);
-        std::string key = Narrow(value);
-        if (!key.empty()) keys.push_back(key);
-    }
-    return keys;
+    return minutechart::ReadOverlayKeysIn(HisOverlaySection(category), file);
 }
 
 void WriteHisOverlayKeys(int category, const std::vector<std::string>& keys, const wchar_t* file) {
-    const wchar_t* section = HisOverlaySection(category);
-    if (!section || !file || !*file) return;
-    for (int k = 1; k <= 5; ++k) {
-        wchar_t name[16];
-        swprintf(name, 16, L"stock%d", k);
-        quorWriteString(section, name, (size_t)k <= keys.size() ? Widen(keys[(size_t)k - 1]).c_str() : L"", file);
-    }
+    minutechart::WriteOverlayKeysIn(HisOverlaySection(category), keys, file);
 }
 
 COLORREF OverlayColour(int k) { return kOverlayColours[k >= 0 && k < 5 ? k : 0]; }

@@ -84,34 +84,33 @@ int32_t AdjustPrice(int32_t price, double factor) {
     return (int32_t)v;
 }
 
-void AdjustDaily(tagHistoryData* bars, int count, const tagFuquanIndex* intervals, int mode) {
+namespace {
+
+// The prices of a bar that an adjustment scales.
+void ScalePrices(tagHistoryData& b, double f) {
+    for (int32_t* p : {&b.preClose, &b.open, &b.high, &b.low, &b.close}) *p = AdjustPrice(*p, f);
+}
+void ScalePrices(tagMinuteDataBase& b, double f) {
+    for (int32_t* p : {&b.open, &b.high, &b.low, &b.close, &b.refPrice}) *p = AdjustPrice(*p, f);
+}
+
+template <class Bar>
+void Adjust(Bar* bars, int count, const tagFuquanIndex* intervals, int mode, int minute) {
     if (!bars || count < 1 || (mode != kAdjustForward && mode != kAdjustBackward)) return;
-    ForEachInterval(bars, count, intervals, 0, [&](long first, long last, const tagFuquanIndex* node) {
+    ForEachInterval(bars, count, intervals, minute, [&](long first, long last, const tagFuquanIndex* node) {
         const double f = Factor(node, mode);
-        for (long k = first; k <= last; ++k) {
-            tagHistoryData& b = bars[k];
-            b.preClose = AdjustPrice(b.preClose, f);
-            b.open = AdjustPrice(b.open, f);
-            b.high = AdjustPrice(b.high, f);
-            b.low = AdjustPrice(b.low, f);
-            b.close = AdjustPrice(b.close, f);
-        }
+        for (long k = first; k <= last; ++k) ScalePrices(bars[k], f);
     });
 }
 
+}  // namespace
+
+void AdjustDaily(tagHistoryData* bars, int count, const tagFuquanIndex* intervals, int mode) {
+    Adjust(bars, count, intervals, mode, 0);
+}
+
 void AdjustMinute(tagMinuteDataBase* bars, int count, const tagFuquanIndex* intervals, int mode) {
-    if (!bars || count < 1 || (mode != kAdjustForward && mode != kAdjustBackward)) return;
-    ForEachInterval(bars, count, intervals, 1, [&](long first, long last, const tagFuquanIndex* node) {
-        const double f = Factor(node, mode);
-        for (long k = first; k <= last; ++k) {
-            tagMinuteDataBase& b = bars[k];
-            b.open = AdjustPrice(b.open, f);
-            b.high = AdjustPrice(b.high, f);
-            b.low = AdjustPrice(b.low, f);
-            b.close = AdjustPrice(b.close, f);
-            b.refPrice = AdjustPrice(b.refPrice, f);
-        }
-    });
+    Adjust(bars, count, intervals, mode, 1);
 }
 
 int ShowDaily(const tagHistoryData* in, int count, int period, const tagFuquanIndex* intervals, int mode,

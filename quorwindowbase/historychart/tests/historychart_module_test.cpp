@@ -13,6 +13,7 @@
 #include "corvaneHistoryChart.h"
 #include "quorIni.h"
 #include "quorcalculation.h"
+#include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quorfinancedata.h"
 #include "quormessages.h"
@@ -242,6 +243,17 @@ std::vector<std::wstring> MenuTexts(HMENU menu) {
         out.push_back(text);
     }
     return out;
+}
+
+TEST_F(HistoryChartModule, WatchListCommands) {
+    if (!_commonData) _commonData = new quorCommonData();
+    swprintf(__optionalStockConfig__, MAX_PATH, L"%lswatch.txt", home_.path().c_str());
+    Create();
+    Load(10);
+    Command(kCmdWatchAdd);
+    EXPECT_EQ(_commonData->SearchOptStock("0_600000_0"), 1);
+    Command(kCmdWatchRemove);
+    EXPECT_EQ(_commonData->SearchOptStock("0_600000_0"), 0);
 }
 
 TEST_F(HistoryChartModule, ContextMenuByPane) {
