@@ -6,70 +6,42 @@ plain and in its selected form (a white ring around the arrow), 16 x 16, transpa
     draw_tools_art.py OUTPUT_FOLDER
 """
 import os
-import struct
 import sys
+
+# The framework's picture and icon writer serve here too (no byte-code left in the sources).
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "framework", "art"))
+from draw_framework_art import WHITE, save_ico, transparent_picture  # noqa: E402
 
 RED = (240, 40, 40)
 GREEN = (40, 200, 60)
-WHITE = (255, 255, 255)
-
-
-def blank():
-    return [[None] * 16 for _ in range(16)]
 
 
 def arrow(colour, up):
     """A broad arrow: a triangle head of 7 rows over a 4-pixel shaft, pointing up or down."""
-    p = blank()
-    rows = []
-    for row in range(7):               # the head, widening from the tip
-        half = row
-        rows.append((7 - half, 8 + half))
-    for row in range(7):               # the shaft
-        rows.append((6, 10))
+    p = transparent_picture(16, 16)
+    rows = [(7 - row, 8 + row) for row in range(7)] + [(6, 10)] * 7   # head widening from the tip, shaft
     for i, (x0, x1) in enumerate(rows):
         y = 1 + i if up else 14 - i
         for x in range(x0, x1 + 1):
-            if 0 <= x < 16:
-                p[y][x] = colour
+            p.put(x, y, colour)
     return p
 
 
 def selected(picture):
     """The selected form: every empty pixel next to the arrow turns white."""
-    out = [row[:] for row in picture]
+    out = transparent_picture(16, 16)
     for y in range(16):
         for x in range(16):
-            if picture[y][x] is not None:
+            if picture.alpha[y][x]:
+                out.put(x, y, picture.pixels[y][x])
                 continue
             for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
                 nx, ny = x + dx, y + dy
-                if 0 <= nx < 16 and 0 <= ny < 16 and picture[ny][nx] is not None:
-                    out[y][x] = WHITE
+                if 0 <= nx < 16 and 0 <= ny < 16 and picture.alpha[ny][nx]:
+                    out.put(x, y, WHITE)
                     break
     return out
-
-
-def save_ico(picture, path):
-    """One 32-bit image with its AND mask, so the icon draws alike with and without alpha."""
-    w = h = 16
-    xor = bytearray()
-    for y in range(h - 1, -1, -1):
-        for x in range(w):
-            c = picture[y][x]
-            xor += bytes((c[2], c[1], c[0], 255)) if c else b"\0\0\0\0"
-    mask = bytearray()
-    for y in range(h - 1, -1, -1):
-        row = bytearray(4)
-        for x in range(w):
-            if picture[y][x] is None:
-                row[x // 8] |= 0x80 >> (x % 8)
-        mask += row
-    info = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = info + xor + mask
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", w, h, 0, 0, 1, 32, len(image), 6 + 16)
-    with open(path, "wb") as f:
-        f.write(directory + image)
 
 
 def main():

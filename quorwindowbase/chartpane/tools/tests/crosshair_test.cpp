@@ -8,6 +8,7 @@
 #include "ChartCorssCursor.h"
 #include "quorBarHitTest.h"
 #include "quorChartBase.h"
+#include "drawtools_fixture.h"
 #include "testkit.h"
 #include "unique_handle.h"
 
@@ -56,9 +57,7 @@ TEST(ChartCorssCursor, DrawsWhiteLinesWhateverThePenColourAndRemembersThem) {
 TEST(ChartCorssCursor, RedrawPutsThePictureBackAndSkipsAPaneWithoutOne) {
     quor::unique_hpen pen(::CreatePen(PS_SOLID, 1, 0xFFFFFF));
     quorChartBase pane;
-    pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr);
-    pane.width = 300;
-    pane.height = 200;
+    drawtest::OpenPane(pane, 300, 200);
     ChartCorssCursor cursor;
     cursor.SetPen(pen.get());
     const POINT h0 = {60, 50}, h1 = {250, 50}, v0 = {100, 6}, v1 = {100, 186}, dot = {100, 50};
@@ -158,9 +157,7 @@ TEST(GetBarIndexByPoint, RepaintRequestInsteadOfPaintingAndTheArrowOnEntering) {
 
 TEST(GetBarIndexByPoint, PaneFormReadsThePanesLastPoint) {
     quorChartBase pane;
-    pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr);
-    pane.width = 600;
-    pane.height = 400;
+    drawtest::OpenPane(pane, 600, 400);
     pane.barWidth = 4;
     pane.barGap = 2;
     pane.barCount = 100;
@@ -200,7 +197,7 @@ TEST(CToolTipControlEx, DelaysByKindActiveFlagAndRepeatedRemoval) {
 
 TEST(CToolTipControlEx, PaneTooltipsAreTheChartControl) {
     quorChartBase pane;
-    pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr);
+    drawtest::OpenPane(pane, 300, 200);
     pane.InitFirstToolTip();
     auto* tip = dynamic_cast<CToolTipControlEx*>(pane.tooltips[0]);
     ASSERT_NE(nullptr, tip);

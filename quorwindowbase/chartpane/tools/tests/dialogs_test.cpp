@@ -13,6 +13,7 @@
 #include "drawtools_fixture.h"
 #include "quorcalculation.h"
 #include "testkit.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -28,6 +29,18 @@ tagQuorCalcFormula Formula(const wchar_t* name) {
     const tagQuorCalcFormula* f = quorCalc_GetFormula(name);
     EXPECT_NE(nullptr, f) << "the indicator table has it";
     return f ? *f : tagQuorCalcFormula{};
+}
+
+// The plain dialogs' controls draw only on the screen (not through WM_PRINT): their picture for
+// docs/screens is taken from the screen, where the serial test run keeps them on top.
+void SaveDialogPicture(HWND dialog, const wchar_t* name) {
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    RECT r;
+    ::GetWindowRect(dialog, &r);
+    testkit::DibSurface picture(r.right - r.left, r.bottom - r.top);
+    quor::unique_window_dc screen(nullptr);
+    ::BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), screen.get(), r.left, r.top, SRCCOPY);
+    EXPECT_TRUE(drawtest::SaveDocsPicture(picture, name));
 }
 
 void PressKey(HWND target, UINT key) {
@@ -50,6 +63,7 @@ TEST(ParamDlg_5, BoxesBeyondTheCountAreDisabledAndEnterConfirmsFromAnEditBox) {
             shown[i] = Text(h, IDC_PARAM_P1 + i);
             enabled[i] = ::IsWindowEnabled(::GetDlgItem(h, IDC_PARAM_P1 + i)) != FALSE;
         }
+        SaveDialogPicture(h, L"chart_param_dialog");
         ::SetDlgItemTextW(h, IDC_PARAM_P1, L"12");
         ::SetDlgItemTextW(h, IDC_PARAM_P2, L"24");
         HWND box = ::GetDlgItem(h, IDC_PARAM_P2);
@@ -152,6 +166,7 @@ TEST(CSetTextDialog, OkTakesTheTextAndTheBoxHoldsAtMost31Characters) {
         limit = ::SendMessageW(edit, EM_GETLIMITTEXT, 0, 0);
         style = ::GetWindowLongW(edit, GWL_STYLE);
         ::SetWindowTextW(edit, L"压力位\r\n第二行");
+        SaveDialogPicture(h, L"chart_text_dialog");
         ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     EXPECT_EQ(IDOK, dlg.DoModal());
@@ -176,9 +191,7 @@ TEST(TextTool, ThePanesDialogGivesTheTextAndALongerEntryIsCut) {
     };
     for (const Case& c : cases) {
         quorChartBase pane;
-        pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr);
-        pane.width = 600;
-        pane.height = 400;
+        drawtest::OpenPane(pane, 600, 400);
         pane.valueMax = 380;
         pane.drawingEnabled = 1;
         quorChartDrawing* tools = quorChartDrawing::Of(&pane);

@@ -15,6 +15,24 @@
 
 namespace drawtest {
 
+// Saves a picture for docs/screens as `name`.png when CORVANE_SCREENS_DIR names the folder
+// (scripts/screens); otherwise nothing. False only when a save fails.
+inline bool SaveDocsPicture(const testkit::DibSurface& picture, const wchar_t* name) {
+    const wchar_t* folder = _wgetenv(L"CORVANE_SCREENS_DIR");
+    if (!folder || !*folder) return true;
+    std::wstring path = folder;
+    if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
+    return testkit::SavePng(picture, path + name + L".png");
+}
+
+// Makes the pane's window: a hidden popup of the given client size.
+inline void OpenPane(quorChartBase& pane, int width, int height) {
+    pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, width, height, nullptr, nullptr);
+    pane.width = width;
+    pane.height = height;
+    pane.clientRect = RECT{0, 0, width, height};
+}
+
 // The tools with a text answered by the test instead of the dialog.
 struct ScriptedDrawing : quorChartDrawing {
     using quorChartDrawing::quorChartDrawing;
@@ -37,10 +55,7 @@ struct PaneFixture {
     quorDrawToolState palette;
 
     explicit PaneFixture(int kind = kPaneKindCandles, int width = 600, int height = 400) {
-        pane.CreateEx(0, nullptr, L"pane", WS_POPUP, 0, 0, width, height, nullptr, nullptr);
-        pane.width = width;
-        pane.height = height;
-        pane.clientRect = RECT{0, 0, width, height};
+        OpenPane(pane, width, height);
         pane.paneKind = kind;
         pane.barWidth = 4;
         pane.barGap = 2;

@@ -248,6 +248,21 @@ TEST(DrawTools, HandlesAreGrabbedDraggedAndDropped) {
     EXPECT_EQ(-1, f.tools->HitTestDrawHandle(A, -1));
 }
 
+TEST(DrawTools, CloseLinePaneWithAButtonHeldNeitherDragsNorMovesObjects) {
+    for (UINT flags : {0u, static_cast<UINT>(MK_LBUTTON)}) {
+        PaneFixture f(kPaneKindCloseLine);
+        Place(f, {kDrawSegment, A, B, {}, {}, ""});
+        f.Paint();
+        f.Down({A.x + 3, A.y - 2});   // grabs the start handle
+        ASSERT_EQ(1, f.tools->m_nDragHandle);
+        f.Clear();
+        f.Move({BarX(40), 100}, flags);
+        const bool held = flags != 0;
+        EXPECT_EQ(held ? 10.0 : 40.0, f.Object(0)->startPos) << flags;
+        EXPECT_EQ(held ? 1u : 0u, f.Posted(UWM_PANE_MOUSEMOVE)) << "the chart gets the drag instead";
+    }
+}
+
 TEST(DrawTools, DeleteKeyRemovesTheSelectionOrGoesToTheModule) {
     PaneFixture f;
     Place(f, {kDrawSegment, A, B, {}, {}, ""});
