@@ -307,6 +307,40 @@ TEST_F(HistoryChartModule, TheVisibleWindow) {
     EXPECT_EQ(chart_->windowCount, 50);
 }
 
+TEST_F(HistoryChartModule, WeeksOpenAtTheEndAndTimeLabelsFollowMonths) {
+    Create();
+    Load(300);
+    chart_->firstVisible = 0;
+    chart_->ResetData(0, 1);
+    Command(kCmdPeriodFirst + 1);
+    EXPECT_EQ(chart_->firstVisible, std::max(0, chart_->shownCount - chart_->visibleCapacity)) << "at the end";
+    Command(kCmdPeriodFirst);
+    // Daily bars at zoom 15: a label at each change of month, as two digits.
+    const quorChartBase& p = chart_->panes[0];
+    ASSERT_GT(p.timeLabelCount, 0);
+    for (int k = 0; k < p.timeLabelCount; ++k) {
+        const int bar = chart_->firstVisible + p.timeLabels[k].slot - 1;
+        const int month = chart_->dailyShown[bar].date / 100 % 100;
+        wchar_t expect[8];
+        swprintf(expect, 8, L"%02d", month);
+        EXPECT_STREQ(p.timeLabels[k].label, expect);
+        if (bar > chart_->firstVisible && k > 0) {
+            EXPECT_NE(chart_->dailyShown[bar - 1].date / 100 % 100, month) << "labelled where the month changes";
+        }
+    }
+}
+
+TEST_F(HistoryChartModule, MinuteHistoryBeforeTheAllowedDayOnlyRebuilds) {
+    Create();
+    Load(10);
+    chart_->earliestAllowed = 20241201;
+    const int rebuilds = chart_->rebuilds;
+    EXPECT_EQ(chart_->GetMinuteData_history(chart_->current, 20241130), 1);
+    EXPECT_EQ(chart_->rebuilds, rebuilds + 1);
+    EXPECT_EQ(chart_->pendingMinuteAnswers(), 0);
+    EXPECT_EQ(chart_->GetMinuteData_history(nullptr, 20241205), -1);
+}
+
 TEST_F(HistoryChartModule, ValueQueryIsClampedToTheBars) {
     Create();
     Load(500);
