@@ -319,6 +319,16 @@ LRESULT corvaneHistoryChart::OnPaneButtonUp() {
     tagPreiodCountInfo info{};
     const bool counted = Period_Count(info);
     if (intervalStatsFlag && counted && statsWnd) {
+        // Beside the mouse, kept inside the screen.
+        POINT at{};
+        ::GetCursorPos(&at);
+        RECT r{};
+        ::GetWindowRect(statsWnd, &r);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        const int screenW = ::GetSystemMetrics(SM_CXSCREEN), screenH = ::GetSystemMetrics(SM_CYSCREEN);
+        const int x = std::max(0, std::min((int)at.x + 12, screenW - w));
+        const int y = std::max(0, std::min((int)at.y + 12, screenH - h));
+        ::SetWindowPos(statsWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         ::SendMessageW(statsWnd, WM_INTERVAL_STATS, 0, reinterpret_cast<LPARAM>(&info));
         ::ShowWindow(statsWnd, SW_SHOWNA);
     }
