@@ -123,13 +123,13 @@ std::atomic<DWORD> g_retryWaitMs{3000};
 std::atomic<void (*)()> g_retryWaitStarted{nullptr};
 std::atomic<bool (*)(const char*, in_addr*)> g_resolver{nullptr};   // null: the system's lookup
 
-// What the thread posts by pointer lives in rings of static slots: a receiver that reads the
-// text or the reply late still finds it intact after the thread has moved on or ended.
+// Status texts are posted by pointer into a ring of static slots: a receiver that reads a text
+// late still finds it intact after the thread has moved on or ended. The re-login reply is a
+// block of its own that the receiver releases: a flapping line can never overwrite a reply that
+// waits in the queue.
 constexpr int kRingSlots = 16;
 wchar_t g_statusRing[kRingSlots][255];
 std::atomic<unsigned> g_statusNext{0};
-char g_reloginRing[kRingSlots][kLoginReplySize];
-std::atomic<unsigned> g_reloginNext{0};
 
 const wchar_t* kLoginTexts[] = {
     L"发现网络问题，请联系客服！",          // any code without its own text
@@ -308,10 +308,13 @@ private:
             PostStatus(connection_, QUOR_STATUS_CONNECTION_LOST, L" 用户重新登录失败，%s", LoginText(status));
             return Check::EndThread;
         }
-        char* copy = g_reloginRing[g_reloginNext.fetch_add(1) % kRingSlots];
-        memcpy(copy, reply, kLoginReplySize);
         PostStatus(connection_, QUOR_STATUS_CONNECTION_RESTORED, L"%s", L"用户重新登录成功。");
-        if (HWND main = g_mainFrame.load()) ::PostMessageW(main, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(copy));
+        if (char* copy = quor_memory_malloc((long)kLoginReplySize)) {
+            memcpy(copy, reply, kLoginReplySize);
+            HWND main = g_mainFrame.load();
+            if (!main || !::PostMessageW(main, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(copy)))
+                quor_memory_release(copy);
+        }
         keepAliveDue_ = true;   // the server hears from us at once after a re-login
         lossReported_ = false;
         return Check::Healthy;
