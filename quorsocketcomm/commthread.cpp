@@ -45,6 +45,10 @@ public:
         head_ = node;
         if (!tail_) tail_ = node;
     }
+    bool Empty() {
+        quor::scoped_lock lock(cs_);
+        return head_ == nullptr;
+    }
     RequestNode* PopFront() {
         quor::scoped_lock lock(cs_);
         RequestNode* node = head_;
@@ -232,10 +236,12 @@ void WaitBeforeRetry() {
 // (re-login after a reconnect) when one is due, the receipt of at most one frame, and the sending
 // of the keep-alive or of one queued request. A pass with nothing to do waits for a request, for
 // bytes on the socket or for the stop, so neither a request nor a reply waits on a timer.
-// A pass asks the socket for a frame only when one may be there: not right after a wait that
-// ended for a queued request while the socket had signalled nothing, and not right after a frame
-// was read (reading re-arms the readiness signal when more bytes wait). Each look at the socket is
-// a system call, and under Wine a round trip to the server that the request would wait behind.
+// A pass asks the socket for a frame only when one may be there and no wait would see it first:
+// not right after a wait that ended for a queued request while the socket had signalled nothing,
+// not after a frame was read or the last queued request sent (reading re-arms the readiness
+// signal when more bytes wait, and the pass that follows finds nothing to send and waits on it).
+// Each look at the socket is a system call, and under Wine a round trip to the server that a
+// request or a reply would wait behind.
 class CommLoop {
 public:
     explicit CommLoop(quorSocket* connection)
@@ -258,7 +264,9 @@ public:
                 }
             }
             if (SendKeepAliveOrNextRequest()) {
-                mayBeReadable_ = true;    // nobody has watched the socket meanwhile
+                // When another request goes out at once, the socket is looked at before it; else
+                // the wait that comes next watches the socket anyway.
+                mayBeReadable_ = !g_queue.Empty();
             } else if (received) {
                 mayBeReadable_ = false;   // the re-armed readiness signal tells whether more waits
             } else {
