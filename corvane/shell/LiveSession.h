@@ -78,8 +78,8 @@ public:
     // decoders, keep-alive, code lists, seeds, dividends, daily history, serial replies). Owns the
     // block in every case: it is queued, handed on or released, never leaked. Returns 0.
     LRESULT onServerResponse(WPARAM command, LPARAM block);
-    // WM_RELOGIN_REPLY: lParam points to the 557-byte login reply of an automatic re-login; the
-    // caller keeps it (and releases it when it is a block). Every market whose code-list version is unchanged is subscribed again
+    // WM_RELOGIN_REPLY: lParam points to the 557-byte login reply of an automatic re-login (a
+    // block that the main frame releases afterwards; this only reads it). Every market whose code-list version is unchanged is subscribed again
     // (action 2 to the tick and minute fan-out); a changed market is left to the keep-alive,
     // which reloads it. Returns 0.
     LRESULT onReloginReply(LPARAM reply);
