@@ -10,9 +10,9 @@
 #include "unique_handle.h"
 
 const FanOutKind kTickFanOut = {true, cmd_marketsubscribe, cmd_marketsubscribe, cmd_publishmarket, cmd_marketserial,
-                                &quor_popSubscribeHQTickData};
+                                &quor_popSubscribeHQTickData, &quor_hqticksubscribe_cs};
 const FanOutKind kMinuteFanOut = {false, cmd_minutesubscribe, cmd_minutesubscribe, cmd_publishminute,
-                                  cmd_minuteserial, &quor_popSubscribeHQMinuteData};
+                                  cmd_minuteserial, &quor_popSubscribeHQMinuteData, &quor_hqminutesubscribe_cs};
 
 namespace {
 
@@ -34,9 +34,9 @@ FanOutEnvironment FanOutEnvironment::Default() {
         quorSocketRequest(nullptr, command, const_cast<char*>(payload.data()), (unsigned long)payload.size(), 0);
     };
     env.post = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        // Only windows of this process: a handle from a subscription item is never trusted further.
-        return IsOwnWindow(window) && ::PostMessageW(window, message, wParam, lParam) != 0;
+        return ::PostMessageW(window, message, wParam, lParam) != 0;
     };
+    env.ownWindow = &IsOwnWindow;
     env.nowMs = [] { return (uint64_t)::GetTickCount64(); };
     return env;
 }
@@ -58,8 +58,16 @@ size_t SubscriptionFanOut::subscribers(const std::string& key) const {
 }
 
 void SubscriptionFanOut::Pass() {
-    tagSubscribeItem item;
-    while (m_kind.pop(item)) Apply(item);
+    {
+        // The decoder holds this lock for a whole payload: taking it once for the whole queue,
+        // rather than once per item, keeps the two threads from handing it back and forth. (The
+        // pop takes it again inside: a critical section lets its holder in.)
+        quor::scoped_lock lock(m_kind.queueLock);
+        tagSubscribeItem item;
+        while (m_kind.pop(item)) m_drained.push_back(item);
+    }
+    for (const tagSubscribeItem& item : m_drained) Apply(item);
+    m_drained.clear();
     FlushIfDue();
 }
 
@@ -85,7 +93,13 @@ void SubscriptionFanOut::Clear() {
     m_batch.clear();
 }
 
-bool SubscriptionFanOut::PostSlot(HWND window, WPARAM command, uint32_t slot) {
+// Posts to a subscriber unless it is gone or no longer a window of this process: false then.
+bool SubscriptionFanOut::PostSlot(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot) {
+    const uint64_t now = m_env.nowMs();
+    if (now - subscriber.checkedMs >= kOwnerCheckMs) {
+        if (!m_env.ownWindow(window)) return false;
+        subscriber.checkedMs = now;
+    }
     const UINT message = window == m_mainFrame ? WM_SUBSCRIBE_DATA_MAINFRAME : WM_SOCKET_DATA;
     return m_env.post(window, message, command, (LPARAM)slot);
 }
@@ -102,7 +116,7 @@ void SubscriptionFanOut::Deliver(const tagSubscribeItem& version) {
         const WPARAM command = version.kind == 1 ? m_kind.fullCommand : m_kind.updateCommand;
         Subscribers& windows = found->second;
         for (auto it = windows.begin(); it != windows.end();) {
-            if (it->first && !PostSlot(it->first, command, version.slot)) it = windows.erase(it);   // gone
+            if (it->first && !PostSlot(it->first, it->second, command, version.slot)) it = windows.erase(it);   // gone
             else ++it;
         }
         if (!windows.empty()) return;
@@ -120,21 +134,23 @@ void SubscriptionFanOut::Deliver(const tagSubscribeItem& version) {
 void SubscriptionFanOut::Subscribe(const tagSubscribeItem& item) {
     const std::string key = KeyOf(item);
     const HWND owner = HwndFromWire(item.owner);
-    const uint8_t flags = (uint8_t)((item.kind & 0xF) << 4 | (item.custom & 0xF));
+    // A window that is not ours is never taken in; a null owner stays silent.
+    if (owner && !m_env.ownWindow(owner)) return;
+    const Subscriber subscriber = {(uint8_t)((item.kind & 0xF) << 4 | (item.custom & 0xF)), m_env.nowMs()};
     auto found = m_subscribers.find(key);
     if (found == m_subscribers.end()) {
-        m_subscribers[key][owner] = flags;
+        m_subscribers[key][owner] = subscriber;
         m_states[key] = item;
         Append(item);
         return;
     }
-    found->second.emplace(owner, flags);
+    auto added = found->second.emplace(owner, subscriber).first;
     auto state = m_states.find(key);
     // A further subscriber gets what the first one already has (once there is something), unless
     // it asked not to.
     if (state != m_states.end() && state->second.slot != 0 && owner && item.custom == 0 &&
-        !PostSlot(owner, m_kind.fullCommand, state->second.slot))
-        found->second.erase(owner);
+        !PostSlot(owner, added->second, m_kind.fullCommand, state->second.slot))
+        found->second.erase(added);
 }
 
 void SubscriptionFanOut::Unsubscribe(const tagSubscribeItem& item) {
@@ -187,7 +203,7 @@ bool SubscriptionFanOut::RequestSerial(const tagSubscribeItem& state, int32_t ve
     int count = 0;
     for (const auto& entry : windows) {
         if (count == kSerialWindowLimit) break;
-        if (entry.first && (entry.second >> 4) != 0) listed[count++] = HwndToWire(entry.first);
+        if (entry.first && (entry.second.flags >> 4) != 0) listed[count++] = HwndToWire(entry.first);
     }
     if (count == 0) return false;
     // Tick request: market, code[15], version, count, windows[50] (224 bytes); the minute request

@@ -29,6 +29,7 @@ struct FanOutKind {
     uint32_t updateCommand;   // wParam of an update: 0x20003 / 0x20016
     uint32_t serialCommand;   // 0x20031 / 0x20032
     bool (*pop)(tagSubscribeItem&);
+    CRITICAL_SECTION* queueLock;   // the queue's lock, held once around a whole drain
 };
 extern const FanOutKind kTickFanOut;
 extern const FanOutKind kMinuteFanOut;
@@ -38,9 +39,12 @@ extern const FanOutKind kMinuteFanOut;
 struct FanOutEnvironment {
     // quorSocketRequest(window 0, command, payload, length, 0).
     std::function<void(uint32_t command, const std::string& payload)> send;
-    // PostMessage to a window of this process that is alive; false when it is not (it is then
-    // dropped from every instrument).
+    // PostMessage; false when it fails (the window is gone and is dropped from the instrument).
     std::function<bool(HWND window, UINT message, WPARAM wParam, LPARAM lParam)> post;
+    // True for a live window of this process. Asked when a window subscribes and again at most
+    // once a second per subscription, so that a handle that came to name another process's
+    // window never gets a slot number it would take for a pointer.
+    std::function<bool(HWND window)> ownWindow;
     std::function<uint64_t()> nowMs;
     static FanOutEnvironment Default();
 };
@@ -48,6 +52,7 @@ struct FanOutEnvironment {
 constexpr size_t kBatchCapacity = 5000;
 constexpr uint64_t kBatchWindowMs = 100;
 constexpr int kSerialWindowLimit = 50;
+constexpr uint64_t kOwnerCheckMs = 1000;
 
 class SubscriptionFanOut {
 public:
@@ -69,7 +74,11 @@ public:
     static std::string KeyOf(const tagSubscribeItem& item);
 
 private:
-    using Subscribers = std::map<HWND, uint8_t>;   // window -> flags (high nibble serial, low nibble byte 21)
+    struct Subscriber {
+        uint8_t flags;         // high nibble: wants serial data; low nibble: byte 21 of its item
+        uint64_t checkedMs;    // when the window was last found to be ours
+    };
+    using Subscribers = std::map<HWND, Subscriber>;
 
     void Deliver(const tagSubscribeItem& version);
     void Subscribe(const tagSubscribeItem& item);
@@ -78,8 +87,9 @@ private:
     void Append(const tagSubscribeItem& item);
     void Send(std::vector<tagSubscribeItem>& items);
     void SendBatch();
-    bool PostSlot(HWND window, WPARAM command, uint32_t slot);
+    bool PostSlot(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
     bool RequestSerial(const tagSubscribeItem& state, int32_t version, const Subscribers& windows);
+    std::vector<tagSubscribeItem> m_drained;   // one pass's items, taken under one lock
 
     const FanOutKind& m_kind;
     HWND m_mainFrame;

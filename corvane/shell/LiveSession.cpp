@@ -214,7 +214,9 @@ LRESULT LiveSession::onServerResponse(WPARAM command, LPARAM block) {
 
 LRESULT LiveSession::onReloginReply(LPARAM reply) {
     const char* login = reinterpret_cast<const char*>(reply);
-    if (!login || !_dataQuote) return 0;
+    const long size = quor_memory_size(login);
+    // Reads the market versions (bytes 8..127); a block too short for a login reply is not one.
+    if (!login || !_dataQuote || (size >= 0 && size < (long)kLoginReplySize)) return 0;
     for (int m = 0; m < kQuorMarketSlots; ++m) {
         uint32_t version;
         memcpy(&version, login + 8 + 4 * m, 4);

@@ -8,7 +8,7 @@
 //   construction        LiveSession m_live;            (no threads yet)
 //   WM_CREATE           m_live.setHooks({...}); m_live.startWorkerThreads(m_hWnd);
 //   WM_SOCKET_DATA      return m_live.onServerResponse(wParam, lParam);   (takes the block)
-//   WM_RELOGIN_REPLY    return m_live.onReloginReply(lParam);             (subscribes again)
+//   WM_RELOGIN_REPLY    m_live.onReloginReply(lParam); then release the block (subscribes again)
 //   destruction         quorSocketExit(); m_live.stopWorkerThreads();     (then delete the stores)
 // The communication library owns the four subscription locks; nobody here creates or deletes them.
 //

@@ -40,6 +40,7 @@ protected:
             posted.push_back({w, m, wp, lp});
             return true;
         };
+        env.ownWindow = [this](HWND w) { return !dead.count(w) && !foreign.count(w); };
         env.nowMs = [this] { return now; };
         return env;
     }
@@ -82,7 +83,8 @@ protected:
 
     std::vector<Sent> sent;
     std::vector<Posted> posted;
-    std::set<HWND> dead;
+    std::set<HWND> dead;      // PostMessage fails
+    std::set<HWND> foreign;   // a window, but another process's
     uint64_t now = 1000;
 };
 
@@ -176,6 +178,22 @@ TEST_F(FanOutTest, DeadWindowsAreDroppedAndAnUnwantedInstrumentIsUnsubscribed) {
     EXPECT_STREQ(items[0].code, "AUT+D");
     EXPECT_EQ(items[1].action, 0);
     EXPECT_STREQ(items[1].code, "XAGUSD");
+}
+
+TEST_F(FanOutTest, OnlyWindowsOfThisProcessGetSlots) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    foreign.insert(W(7));
+    fan.Apply(Sub(7, "AUT+D", W(7)));
+    EXPECT_EQ(fan.subscribers("7_AUT+D"), 0u) << "never taken in";
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Version(7, "AUT+D", 1, 10));
+    ASSERT_EQ(posted.size(), 1u);
+    // The handle comes to name another process's window: noticed within a second, then dropped.
+    foreign.insert(W(1));
+    now += kOwnerCheckMs;
+    fan.Apply(Version(7, "AUT+D", 2, 11));
+    EXPECT_EQ(posted.size(), 1u);
+    EXPECT_EQ(fan.subscribers("7_AUT+D"), 0u);
 }
 
 TEST_F(FanOutTest, AFullBatchGoesOutAtOnce) {

@@ -30,14 +30,6 @@
 
 namespace {
 
-struct WinSock {
-    WinSock() {
-        WSADATA d;
-        WSAStartup(MAKEWORD(2, 2), &d);
-    }
-    ~WinSock() { WSACleanup(); }
-};
-
 // Subscription items of the server's received batches for one key.
 int ItemsFor(const std::vector<quotesim::Frame>& frames, uint32_t command, int market, const char* code, uint8_t action) {
     int n = 0;
@@ -70,7 +62,7 @@ protected:
         ASSERT_TRUE(server.Start());
         static const quorSocketTestHooks hooks = {nullptr, 20, nullptr, nullptr};
         quorSocketSetTestHooks(&hooks);
-        ASSERT_TRUE(LogIn());
+        ASSERT_TRUE(LogInConnected(_mySocket, server.port()));
         baselineBlocks = LiveBlocks();
         frame = std::make_unique<testkit::RecorderWindow>();
         frame->onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) -> LRESULT {
@@ -80,7 +72,10 @@ protected:
             }
             if (msg == WM_RELOGIN_REPLY) {
                 *handled = true;
-                return session.onReloginReply(lParam);
+                session.onReloginReply(lParam);
+                char* reply = reinterpret_cast<char*>(lParam);
+                if (quor_memory_size(reply) >= 0) quor_memory_release(reply);   // a block the frame owns
+                return 0;
             }
             return 0;
         };
@@ -98,25 +93,6 @@ protected:
         _mySocket.close();
         quorSocketSetTestHooks(nullptr);
         server.Stop();
-    }
-    bool LogIn() {
-        QuietHost host;
-        LoginProgress progress;
-        quor::unique_event cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        buildLoginRequest(_mySocket.m_login, kVisitorUser, kVisitorPassword);
-        tagNetConnInfo info = {};
-        strcpy(info.host, "127.0.0.1");
-        info.port = server.port();
-        SocketExchange exchange(_mySocket, nullptr);
-        LoginJob job;
-        job.host = &host;
-        job.progress = &progress;
-        job.cancelEvent = cancel.get();
-        job.request = _mySocket.m_login;
-        job.server = &exchange;
-        job.connect = [&] { return _mySocket.connect_server(&info) != 0; };
-        loginSessionRoutine(job);
-        return progress.Succeeded();
     }
     // Blocks of the memory library in use, less the connection's own two buffers.
     static long LiveBlocks() {
@@ -142,7 +118,7 @@ protected:
             timeoutMs);
     }
 
-    WinSock winsock;
+    WinSockScope winsock;
     ShellHome home;
     quotesim::Server server;
     LiveSession session;
@@ -252,9 +228,12 @@ TEST_F(LiveSessionTest, OneMarketReloadPerKeepAlive) {
     EXPECT_EQ(ReadU32(g_loginReply.data() + 8 + 4 * 7), newVersion7);
 
     // The market's instruments were subscribed again (action 4) and still tick.
+    // (The fan-out may take its queue after both reloads are through.)
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        return ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 0) >= 1 &&
+               ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 1) >= 2;
+    })) << "reset told the server, and the reload subscribed again";
     ASSERT_TRUE(WaitForTicks({"7_AUT+D"}));
-    EXPECT_GE(ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 0), 1) << "reset told the server";
-    EXPECT_GE(ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 1), 2) << "and the reload subscribed again";
     w.Clear();
     EXPECT_TRUE(PublishUntil({&w}, cmd_publishmarket));
 
@@ -275,26 +254,10 @@ TEST_F(LiveSessionTest, SeedChunksAreWrittenOnceAfterTheLast) {
     uint32_t zero = 0;
     quorSocketRequest(nullptr, cmd_activeping, &zero, 4, 0);
     auto statuses = [&](const std::wstring& text) {
-        int n = 0;
-        for (const auto& m : frame->messages()) {
-            if (m.msg != WM_STATUS_TEXT || m.wParam != QUOR_STATUS_COMMON_DATA || !_commonData) continue;
-            std::wstring title, shown;
-            unsigned long id;
-            if (_commonData->GetStatusSlot((int)m.lParam, title, shown, id) && shown == text) ++n;
-        }
-        return n;
+        const auto texts = live::StatusTexts(*frame);
+        return (int)std::count(texts.begin(), texts.end(), text);
     };
     const bool ended = testkit::PumpUntil([&] { return statuses(L"复权因子初始化结束:成功") >= 1; }, 15000);
-    if (!ended) {
-        for (const auto& m : frame->messages()) {
-            if (m.msg != WM_STATUS_TEXT) continue;
-            std::wstring title, shown;
-            unsigned long id = 0;
-            if (_commonData) _commonData->GetStatusSlot((int)m.lParam, title, shown, id);
-            ADD_FAILURE() << std::hex << m.wParam << " " << testing::PrintToString(shown);
-        }
-        ADD_FAILURE() << "seed requests " << server.CountReceived(cmd_stockseed) << " common " << (void*)_commonData;
-    }
     ASSERT_TRUE(ended);
     testkit::PumpUntil([] { return false; }, 200);
     EXPECT_EQ(statuses(L"复权因子初始化结束:成功"), 1);
@@ -315,6 +278,7 @@ TEST_F(LiveSessionTest, SubscriptionsComeBackAfterEveryReLogin) {
     liveSubscribeMinute(a.hwnd(), 7, "AUT+D");
     const std::set<std::string> keys = {"7_AUT+D", "7_AGT+D", "0_600000"};
     ASSERT_TRUE(WaitForTicks(keys));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return server.MinuteSubscriptions().count("7_AUT+D") == 1; }));
     int restored = 0;
     const int rounds = 100;
     for (int round = 0; round < rounds; ++round) {
@@ -334,7 +298,18 @@ TEST_F(LiveSessionTest, SubscriptionsComeBackAfterEveryReLogin) {
                    ItemsFor(frames, cmd_marketsubscribe, 0, "600000", 1) == 1 &&
                    ItemsFor(frames, cmd_minutesubscribe, 7, "AUT+D", 1) == 1;
         };
-        if (testkit::PumpUntil(askedAgain) && WaitForTicks(keys)) ++restored;
+        if (testkit::PumpUntil(askedAgain) && WaitForTicks(keys)) {
+            ++restored;
+            continue;
+        }
+        std::vector<quotesim::Frame> frames;
+        for (quotesim::Frame& f : server.Received())
+            if (f.session == newest) frames.push_back(std::move(f));
+        ADD_FAILURE() << "round " << round << ": session " << newest << " of " << server.AcceptedSessions()
+                      << ", re-logins " << frame->Count(WM_RELOGIN_REPLY) - relogins << ", items "
+                      << ItemsFor(frames, cmd_marketsubscribe, 7, "AUT+D", 1) << ItemsFor(frames, cmd_marketsubscribe, 7, "AGT+D", 1)
+                      << ItemsFor(frames, cmd_marketsubscribe, 0, "600000", 1) << ItemsFor(frames, cmd_minutesubscribe, 7, "AUT+D", 1)
+                      << ", frames " << frames.size();
     }
     EXPECT_EQ(restored, rounds);
 }

@@ -1,0 +1,1109 @@
+// quorChartBase: painting. One paint lays the whole picture into a memory DC (background, the
+// module's underlay, grid and axes, overlays and main series, output lines by draw type, drawn
+// objects, signal markers, drag box, the module's overlay) and copies it with one BitBlt, so
+// nothing the module or the cross-hair draws on top ever flickers.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "quorChartBase.h"
+#include "quorShared.h"
+#include "quorcalculation.h"
+#include "quormessages.h"
+#include "uwpEnv.h"
+
+namespace {
+
+bool Valid(double v) { return !quorCalc_invalid(v); }
+
+// A pixel from any slot or offset a module may set: kept within the pane's pixel range.
+int Px(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::max<double>(-kChartPixelLimit, std::min<double>(kChartPixelLimit, v)));
+}
+
+// Selects an object for one renderer and puts the previous one back.
+class Select {
+public:
+    Select(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? ::SelectObject(dc, obj) : nullptr) {}
+    ~Select() {
+        if (old_) ::SelectObject(dc_, old_);
+    }
+    Select(const Select&) = delete;
+    Select& operator=(const Select&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+HGDIOBJ PenOr(HPEN pen, int stock = WHITE_PEN) { return pen ? static_cast<HGDIOBJ>(pen) : ::GetStockObject(stock); }
+
+void Line(HDC dc, int x1, int y1, int x2, int y2) {
+    ::MoveToEx(dc, x1, y1, nullptr);
+    ::LineTo(dc, x2, y2);
+}
+
+// A vertical stroke that includes both ends.
+void VLine(HDC dc, int x, int y1, int y2) {
+    if (y1 > y2) std::swap(y1, y2);
+    Line(dc, x, y1, x, y2 + 1);
+}
+
+// A filled box; both corners are included.
+void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    RECT r{left, top, right + 1, bottom + 1};
+    ::SetBkColor(dc, colour);
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+// A highlight dot: a short stroke in the 5-pixel pen.
+void Dot(HDC dc, int x, int y) { Line(dc, x, y, x + 1, y); }
+
+// Index step of the highlight dots: barCount / 10, at least 1 so that short series never
+// divide by zero.
+bool IsDotIndex(int i, int barCount) {
+    const int step = barCount / 10;
+    return step <= 1 ? i >= 1 : i % step == 1;
+}
+
+// A region made of many rectangles in one call.
+HRGN RegionFromRects(const std::vector<RECT>& rects) {
+    if (rects.empty()) return nullptr;
+    std::vector<char> buffer(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = static_cast<DWORD>(rects.size());
+    data->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+    RECT bound{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (const RECT& r : rects) {
+        bound.left = std::min(bound.left, r.left);
+        bound.top = std::min(bound.top, r.top);
+        bound.right = std::max(bound.right, r.right);
+        bound.bottom = std::max(bound.bottom, r.bottom);
+    }
+    data->rdh.rcBound = bound;
+    std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
+    return ::ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), data);
+}
+
+void ReplaceRegion(tagChartLineRegion& r, HRGN region) {
+    if (r.region) ::DeleteObject(r.region);
+    r.region = region;
+}
+
+}  // namespace
+
+// Everything one paint pass needs beside the pane: the target DC and the per-pass values.
+class quorChartPainter {
+public:
+    quorChartPainter(quorChartBase& pane, HDC dc) : p(pane), dc(dc) {
+        bars = std::max(0, std::min(p.barCount, p.capacity));
+        W = p.PlotWidth();
+        baseY = p.ValueToY(p.baseValue, 0, 1);
+        step = p.barWidth + p.barGap;
+    }
+
+    quorChartBase& p;
+    HDC dc;
+    int bars;
+    int W;
+    int baseY;
+    double step;
+
+    int Y(double v) const { return p.ValueToY(v, 0, 1); }
+    int X(int i) const { return p.LinePointX(i); }
+    // x of sticks of types 2 and 3 in even layout.
+    int SlotX(int i) const {
+        if (p.barLayout) return p.BarCenterX(i);
+        return p.slotCount > 0 ? p.marginLeft + 1 + static_cast<int>(static_cast<long long>(i) * W / p.slotCount)
+                               : p.marginLeft + 1;
+    }
+    // x of sticks of types 6, 9 and 21 in even layout.
+    int SpreadX(int i) const {
+        if (p.barLayout) return p.BarCenterX(i);
+        return p.slotCount > 1
+                   ? p.marginLeft + 1 + static_cast<int>(static_cast<long long>(i) * (W - 2) / (p.slotCount - 1))
+                   : p.marginLeft + 1;
+    }
+    // Bars further right than this are off the picture; renderers stop there.
+    bool PastRight(int x) const { return x > p.width + 2; }
+    const double* LineValues(int m) const { return (m >= 0 && m < kChartLineMax) ? p.ChartOutputLine[m] : nullptr; }
+    int FirstValid(const double* v) const {
+        int i = 0;
+        while (i < bars && !Valid(v[i])) ++i;
+        return i;
+    }
+
+    // ---- polyline rule (types 0, 18, 20 and the close lines) ---------------------------------
+    // Starts at the first valid value and ends at the first missing one after it. A 0 draws no
+    // point: bridged, or (splitAtZero) ending the stroke. One point alone is a 2-pixel stub.
+    // With a region, the band region of the drawn line is rebuilt and its points kept.
+    void Polyline(const double* v, HPEN pen, bool splitAtZero, tagChartLineRegion* region) {
+        if (region) {
+            ReplaceRegion(*region, nullptr);
+            region->pointCount = 0;
+        }
+        if (!v) return;
+        Select pen_(dc, PenOr(pen));
+        std::vector<POINT> stroke;
+        std::vector<POINT> all;   // every drawn point, for the region and the dots
+        std::vector<int> index;
+        int strokes = 0;
+        auto flush = [&]() {
+            if (stroke.size() == 1) {
+                Line(dc, stroke[0].x, stroke[0].y, stroke[0].x + 2, stroke[0].y);
+            } else if (stroke.size() > 1) {
+                ::Polyline(dc, stroke.data(), static_cast<int>(stroke.size()));
+            }
+            if (!stroke.empty()) ++strokes;
+            stroke.clear();
+        };
+        for (int i = FirstValid(v); i < bars && Valid(v[i]); ++i) {
+            if (v[i] == 0) {
+                if (splitAtZero) flush();
+                continue;
+            }
+            const POINT pt{X(i), Y(v[i])};
+            stroke.push_back(pt);
+            if (region) {
+                all.push_back(pt);
+                index.push_back(i);
+            }
+            if (p.barLayout && PastRight(pt.x)) break;
+        }
+        flush();
+        if (region) BuildLineRegion(*region, all, index);
+    }
+
+    void BuildLineRegion(tagChartLineRegion& r, const std::vector<POINT>& pts, const std::vector<int>& index) {
+        if (pts.empty()) return;
+        const int keep = std::min<int>(static_cast<int>(pts.size()), r.points ? r.pointCapacity : 0);
+        for (int k = 0; k < keep; ++k) {
+            r.points[2 * k] = pts[k].x;
+            r.points[2 * k + 1] = pts[k].y;
+        }
+        r.pointCount = keep;
+        // All bands in one polygon set: one region call instead of one union per segment.
+        std::vector<POINT> corners;
+        std::vector<INT> counts;
+        auto addBand = [&](POINT a, POINT b) {
+            POINT band[4];
+            quorChartBase::SegmentBandCorners(a, b, band);
+            corners.insert(corners.end(), band, band + 4);
+            counts.push_back(4);
+        };
+        if (pts.size() == 1) {
+            addBand(pts[0], POINT{pts[0].x + 5, pts[0].y + 5});
+        } else {
+            POINT last = pts[0];
+            for (size_t k = 1; k < pts.size(); ++k) {
+                if (pts[k].x == last.x && pts[k].y == last.y) continue;
+                addBand(last, pts[k]);
+                last = pts[k];
+            }
+            if (counts.empty()) addBand(pts[0], POINT{pts[0].x + 5, pts[0].y + 5});
+        }
+        ReplaceRegion(r, ::CreatePolyPolygonRgn(corners.data(), counts.data(), static_cast<int>(counts.size()),
+                                                WINDING));
+        if (r.highlighted) HighlightDots(pts, index);
+    }
+
+    void HighlightDots(const std::vector<POINT>& pts, const std::vector<int>& index) {
+        Select pen_(dc, p.highlightPen.get());
+        int dots = 0;
+        for (size_t k = 0; k < pts.size() && dots < 11; ++k) {
+            if (index[k] >= p.barCount - 11) break;
+            if (!IsDotIndex(index[k], p.barCount)) continue;
+            Dot(dc, pts[k].x, pts[k].y);
+            ++dots;
+        }
+    }
+
+    // ---- bar records --------------------------------------------------------------------------
+    struct Ohlc {
+        double open, high, low, close;
+    };
+    // Bar i of the main series or of an overlay's shown buffer, in value units; false when the
+    // series is missing or the record is all zero.
+    bool BarAt(int overlay, int i, Ohlc& out) const {
+        const double div = p.PriceDivisor() * (overlay >= 0 ? 10 : 1);
+        if (p.dataKind == kPaneDataMinute) {
+            const tagMinuteDataBase* s = overlay >= 0 ? p.PaneBarBuffers[overlay].shownMinute : p.mainMinute;
+            if (!s) return false;
+            const tagMinuteDataBase& b = s[i];
+            if (b.open == 0 && b.high == 0 && b.low == 0 && b.close == 0) return false;
+            out = {b.open / div, b.high / div, b.low / div, b.close / div};
+            return true;
+        }
+        const tagHistoryData* s = overlay >= 0 ? p.PaneBarBuffers[overlay].shownDaily : p.mainDaily;
+        if (!s) return false;
+        const tagHistoryData& b = s[i];
+        if (b.open == 0 && b.high == 0 && b.low == 0 && b.close == 0) return false;
+        out = {b.open / div, b.high / div, b.low / div, b.close / div};
+        return true;
+    }
+
+    // One candle. `pen` carries the unchanged bar's pen from bar to bar.
+    void Candle(int i, const Ohlc& b, double prevClose, bool havePrev, int overlay, HPEN& pen, RECT* body) {
+        const int left = p.BarLeftX(i);
+        const int bw = static_cast<int>(p.barWidth);
+        const int cx = left + bw / 2;
+        const int yo = Y(b.open), yc = Y(b.close), yh = Y(b.high), yl = Y(b.low);
+        HPEN up = overlay >= 0 ? p.secondPens[overlay].get() : p.upDownPens[0].get();
+        HPEN down = overlay >= 0 ? p.secondPens[overlay].get() : p.upDownPens[1].get();
+        const COLORREF fill = overlay >= 0 ? p.secondColours[overlay] : p.downColour;
+        int lowerEnd;
+        if (b.close > b.open) {
+            pen = up;
+            Select s(dc, PenOr(pen));
+            if (b.close < b.high) VLine(dc, cx, yh, yc);
+            if (p.barWidth >= 2) {
+                Select brush(dc, ::GetStockObject(NULL_BRUSH));
+                ::Rectangle(dc, left, yc, left + bw, yo + 1);
+            } else {
+                VLine(dc, cx, yc, yo);
+            }
+            lowerEnd = yo;
+        } else if (b.close < b.open) {
+            pen = down;
+            Select s(dc, PenOr(pen));
+            VLine(dc, cx, yh, yo);
+            if (p.barWidth >= 2) {
+                quor::unique_hbrush brush(::CreateSolidBrush(fill));
+                Select sb(dc, brush.get());
+                ::Rectangle(dc, left, yo, left + bw, yc + 1);
+            } else {
+                VLine(dc, cx, yo, yc);
+            }
+            lowerEnd = yc;
+        } else {
+            if (overlay >= 0) {
+                pen = up;
+            } else if (havePrev && prevClose < b.close) {
+                pen = up;
+            } else if (havePrev && prevClose > b.close) {
+                pen = down;
+            } else if (!pen) {
+                pen = p.upDownPens[2].get();
+            }
+            Select s(dc, PenOr(pen));
+            VLine(dc, cx, yh, yo);
+            Line(dc, left, yo, left + std::max(bw, 1), yo);
+            lowerEnd = yo;
+        }
+        if (yl > lowerEnd) {
+            Select s(dc, PenOr(pen));
+            VLine(dc, cx, lowerEnd, yl);
+        }
+        if (body) *body = RECT{left, std::min(yo, yc), left + std::max(bw, 1), std::max(yo, yc) + 1};
+    }
+
+    // Open-high-low-close bar: high-low at the centre, close tick left, open tick right.
+    void OhlcBar(int i, const Ohlc& b, double prevClose, bool havePrev, int overlay, HPEN& pen) {
+        const int left = p.BarLeftX(i);
+        const int bw = static_cast<int>(p.barWidth);
+        const int cx = left + bw / 2;
+        if (overlay >= 0) {
+            pen = p.secondPens[overlay].get();
+        } else if (b.close > b.open) {
+            pen = p.upDownPens[0].get();
+        } else if (b.close < b.open) {
+            pen = p.upDownPens[1].get();
+        } else if (havePrev && prevClose < b.close) {
+            pen = p.upDownPens[0].get();
+        } else if (havePrev && prevClose > b.close) {
+            pen = p.upDownPens[1].get();
+        } else if (!pen) {
+            pen = p.upDownPens[2].get();
+        }
+        Select s(dc, PenOr(pen));
+        VLine(dc, cx, Y(b.high), Y(b.low));
+        Line(dc, left, Y(b.close), cx, Y(b.close));
+        Line(dc, cx, Y(b.open), left + std::max(bw, 1), Y(b.open));
+    }
+
+    // Overlays (h >= 0) and the main series (h = -1) as candles or bars.
+    void Series(int h) {
+        HPEN pen = nullptr;
+        double prevClose = 0;
+        bool havePrev = false;
+        std::vector<RECT> bodies;
+        std::vector<POINT> centres;
+        std::vector<int> index;
+        for (int i = 0; i < bars; ++i) {
+            Ohlc b;
+            if (!BarAt(h, i, b)) continue;
+            if (p.paneKind == kPaneKindCandles) {
+                RECT body;
+                Candle(i, b, prevClose, havePrev, h, pen, &body);
+                if (h >= 0) {
+                    bodies.push_back(body);
+                    centres.push_back(POINT{p.BarLeftX(i) + static_cast<int>(p.barWidth) / 2, (Y(b.high) + Y(b.low)) / 2});
+                    index.push_back(i);
+                }
+            } else {
+                OhlcBar(i, b, prevClose, havePrev, h, pen);
+            }
+            prevClose = b.close;
+            havePrev = true;
+            if (PastRight(p.BarLeftX(i))) break;
+        }
+        if (h < 0 || p.paneKind != kPaneKindCandles) return;
+        tagChartLineRegion& r = p.lineRegions[kChartLineMax + h];
+        ReplaceRegion(r, RegionFromRects(bodies));
+        const int keep = std::min<int>(static_cast<int>(centres.size()), r.points ? r.pointCapacity : 0);
+        for (int k = 0; k < keep; ++k) {
+            r.points[2 * k] = centres[k].x;
+            r.points[2 * k + 1] = centres[k].y;
+        }
+        r.pointCount = keep;
+        if (r.highlighted) HighlightDots(centres, index);
+    }
+
+    // ---- output lines ------------------------------------------------------------------------
+    HPEN LinePen(int m) const { return (m >= 0 && m < kChartLineMax) ? p.linePens[m].get() : nullptr; }
+
+    // Up or down pen by the value against the base; null when equal.
+    HPEN SignPen(double v) const {
+        if (v > p.baseValue) return p.upDownPens[0].get();
+        if (v < p.baseValue) return p.upDownPens[1].get();
+        return nullptr;
+    }
+
+    void Sticks(const double* v, int m, int type) {
+        for (int i = FirstValid(v); i < bars; ++i) {
+            if (!Valid(v[i])) continue;
+            int x;
+            HPEN pen;
+            double value = v[i];
+            switch (type) {
+            case 2:
+                x = SlotX(i);
+                pen = SignPen(value);
+                break;
+            case 6:
+                x = SpreadX(i);
+                pen = LinePen(m);
+                break;
+            case 7:
+            case 8:
+                x = p.barLayout ? p.BarCenterX(i)
+                                : Px(p.marginLeft + i * step);
+                if (type == 8) {
+                    pen = LinePen(m);
+                } else {
+                    const int d = i < kChartDirectionMax ? p.barDirection[i] : 0;
+                    pen = p.directionPens[d > 0 ? 0 : d < 0 ? 1 : 2].get();
+                }
+                break;
+            default: {   // 9: coloured by the third of the range the value falls in
+                x = SpreadX(i);
+                value = std::fabs(value);
+                const double third = std::trunc(p.valueMax / 3), twoThirds = std::trunc(p.valueMax * 2 / 3),
+                             top = std::trunc(p.valueMax);
+                if (value < 0 || value > top) continue;
+                pen = p.directionPens[value <= third ? 2 : value <= twoThirds ? 1 : 0].get();
+                break;
+            }
+            }
+            if (PastRight(x)) break;
+            if (!pen) continue;
+            Select s(dc, pen);
+            VLine(dc, x, baseY, Y(value));
+        }
+    }
+
+    // Type 3: bars in bar layout, wide sticks otherwise.
+    void Bars3(const double* v) {
+        const int half = bars * 6 < p.width ? 2 : 1;
+        for (int i = FirstValid(v); i < bars; ++i) {
+            if (!Valid(v[i])) continue;
+            const int y = Y(v[i]);
+            if (p.barLayout) {
+                const int left = p.BarLeftX(i);
+                if (PastRight(left)) break;
+                FillBox(dc, left, baseY, left + std::max(1, static_cast<int>(p.barWidth)) - 1, y,
+                        v[i] >= p.baseValue ? p.upColour : p.downColour);
+            } else {
+                if (v[i] == p.baseValue) continue;
+                const int x = SlotX(i);
+                FillBox(dc, x - half, baseY, x + half, y, v[i] > p.baseValue ? p.upColour : p.downColour);
+            }
+        }
+    }
+
+    // Types 4, 14, 17: k values stacked per bar, each sign on its own running total.
+    void Stacked(int m, int k) {
+        const double* lines[4] = {};
+        for (int j = 0; j < k; ++j) lines[j] = LineValues(m + j);
+        const int bw = std::max(1, static_cast<int>(p.barWidth));
+        for (int i = 0; i < bars; ++i) {
+            const int left = p.BarLeftX(i);
+            if (PastRight(left)) break;
+            double up = p.baseValue, down = p.baseValue;
+            for (int j = 0; j < k; ++j) {
+                if (!lines[j] || !Valid(lines[j][i]) || lines[j][i] == 0) continue;
+                const double v = lines[j][i];
+                double& total = v > 0 ? up : down;
+                FillBox(dc, left, Y(total), left + bw - 1, Y(total + v), p.fillColours[j]);
+                total += v;
+            }
+        }
+    }
+
+    // Types 5, 15: k bars side by side in one bar's width.
+    void SideBySide(int m, int k) {
+        const double* lines[4] = {};
+        for (int j = 0; j < k; ++j) lines[j] = LineValues(m + j);
+        const int part = std::max(1, static_cast<int>(p.barWidth / k));
+        for (int i = 0; i < bars; ++i) {
+            const int left = p.BarLeftX(i);
+            if (PastRight(left)) break;
+            for (int j = 0; j < k; ++j) {
+                if (!lines[j] || !Valid(lines[j][i])) continue;
+                const int l = left + j * (part + 1);
+                FillBox(dc, l, baseY, l + part - 1, Y(lines[j][i]), p.fillColours[j]);
+            }
+        }
+    }
+
+    // Type 10: bars coloured like the main bar at the same index.
+    void MainColouredBars(const double* v) {
+        HPEN pen = nullptr;
+        bool lastRising = true;
+        double prevClose = 0;
+        bool havePrev = false;
+        const int bw = static_cast<int>(p.barWidth);
+        for (int i = FirstValid(v); i < bars; ++i) {
+            Ohlc b;
+            const bool have = BarAt(-1, i, b);
+            if (!have || (b.open == 0 && b.close == 0)) continue;
+            const int left = p.BarLeftX(i);
+            if (PastRight(left)) break;
+            bool rising;
+            if (b.close != b.open) {
+                rising = b.close > b.open;
+            } else if (havePrev && prevClose != b.close) {
+                rising = prevClose < b.close;
+            } else {
+                rising = lastRising;   // unchanged: keeps the colour of the bar before
+            }
+            lastRising = rising;
+            prevClose = b.close;
+            havePrev = true;
+            pen = rising ? p.upDownPens[0].get() : p.upDownPens[1].get();
+            if (!Valid(v[i]) || v[i] == 0) continue;
+            const int y = Y(v[i]);
+            Select s(dc, PenOr(pen));
+            if (bw < 2) {
+                VLine(dc, left + bw / 2, baseY, y);
+            } else if (rising) {
+                Select brush(dc, ::GetStockObject(NULL_BRUSH));
+                ::Rectangle(dc, left, std::min(y, baseY), left + bw, std::max(y, baseY) + 1);
+            } else {
+                quor::unique_hbrush brush(::CreateSolidBrush(p.downColour));
+                Select sb(dc, brush.get());
+                ::Rectangle(dc, left, std::min(y, baseY), left + bw, std::max(y, baseY) + 1);
+            }
+        }
+    }
+
+    // Types 11 and 12: filled bars, by sign or all in one colour.
+    void FilledBars(const double* v, bool oneColour) {
+        const int bw = std::max(1, static_cast<int>(p.barWidth));
+        for (int i = FirstValid(v); i < bars; ++i) {
+            if (!Valid(v[i]) || v[i] == 0) continue;
+            const int left = p.BarLeftX(i);
+            if (PastRight(left)) break;
+            const COLORREF c = oneColour ? p.lineColours[0] : v[i] >= p.baseValue ? p.upColour : p.downColour;
+            FillBox(dc, left, baseY, left + bw - 1, Y(v[i]), c);
+        }
+    }
+
+    // Type 13: the area between the line and the pane's top, then the line.
+    void AreaToTop(const double* v, int m) {
+        std::vector<POINT> pts;
+        for (int i = FirstValid(v); i < bars && Valid(v[i]); ++i) {
+            const int x = p.slotCount > 0
+                              ? p.marginLeft + static_cast<int>(static_cast<long long>(W) * i / p.slotCount)
+                              : p.marginLeft;
+            pts.push_back(POINT{x, Y(v[i])});
+        }
+        if (pts.empty()) return;
+        Select pen(dc, PenOr(LinePen(m)));
+        if (pts.size() == 1) {
+            Line(dc, pts[0].x, pts[0].y, pts[0].x + 2, pts[0].y);
+            return;
+        }
+        std::vector<POINT> area = pts;
+        area.push_back(POINT{pts.back().x, p.titleHeight});
+        area.push_back(POINT{pts.front().x, p.titleHeight});
+        quor::unique_hbrush brush(::CreateSolidBrush(0x960096));
+        quor::unique_hpen edge(::CreatePen(PS_SOLID, 1, 0x960096));
+        {
+            Select sb(dc, brush.get());
+            Select se(dc, edge.get());
+            ::Polygon(dc, area.data(), static_cast<int>(area.size()));
+        }
+        ::Polyline(dc, pts.data(), static_cast<int>(pts.size()));
+    }
+
+    // Type 16: bar ticks from four values (open, close, high, low order of the lines).
+    void Ticks(int m) {
+        const double* a = LineValues(m);
+        const double* b = LineValues(m + 1);
+        const double* c = LineValues(m + 2);
+        const double* d = LineValues(m + 3);
+        if (!a || !b || !c || !d) return;
+        Select pen(dc, PenOr(LinePen(m)));
+        const int tick = static_cast<int>(p.barWidth / 2 - 0.5);
+        for (int i = 0; i < bars; ++i) {
+            if (!Valid(a[i]) || !Valid(b[i]) || !Valid(c[i]) || !Valid(d[i])) continue;
+            const int cx = p.BarCenterX(i);
+            if (PastRight(cx)) break;
+            VLine(dc, cx, Y(c[i]), Y(d[i]));
+            Line(dc, cx - tick, Y(a[i]), cx, Y(a[i]));
+            Line(dc, cx, Y(b[i]), cx + tick + 1, Y(b[i]));
+        }
+    }
+
+    // Type 17's texts: time label i written downwards under bar i.
+    void BarTexts(int m) {
+        const double* v = LineValues(m);
+        if (!v || p.timeLabelCount <= 0 || p.timeLabels[0].label[0] == 0) return;
+        Select font(dc, p.barTextFont.get());
+        ::SetTextColor(dc, 0xFFFF);
+        TEXTMETRICW tm = {};
+        ::GetTextMetricsW(dc, &tm);
+        const int first = FirstValid(v);
+        const int last = std::min({first + 64, bars, kChartTimeLabelMax});
+        for (int i = first; i < last; ++i) {
+            const wchar_t* text = p.timeLabels[i].label;
+            const int len = static_cast<int>(wcsnlen(text, 48));
+            const int x = p.BarLeftX(i) + static_cast<int>((p.barWidth - tm.tmAveCharWidth) / 2);
+            int y = p.height - p.marginBottom;
+            for (int k = 0; k < len && y < p.height; ++k) {
+                ::TextOutW(dc, x, y, text + k, 1);
+                y += tm.tmHeight + 2;
+            }
+        }
+    }
+
+    // Type 18: two lines, vertical strokes between them and the zero line.
+    void TwoLines(int m) {
+        const double* a = LineValues(m);
+        const double* b = LineValues(m + 1);
+        if (!a || !b) return;
+        {
+            Select pen(dc, PenOr(p.gridPen.get()));
+            const int y0 = Y(0);
+            Line(dc, p.marginLeft, y0, p.width - p.marginRight, y0);
+        }
+        const int first = std::max(FirstValid(a), FirstValid(b));
+        for (int i = first + 1; i < bars; ++i) {
+            if (!Valid(a[i]) || !Valid(b[i])) continue;
+            const int x = X(i);
+            if (p.barLayout && PastRight(x)) break;
+            Select pen(dc, PenOr(a[i] > b[i] ? p.upDownPens[0].get() : p.upDownPens[1].get()));
+            VLine(dc, x, Y(a[i]), Y(b[i]));
+        }
+        Polyline(a, p.upDownPens[0].get(), SplitAtZero(), nullptr);
+        Polyline(b, p.upDownPens[1].get(), SplitAtZero(), nullptr);
+    }
+
+    // Type 19: candles from the module's candle records.
+    void CandleRecords() {
+        if (!p.candleRecords) return;
+        HPEN pen = nullptr;
+        double prevClose = 0;
+        bool havePrev = false;
+        for (int i = 0; i < bars; ++i) {
+            const tagChartCandle& c = p.candleRecords[i];
+            if (c.open == 0 && c.high == 0 && c.low == 0 && c.close == 0) continue;
+            if (PastRight(p.BarLeftX(i))) break;
+            Candle(i, Ohlc{c.open, c.high, c.low, c.close}, prevClose, havePrev, -1, pen, nullptr);
+            prevClose = c.close;
+            havePrev = true;
+        }
+    }
+
+    // Type 21: direction sticks.
+    void DirectionSticks(const double* v) {
+        const int start = baseY - p.height / 2;
+        int prevY = 0;
+        bool first = true;
+        for (int i = FirstValid(v); i < bars; ++i) {
+            if (!Valid(v[i])) continue;
+            const int x = SpreadX(i);
+            if (PastRight(x)) break;
+            const int y = Y(std::fabs(v[i]));
+            const int e = first ? y : prevY;
+            first = false;
+            prevY = y;
+            if (y < e) {
+                Select s(dc, p.directionPens[0].get());
+                VLine(dc, x, start, y - p.height / 4);
+            } else if (y == e) {
+                Select s(dc, p.directionPens[2].get());
+                VLine(dc, x, start, y);
+            } else {
+                Select s(dc, p.directionPens[1].get());
+                VLine(dc, x, start, y - p.height / 2);
+            }
+        }
+    }
+
+    // Type 24: segment records.
+    void Segments() {
+        if (!p.segmentRecords) return;
+        quor::unique_hpen red(::CreatePen(PS_SOLID, 1, 0x0000C8));
+        quor::unique_hpen green(::CreatePen(PS_SOLID, 1, 0x00C800));
+        quor::unique_hpen grey(::CreatePen(PS_DASH, 1, 0xB4B4B4));
+        auto zero = [](const tagChartSegment& s) {
+            static const tagChartSegment blank = {};
+            return std::memcmp(&s, &blank, sizeof s) == 0;
+        };
+        for (int i = 0; i < bars; ++i) {
+            const tagChartSegment& s = p.segmentRecords[i];
+            if (zero(s)) continue;
+            const int c = p.BarCenterX(i);
+            if (PastRight(c)) break;
+            const bool continued = i + 1 < bars && (p.segmentRecords[i + 1].lineFlags & 1);
+            if (!continued) {
+                Select pen(dc, red.get());
+                VLine(dc, c, Y(s.firstPrice), Y(s.secondPrice));
+            }
+            if ((s.lineFlags & 2) && s.backCount > 0) {
+                int n = s.backCount;
+                double start = s.backStart;
+                if (n > i) {
+                    start = s.backEnd - i * (s.backEnd - s.backStart) / n;
+                    n = i;
+                }
+                Select pen(dc, green.get());
+                Line(dc, Px(c - n * step), Y(start), c, Y(s.backEnd));
+            }
+            if ((s.boxFlags & 1) && s.boxCount > 0) {
+                const int n = std::min(s.boxCount, i);
+                const int x0 = Px(c - n * step);
+                const int yt = Y(s.boxTop), yb = Y(s.boxBottom);
+                Blend(x0, std::min(yt, yb), c, std::max(yt, yb), 0xC8C8C8, 63);
+                Select pen(dc, grey.get());
+                Line(dc, x0, yt, c, yt);
+                Line(dc, x0, yb, c, yb);
+            }
+        }
+    }
+
+    // A rectangle of `colour` laid over the picture at constant alpha.
+    void Blend(int left, int top, int right, int bottom, COLORREF colour, BYTE alpha) {
+        if (right <= left || bottom <= top) return;
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = 1;
+        bi.bmiHeader.biHeight = 1;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        quor::unique_hbitmap pixel(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        quor::unique_hdc src(::CreateCompatibleDC(dc));
+        if (!pixel || !src || !bits) return;
+        *static_cast<DWORD*>(bits) = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+        Select s(src.get(), pixel.get());
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
+        ::AlphaBlend(dc, left, top, right - left, bottom - top, src.get(), 0, 0, 1, 1, blend);
+    }
+
+    // Points with value 0 start a new stroke in a pane whose line 0 is type 20 and in a
+    // close-line pane; elsewhere the line bridges them.
+    bool SplitAtZero() const { return p.drawTypes[0] == 20 || p.paneKind == kPaneKindCloseLine; }
+
+    // Draws line m by its type; returns how many lines the type used.
+    int DrawLine(int m) {
+        const int type = p.drawTypes[m];
+        const double* v = LineValues(m);
+        tagChartLineRegion& r = p.lineRegions[m];
+        auto group = [&](int k) { return std::min(k, kChartLineMax - m); };
+        switch (type) {
+        case 0:
+        case 20:
+            if (r.shown && v) Polyline(v, LinePen(m), SplitAtZero(), r.regionEnabled ? &r : nullptr);
+            return 1;
+        case 1:
+            if (r.shown && v) {
+                quor::unique_hpen dots(::CreatePen(PS_DOT, 5, p.lineColours[m]));
+                Select s(dc, dots.get());
+                for (int i = FirstValid(v); i < bars; ++i) {
+                    if (!Valid(v[i]) || v[i] == 0) continue;
+                    const int x = X(i);
+                    if (p.barLayout && PastRight(x)) break;
+                    Dot(dc, x, Y(v[i]));
+                }
+            }
+            return 1;
+        case 2: case 6: case 7: case 8: case 9:
+            if (v) Sticks(v, m, type);
+            return 1;
+        case 3:
+            if (v) Bars3(v);
+            return 1;
+        case 4:
+            Stacked(m, group(3));
+            return group(3);
+        case 5:
+            SideBySide(m, group(3));
+            return group(3);
+        case 10:
+            if (v) MainColouredBars(v);
+            return 1;
+        case 11: case 12:
+            if (v) FilledBars(v, type == 12);
+            return 1;
+        case 13:
+            if (v) AreaToTop(v, m);
+            return 1;
+        case 14:
+            Stacked(m, group(4));
+            return group(4);
+        case 15:
+            SideBySide(m, group(4));
+            return group(4);
+        case 16:
+            Ticks(m);
+            return group(4);
+        case 17:
+            Stacked(m, group(4));
+            BarTexts(m);
+            return group(4);
+        case 18:
+            TwoLines(m);
+            return group(2);
+        case 19:
+            if (r.shown) CandleRecords();
+            return 1;
+        case 21:
+            if (v) DirectionSticks(v);
+            return 1;
+        case 24:
+            if (r.shown) Segments();
+            return 1;
+        default:   // 22, 23 and unknown types draw nothing
+            return 1;
+        }
+    }
+};
+
+// ---- DrawChart -------------------------------------------------------------------------------------
+
+void quorChartBase::DrawChart(HDC target) {
+    if (!target || width <= 0 || height <= 0) return;
+    DropMemoryDC();
+    memDC_.reset(::CreateCompatibleDC(target));
+    memBitmap_.reset(::CreateCompatibleBitmap(target, width, height));
+    if (!memDC_ || !memBitmap_) {
+        // Nothing to paint into: the pane shows nothing rather than a stale or partial picture.
+        DropMemoryDC();
+        return;
+    }
+    HDC dc = memDC_.get();
+    memOldBitmap_ = ::SelectObject(dc, memBitmap_.get());
+    if (quorwb::g_defaultGuiFont) memOldFont_ = ::SelectObject(dc, quorwb::g_defaultGuiFont);
+
+    ::SetBkMode(dc, TRANSPARENT);
+    PaintBackground(dc);
+    SendNotify(UWM_PANE_BEFOREDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc));
+    if (paneKind == kPaneKindCloseLine) RebuildCloseLines();
+    DrawGridAndAxes(dc);
+    PaintSeries(dc);
+    PaintLines(dc);
+    if (drawing_) drawing_->Paint(*this, dc);
+    if (showTitle) PaintSignals(dc);
+    PaintDragBox(dc);
+    SendNotify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc));
+    ::BitBlt(target, blitX, blitY, width, height, dc, 0, 0, SRCCOPY);
+}
+
+void quorChartBase::PaintBackground(HDC dc) {
+    FillBox(dc, 0, 0, width, height - 1, backColour);
+    const int top = marginTop, bottom = height - marginBottom - 1, right = width - marginRight - 1;
+    if (slotCount > 1) {
+        const int s = Px(static_cast<double>(PlotWidth()) * splitSlot / (slotCount - 1));
+        if (s > 0) FillBox(dc, marginLeft, top, std::min(marginLeft + s, right + 1) - 1, bottom, splitColour);
+        if (marginLeft + s <= right) FillBox(dc, std::max(marginLeft, marginLeft + s), top, right, bottom, plotColour);
+    } else {
+        FillBox(dc, marginLeft, top, right, bottom, plotColour);
+    }
+}
+
+void quorChartBase::RebuildCloseLines() {
+    const double div = PriceDivisor();
+    const int bars = std::max(0, std::min(barCount, capacity));
+    // The main close line goes to the line after the last one in use, overlay h's to the one
+    // after that plus h; a line past 24 has no array and is not built.
+    auto build = [&](int line, int overlay) {
+        if (line < 0 || line >= kChartLineMax || !ChartOutputLine[line]) return;
+        double* out = ChartOutputLine[line];
+        quorCalc_setinvalid(out, capacity);
+        const double d = overlay >= 0 ? div * 10 : div;
+        for (int i = 0; i < bars; ++i) {
+            if (dataKind == kPaneDataMinute) {
+                const tagMinuteDataBase* s = overlay >= 0 ? PaneBarBuffers[overlay].shownMinute : mainMinute;
+                if (s) out[i] = s[i].close / d;
+            } else {
+                const tagHistoryData* s = overlay >= 0 ? PaneBarBuffers[overlay].shownDaily : mainDaily;
+                if (s) out[i] = s[i].close / d;
+            }
+        }
+    };
+    build(lineCount, -1);
+    for (int h = 0; h < std::min(overlayCount, kChartOverlayMax); ++h) build(lineCount + 1 + h, h);
+}
+
+void quorChartBase::PaintSeries(HDC dc) {
+    quorChartPainter painter(*this, dc);
+    const int overlays = std::max(0, std::min(overlayCount, kChartOverlayMax));
+    if (paneKind == kPaneKindCandles || paneKind == kPaneKindBars) {
+        for (int h = 0; h < overlays; ++h) painter.Series(h);
+        painter.Series(-1);
+    } else if (paneKind == kPaneKindCloseLine) {
+        for (int h = 0; h < overlays; ++h) {
+            const int line = lineCount + 1 + h;
+            if (line < kChartLineMax) painter.Polyline(ChartOutputLine[line], secondPens[h].get(), true, nullptr);
+        }
+        if (lineCount < kChartLineMax) painter.Polyline(ChartOutputLine[lineCount], linePens[5].get(), true, nullptr);
+    }
+}
+
+void quorChartBase::PaintLines(HDC dc) {
+    quorChartPainter painter(*this, dc);
+    const int lines = std::max(0, std::min(lineCount, kChartLineMax));
+    for (int m = 0; m < lines;) m += std::max(1, painter.DrawLine(m));
+}
+
+// ---- grid and axes -------------------------------------------------------------------------------
+
+void quorChartBase::DrawGridAndAxes(HDC dc) {
+    quorChartPainter painter(*this, dc);
+    const int W = PlotWidth();
+    const int lines = std::max(0, std::min(lineCount, kChartLineMax));
+    const int plotBottom = height - marginBottom;
+    Select dotted(dc, PenOr(gridDotPen.get()));
+    ::SetBkMode(dc, TRANSPARENT);
+
+    bool barLabels = barLayout != 0;
+    for (int m = 0; m < lines; ++m) barLabels = barLabels || drawTypes[m] == 4 || drawTypes[m] == 5;
+
+    // Area under a line.
+    if (fillArea) {
+        const int line = paneKind == kPaneKindCloseLine ? lineCount : fillAreaLine;
+        const double* v = (line >= 0 && line < kChartLineMax && (paneKind == kPaneKindCloseLine || line < lineCount))
+                              ? ChartOutputLine[line] : nullptr;
+        if (v) {
+            std::vector<POINT> pts;
+            for (int i = painter.FirstValid(v); i < painter.bars && Valid(v[i]); ++i)
+                pts.push_back(POINT{LinePointX(i), ValueToY(v[i], 0, 1)});
+            if (!pts.empty()) {
+                std::vector<POINT> area;
+                area.push_back(POINT{marginLeft, pts.front().y + 1});
+                area.insert(area.end(), pts.begin(), pts.end());
+                area.push_back(POINT{pts.back().x, plotBottom});
+                area.push_back(POINT{marginLeft, plotBottom});
+                quor::unique_hbrush brush(::CreateSolidBrush(areaColour));
+                quor::unique_hpen pen(::CreatePen(PS_SOLID, 1, areaColour));
+                Select sb(dc, brush.get());
+                Select sp(dc, pen.get());
+                ::Polygon(dc, area.data(), static_cast<int>(area.size()));
+            }
+        }
+    }
+
+    // Vertical grid.
+    if (useGridSlots) {
+        for (int k = 0; k < kChartGridSlotMax && gridSlots[k] != 0; ++k) {
+            if (slotCount <= 0) break;
+            const int x = Px(marginLeft + static_cast<double>(W) * gridSlots[k] / slotCount);
+            Select pen(dc, k < fixedGridCount ? PenOr(gridPen.get()) : PenOr(gridDotPen.get()));
+            Line(dc, x, marginTop + 1, x, plotBottom - 1);
+        }
+    } else if (evenGridCount > 0) {
+        const int s = slotCount > 1 ? Px(static_cast<double>(W) * splitSlot / (slotCount - 1)) : 0;
+        const int xs = marginLeft + 1 + s;
+        {
+            Select pen(dc, PenOr(gridPen.get()));
+            Line(dc, xs, marginTop + 1, xs, plotBottom - 1);
+        }
+        const int n = std::min(evenGridCount, std::max(W, 0));
+        for (int j = 1; j <= n; ++j) {
+            const int x = xs + static_cast<int>(static_cast<long long>(W - s) * j / (n + 1));
+            Line(dc, x, marginTop + 1, x, plotBottom - 1);
+        }
+    }
+
+    // Horizontal grid.
+    const int plotHeight = height - marginTop - marginBottom;
+    const int hCount = std::min(hGridCount, std::max(plotHeight, 0));
+    if (hCount > 0) {
+        const bool symmetric = std::fabs(valueMax + valueMin - 2 * baseValue) < 1 && valueMax != valueMin;
+        const int middle = (hCount + 1) / 2;
+        for (int k = 1; k <= hCount; ++k) {
+            const int y = marginTop + titleHeight + (plotHeight - titleHeight) * k / (hCount + 1);
+            Select pen(dc, k == middle && symmetric ? PenOr(middlePen.get()) : PenOr(gridDotPen.get()));
+            Line(dc, marginLeft, y, width - marginRight, y);
+        }
+    }
+
+    // Time labels.
+    const int labels = std::max(0, std::min(timeLabelCount, kChartTimeLabelMax));
+    for (int k = 0; k < labels; ++k) {
+        const tagChartTimeLabel& t = timeLabels[k];
+        const double slot = t.slot;
+        const int cx = barLabels ? Px(marginLeft + slot * barGap + (slot - 1) * barWidth + barWidth / 2)
+                       : slotCount > 0 ? Px(marginLeft + static_cast<double>(W) * slot / slotCount)
+                                       : marginLeft;
+        RECT r{cx - 30, plotBottom + (barLabels ? 2 : 0), cx + 30, height};
+        UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+        if (marginBottom < 61) {
+            if (clampTimeLabels && r.left < 0) {
+                OffsetRect(&r, 2 - r.left, 0);
+                format = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
+            } else if (clampTimeLabels && r.right > width - marginRight) {
+                OffsetRect(&r, width - 2 - r.right, 0);
+                format = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
+            }
+        } else {
+            InflateRect(&r, -20, 0);
+        }
+        ::SetTextColor(dc, t.colour);
+        ::DrawTextW(dc, t.label, static_cast<int>(wcsnlen(t.label, 48)), &r, format);
+    }
+
+    // Value labels.
+    auto drawLabel = [&](const tagChartValueLabel& l, int top, COLORREF colour) {
+        ::SetTextColor(dc, colour);
+        const UINT single = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+        const int leftLen = static_cast<int>(wcsnlen(l.left, 32));
+        if (marginLeft > 10 && leftLen > 0) {
+            RECT r{2, top, marginLeft - 3, top + 14};
+            ::DrawTextW(dc, l.left, leftLen, &r, single | DT_RIGHT);
+        }
+        if (marginRight > 10) {
+            RECT r{width - marginRight + 3, top, width - 3, top + 14};
+            ::DrawTextW(dc, l.right, static_cast<int>(wcsnlen(l.right, 16)), &r, single | DT_LEFT);
+        }
+    };
+    const bool flat = valueMin == valueMax;
+    const int placed = std::max(0, std::min(valueLabelCount, kChartValueLabelMax));
+    const int spread = std::max(0, std::min(evenLabelCount, kChartValueLabelMax));
+    if (placed > 0 && !flat) {
+        for (int k = 0; k < placed; ++k) {
+            const tagChartValueLabel& l = valueLabels[k];
+            if (l.value < std::min(valueMin, valueMax) || l.value > std::max(valueMin, valueMax)) continue;
+            drawLabel(l, ValueToY(l.value, 0, 1) - (k == placed - 1 ? 12 : 9), l.colour);
+        }
+    } else if (placed > 0 && flat && barCount > 0) {
+        drawLabel(valueLabels[0], (height - marginTop - marginBottom) / 2 - 12, uwpEnv.textColor);
+    } else if (spread > 0) {
+        for (int k = 0; k < spread; ++k) {
+            const int top = k == spread - 1 && spread > 1
+                                ? plotBottom - 13
+                                : marginTop + titleHeight + (plotHeight - titleHeight - 2) * k / std::max(1, spread - 1) - 9;
+            drawLabel(valueLabels[k], top, valueLabels[k].colour);
+        }
+    }
+
+    // Last-value lines and labels.
+    if (barCount > 0) {
+        const int last = std::min(barCount, capacity) - 1;
+        for (int m = 0; m < lines; ++m) {
+            if ((drawTypes[m] != 0 && drawTypes[m] != 20) || !lineRegions[m].lastValueLabel) continue;
+            const double* v = ChartOutputLine[m];
+            if (!v || last < 0 || !Valid(v[last])) continue;
+            const int y = ValueToY(v[last], 0, 1);
+            {
+                Select pen(dc, PenOr(lastValuePen.get()));
+                Line(dc, marginLeft, y, width - marginRight, y);
+            }
+            const double q = v[last] / PriceDivisor();
+            if (q < 0) continue;
+            wchar_t text[48];
+            switch (priceDecimals) {
+            case 0: swprintf(text, 48, L"%d", static_cast<int>(std::max(-2e9, std::min(2e9, q)))); break;
+            case 1: swprintf(text, 48, L"%.1f", q); break;
+            case 3: swprintf(text, 48, L"%.3f", q); break;
+            default: swprintf(text, 48, L"%.2f", q); break;
+            }
+            {
+                Select pen(dc, PenOr(labelPen.get()));
+                Select brush(dc, labelBrush.get());
+                ::Rectangle(dc, width - marginRight, y - 10, width - 1, y + 10);
+            }
+            RECT box{width - marginRight, y - 10, width - 1, y + 10};
+            ::SetTextColor(dc, 0x70CFF9);
+            ::DrawTextW(dc, text, -1, &box, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        }
+    }
+
+    // Plot frame, both far edges included.
+    Select frame(dc, PenOr(gridPen.get()));
+    const POINT box[5] = {{marginLeft, marginTop},
+                          {width - marginRight - 1, marginTop},
+                          {width - marginRight - 1, plotBottom},
+                          {marginLeft, plotBottom},
+                          {marginLeft, marginTop}};
+    ::Polyline(dc, box, 5);
+}
+
+// ---- signals and drag box ------------------------------------------------------------------------
+
+void quorChartBase::PaintSignals(HDC dc) {
+    quor::scoped_lock lock(&paneLock);
+    if (signalList.empty()) return;
+    quor::unique_hfont font(::CreateFontW(iconHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"宋体"));
+    Select sf(dc, font.get());
+    ::SetTextColor(dc, uwpEnv.textColor);
+    ::SetBkMode(dc, TRANSPARENT);
+    int rowX = INT_MIN, down = 0, up = 0;
+    for (const tagChartSignalMark& s : signalList) {
+        if (!s.shown || s.bar == 0) continue;
+        const int x = LinePointX(s.bar);
+        int y = ValueToY(s.value, 0, 1);
+        if (x != rowX) {
+            rowX = x;
+            down = up = 0;
+        }
+        if (s.placement == 0) {
+            y -= iconHeight / 2;
+        } else if (s.placement == 1) {
+            y += down * iconHeight;
+            ++down;
+        } else if (s.placement == 2) {
+            y -= (up + 1) * iconHeight;
+            ++up;
+        }
+        // Icons 0..12; anything else (negative or too large) shows the last one.
+        const int icon = (s.icon >= 0 && s.icon < kChartSignalIcons) ? s.icon : kChartSignalIcons - 1;
+        if (signalIcons[icon])
+            ::DrawIconEx(dc, x - iconWidth / 2, y, signalIcons[icon], iconWidth, iconHeight, 0, nullptr, DI_NORMAL);
+        // The text field holds up to 10 ANSI characters and need not be terminated.
+        const int len = static_cast<int>(strnlen(s.text, kChartSignalTextMax));
+        if (len > 0) {
+            wchar_t wide[kChartSignalTextMax + 1] = {};
+            const int n = ::MultiByteToWideChar(CP_ACP, 0, s.text, len, wide, kChartSignalTextMax);
+            ::TextOutW(dc, x - iconWidth / 2 + iconWidth, y, wide, n);
+        }
+    }
+}
+
+void quorChartBase::PaintDragBox(HDC dc) {
+    if (!dragBoxShown) return;
+    Select pen(dc, PenOr(specialPen.get()));
+    Select brush(dc, ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(dc, std::min(dragBox.left, dragBox.right), std::min(dragBox.top, dragBox.bottom),
+                std::max(dragBox.left, dragBox.right), std::max(dragBox.top, dragBox.bottom));
+}

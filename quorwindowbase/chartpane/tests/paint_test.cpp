@@ -1,0 +1,461 @@
+// DrawChart into a memory DC: pixels per pane kind and draw type, regions, the module's
+// before/after-draw hooks, and the bounds on counts and indexes that modules set directly.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "quorChartBase.h"
+#include "quorcalculation.h"
+#include "quormessages.h"
+#include "testkit.h"
+
+namespace {
+
+using testkit::DibSurface;
+
+constexpr COLORREF kBack = 0x000000;
+constexpr COLORREF kPlot = 0x101010;
+constexpr COLORREF kUp = 0x0000FF;
+constexpr COLORREF kDown = 0x00FF00;
+constexpr COLORREF kFlat = 0x808080;
+constexpr COLORREF kLine[4] = {0xFF8000, 0x00FFFF, 0xFF00FF, 0x40C0FF};
+constexpr COLORREF kFill[4] = {0x2040A0, 0xA04020, 0x20A040, 0x607080};
+
+double Invalid() {
+    double d;
+    quorCalc_setinvalid(&d, 1);
+    return d;
+}
+const double X = Invalid();
+
+// A 200 x 150 pane with 10-pixel margins: plot x 10..189, y 10..140. With the value range
+// 0..130 a value v lies at y = 140 - v. Bars: width 6, gap 3: bar i spans x 13 + 9i .. 18 + 9i,
+// centre 16 + 9i.
+struct Pane : quorChartBase {
+    Pane() {
+        width = 200;
+        height = 150;
+        marginLeft = marginRight = marginTop = marginBottom = 10;
+        hGridCount = 0;
+        backColour = kBack;
+        plotColour = splitColour = kPlot;
+        barLayout = 1;
+        barWidth = 6;
+        barGap = 3;
+        priceDecimals = 0;
+        valueMin = 0;
+        valueMax = 130;
+        SetPen(kPenGridAlt, 0x303030, 1, PS_SOLID);
+        SetPen(kPenUp, kUp, 1, PS_SOLID);
+        SetPen(kPenDown, kDown, 1, PS_SOLID);
+        SetPen(kPenFlat, kFlat, 1, PS_SOLID);
+        for (int k = 0; k < 4; ++k) {
+            SetPen(kPenLineFirst + k, kLine[k], 1, PS_SOLID);
+            SetPen(kPenFillFirst + k, kFill[k], 1, PS_SOLID);
+        }
+    }
+    // Lines 0..n-1 of the given types, filled with the given values.
+    void Lines(std::vector<int> types, std::vector<std::vector<double>> values) {
+        for (size_t m = 0; m < types.size(); ++m) drawTypes[m] = types[m];
+        ASSERT_EQ(1, AllocBuffers(static_cast<int>(types.size()), 20, 0, 0));
+        for (size_t m = 0; m < values.size(); ++m)
+            std::memcpy(ChartOutputLine[m], values[m].data(), values[m].size() * sizeof(double));
+        barCount = static_cast<int>(values[0].size());
+    }
+};
+
+struct Picture {
+    DibSurface surface{200, 150};
+    explicit Picture(Pane& pane) {
+        surface.Fill(0xABCDEF);
+        pane.DrawChart(surface.dc());
+    }
+    COLORREF At(int x, int y) const { return surface.Pixel(x, y); }
+};
+
+tagHistoryData Bar(int open, int high, int low, int close) {
+    tagHistoryData b = {};
+    b.open = open;
+    b.high = high;
+    b.low = low;
+    b.close = close;
+    return b;
+}
+
+TEST(DrawChart, BackgroundSplitAndFrame) {
+    Pane p;
+    p.splitColour = 0x202020;
+    p.slotCount = 11;
+    p.splitSlot = 5;   // s = 180 x 5 / 10 = 90
+    Picture pic(p);
+    EXPECT_EQ(kBack, pic.At(2, 2));
+    EXPECT_EQ(kBack, pic.At(195, 145));
+    EXPECT_EQ(0x202020u, pic.At(50, 70));
+    EXPECT_EQ(0x202020u, pic.At(99, 70));
+    EXPECT_EQ(kPlot, pic.At(100, 70));
+    EXPECT_EQ(kPlot, pic.At(188, 70));
+    // Frame from (10, 10) to (189, 140), both ends included.
+    EXPECT_EQ(0x303030u, pic.At(10, 70));
+    EXPECT_EQ(0x303030u, pic.At(189, 70));
+    EXPECT_EQ(0x303030u, pic.At(100, 10));
+    EXPECT_EQ(0x303030u, pic.At(100, 140));
+    EXPECT_NE(nullptr, p.MemoryDC());   // the picture stays for the cross-hair
+}
+
+TEST(DrawChart, MiddleGridLineIsSolidWhenTheRangeIsSymmetric) {
+    for (bool symmetric : {true, false}) {
+        Pane p;
+        p.hGridCount = 3;   // lines at y 42, 75, 107
+        p.valueMin = symmetric ? -65 : -40;
+        p.valueMax = 65;
+        Picture pic(p);
+        int drawn = 0;
+        for (int x = 60; x < 80; ++x) drawn += pic.At(x, 75) == 0x303030u;
+        if (symmetric) {
+            EXPECT_EQ(20, drawn);
+        } else {
+            EXPECT_LT(drawn, 20);
+            EXPECT_GT(drawn, 0);
+        }
+        int dotted = 0;
+        for (int x = 60; x < 80; ++x) dotted += pic.At(x, 42) == 0x303030u;
+        EXPECT_LT(dotted, 20);
+        EXPECT_GT(dotted, 0);
+    }
+}
+
+TEST(DrawChart, CandlesHollowFilledAndUnchanged) {
+    Pane p;
+    p.paneKind = kPaneKindCandles;
+    std::vector<tagHistoryData> bars = {
+        Bar(20, 80, 10, 60),   // 0 rising: hollow, wicks
+        Bar(60, 70, 15, 20),   // 1 falling: filled
+        Bar(10, 10, 10, 10),   // 2 unchanged after a higher close: down pen
+        Bar(50, 50, 50, 50),   // 3 unchanged after a lower close: up pen
+        {},                    // 4 all zero: nothing
+    };
+    p.mainDaily = bars.data();
+    ASSERT_EQ(1, p.AllocBuffers(0, 20, 0, 0));
+    p.barCount = 5;
+    Picture pic(p);
+    // Bar 0: x 13..18, centre 16; body y 80..120.
+    EXPECT_EQ(kUp, pic.At(13, 100));     // left edge of the hollow body
+    EXPECT_EQ(kUp, pic.At(18, 100));     // right edge
+    EXPECT_EQ(kPlot, pic.At(15, 100));   // hollow inside
+    EXPECT_EQ(kUp, pic.At(16, 70));      // upper wick
+    EXPECT_EQ(kUp, pic.At(16, 125));     // lower wick
+    EXPECT_EQ(kPlot, pic.At(16, 55));    // above the high
+    // Bar 1: x 22..27, body y 80..120 filled green.
+    EXPECT_EQ(kDown, pic.At(24, 100));
+    EXPECT_EQ(kDown, pic.At(25, 75));    // upper wick to the open
+    // Bar 2: a horizontal line at y 130 in the down pen.
+    EXPECT_EQ(kDown, pic.At(31, 130));
+    EXPECT_EQ(kDown, pic.At(35, 130));
+    // Bar 3: at y 90 in the up pen.
+    EXPECT_EQ(kUp, pic.At(40, 90));
+    // Bar 4: nothing.
+    EXPECT_EQ(kPlot, pic.At(52, 139));
+}
+
+TEST(DrawChart, NarrowCandlesAreSingleLines) {
+    Pane p;
+    p.paneKind = kPaneKindCandles;
+    p.barWidth = 1;
+    p.barGap = 4;   // bar i: x 14 + 5i
+    std::vector<tagHistoryData> bars = {Bar(20, 80, 10, 60), Bar(60, 70, 15, 20)};
+    p.mainDaily = bars.data();
+    ASSERT_EQ(1, p.AllocBuffers(0, 20, 0, 0));
+    p.barCount = 2;
+    Picture pic(p);
+    EXPECT_EQ(kUp, pic.At(14, 100));
+    EXPECT_EQ(kUp, pic.At(14, 70));
+    EXPECT_EQ(kPlot, pic.At(15, 100));
+    EXPECT_EQ(kDown, pic.At(19, 100));
+    EXPECT_EQ(kPlot, pic.At(18, 100));
+}
+
+TEST(DrawChart, OhlcBarsTickLeftAndRight) {
+    Pane p;
+    p.paneKind = kPaneKindBars;
+    std::vector<tagHistoryData> bars = {Bar(20, 80, 10, 60)};
+    p.mainDaily = bars.data();
+    ASSERT_EQ(1, p.AllocBuffers(0, 20, 0, 0));
+    p.barCount = 1;
+    Picture pic(p);
+    EXPECT_EQ(kUp, pic.At(16, 100));    // high-low
+    EXPECT_EQ(kUp, pic.At(14, 80));     // close tick to the left
+    EXPECT_EQ(kPlot, pic.At(18, 80));
+    EXPECT_EQ(kUp, pic.At(18, 120));    // open tick to the right
+    EXPECT_EQ(kPlot, pic.At(14, 120));
+}
+
+// Pixel checks per draw type: one line of cases per picture.
+TEST(DrawChart, DrawTypes) {
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> types;
+        std::vector<std::vector<double>> values;
+        double min, max, base;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"0: polyline in the line pen, bridging a 0",
+         {0}, {{10, 20, 0, 30, 40}}, 0, 130, 0,
+         {{16, 130, kLine[0]}, {34, 115, kLine[0]}, {43, 110, kLine[0]}, {34, 139, kPlot}}},
+        {"0: stops at the first missing value after the first valid one",
+         {0}, {{X, 10, 20, X, 60, 60}}, 0, 130, 0,
+         {{25, 130, kLine[0]}, {52, 80, kPlot}, {61, 80, kPlot}}},
+        {"1: dots at non-zero values",
+         {1}, {{50, 0, 50}}, 0, 130, 0,
+         {{16, 90, kLine[0]}, {25, 140 - 1, kPlot}, {34, 90, kLine[0]}, {25, 90, kPlot}}},
+        {"2: sticks up and down from the base",
+         {2}, {{80, 20}}, 0, 130, 50,
+         {{16, 75, kUp}, {16, 65, kUp}, {25, 110, kDown}, {25, 85, kPlot}, {16, 50, kPlot}}},
+        {"3: bars filled from the base by sign",
+         {3}, {{80, 20}}, 0, 130, 50,
+         {{15, 70, kUp}, {24, 110, kDown}, {15, 100, kPlot}}},
+        {"4: stacked bars, negative parts downwards from the base",
+         {4, 4, 4}, {{30}, {-20}, {10}}, -50, 80, 0,
+         {{15, 75, kFill[0]}, {15, 100, kFill[1]}, {15, 55, kFill[2]}, {15, 45, kPlot}, {15, 115, kPlot}}},
+        {"5: three bars side by side",
+         {5, 5, 5}, {{40}, {40}, {40}}, 0, 130, 0,
+         {{13, 120, kFill[0]}, {16, 120, kFill[1]}, {19, 120, kFill[2]}}},
+        {"6: sticks in the line pen",
+         {6}, {{60}}, 0, 130, 0,
+         {{16, 100, kLine[0]}, {16, 70, kPlot}}},
+        {"11: filled bars by sign",
+         {11}, {{80, 20, 0}}, 0, 130, 50,
+         {{15, 70, kUp}, {24, 110, kDown}, {33, 95, kPlot}}},
+        {"12: filled bars in the colour of line 0",
+         {12}, {{80}}, 0, 130, 0,
+         {{15, 100, kLine[0]}}},
+        {"13: area to the top of the pane, then the line",
+         {13}, {{50, 50, 50}}, 0, 130, 0,
+         {{20, 50, 0x960096}, {20, 100, kPlot}, {40, 50, kPlot}}},
+        {"14: four stacked values",
+         {14, 14, 14, 14}, {{10}, {10}, {-10}, {10}}, -50, 80, 0,
+         {{15, 85, kFill[0]}, {15, 75, kFill[1]}, {15, 95, kFill[2]}, {15, 65, kFill[3]}}},
+        {"16: bar ticks in the pen of the group's first line",
+         {16, 16, 16, 16}, {{40}, {60}, {20}, {80}}, 0, 130, 0,
+         {{16, 90, kLine[0]}, {14, 100, kLine[0]}, {18, 80, kLine[0]}, {18, 100, kPlot}}},
+        {"18: zero line, strokes between the lines, up and down lines",
+         {18, 18}, {{80, 80}, {40, 40}}, -10, 120, 0,
+         {{25, 65, kUp}, {16, 50, kUp}, {16, 90, kDown}, {100, 130, 0x303030}}},
+        {"20: a 0 splits the line in a pane whose line 0 is type 20",
+         {20}, {{10, 20, 0, 30, 40}}, 0, 130, 0,
+         {{16, 130, kLine[0]}, {34, 115, kPlot}, {43, 110, kLine[0]}}},
+        {"single valid point: a 2-pixel stub",
+         {0}, {{X, 65}}, 0, 130, 0,
+         {{25, 75, kLine[0]}, {26, 75, kLine[0]}, {28, 75, kPlot}}},
+        {"22 and 23 draw nothing",
+         {22, 23}, {{50}, {50}}, 0, 130, 0,
+         {{16, 90, kPlot}, {15, 100, kPlot}}},
+    };
+    for (const Case& c : cases) {
+        Pane p;
+        p.valueMin = c.min;
+        p.valueMax = c.max;
+        p.baseValue = c.base;
+        p.Lines(c.types, c.values);
+        Picture pic(p);
+        for (const Probe& probe : c.probes)
+            EXPECT_EQ(probe.colour, pic.At(probe.x, probe.y)) << c.what << " at " << probe.x << "," << probe.y;
+    }
+}
+
+TEST(DrawChart, DirectionSticksFollowBarDirection) {
+    Pane p;
+    p.Lines({7}, {{60, 60, 60}});
+    p.barDirection[0] = 1;
+    p.barDirection[1] = -1;
+    p.barDirection[2] = 0;
+    Picture pic(p);
+    EXPECT_EQ(0x3333FCu, pic.At(16, 100));
+    EXPECT_EQ(0x989833u, pic.At(25, 100));
+    EXPECT_EQ(0xB2B2B2u, pic.At(34, 100));
+}
+
+TEST(DrawChart, CandleRecordsOfType19) {
+    Pane p;
+    const tagChartCandle candles[2] = {{20, 80, 10, 60}, {0, 0, 0, 0}};
+    p.candleRecords = candles;
+    p.Lines({19}, {{1, 1}});
+    Picture pic(p);
+    EXPECT_EQ(kUp, pic.At(13, 100));
+    EXPECT_EQ(kPlot, pic.At(15, 100));
+    EXPECT_EQ(kPlot, pic.At(24, 100));
+}
+
+TEST(DrawChart, SegmentRecordsOfType24) {
+    Pane p;
+    tagChartSegment segs[3] = {};
+    segs[1].firstPrice = 20;
+    segs[1].secondPrice = 80;
+    segs[2].firstPrice = 30;
+    segs[2].secondPrice = 40;
+    segs[2].lineFlags = 1;   // continues bar 1's vertical: bar 1 draws none
+    p.segmentRecords = segs;
+    p.Lines({24}, {{1, 1, 1}});
+    Picture pic(p);
+    EXPECT_EQ(kPlot, pic.At(25, 100));
+    EXPECT_EQ(0x0000C8u, pic.At(34, 105));
+}
+
+TEST(DrawChart, LastValueBoxAndNegativeValue) {
+    Pane p;
+    p.marginRight = 60;   // plot x 10..139, the box from 140 to 199
+    p.Lines({0, 0}, {{40, 65}, {10, -5}});
+    p.valueMin = -10;
+    p.valueMax = 120;   // y = 130 - v
+    p.lineRegions[0].lastValueLabel = 1;
+    p.lineRegions[1].lastValueLabel = 1;
+    Picture pic(p);
+    // Line 0: last value 65 at y 65: the line across the plot and the box beside it.
+    EXPECT_EQ(0x909090u, pic.At(60, 65));
+    EXPECT_EQ(0x555555u, pic.At(140, 60));   // box frame
+    EXPECT_EQ(0x727272u, pic.At(142, 57));   // box fill
+    // Line 1: -5 at y 135: the line but no box for a negative value.
+    EXPECT_EQ(0x909090u, pic.At(60, 135));
+    EXPECT_EQ(kBack, pic.At(145, 133));
+}
+
+TEST(DrawChart, LineRegionAroundTheDrawnLineAndEmptyForMissingValues) {
+    Pane p;
+    p.Lines({0, 0}, {{50, 50, 50, 50}, {X, X, X, X}});
+    Picture pic(p);
+    HRGN line = p.lineRegions[0].region;
+    ASSERT_NE(nullptr, line);
+    EXPECT_TRUE(::PtInRegion(line, 30, 95));    // 5 px below the line at y 90
+    EXPECT_TRUE(::PtInRegion(line, 30, 82));
+    EXPECT_FALSE(::PtInRegion(line, 30, 110));
+    EXPECT_EQ(4, p.lineRegions[0].pointCount);
+    EXPECT_EQ(16, p.lineRegions[0].points[0]);
+    EXPECT_EQ(90, p.lineRegions[0].points[1]);
+    EXPECT_EQ(nullptr, p.lineRegions[1].region);
+    EXPECT_EQ(0, p.lineRegions[1].pointCount);
+    // Hidden lines draw nothing.
+    p.lineRegions[0].shown = 0;
+    Picture hidden(p);
+    EXPECT_EQ(kPlot, hidden.At(30, 90));
+}
+
+TEST(DrawChart, HighlightDotsOnShortAndLongSeries) {
+    for (int n : {3, 9, 40}) {
+        Pane p;
+        std::vector<double> v(n, 50);
+        p.Lines({0}, {v});
+        p.lineRegions[0].highlighted = 1;
+        Picture pic(p);   // fewer than 10 bars: no division by zero
+        if (n == 40) {
+            EXPECT_EQ(0xFFFFFFu, pic.At(25, 88)) << "dot of point 1";
+        }
+        EXPECT_EQ(kLine[0], pic.At(16, 90)) << n;
+    }
+}
+
+TEST(DrawChart, CloseLinePaneNeverWritesPastLine24) {
+    Pane p;
+    p.paneKind = kPaneKindCloseLine;
+    std::vector<tagHistoryData> bars = {Bar(1, 1, 1, 40), Bar(1, 1, 1, 50)};
+    p.mainDaily = bars.data();
+    ASSERT_EQ(1, p.AllocBuffers(24, 20, 3, 3));
+    p.barCount = 2;
+    p.SetPen(kPenLineFirst + 5, 0x4080C0, 1, PS_SOLID);
+    Picture pic(p);
+    EXPECT_EQ(40, p.ChartOutputLine[24][0]);
+    EXPECT_EQ(50, p.ChartOutputLine[24][1]);
+    EXPECT_EQ(0x4080C0u, pic.At(16, 100));   // the close line from (16, 100) to (25, 90)
+
+    p.lineCount = 25;   // no line left for the close line
+    Picture full(p);
+    EXPECT_EQ(40, p.ChartOutputLine[24][0]);
+}
+
+TEST(DrawChart, CountsBeyondTheTablesAreBounded) {
+    Pane p;
+    p.Lines({0}, {{50, 50}});
+    p.barCount = 1 << 30;   // more bars than the arrays hold
+    p.timeLabelCount = 100000;
+    p.valueLabelCount = 1000;
+    p.evenLabelCount = 1000;
+    p.hGridCount = 1 << 30;
+    p.evenGridCount = 1 << 30;
+    p.useGridSlots = 1;
+    for (int& slot : p.gridSlots) slot = 3;   // no terminating 0
+    p.fixedGridCount = 100;
+    p.priceDecimals = 99;
+    p.lineRegions[0].lastValueLabel = 1;
+    std::memset(p.timeLabels, 0x41, sizeof p.timeLabels);   // unterminated texts
+    std::memset(p.valueLabels, 0x41, sizeof p.valueLabels);
+    Picture pic(p);
+    EXPECT_EQ(kBack, pic.At(2, 2));
+    p.lineCount = 1000;
+    p.overlayCount = 99;
+    Picture again(p);
+    EXPECT_EQ(kBack, again.At(2, 2));
+}
+
+TEST(DrawChart, SignalsBoundTextAndIcon) {
+    Pane p;
+    p.Lines({0}, {{X, X, X, X}});
+    // A 12 x 12 icon of one colour stands in for the last signal icon.
+    std::vector<DWORD> colour(144, 0xFF00C0FF);
+    std::vector<BYTE> mask(2 * 12, 0);
+    ICONINFO info = {TRUE, 0, 0, ::CreateBitmap(12, 12, 1, 1, mask.data()), ::CreateBitmap(12, 12, 1, 32, colour.data())};
+    p.signalIcons[12] = ::CreateIconIndirect(&info);
+    ::DeleteObject(info.hbmMask);
+    ::DeleteObject(info.hbmColor);
+    ASSERT_NE(nullptr, p.signalIcons[12]);
+    tagChartSignalMark s = {};
+    std::memset(s.text, 'W', sizeof s.text);   // ten characters, no terminator
+    s.icon = 99;
+    s.bar = 2;   // centre x 34
+    s.value = 50;
+    s.placement = 0;
+    s.shown = 1;
+    p.signalList.push_back(s);
+    Picture pic(p);
+    // Icon 99 shows the last icon, left edge at x - 6, top at the value's y - 6.
+    EXPECT_EQ(0xFFC000u, pic.At(30, 88));
+}
+
+TEST(DrawChart, BeforeAndAfterDrawAreSentWithTheMemoryDC) {
+    testkit::RecorderWindow module;
+    Pane p;
+    p.notifyWnd = module.hwnd();
+    p.Lines({0}, {{50, 50, 50, 50}});
+    std::vector<UINT> order;
+    COLORREF underBefore = 1;
+    module.onMessage = [&](UINT msg, WPARAM, LPARAM lParam, bool* handled) -> LRESULT {
+        HDC dc = reinterpret_cast<HDC>(lParam);
+        if (msg == UWM_PANE_BEFOREDRAW) {
+            order.push_back(msg);
+            underBefore = ::GetPixel(dc, 30, 90);
+            RECT r{20, 80, 40, 100};   // under the line
+            ::SetBkColor(dc, 0x0000AA);
+            ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+        } else if (msg == UWM_PANE_AFTERDRAW) {
+            order.push_back(msg);
+            ::SetPixel(dc, 30, 90, 0xAA0000);   // over the line
+        }
+        *handled = false;
+        return 0;
+    };
+    Picture pic(p);
+    ASSERT_EQ(2u, order.size());
+    EXPECT_EQ(UWM_PANE_BEFOREDRAW, order[0]);
+    EXPECT_EQ(UWM_PANE_AFTERDRAW, order[1]);
+    EXPECT_EQ(kPlot, underBefore);               // background only, no line yet
+    EXPECT_EQ(0x0000AAu, pic.At(25, 95));         // the module's underlay stays under the picture
+    EXPECT_EQ(kLine[0], pic.At(22, 90));          // the line is drawn over it
+    EXPECT_EQ(0xAA0000u, pic.At(30, 90));         // the module's overlay is on top
+}
+
+}  // namespace
