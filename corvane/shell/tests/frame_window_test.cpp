@@ -203,7 +203,7 @@ TEST_F(MainFrame, TitleButtonsAndCommandsOpenPagesWithTheirTabs) {
     EXPECT_TRUE(Control(TabName(1002)).check);
     EXPECT_EQ(frame->CurrentPageId(), 1002);
     EXPECT_EQ(frame->CurrentPageWindow(),
-              static_cast<CPlaceholderView*>(CWnd::FromHandle(frame->PageWindow(1002)))->CurrentModuleWindow());
+              dynamic_cast<CPageView*>(CWnd::FromHandle(frame->PageWindow(1002)))->CurrentModuleWindow());
 
     // A web page other than 1 or 2 is not opened by address; 1 is.
     frame->OpenHtmlPage(L"外部", 3, L"about:blank");
@@ -222,6 +222,30 @@ TEST_F(MainFrame, TitleButtonsAndCommandsOpenPagesWithTheirTabs) {
     EXPECT_EQ(frame->PageWindow(21), nullptr);
     EXPECT_EQ(CheckedPage(), kMainPageId);
     EXPECT_EQ(Hosted(), frame->MainView()->m_hWnd);
+}
+
+namespace {
+// A market-data view of another library, as the workspace views install theirs.
+class InstalledView : public CPageView {
+public:
+    HWND CurrentModuleWindow() const override { return m_hWnd; }
+    void PostNcDestroy() override { delete this; }
+};
+CPageView* MakeInstalledPage(CWnd* frame, int pageId) {
+    auto* view = new InstalledView;
+    view->Create(nullptr, L"MarketDataView", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, (UINT)pageId);
+    return view;
+}
+}  // namespace
+
+TEST_F(MainFrame, PagesAreMadeByTheInstalledViewMakers) {
+    SetPageViewMakers({nullptr, &MakeInstalledPage, nullptr});
+    Create();
+    const int page = frame->OpenEnlargedPage(L"放大窗口", false, false);
+    EXPECT_NE(dynamic_cast<InstalledView*>(CWnd::FromHandle(frame->PageWindow(page))), nullptr);
+    EXPECT_EQ(frame->CurrentPageWindow(), frame->PageWindow(page));
+    EXPECT_NE(dynamic_cast<CMainFrameView*>(frame->MainView()), nullptr) << "the main view is still the stand-in";
+    SetPageViewMakers({});
 }
 
 TEST_F(MainFrame, TheServiceMenuOpensTheWizardPageAndClosesAllPages) {
