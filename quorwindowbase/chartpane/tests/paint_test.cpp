@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -330,15 +331,21 @@ TEST(DrawChart, LineRegionAroundTheDrawnLineAndEmptyForMissingValues) {
     Pane p;
     p.Lines({0, 0}, {{50, 50, 50, 50}, {X, X, X, X}});
     Picture pic(p);
-    HRGN line = p.lineRegions[0].region;
+    EXPECT_TRUE(p.LineRegionContains(0, POINT{30, 95}));
+    EXPECT_FALSE(p.LineRegionContains(0, POINT{30, 110}));
+    EXPECT_FALSE(p.LineRegionContains(0, POINT{5, 90}));     // left of the first point's band
+    EXPECT_EQ(nullptr, p.lineRegions[0].region);             // made only when asked for
+    HRGN line = p.LineRegion(0);
     ASSERT_NE(nullptr, line);
+    EXPECT_EQ(line, p.lineRegions[0].region);
     EXPECT_TRUE(::PtInRegion(line, 30, 95));    // 5 px below the line at y 90
     EXPECT_TRUE(::PtInRegion(line, 30, 82));
     EXPECT_FALSE(::PtInRegion(line, 30, 110));
     EXPECT_EQ(4, p.lineRegions[0].pointCount);
     EXPECT_EQ(16, p.lineRegions[0].points[0]);
     EXPECT_EQ(90, p.lineRegions[0].points[1]);
-    EXPECT_EQ(nullptr, p.lineRegions[1].region);
+    EXPECT_EQ(nullptr, p.LineRegion(1));
+    EXPECT_FALSE(p.LineRegionContains(1, POINT{30, 90}));
     EXPECT_EQ(0, p.lineRegions[1].pointCount);
     // Hidden lines draw nothing.
     p.lineRegions[0].shown = 0;
@@ -456,6 +463,74 @@ TEST(DrawChart, BeforeAndAfterDrawAreSentWithTheMemoryDC) {
     EXPECT_EQ(0x0000AAu, pic.At(25, 95));         // the module's underlay stays under the picture
     EXPECT_EQ(kLine[0], pic.At(22, 90));          // the line is drawn over it
     EXPECT_EQ(0xAA0000u, pic.At(30, 90));         // the module's overlay is on top
+}
+
+}  // namespace
+
+namespace {
+
+// A dense line (many bars per pixel column): the pane joins the points of a column, which must
+// leave both the drawn pixels and the hit test exactly as every point would give them.
+TEST(DrawChart, DenseLineDrawsAndHitTestsLikeEveryPoint) {
+    Pane p;
+    p.barLayout = 0;
+    p.barWidth = 1;
+    const int n = 2000;
+    std::vector<double> v(n);
+    unsigned seed = 7;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[i] = 65 + 40 * std::sin(i * 0.01) + static_cast<int>((seed >> 16) % 21) - 10;
+    }
+    p.drawTypes[0] = 0;
+    ASSERT_EQ(1, p.AllocBuffers(1, n, 0, 0));
+    std::memcpy(p.ChartOutputLine[0], v.data(), n * sizeof(double));
+    p.barCount = n;
+    Picture pic(p);
+    const tagChartLineRegion& r = p.lineRegions[0];
+    ASSERT_EQ(n, r.pointCount);
+    std::vector<POINT> all(n);
+    for (int i = 0; i < n; ++i) all[i] = POINT{r.points[2 * i], r.points[2 * i + 1]};
+
+    DibSurface every(200, 150);
+    every.Fill(kPlot);
+    {
+        HPEN pen = ::CreatePen(PS_SOLID, 1, kLine[0]);
+        HGDIOBJ old = ::SelectObject(every.dc(), pen);
+        ::Polyline(every.dc(), all.data(), n);
+        ::SelectObject(every.dc(), old);
+        ::DeleteObject(pen);
+    }
+    int differ = 0, drawn = 0;
+    for (int y = 11; y < 140; ++y) {
+        for (int x = 11; x < 189; ++x) {
+            const bool a = pic.At(x, y) == kLine[0], b = every.Pixel(x, y) == kLine[0];
+            differ += a != b;
+            drawn += a;
+        }
+    }
+    EXPECT_GT(drawn, 500);
+    EXPECT_EQ(0, differ);
+
+    int mismatches = 0, inside = 0;
+    for (int y = 0; y < 150; y += 3) {
+        for (int x = 0; x < 200; x += 3) {
+            bool brute = false;
+            for (int i = 0; i + 1 < n && !brute; ++i) {
+                if (all[i].x == all[i + 1].x && all[i].y == all[i + 1].y) continue;
+                brute = quorChartBase::PointInBand(all[i], all[i + 1], POINT{x, y});
+            }
+            mismatches += brute != p.LineRegionContains(0, POINT{x, y});
+            inside += brute;
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(0, mismatches);
+    // The region made on demand agrees away from its edges.
+    HRGN region = p.LineRegion(0);
+    ASSERT_NE(nullptr, region);
+    EXPECT_TRUE(::PtInRegion(region, all[1000].x, all[1000].y));
+    EXPECT_FALSE(::PtInRegion(region, all[1000].x, 2));
 }
 
 }  // namespace
