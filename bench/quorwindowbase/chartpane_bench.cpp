@@ -5,7 +5,8 @@
 //  - a price pane in even layout at 253, 2,420 and 13,210 slots with 8 regioned lines;
 //  - 25 lines x 10,000 bars in bar layout at zoom levels 0 (wide bars, most of them beyond the
 //    right edge) and 45 (all bars within a few pixels).
-// Runs on one thread; needs no window.
+// A third figure shows what making and copying the double buffer alone costs, which the pane
+// pays on every paint. Runs on one thread; needs no window.
 #include <windows.h>
 
 #include <algorithm>
@@ -120,6 +121,18 @@ void PricePane(int slots) {
         ::GdiFlush();
     });
     const double ref = Reference(pane, target, 8, runs);
+    // What making the double buffer costs by itself (the pane makes it anew on every paint).
+    const double buffer = MicrosPerRun(runs, [&]() {
+        HDC memory = ::CreateCompatibleDC(target.dc);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(target.dc, kWidth, kHeight);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        ::BitBlt(target.dc, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
+        ::GdiFlush();
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+    });
+    std::printf("chartpane_buffer_made_and_copied_1920x1080 %.0f us\n", buffer);
     std::printf("chartpane_price_pane_1920x1080_%d_slots_8_regioned_lines %.0f us/paint reference plain_polylines %.0f us "
                 "ratio %.2f frame_16ms_share %.2f\n",
                 slots, draw, ref, draw / ref, draw / 16667);
