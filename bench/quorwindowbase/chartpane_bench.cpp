@@ -105,24 +105,21 @@ double Reference(quorChartBase& pane, Target& target, int lines, int runs) {
     return us;
 }
 
-void PricePane(int slots) {
-    Target target;
-    quorChartBase pane;
-    SetUpPane(pane);
-    pane.paneKind = kPaneKindMinute;
-    pane.barLayout = 0;
-    pane.evenGridCount = 7;
-    if (!pane.AllocBuffers(8, slots, 0, 0)) return;
-    Fill(pane, 8, slots);
-    for (int m = 0; m < 8; ++m) pane.lineRegions[m].lastValueLabel = m == 0;
-    const int runs = slots > 5000 ? 30 : 60;
+// Prints the pane's repaint beside the plain GDI reference of the same points.
+void Report(const char* name, quorChartBase& pane, Target& target, int lines, int runs) {
     const double draw = MicrosPerRun(runs, [&]() {
         pane.DrawChart(target.dc);
         ::GdiFlush();
     });
-    const double ref = Reference(pane, target, 8, runs);
-    // What making the double buffer costs by itself (the pane makes it anew on every paint).
-    const double buffer = MicrosPerRun(runs, [&]() {
+    const double ref = Reference(pane, target, lines, runs);
+    std::printf("%s %.0f us/paint reference plain_polylines %.0f us ratio %.2f frame_16ms_share %.2f\n", name, draw,
+                ref, draw / ref, draw / 16667);
+}
+
+// What making the double buffer costs by itself (the pane makes it anew on every paint).
+void BufferCost() {
+    Target target;
+    const double us = MicrosPerRun(60, [&]() {
         HDC memory = ::CreateCompatibleDC(target.dc);
         HBITMAP bitmap = ::CreateCompatibleBitmap(target.dc, kWidth, kHeight);
         HGDIOBJ old = ::SelectObject(memory, bitmap);
@@ -132,10 +129,22 @@ void PricePane(int slots) {
         ::DeleteObject(bitmap);
         ::DeleteDC(memory);
     });
-    std::printf("chartpane_buffer_made_and_copied_1920x1080 %.0f us\n", buffer);
-    std::printf("chartpane_price_pane_1920x1080_%d_slots_8_regioned_lines %.0f us/paint reference plain_polylines %.0f us "
-                "ratio %.2f frame_16ms_share %.2f\n",
-                slots, draw, ref, draw / ref, draw / 16667);
+    std::printf("chartpane_buffer_made_and_copied_1920x1080 %.0f us\n", us);
+}
+
+void PricePane(int slots) {
+    Target target;
+    quorChartBase pane;
+    SetUpPane(pane);
+    pane.paneKind = kPaneKindMinute;
+    pane.barLayout = 0;
+    pane.evenGridCount = 7;
+    if (!pane.AllocBuffers(8, slots, 0, 0)) return;
+    Fill(pane, 8, slots);
+    pane.lineRegions[0].lastValueLabel = 1;
+    char name[96];
+    std::snprintf(name, sizeof name, "chartpane_price_pane_1920x1080_%d_slots_8_regioned_lines", slots);
+    Report(name, pane, target, 8, slots > 5000 ? 30 : 60);
 }
 
 void ManyLines(int level) {
@@ -147,19 +156,15 @@ void ManyLines(int level) {
     pane.SetZoomLevel(kWidth, level);
     if (!pane.AllocBuffers(25, 10000, 0, 0)) return;
     Fill(pane, 25, 10000);
-    const double draw = MicrosPerRun(20, [&]() {
-        pane.DrawChart(target.dc);
-        ::GdiFlush();
-    });
-    const double ref = Reference(pane, target, 25, 20);
-    std::printf("chartpane_25_lines_x_10000_bars_zoom_%d_1920x1080 %.0f us/paint reference plain_polylines %.0f us "
-                "ratio %.2f frame_16ms_share %.2f\n",
-                level, draw, ref, draw / ref, draw / 16667);
+    char name[96];
+    std::snprintf(name, sizeof name, "chartpane_25_lines_x_10000_bars_zoom_%d_1920x1080", level);
+    Report(name, pane, target, 25, 20);
 }
 
 }  // namespace
 
 int main() {
+    BufferCost();
     for (int slots : {253, 2420, 13210}) PricePane(slots);
     ManyLines(0);
     ManyLines(45);

@@ -58,6 +58,13 @@ struct Pane : quorChartBase {
             SetPen(kPenFillFirst + k, kFill[k], 1, PS_SOLID);
         }
     }
+    // The main series from daily bars, all of them shown.
+    void Daily(int kind, std::vector<tagHistoryData>& bars) {
+        paneKind = kind;
+        mainDaily = bars.data();
+        ASSERT_EQ(1, AllocBuffers(0, 20, 0, 0));
+        barCount = static_cast<int>(bars.size());
+    }
     // Lines 0..n-1 of the given types, filled with the given values.
     void Lines(std::vector<int> types, std::vector<std::vector<double>> values) {
         for (size_t m = 0; m < types.size(); ++m) drawTypes[m] = types[m];
@@ -130,7 +137,6 @@ TEST(DrawChart, MiddleGridLineIsSolidWhenTheRangeIsSymmetric) {
 
 TEST(DrawChart, CandlesHollowFilledAndUnchanged) {
     Pane p;
-    p.paneKind = kPaneKindCandles;
     std::vector<tagHistoryData> bars = {
         Bar(20, 80, 10, 60),   // 0 rising: hollow, wicks
         Bar(60, 70, 15, 20),   // 1 falling: filled
@@ -138,9 +144,7 @@ TEST(DrawChart, CandlesHollowFilledAndUnchanged) {
         Bar(50, 50, 50, 50),   // 3 unchanged after a lower close: up pen
         {},                    // 4 all zero: nothing
     };
-    p.mainDaily = bars.data();
-    ASSERT_EQ(1, p.AllocBuffers(0, 20, 0, 0));
-    p.barCount = 5;
+    p.Daily(kPaneKindCandles, bars);
     Picture pic(p);
     // Bar 0: x 13..18, centre 16; body y 80..120.
     EXPECT_EQ(kUp, pic.At(13, 100));     // left edge of the hollow body
@@ -163,13 +167,10 @@ TEST(DrawChart, CandlesHollowFilledAndUnchanged) {
 
 TEST(DrawChart, NarrowCandlesAreSingleLines) {
     Pane p;
-    p.paneKind = kPaneKindCandles;
     p.barWidth = 1;
     p.barGap = 4;   // bar i: x 14 + 5i
     std::vector<tagHistoryData> bars = {Bar(20, 80, 10, 60), Bar(60, 70, 15, 20)};
-    p.mainDaily = bars.data();
-    ASSERT_EQ(1, p.AllocBuffers(0, 20, 0, 0));
-    p.barCount = 2;
+    p.Daily(kPaneKindCandles, bars);
     Picture pic(p);
     EXPECT_EQ(kUp, pic.At(14, 100));
     EXPECT_EQ(kUp, pic.At(14, 70));
@@ -180,11 +181,8 @@ TEST(DrawChart, NarrowCandlesAreSingleLines) {
 
 TEST(DrawChart, OhlcBarsTickLeftAndRight) {
     Pane p;
-    p.paneKind = kPaneKindBars;
     std::vector<tagHistoryData> bars = {Bar(20, 80, 10, 60)};
-    p.mainDaily = bars.data();
-    ASSERT_EQ(1, p.AllocBuffers(0, 20, 0, 0));
-    p.barCount = 1;
+    p.Daily(kPaneKindBars, bars);
     Picture pic(p);
     EXPECT_EQ(kUp, pic.At(16, 100));    // high-low
     EXPECT_EQ(kUp, pic.At(14, 80));     // close tick to the left
@@ -531,6 +529,34 @@ TEST(DrawChart, DenseLineDrawsAndHitTestsLikeEveryPoint) {
     ASSERT_NE(nullptr, region);
     EXPECT_TRUE(::PtInRegion(region, all[1000].x, all[1000].y));
     EXPECT_FALSE(::PtInRegion(region, all[1000].x, 2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawChart, OverlayCandlesInTheirSecondPenWithBodyRegion) {
+    constexpr COLORREF kSecond = 0xC0C000;
+    Pane p;
+    p.paneKind = kPaneKindCandles;
+    p.SetPen(kPenSecondFirst, kSecond, 1, PS_SOLID);
+    ASSERT_EQ(1, p.AllocBuffers(0, 20, 1, 1));
+    // Overlay prices carry one more decimal: divided by ten times the divisor.
+    p.PaneBarBuffers[0].shownDaily[0] = Bar(200, 800, 100, 600);   // rising: hollow
+    p.PaneBarBuffers[0].shownDaily[1] = Bar(600, 700, 150, 200);   // falling: filled
+    p.barCount = 2;
+    Picture pic(p);
+    EXPECT_EQ(kSecond, pic.At(13, 100));
+    EXPECT_EQ(kPlot, pic.At(15, 100));
+    EXPECT_EQ(kSecond, pic.At(24, 100));
+    const int overlay = kChartLineMax;
+    EXPECT_TRUE(p.LineRegionContains(overlay, POINT{15, 100}));   // inside a body
+    EXPECT_TRUE(p.LineRegionContains(overlay, POINT{24, 90}));
+    EXPECT_FALSE(p.LineRegionContains(overlay, POINT{15, 40}));   // on the wick, off the body
+    HRGN bodies = p.LineRegion(overlay);
+    ASSERT_NE(nullptr, bodies);
+    EXPECT_TRUE(::PtInRegion(bodies, 15, 100));
+    EXPECT_FALSE(::PtInRegion(bodies, 20, 100));   // between the bars
 }
 
 }  // namespace
