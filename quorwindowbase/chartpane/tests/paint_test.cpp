@@ -560,3 +560,60 @@ TEST(DrawChart, OverlayCandlesInTheirSecondPenWithBodyRegion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawChart, AreaUnderTheChosenLine) {
+    Pane p;
+    p.Lines({0, 0}, {{50, 50, 50, 50}, {100, 100, 100, 100}});
+    p.fillArea = 1;
+    p.fillAreaLine = 0;
+    p.areaColour = 0x213736;
+    Picture pic(p);
+    EXPECT_EQ(0x213736u, pic.At(30, 120));   // under line 0 (y 90) down to the plot bottom
+    EXPECT_EQ(0x213736u, pic.At(12, 130));   // from the left edge of the plot
+    EXPECT_EQ(kPlot, pic.At(30, 80));
+    EXPECT_EQ(kPlot, pic.At(50, 120));       // right of the last point
+    p.fillAreaLine = 7;                      // not a line in use: no area
+    Picture none(p);
+    EXPECT_EQ(kPlot, none.At(30, 120));
+}
+
+TEST(DrawChart, SignalMarkersStackByPlacement) {
+    Pane p;
+    p.Lines({0}, {{X, X, X, X, X}});
+    std::vector<DWORD> colour(144, 0xFF00C0FF);
+    std::vector<BYTE> mask(2 * 12, 0);
+    ICONINFO info = {TRUE, 0, 0, ::CreateBitmap(12, 12, 1, 1, mask.data()), ::CreateBitmap(12, 12, 1, 32, colour.data())};
+    for (int k = 0; k < kChartSignalIcons; ++k) p.signalIcons[k] = ::CreateIconIndirect(&info);
+    ::DeleteObject(info.hbmMask);
+    ::DeleteObject(info.hbmColor);
+    auto mark = [](int bar, int placement, int shown) {
+        tagChartSignalMark s = {};
+        s.bar = bar;
+        s.value = 50;   // y 90
+        s.placement = placement;
+        s.shown = shown;
+        return s;
+    };
+    p.signalList = {mark(2, 1, 1), mark(2, 1, 1), mark(2, 2, 1), mark(3, 2, 1), mark(0, 0, 1), mark(4, 0, 0)};
+    Picture pic(p);
+    const COLORREF icon = 0xFFC000;
+    // Bar 2 (x 34, icons from x 28): down from y 90, then 102; up at 78.
+    EXPECT_EQ(icon, pic.At(30, 95));
+    EXPECT_EQ(icon, pic.At(30, 107));
+    EXPECT_EQ(icon, pic.At(30, 83));
+    EXPECT_EQ(kPlot, pic.At(30, 118));
+    EXPECT_EQ(kPlot, pic.At(30, 70));
+    // Bar 3 (x 43): a new x starts the count again, so the first upward marker sits at 78.
+    EXPECT_EQ(icon, pic.At(40, 83));
+    EXPECT_EQ(kPlot, pic.At(40, 95));
+    // Bar 0 and hidden markers are not drawn.
+    EXPECT_EQ(kPlot, pic.At(13, 90));
+    EXPECT_EQ(kPlot, pic.At(50, 88));
+    p.showTitle = 0;   // markers off
+    Picture off(p);
+    EXPECT_EQ(kPlot, off.At(30, 95));
+}
+
+}  // namespace
