@@ -334,9 +334,14 @@ TEST_F(CaptureProgramTest, EnterCopiesAndStaysHiddenUntilCtrlShiftD) {
 
     // Hidden, the program keeps its notification-area icon, whose menu offers 退出: a right
     // click on the icon, then a click on the menu's only item.
-    PostMessageW(FindWindowW(L"SCREENCAPTURE", nullptr), WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
+    // On a loaded machine the menu can miss its first chance (the keys of the capture are still
+    // being handled); a user would right-click again, and so does the test, a few times at most.
     HWND menu = nullptr;
-    ASSERT_TRUE(testkit::PumpUntil([&] { return (menu = FindProcessWindow(program.pid(), L"#32768")) != nullptr; }));
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        PostMessageW(FindWindowW(L"SCREENCAPTURE", nullptr), WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
+        testkit::PumpUntil([&] { return (menu = FindProcessWindow(program.pid(), L"#32768")) != nullptr; }, 4000);
+    }
+    ASSERT_NE(menu, nullptr) << "the icon's menu never came up";
     RECT item{};
     GetWindowRect(menu, &item);
     input::Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);

@@ -8,9 +8,11 @@
 #include <new>
 #include <type_traits>
 
+#include "CToolTipControlEx.h"
 #include "CToolTipCtrl.h"
 #include "quorcalculation.h"
 #include "quorcommondata.h"
+#include "quorChartDrawing.h"
 #include "quordatacache.h"
 #include "quormessages.h"
 #include "uwpEnv.h"
@@ -86,6 +88,7 @@ quorChartBase::quorChartBase() {
     std::memset(valueLabels, 0, sizeof valueLabels);
     std::memset(lineRegions, 0, sizeof lineRegions);
     for (auto& r : lineRegions) r.shown = 1;
+    drawing_ = new quorChartDrawing(this);   // the drawing tools of this pane
 
     labelPen = MakePen(PS_SOLID, 1, 0x555555);
     labelBrush.reset(::CreateSolidBrush(0x727272));
@@ -229,7 +232,7 @@ HPEN quorChartBase::PenAt(int index) const {
 void quorChartBase::InitToolTip(int which) {
     if (tooltips[which] || !m_hWnd) return;
     AfxInitCommonControls();
-    auto* tip = new CToolTipCtrl;
+    auto* tip = new CToolTipControlEx;
     if (!tip->Create(this)) {
         delete tip;
         return;

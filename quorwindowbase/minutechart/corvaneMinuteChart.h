@@ -21,16 +21,59 @@
 
 #include "minutedata.h"
 #include "minutefiles.h"
+#include "minuteseries.h"
+#include "ChartCorssCursor.h"
+#include "unique_handle.h"
 #include "quorModuleWnd.h"
 #include "quorrecords.h"
 #include "quorwindowbase_api.h"
+#include "uwpEnv.h"
+
+class quorChartBase;
 
 // The window class the program creates minute charts by.
 constexpr const wchar_t* kMinuteChartClass = L"@MinuteChart_corvane";
 
-// How a minute-chart class behaves where the current and the older class differ.
+// Where the two minute-chart classes behave differently. The product's chart
+// (corvaneMinuteChart) and the earlier one the library still exports (quorMinuteChart) are one
+// implementation; this record is all that tells them apart.
 struct MinuteChartPolicy {
-    bool older = false;   // quorMinuteChart: uwpEnv colours, no main-view or dialog mode, ...
+    bool olderColours = false;         // pens and title colours from uwpEnv, not uwpEnvCorvane
+    bool hostModes = true;             // honours the main-view and dialog flags of its host
+    bool escHidesCursorFirst = true;   // Esc with the cross cursor shown only hides it
+    bool overlayListMessages = false;  // WM_OVERLAY_ADD/REMOVE carry (record* array, count)
+    bool clampValueQuery = true;       // keeps drawing points on the bars
+    bool drawToolCommand = true;       // WM_DRAW_TOOL_COMMAND deletes every drawing
+    bool reshowOnShowWindow = true;    // else UWM_MINUTE_RESHOW re-shows a hidden chart
+    bool releaseOnCodeListUpdate = true;   // WM_UPDATE_STK_INDEX drops the stored days
+    bool contextMenu = false;          // a right click shows GetRightMenu
+    bool postSizeOnEnvReset = true;
+    bool priceTwoThirdsAlways = false; // the price pane takes 2/3 even without a volume pane
+    bool alignAcrossDates = true;      // overlays match night sessions dated the next day
+    bool cursorAtSlotPrice = true;     // the cross cursor's label sits at the slot's price
+    bool leastPriceRange = true;       // the price scale spans at least 0.1 % (1 % for an index)
+    int dayTimeLabels = 15;            // time labels of the market kept behind the day labels
+
+    static MinuteChartPolicy Current() { return MinuteChartPolicy(); }
+    static MinuteChartPolicy Older() {
+        MinuteChartPolicy p;
+        p.olderColours = true;
+        p.hostModes = false;
+        p.escHidesCursorFirst = false;
+        p.overlayListMessages = true;
+        p.clampValueQuery = false;
+        p.drawToolCommand = false;
+        p.reshowOnShowWindow = false;
+        p.releaseOnCodeListUpdate = false;
+        p.contextMenu = true;
+        p.postSizeOnEnvReset = false;
+        p.priceTwoThirdsAlways = true;
+        p.alignAcrossDates = false;
+        p.cursorAtSlotPrice = false;
+        p.leastPriceRange = false;
+        p.dayTimeLabels = 10;
+        return p;
+    }
 };
 
 class QUORWB_API corvaneMinuteChart : public quorModuleWnd {
@@ -55,6 +98,10 @@ public:
     void OnTimeCycle() override;
     // The chart's context menu for a pane (the older class shows it on a right click).
     virtual HMENU GetRightMenu(HWND pane, int& flags);
+    // A right click on a pane (point in the pane's client coordinates, packed as the pane posts
+    // it): the older chart shows GetRightMenu as the library's popup menu, the product's chart
+    // nothing.
+    void OnRButtonDown(HWND pane, long point);
 
     // ---- data (loading and live updates) ----
     int GetMinuteData(const tagStockBaseIndex* record, long date);
@@ -75,6 +122,30 @@ public:
     int getoffsetbyDateTime(long date, long seconds) const;
     void getDateTimebyoffset(long* date, long* seconds, int slot) const;
 
+    // ---- panes and what the module draws on them ----
+    // Control ids of the three panes.
+    enum { kPricePaneId = 4661, kVolumePaneId = 4662, kThirdPaneId = 4663 };
+    void DrawAllChart();
+    long DrawPrice(HDC dc);
+    long DrawVolumn(HDC dc);
+    long DrawMoneyFlow(HDC dc);
+    // Draws the cross cursor of one pane (0 price, 1 volume, 2 third) at `point` (y -1: no
+    // horizontal line) on the pane's window over its last picture.
+    void DrawCorssCursor(quorChartBase* pane, int which, bool label, POINT& point);
+    void DrawAllCorssCursor();
+    void DrawFormulaInfo(quorChartBase* pane);
+    void DrawAllFormulaInfo();
+    struct TitleItem {
+        std::wstring text;
+        COLORREF colour;
+    };
+    // The items of the price pane's title line at the shown slot, left to right.
+    std::vector<TitleItem> PriceTitleItems() const;
+    // The slot the titles describe: the cursor bar, or the last bar while the cursor is off;
+    // -1 without bars.
+    int ShownSlot() const;
+    quorChartBase* pane(int which) const { return which >= 0 && which < 3 ? panes_[which] : nullptr; }
+
     // ---- instruments and overlays ----
     int OnLeaveCurrentWnd();
     void OnUpdateStkIndex();
@@ -90,7 +161,9 @@ public:
     // ---- drawings ----
     void readPaintConfig();
     void writePaintConfig();
-    std::vector<minutechart::MinuteDrawing>& drawings() { return drawings_; }
+    // The drawings of the price pane (its drawing tools keep them) as the file keeps them.
+    std::vector<minutechart::MinuteDrawing> Drawings() const;
+    void AddDrawing(const minutechart::MinuteDrawing& drawing);
 
     // ---- fields the hosts and the tests read ----
     int market = -1;                       // market id of the current instrument
@@ -135,11 +208,32 @@ private:
     LRESULT OnKey(WPARAM key);
     LRESULT OnOverlayAdd(WPARAM wParam, LPARAM lParam);
     LRESULT OnOverlayRemove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOverlayListAdd(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOverlayListRemove(WPARAM wParam, LPARAM lParam);
+    int OverlayIndex(const tagStockBaseIndex& record) const;
+    // Removes overlay `at`: unsubscribes it unless it is the current instrument, with `release`
+    // drops its days and held ticks too, and moves the overlay pens down. False for a bad index.
+    bool TakeOutOverlay(int at, bool release);
+    bool InMainView() const { return policy_.hostModes && mainViewMode; }
+    bool InDialog() const { return policy_.hostModes && dialogMode; }
     void RemoveHoveredOverlay();
     void ClearPending();
     void DefaultLineColours();
-    void Repaint();
+    const tagUWPEnvConfig& Env() const;
     std::string WatchKey() const;
+    void CreatePanes();
+    void DestroyPanes();
+    void ResetPanes();
+    void FocusPricePane();
+    void ApplyLinePens();
+    void LayOutTimeAxis();
+    void FillPanes();
+    void OnPaneMouseMove(HWND paneWnd, LPARAM point);
+    int PaneIndex(HWND paneWnd) const;
+    bool PaneSeen(int which) const;
+    int BarX(const quorChartBase& pane, int bar) const;
+    const tagMinuteDataBase* ShownCurrent() const;
+    void DrawValueBoxes(quorChartBase& pane, HDC dc, int which);
 
     MinuteChartPolicy policy_;
     minutechart::MinuteBlock scratch_;     // one day, for decoding answers
@@ -148,5 +242,15 @@ private:
     std::map<std::string, int> received_;
     std::map<std::string, std::map<long, minutechart::MinuteBlock>> days_;
     std::map<std::string, minutechart::MinuteBlock> shown_;
-    std::vector<minutechart::MinuteDrawing> drawings_;
+    std::map<std::string, int> shownFill_;   // slots of each shown series filled last time
+    ChartCorssCursor cursors_[3];
+    quor::unique_hpen cursorPen_;
+    POINT hitPoint_ = {-1, -1};           // the last point the bar hit test saw
+    quorChartBase* panes_[3] = {};
+    POINT cursorPoints_[3] = {{-1, -1}, {-1, -1}, {-1, -1}};
+    POINT mouse_ = {-1, -1};              // last mouse point, in the pane `mousePane_`
+    int mousePane_ = -1;
+    minutechart::PriceSeries series_;     // what the panes show now
+    std::vector<std::vector<tagMinuteDataBase>> aligned_;   // overlay series aligned to the current
+    int reference_ = 0;                   // the day's reference price the scale centres on
 };

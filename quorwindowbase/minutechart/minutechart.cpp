@@ -2,7 +2,13 @@
 // overlays and the two per-user files.
 #include <cstring>
 
+#include <windowsx.h>
+
+#include "CMenu.h"
 #include "corvaneMinuteChart.h"
+#include "quorChartBase.h"
+#include "quorChartDrawing.h"
+#include "quorMenu.h"
 #include "quorcommands.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
@@ -21,6 +27,7 @@ corvaneMinuteChart::corvaneMinuteChart(const MinuteChartPolicy& policy)
 
 corvaneMinuteChart::~corvaneMinuteChart() {
     OnLeaveCurrentWnd();
+    DestroyPanes();
     delete current;
     current = nullptr;
     pending_.clear();
@@ -28,55 +35,11 @@ corvaneMinuteChart::~corvaneMinuteChart() {
     overlays.clear();
 }
 
+const tagUWPEnvConfig& corvaneMinuteChart::Env() const { return policy_.olderColours ? uwpEnv : uwpEnvCorvane; }
+
 void corvaneMinuteChart::DefaultLineColours() {
-    const tagUWPEnvConfig& env = policy_.older ? uwpEnv : uwpEnvCorvane;
+    const tagUWPEnvConfig& env = Env();
     memcpy(lineColours, env.lineColors, sizeof lineColours);
-}
-
-void corvaneMinuteChart::OnCreate() {}
-
-void corvaneMinuteChart::OnEnvReset() {
-    const int n = daysShown;
-    if (n <= 0) return;
-    const int minutes = MinutesPerDay(market);
-    if (n == 1) totalSlots = minutes;
-    else totalSlots = IsStockExchange(market) ? (minutes - kAuctionSlots) * n : minutes * n;
-    if (!policy_.older && hwnd) ::PostMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
-}
-
-void corvaneMinuteChart::OnSize(long, long) {}
-
-void corvaneMinuteChart::OnTimeCycle() {
-    // Only keeps the visibility bookkeeping of the base: the chart asks for nothing on a timer.
-    CanQuery();
-}
-
-void corvaneMinuteChart::Repaint() {
-    if (hwnd) ::InvalidateRect(hwnd, nullptr, FALSE);
-}
-
-int corvaneMinuteChart::RefreshChartView(int reloadDrawings) {
-    if (outstanding > 0) return 1;
-    if (!current || !current->code[0]) return 0;
-    if (!dialogMode && receivedFlag(InstrumentKey(*current)) == 0) return 1;
-    if (current->listPos == 0xFFFF) return 0;
-    SourceToShowData();
-    if (reloadDrawings) readPaintConfig();
-    if (!shown_.count(InstrumentKey(*current))) return 1;
-    const int minutes = MinutesPerDay(market);
-    const long last = LastTradeDate(market);
-    if (dialogMode && linkedDate != 0 && linkedDate != last) {
-        barCount = minutes;
-    } else {
-        const int filled = GetNumByMinData(current);
-        if (daysShown <= 1) barCount = filled;
-        else if (IsStockExchange(market))
-            barCount = (daysShown - 1) * (minutes - kAuctionSlots) + std::max(filled - kAuctionSlots, 0);
-        else barCount = (daysShown - 1) * minutes + filled;
-    }
-    barCount = std::min(barCount, kShownSlots);
-    Repaint();
-    return 0;
 }
 
 void corvaneMinuteChart::PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -101,8 +64,11 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_UPDATE_STK_INDEX:
         if (current && current->code[0]) {
-            OnUpdateStkIndex();
-            write_log(L"分时chart  UpdateStkIndex,market：%d", (int)wParam);
+            // The older chart keeps its days: the positions change, the bars do not.
+            if (policy_.releaseOnCodeListUpdate) {
+                OnUpdateStkIndex();
+                write_log(L"分时chart  UpdateStkIndex,market：%d", (int)wParam);
+            }
             if (_dataQuote) {
                 tagStockBaseIndex found{};
                 if (_dataQuote->GetIndexAnsi(StockMarket(*current), RecordCode(*current).c_str(), found) == 1)
@@ -111,12 +77,13 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                     if (_dataQuote->GetIndexAnsi(StockMarket(e.record), RecordCode(e.record).c_str(), found) == 1)
                         e.record = found;
             }
-            ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 3);
+            ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current),
+                           policy_.releaseOnCodeListUpdate ? 3 : 2);
         }
         return 0;
     case UWM_PANE_VALUE_QUERY: {
         double* position = reinterpret_cast<double*>(wParam);
-        if (!position) return 0;
+        if (!position || !policy_.clampValueQuery) return 0;
         if (IsStockExchange(market) && daysShown == 1 && *position < kAuctionSlots) *position = kAuctionSlots;
         if (*position < 0) *position = 0;
         if (*position >= barCount) *position = std::max(barCount - 1, 0);
@@ -127,6 +94,7 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         writePaintConfig();
         return quorModuleWnd::OnMessage(msg, wParam, lParam);
     case WM_DRAW_TOOL_COMMAND:
+        if (!policy_.drawToolCommand) return quorModuleWnd::OnMessage(msg, wParam, lParam);
         ::PostMessageW(hwnd, WM_COMMAND, QUOR_CHART_CMD_DRAWING_DELETE_ALL, 0);
         return 0;
     case UWM_LINE_HOVER: {
@@ -139,14 +107,43 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         selectedDrawing = (int)wParam;
         return 0;
     case UWM_PANE_RBUTTONDOWN:
+        OnRButtonDown(reinterpret_cast<HWND>(wParam), (long)lParam);
+        return 0;
+    case UWM_MINUTE_RESHOW:
+        if (policy_.reshowOnShowWindow) return quorModuleWnd::OnMessage(msg, wParam, lParam);
+        if (hidden) ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 2);
         return 0;
     case UWM_PANE_CLICK:
         cursorOn = 1;
-        Repaint();
+        DrawAllCorssCursor();
         return 0;
+    case UWM_PANE_MOUSEMOVE:
+        OnPaneMouseMove(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    case UWM_PANE_DBLCLK: {
+        const int which = PaneIndex(reinterpret_cast<HWND>(wParam));
+        if (which == 0 || which == 1) OnKey(VK_RETURN);
+        return 0;
+    }
+    case UWM_PANE_AFTERDRAW: {
+        HDC dc = reinterpret_cast<HDC>(lParam);
+        switch (PaneIndex(reinterpret_cast<HWND>(wParam))) {
+        case 0: return DrawPrice(dc);
+        case 1: return DrawVolumn(dc);
+        case 2: return DrawMoneyFlow(dc);
+        default: return 1;
+        }
+    }
+    case UWM_PANE_PAINTED: {
+        const int which = PaneIndex(reinterpret_cast<HWND>(wParam));
+        if (which >= 0) DrawCorssCursor(panes_[which], which, which == 0, cursorPoints_[which]);
+        return 1;
+    }
     case WM_OVERLAY_REMOVE:
+        if (policy_.overlayListMessages) return OnOverlayListRemove(wParam, lParam);
         return OnOverlayRemove(wParam, lParam);
     case WM_OVERLAY_ADD:
+        if (policy_.overlayListMessages) return OnOverlayListAdd(wParam, lParam);
         return OnOverlayAdd(wParam, lParam);
     case UWM_PANE_KEY:
     case WM_KEY_FORWARD:
@@ -177,6 +174,39 @@ LRESULT corvaneMinuteChart::OnOverlayRemove(WPARAM wParam, LPARAM) {
     return 1;
 }
 
+// The older chart's overlay messages carry (array of record pointers, count); the sender keeps
+// the records.
+LRESULT corvaneMinuteChart::OnOverlayListAdd(WPARAM wParam, LPARAM lParam) {
+    tagStockBaseIndex* const* records = reinterpret_cast<tagStockBaseIndex* const*>(wParam);
+    const int count = records ? (int)std::min<LPARAM>(std::max<LPARAM>(lParam, 0), 64) : 0;
+    for (int k = 0; k < count; ++k) {
+        const tagStockBaseIndex* record = records[k];
+        if (!record || IsCurrent(*record)) continue;
+        const int result = OverlayStock(*record);
+        // Only an accepted overlay is subscribed: a refused one would draw ticks for nothing.
+        if (result == 0) QuerySubscribeHQTick(record, 1);
+        else PostToOwner(WM_OVERLAY_PICK, (WPARAM)result, 0);
+    }
+    RefreshChartView(1);
+    return 1;
+}
+
+LRESULT corvaneMinuteChart::OnOverlayListRemove(WPARAM wParam, LPARAM lParam) {
+    tagStockBaseIndex* const* records = reinterpret_cast<tagStockBaseIndex* const*>(wParam);
+    const int count = records ? (int)std::min<LPARAM>(std::max<LPARAM>(lParam, 0), 64) : 0;
+    bool removed = false;
+    for (int k = 0; k < count; ++k) {
+        if (!records[k]) continue;
+        const int at = OverlayIndex(*records[k]);
+        if (at >= 0) removed = TakeOutOverlay(at, false) || removed;
+    }
+    if (removed) {
+        RefreshChartView(1);
+        WriteOverlayStock();
+    }
+    return 1;
+}
+
 // ---- keys ----------------------------------------------------------------------------------------
 
 LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
@@ -190,12 +220,12 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
     };
     switch (key) {
     case VK_BACK:
-        if (!mainViewMode && !dialogMode) backToList();
+        if (!InMainView() && !InDialog()) backToList();
         return 1;
     case VK_RETURN:
     case VK_F5:
-        if (dialogMode) return 1;
-        if (mainViewMode) {
+        if (InDialog()) return 1;
+        if (InMainView()) {
             HWND cache = quorGetMainFrameDataCache();
             if (cache) ::PostMessageW(cache, WM_MAINFRAME_COMMAND, 4, reinterpret_cast<LPARAM>(current));
         } else {
@@ -203,22 +233,23 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
         }
         return 1;
     case VK_ESCAPE:
-        if (cursorOn) {
+        if (cursorOn && policy_.escHidesCursorFirst) {
             cursorOn = 0;
-            Repaint();
-        } else if (!mainViewMode && !dialogMode) {
+            DrawAllChart();
+        } else if (!InMainView() && !InDialog()) {
             backToList();
         }
         return 1;
     case VK_PRIOR:
     case VK_NEXT:
-        if (!dialogMode) PostToOwner(WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), key == VK_PRIOR ? 22 : 23);
+        if (!InDialog()) PostToOwner(WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), key == VK_PRIOR ? 22 : 23);
         return 1;
     case VK_HOME:
     case VK_END:
         if (barCount > 0) {
             cursorBar = key == VK_HOME ? 0 : barCount - 1;
-            Repaint();
+            DrawAllFormulaInfo();
+            DrawAllCorssCursor();
         }
         return 1;
     case VK_LEFT:
@@ -226,11 +257,12 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
         if (cursorBar >= 0) {
             cursorBar = key == VK_LEFT ? std::max(cursorBar - 1, 0) : std::min(cursorBar + 1, std::max(totalSlots - 1, 0));
             cursorOn = 1;
-            Repaint();
+            DrawAllFormulaInfo();
+            DrawAllCorssCursor();
         }
         return 1;
     case VK_UP:
-        if (!dialogMode && daysShown >= 2 && _dataQuote) {
+        if (!InDialog() && daysShown >= 2 && _dataQuote) {
             daysShown -= 1;
             long first = LastTradeDate(market);
             _dataQuote->GetPreTradeDate(market, first, first, daysShown - 1);
@@ -240,7 +272,7 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
         }
         return 1;
     case VK_DOWN:
-        if (!dialogMode && daysShown >= 1 && daysShown <= kMaxDays - 1 && _dataQuote) {
+        if (!InDialog() && daysShown >= 1 && daysShown <= kMaxDays - 1 && _dataQuote) {
             long before = firstShownDate;
             _dataQuote->GetPreTradeDate(market, firstShownDate, before, 1);
             if (before == firstShownDate) return 1;   // the calendar has no earlier day
@@ -261,12 +293,17 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
 
 LRESULT corvaneMinuteChart::OnShowStock(const tagStockBaseIndex* record, int mode) {
     if (record && titleBarWnd) ::PostMessageW(titleBarWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(record), mode);
+    if (record && !InMainView()) FocusPricePane();
     ClearPending();
     daysShown = 1;
     outstanding = 0;
+    for (quorChartBase* p : panes_)
+        if (p) p->fixedGridCount = 0;
+    if (panes_[0]) panes_[0]->CancelDrawing();
     if (record && ::IsWindowVisible(hwnd)) {
         const tagStockBaseIndex incoming = *record;   // the sender's record may be `current` itself
         hidden = 0;
+        ResetPanes();
         market = StockMarket(incoming);
         typeByte = StockType(incoming);
         firstShownDate = (int)LastTradeDate(market);
@@ -298,13 +335,14 @@ LRESULT corvaneMinuteChart::OnShowStock(const tagStockBaseIndex* record, int mod
         }
     }
     OnEnvReset();
-    if (current->listPos == 0xFFFF) Repaint();
+    if (current->listPos == 0xFFFF) DrawAllChart();
     return 0;
 }
 
 LRESULT corvaneMinuteChart::OnLinkedShow(const tagStockBaseIndex* record, long date) {
     if (!record) return 0;
     linkedDate = (int)date;
+    FocusPricePane();
     const tagStockBaseIndex incoming = *record;
     if (date == LastTradeDate(StockMarket(incoming))) {
         *current = incoming;
@@ -316,6 +354,7 @@ LRESULT corvaneMinuteChart::OnLinkedShow(const tagStockBaseIndex* record, long d
     outstanding = 0;
     market = StockMarket(incoming);
     typeByte = StockType(incoming);
+    ResetPanes();
     ReleaseMinData(current);
     *current = incoming;
     firstShownDate = (int)date;
@@ -325,7 +364,7 @@ LRESULT corvaneMinuteChart::OnLinkedShow(const tagStockBaseIndex* record, long d
 }
 
 void corvaneMinuteChart::OnShowWindow(int show) {
-    if (!show) return;
+    if (!show || !policy_.reshowOnShowWindow) return;
     if (hidden) ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 2);
     if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_CHART_PERIOD_CHANGED, 0, 0);
 }
@@ -357,22 +396,33 @@ int corvaneMinuteChart::OverlayStock(const tagStockBaseIndex& record) {
     return 0;
 }
 
-int corvaneMinuteChart::DelOverlayStock(const tagStockBaseIndex* record) {
-    if (!record) return 1;
-    size_t at = 0;
-    while (at < overlays.size() && memcmp(&overlays[at].record, record, sizeof *record) != 0) ++at;
-    if (at == overlays.size()) return 1;
-    const tagStockBaseIndex removed = overlays[at].record;
-    overlays.erase(overlays.begin() + (ptrdiff_t)at);
+int corvaneMinuteChart::OverlayIndex(const tagStockBaseIndex& record) const {
+    for (size_t at = 0; at < overlays.size(); ++at)
+        if (memcmp(&overlays[at].record, &record, sizeof record) == 0) return (int)at;
+    return -1;
+}
+
+bool corvaneMinuteChart::TakeOutOverlay(int at, bool release) {
+    if (at < 0 || at >= (int)overlays.size()) return false;
+    const tagStockBaseIndex removed = overlays[(size_t)at].record;
+    overlays.erase(overlays.begin() + at);
+    // The current instrument may be listed as an overlay too: its own day and ticks stay.
     if (!IsCurrent(removed)) {
-        ReleaseMinData(&removed);
         QuerySubscribeHQTick(&removed, 0);
-        const std::string key = InstrumentKey(removed);
-        pending_.erase(key);
-        received_.erase(key);
+        if (release) {
+            ReleaseMinData(&removed);
+            const std::string key = InstrumentKey(removed);
+            pending_.erase(key);
+            received_.erase(key);
+        }
     }
-    ResetColor((int)at, (int)overlays.size());
+    ResetColor(at, (int)overlays.size());
     hoveredOverlay = -1;
+    return true;
+}
+
+int corvaneMinuteChart::DelOverlayStock(const tagStockBaseIndex* record) {
+    if (!record || !TakeOutOverlay(OverlayIndex(*record), true)) return 1;
     WriteOverlayStock();
     return 0;
 }
@@ -382,6 +432,7 @@ void corvaneMinuteChart::DeleteAllOverlayStock() {
         const tagStockBaseIndex first = overlays.front().record;
         DelOverlayStock(&first);
     }
+    FocusPricePane();
     ResetColor(-1, 0);
     WriteOverlayStock();
 }
@@ -393,12 +444,17 @@ void corvaneMinuteChart::GetOverlayStock(std::vector<tagStockBaseIndex>& out) co
 
 void corvaneMinuteChart::RemoveHoveredOverlay() {
     if (hoveredOverlay < 0 || hoveredOverlay >= (int)overlays.size()) return;
+    if (policy_.overlayListMessages) {
+        // The older chart keeps the removed overlay's days until it is left.
+        if (TakeOutOverlay(hoveredOverlay, false)) WriteOverlayStock();
+        return;
+    }
     const tagStockBaseIndex record = overlays[(size_t)hoveredOverlay].record;
     DelOverlayStock(&record);
 }
 
 COLORREF corvaneMinuteChart::GetInvaliddColor(int count) const {
-    const tagUWPEnvConfig& env = policy_.older ? uwpEnv : uwpEnvCorvane;
+    const tagUWPEnvConfig& env = Env();
     for (int c = 3; c <= 7; ++c) {
         bool used = false;
         for (int k = 0; k < count && k < kMaxOverlays; ++k) used = used || lineColours[3 + k] == env.lineColors[c];
@@ -410,15 +466,21 @@ COLORREF corvaneMinuteChart::GetInvaliddColor(int count) const {
 void corvaneMinuteChart::ResetColor(int from, int count) {
     if (count <= 0) {
         DefaultLineColours();
-        return;
+    } else {
+        count = std::min(count, kMaxOverlays);
+        for (int k = std::max(from, 0); k < count; ++k) lineColours[3 + k] = lineColours[4 + k];
+        for (int c = count; c < kMaxOverlays; ++c) lineColours[3 + c] = GetInvaliddColor(c);
     }
-    count = std::min(count, kMaxOverlays);
-    for (int k = std::max(from, 0); k < count; ++k) lineColours[3 + k] = lineColours[4 + k];
-    for (int c = count; c < kMaxOverlays; ++c) lineColours[3 + c] = GetInvaliddColor(c);
+    ApplyLinePens();
+}
+
+void corvaneMinuteChart::ApplyLinePens() {
+    if (!panes_[0]) return;
+    for (int k = 0; k < kChartLineMax; ++k) panes_[0]->SetPen(kPenLineFirst + k, lineColours[k], 1, PS_SOLID);
 }
 
 int corvaneMinuteChart::ReadOverlayStock() {
-    if (dialogMode) return 1;
+    if (InDialog()) return 1;
     for (const OverlayEntry& e : overlays) {
         QuerySubscribeHQTick(&e.record, 0);
         if (!IsCurrent(e.record)) ReleaseMinData(&e.record);
@@ -450,16 +512,61 @@ int corvaneMinuteChart::WriteOverlayStock() {
 
 // ---- drawings file -------------------------------------------------------------------------------
 
+std::vector<MinuteDrawing> corvaneMinuteChart::Drawings() const {
+    std::vector<MinuteDrawing> out;
+    quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr;
+    for (int i = 0; tools && i < tools->DrawGDI_GetCount(); ++i) {
+        const tagDrawGDI* o = tools->DrawGDI_GetAt(i);
+        if (!o) continue;
+        MinuteDrawing d;
+        d.type = o->type;
+        d.period = o->period;
+        d.colour = o->colour;
+        d.position[0] = o->startPos;
+        d.price[0] = o->startPrice;
+        d.position[1] = o->endPos;
+        d.price[1] = o->endPrice;
+        d.position[2] = o->thirdPos;
+        d.price[2] = o->thirdPrice;
+        wcsncpy(d.text, o->text, 31);
+        out.push_back(d);
+    }
+    return out;
+}
+
+void corvaneMinuteChart::AddDrawing(const MinuteDrawing& d) {
+    quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr;
+    if (!tools) return;
+    tagDrawGDI o;
+    o.type = d.type;
+    o.period = d.period;
+    o.colour = d.colour;
+    o.startPos = d.position[0];
+    o.startPrice = d.price[0];
+    o.endPos = d.position[1];
+    o.endPrice = d.price[1];
+    o.thirdPos = d.position[2];
+    o.thirdPrice = d.price[2];
+    o.SetText(d.text);
+    tools->DrawGDI_Add(o);
+}
+
 void corvaneMinuteChart::readPaintConfig() {
-    drawings_.clear();
+    quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr;
+    if (tools) tools->DrawGDI_RemoveAll();
     if (!current || !current->code[0]) return;
-    drawings_ = ReadDrawings(DrawingsFilePath(*current, false),
-                             [this](long date, long seconds) { return getoffsetbyDateTime(date, seconds); });
+    for (const MinuteDrawing& d : ReadDrawings(DrawingsFilePath(*current, false), [this](long date, long seconds) {
+             return getoffsetbyDateTime(date, seconds);
+         }))
+        AddDrawing(d);
+    if (panes_[0]) panes_[0]->RecalcDrawPositions();
 }
 
 void corvaneMinuteChart::writePaintConfig() {
+    // Without a shown series no point can be given a date: writing would store every drawing
+    // on day 0 and lose it at the next reading.
     if (!current || !current->code[0] || !shown_.count(InstrumentKey(*current))) return;
-    WriteDrawings(DrawingsFilePath(*current, true), drawings_,
+    WriteDrawings(DrawingsFilePath(*current, true), Drawings(),
                   [this](int slot, long* date, long* seconds) { getDateTimebyoffset(date, seconds, slot); });
 }
 
@@ -470,33 +577,55 @@ LRESULT corvaneMinuteChart::OnCommand(WPARAM wParam, LPARAM) {
     case QUOR_CHART_CMD_OVERLAY_PICK:
         PostToOwner(WM_OVERLAY_PICK, 5, typeByte);
         return 1;
-    case QUOR_CHART_CMD_OVERLAY_REMOVE:
+    case QUOR_CHART_CMD_OVERLAY_REMOVE: {
+        const int line = hoveredOverlay + 3;
         RemoveHoveredOverlay();
+        if (panes_[0] && line >= 3) panes_[0]->ClearLineHighlight(line, false);
+        FocusPricePane();
         RefreshChartView(1);
         return 1;
+    }
     case QUOR_CHART_CMD_OVERLAY_REMOVE_ALL:
+        if (panes_[0] && hoveredOverlay >= 0) panes_[0]->ClearLineHighlight(hoveredOverlay + 3, false);
         DeleteAllOverlayStock();
         hoveredOverlay = -1;
         RefreshChartView(1);
         return 1;
     case QUOR_CHART_CMD_DRAWING_DELETE:
     case QUOR_CHART_CMD_DRAWING_DELETE_ALL:
-        if ((UINT)wParam == QUOR_CHART_CMD_DRAWING_DELETE_ALL) drawings_.clear();
-        else if (selectedDrawing >= 0 && selectedDrawing < (int)drawings_.size())
-            drawings_.erase(drawings_.begin() + selectedDrawing);
+        if (quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr) {
+            if ((UINT)wParam == QUOR_CHART_CMD_DRAWING_DELETE_ALL) tools->DrawGDI_RemoveAll();
+            else tools->DrawGDI_RemoveAt(selectedDrawing);   // nothing for an index outside the list
+        }
+        if (panes_[0]) panes_[0]->CancelDrawing();
         selectedDrawing = -1;
         writePaintConfig();
         RefreshChartView(1);
         return 1;
     case QUOR_CHART_CMD_WATCH_ADD:
         if (_commonData && current->code[0]) _commonData->AddOptStock(WatchKey());
+        FocusPricePane();
         return 1;
     case QUOR_CHART_CMD_WATCH_REMOVE:
         if (_commonData && current->code[0]) _commonData->DelOptStock(WatchKey());
+        FocusPricePane();
         return 1;
     default:
         return 0;
     }
+}
+
+void corvaneMinuteChart::OnRButtonDown(HWND pane, long point) {
+    if (!policy_.contextMenu || !hwnd) return;
+    int flags = 0;
+    CMenu menu;
+    if (!menu.Attach(GetRightMenu(pane, flags))) return;
+    POINT at = {GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    ::ClientToScreen(pane && ::IsWindow(pane) ? pane : hwnd, &at);
+    quorMenu popup;
+    popup.MapMenuFrom(&menu);
+    // The choice comes back to this module as WM_COMMAND.
+    popup.TrackPopMenu(at.x, at.y, hwnd, 8);
 }
 
 HMENU corvaneMinuteChart::GetRightMenu(HWND, int&) {

@@ -205,6 +205,7 @@ int corvaneMinuteChart::ReleaseMinData(const tagStockBaseIndex* record) {
     const std::string key = InstrumentKey(*record);
     days_.erase(key);
     shown_.erase(key);
+    shownFill_.erase(key);
     received_.erase(key);
     return 0;
 }
@@ -273,20 +274,7 @@ void corvaneMinuteChart::OnTick(LPARAM slot) {
 }
 
 void corvaneMinuteChart::PostTitle(const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot) {
-    if (!titleBarWnd) return;
-    tagChartTitleInfo* info = new tagChartTitleInfo{};
-    memcpy(info->name, record.wname, sizeof info->name - sizeof(wchar_t));
-    memcpy(info->code, record.wcode, sizeof record.wcode);
-    if (snapshot) {
-        const TitleNumbers t = TitleFromPrices(snapshot->last, snapshot->preClose, StockPriceDecimals(record));
-        info->direction = t.direction;
-        info->change = t.change;
-        info->changeRatio = t.changeRatio;
-    } else {
-        info->noQuote = 1;
-    }
-    // The title bar frees what it receives; a record that never reached it is freed here.
-    if (!::PostMessageW(titleBarWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info))) delete info;
+    PostTitleRecord(titleBarWnd, record, snapshot);
 }
 
 // ---- chunked tick history ------------------------------------------------------------------------
@@ -318,9 +306,8 @@ void corvaneMinuteChart::SourceToShowData() {
     for (auto& [key, days] : days_) {
         const int keyMarket = KeyMarket(key);
         MinuteBlock& shown = shown_[key];
-        if (shown.empty()) shown = MinuteBlock(kShownBytes);
+        if (shown.empty()) shown = MinuteBlock(kShownBytes);   // zero-filled
         if (shown.empty()) continue;
-        shown.Zero();
         tagMinuteDataBase* out = shown.records();
         int filled = 0;
         const bool dropAuction = IsStockExchange(keyMarket) && daysShown > 1;
@@ -341,6 +328,11 @@ void corvaneMinuteChart::SourceToShowData() {
                 out[filled++] = r;
             }
         }
+        // Only the slots filled last time can hold anything beyond this fill: a tick rebuilds
+        // six series of 3.27 MB each, and zeroing them whole would be most of the work.
+        int& before = shownFill_[key];
+        if (before > filled) memset(out + filled, 0, (size_t)(before - filled) * sizeof(tagMinuteDataBase));
+        before = filled;
     }
 }
 

@@ -121,8 +121,10 @@ PriceSeries BuildPriceSeries(const PriceSeriesInput& in) {
                 if (v != 0 && s.reference > 0) v = s.reference * (1 + (v - base) / base);
         }
     }
-    bestRatio += 0.001;
-    if (in.type == 3) bestRatio = std::max(bestRatio, 0.01);
+    if (in.leastRange) {
+        bestRatio += 0.001;
+        if (in.type == 3) bestRatio = std::max(bestRatio, 0.01);
+    }
     double reference = s.reference;
     if (reference <= 0) {
         // No previous close: centre on the first price so the line still shows.

@@ -28,6 +28,7 @@ struct PriceSeriesInput {
     int market = 0;
     int type = 0;                                        // instrument type byte
     int priceRows = 11;                                  // grid rows of the price pane
+    bool leastRange = true;                              // at least 0.1 % (1 % for an index)
 };
 
 struct PriceSeries {

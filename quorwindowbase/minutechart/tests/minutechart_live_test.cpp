@@ -10,16 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "chart_testkit.h"
 #include "codec_payloads.h"
 #include "corvaneMinuteChart.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
+#include "quorChartBase.h"
+#include "quorcalculation.h"
+#include "quorcommondata.h"
 #include "quormessages.h"
+#include "screenshot.h"
 #include "testkit.h"
 #include "unique_handle.h"
 
 namespace {
 
+using charttest::DrainSubscriptions;
+using charttest::Subscribed;
 using minutechart::InstrumentKey;
 
 quorModuleWnd* MakeChart(const wchar_t*) { return new corvaneMinuteChart(); }
@@ -137,17 +144,56 @@ protected:
         memcpy(&v, &s[at], 4);
         return v;
     }
-    // The tick subscriptions the chart queued: code -> last action.
-    std::vector<tagSubscribeItem> DrainSubscriptions() {
-        std::vector<tagSubscribeItem> items;
-        tagSubscribeItem item;
-        while (quor_popSubscribeHQTickData(item)) items.push_back(item);
-        return items;
+
+    // The chart as it stands on the screen: each visible pane's picture at its place. (The panes
+    // paint through their own double buffer, so they are drawn straight into the surface.)
+    std::unique_ptr<testkit::DibSurface> Picture() {
+        RECT client{};
+        ::GetClientRect(chartWnd_, &client);
+        auto image = std::make_unique<testkit::DibSurface>(client.right, client.bottom);
+        for (int i = 0; i < 3; ++i) {
+            quorChartBase* p = chart_->pane(i);
+            if (!p || !::IsWindowVisible(p->m_hWnd)) continue;
+            RECT r{};
+            ::GetWindowRect(p->m_hWnd, &r);
+            ::MapWindowPoints(nullptr, chartWnd_, reinterpret_cast<POINT*>(&r), 2);
+            if (r.top >= client.bottom) continue;
+            const int saved = ::SaveDC(image->dc());
+            ::SetViewportOrgEx(image->dc(), r.left, r.top, nullptr);
+            p->DrawChart(image->dc());
+            ::RestoreDC(image->dc(), saved);
+        }
+        return image;
     }
-    static int Subscribed(const std::vector<tagSubscribeItem>& items, const char* code, int action) {
-        int n = 0;
-        for (const tagSubscribeItem& i : items) n += strcmp(i.code, code) == 0 && i.action == action;
-        return n;
+    // Share of the bars whose line point (x of the bar, y of the value) shows `colour` within a
+    // pixel, in the price pane's picture.
+    double LineOnPicture(const testkit::DibSurface& image, int line, COLORREF colour) {
+        quorChartBase* p = chart_->pane(0);
+        int hits = 0, points = 0;
+        for (int f = 0; f < p->barCount; ++f) {
+            const double v = p->ChartOutputLine[line][f];
+            if (quorCalc_invalid(v)) continue;
+            const int x = p->LinePointX(f), y = p->ValueToY(v, 0, 0);
+            bool hit = false;
+            for (int dx = -1; dx <= 1 && !hit; ++dx)
+                for (int dy = -1; dy <= 1 && !hit; ++dy) hit = image.Pixel(x + dx, y + dy) == colour;
+            hits += hit;
+            ++points;
+        }
+        return points ? (double)hits / points : 0;
+    }
+    // Keeps the picture in docs/screens when scripts/screens asks for it.
+    static void KeepScreenshot(const testkit::DibSurface& image, const wchar_t* name) {
+        wchar_t dir[MAX_PATH] = {};
+        if (!::GetEnvironmentVariableW(L"CORVANE_SCREENS_DIR", dir, MAX_PATH)) return;
+        std::wstring path = dir;
+        if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
+        EXPECT_TRUE(testkit::SavePng(image, path + name + L".png"));
+    }
+    // Loads today of an instrument shown or overlaid: its first tick asks for the day.
+    void LoadByTick(const tagStockBaseIndex& r) {
+        Tick(r);
+        ASSERT_TRUE(Loaded(r)) << r.code;
     }
 
     commtest::WinSock winsock_;
@@ -326,8 +372,28 @@ TEST_F(MinuteChartLive, ADrawingAtALargePriceSurvivesARestart) {
     line.price[0] = 4294967.296;   // thousandths beyond 32 bits
     line.position[1] = 40;
     line.price[1] = 12.5;
-    chart_->drawings().push_back(line);
+    chart_->AddDrawing(line);   // as the drawing tools place it on the price pane
     ::SendMessageW(chartWnd_, UWM_DRAW_CHANGED, 0, 0);
+    // A segment drawn with the mouse: the palette's tool armed, two clicks on the price pane.
+    if (!_commonData) _commonData = new quorCommonData();
+    _commonData->m_bDrawArmed = 1;
+    _commonData->m_bDrawErase = 0;
+    _commonData->m_nDrawType = 1;
+    _commonData->m_crDrawColor = 0xFF00FF;
+    quorChartBase* price = chart_->pane(0);
+    const POINT a = {price->LinePointX(30), 150}, b = {price->LinePointX(90), 220};
+    auto click = [&](POINT p) {
+        ::SendMessageW(price->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        ::SendMessageW(price->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        ::SendMessageW(price->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    };
+    click(a);
+    click(b);
+    testkit::PumpPending();
+    const std::vector<minutechart::MinuteDrawing> drawn = chart_->Drawings();
+    ASSERT_EQ(drawn.size(), 2u) << "the segment was placed";
+    EXPECT_EQ(drawn[1].colour, 0xFF00FFu);
+    EXPECT_GT(drawn[1].price[0], drawn[1].price[1]) << "the first click was higher on the pane";
 
     DestroyChart();   // the program ends and starts again
     CreateChart();
@@ -335,11 +401,125 @@ TEST_F(MinuteChartLive, ADrawingAtALargePriceSurvivesARestart) {
     EXPECT_EQ(chart_->overlays.size(), 5u) << "overlays come back from their file";
     Tick(stock);
     ASSERT_TRUE(Loaded(stock));
-    ASSERT_EQ(chart_->drawings().size(), 1u);
-    EXPECT_EQ(chart_->drawings()[0].type, 1);
-    EXPECT_DOUBLE_EQ(chart_->drawings()[0].position[0], 20);
-    EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[0], 4294967.296);
-    EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[1], 12.5);
+    const std::vector<minutechart::MinuteDrawing> back = chart_->Drawings();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].type, 1);
+    EXPECT_DOUBLE_EQ(back[0].position[0], 20);
+    EXPECT_DOUBLE_EQ(back[0].price[0], 4294967.296);
+    EXPECT_DOUBLE_EQ(back[0].price[1], 12.5);
+    // The drawn segment comes back on the same minutes and, to the thousandth, the same prices.
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_DOUBLE_EQ(back[1].position[k], drawn[1].position[k]) << k;
+        EXPECT_NEAR(back[1].price[k], drawn[1].price[k], 0.001) << k;
+    }
+    EXPECT_EQ(back[1].colour, 0xFF00FFu);
+}
+
+TEST_F(MinuteChartLive, PicturesOfADayAndOfFiveDaysWithOverlays) {
+    server_.PublishStep(4 * 36000);   // 14:00:30
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Show(stock);
+    LoadByTick(stock);
+    chart_->RefreshChartView(1);
+    ASSERT_GT(chart_->barCount, 150);
+    auto day = Picture();
+    ASSERT_TRUE(day && day->bits());
+    KeepScreenshot(*day, L"minute_chart_stock_1day");
+    // The price pane: the price line (drawn over the average) passes through every minute's
+    // price on the scale around the previous close; the scale holds every price.
+    quorChartBase* price = chart_->pane(0);
+    EXPECT_GT(LineOnPicture(*day, 1, chart_->lineColours[1]), 0.98);
+    EXPECT_EQ(price->baseValue, Today(stock)[0].refPrice);
+    for (int f = 0; f < price->barCount; ++f) {
+        const double v = price->ChartOutputLine[1][f];
+        if (quorCalc_invalid(v)) continue;
+        EXPECT_LE(v, price->valueMax) << f;
+        EXPECT_GE(v, price->valueMin) << f;
+    }
+    EXPECT_DOUBLE_EQ(price->valueMax - price->baseValue, price->baseValue - price->valueMin) << "centred on the close";
+    // Left of the opening minute the call auction keeps its own background; nothing is drawn
+    // past the last minute.
+    const int opening = price->LinePointX(11), lastX = price->LinePointX(price->barCount - 1);
+    const int plotTop = price->marginTop + 5, plotBottom = price->height - price->marginBottom - 5;
+    EXPECT_EQ(day->Pixel(price->marginLeft + 3, plotTop + 40), price->splitColour);
+    int drawnAfter = 0;
+    for (int x = lastX + 2; x < price->width - price->marginRight; ++x)
+        for (int y = plotTop; y < plotBottom; ++y) {
+            const COLORREF c = day->Pixel(x, y);
+            drawnAfter += c == chart_->lineColours[0] || c == chart_->lineColours[1];
+        }
+    EXPECT_EQ(drawnAfter, 0);
+    EXPECT_LT(opening, lastX);
+
+    const tagStockBaseIndex gold = Record(7, "AUT+D");
+    Show(gold);
+    chart_->DeleteAllOverlayStock();
+    for (const char* code : {"AGT+D", "MAUT+D"})
+        ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(Record(7, code))), 1);
+    ASSERT_EQ(chart_->overlays.size(), 2u);
+    LoadByTick(gold);
+    for (const char* code : {"AGT+D", "MAUT+D"}) LoadByTick(Record(7, code));
+    for (int days = 2; days <= 5; ++days) {
+        ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_DOWN, 0);
+        ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->daysShown == days && chart_->outstanding == 0; })) << days;
+    }
+    chart_->RefreshChartView(1);
+    auto five = Picture();
+    ASSERT_TRUE(five && five->bits());
+    KeepScreenshot(*five, L"minute_chart_gold_5days_overlays");
+    EXPECT_EQ(chart_->totalSlots, 5 * 603);
+    // Both overlays are drawn in their own colours, rescaled onto the gold's scale (drawn after
+    // the gold's own lines, so each shows wherever it runs).
+    EXPECT_GT(LineOnPicture(*five, 3, chart_->lineColours[3]), 0.9);
+    EXPECT_GT(LineOnPicture(*five, 4, chart_->lineColours[4]), 0.9);
+    EXPECT_NE(chart_->lineColours[3], chart_->lineColours[4]);
+}
+
+TEST_F(MinuteChartLive, CursorFollowsTheMouseAndTheKeys) {
+    server_.PublishStep(4 * 36000);   // 14:00:30
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Show(stock);
+    LoadByTick(stock);
+    ASSERT_EQ(chart_->barCount, 193);
+    quorChartBase* price = chart_->pane(0);
+    const int y = price->height / 2;
+    auto move = [&](int x) { ::SendMessageW(chartWnd_, UWM_PANE_MOUSEMOVE, reinterpret_cast<WPARAM>(price->m_hWnd), MAKELPARAM(x, y)); };
+    move(price->LinePointX(50));
+    EXPECT_EQ(chart_->cursorBar, 50);
+    ::SendMessageW(chartWnd_, UWM_PANE_CLICK, reinterpret_cast<WPARAM>(price->m_hWnd), MAKELPARAM(price->LinePointX(50), y));
+    EXPECT_EQ(chart_->cursorOn, 1);
+    // The title describes the cursor's minute: name, then its date and time.
+    const tagMinuteDataBase& minute = chart_->shownSeries().at(InstrumentKey(stock)).records()[50];
+    std::vector<corvaneMinuteChart::TitleItem> title = chart_->PriceTitleItems();
+    ASSERT_GE(title.size(), 5u);
+    EXPECT_EQ(title[0].text, std::wstring(stock.wname));
+    wchar_t when[32];
+    swprintf(when, 32, L"%d-%d-%d %02d:%02d", minute.tradeDate / 10000, minute.tradeDate / 100 % 100,
+             minute.tradeDate % 100, minute.time / 3600, minute.time / 60 % 60);
+    EXPECT_EQ(title[1].text, when);
+    EXPECT_EQ(title[2].text.rfind(L"最新:", 0), 0u);
+    EXPECT_EQ(title[3].text.rfind(L"均价:", 0), 0u);
+
+    struct Step { UINT key; int bar; };
+    for (const Step& k : {Step{VK_LEFT, 49}, Step{VK_RIGHT, 50}, Step{VK_HOME, 0}, Step{VK_LEFT, 0}, Step{VK_END, 192}}) {
+        ::SendMessageW(chartWnd_, WM_KEY_FORWARD, k.key, 0);
+        EXPECT_EQ(chart_->cursorBar, k.bar) << k.key;
+    }
+    // Drawing points are kept on the day's bars, after the call auction.
+    for (const std::pair<double, double>& q : {std::pair<double, double>{3, 11}, {-4, 11}, {500, 192}, {60.5, 60.5}}) {
+        double position = q.first;
+        ::SendMessageW(chartWnd_, UWM_PANE_VALUE_QUERY, reinterpret_cast<WPARAM>(&position), 0);
+        EXPECT_EQ(position, q.second) << q.first;
+    }
+    // Leaving the bars ends the cursor.
+    move(price->marginLeft - 20);
+    EXPECT_EQ(chart_->cursorBar, -1);
+    EXPECT_EQ(chart_->cursorOn, 0);
+    move(price->LinePointX(10));
+    ::SendMessageW(chartWnd_, UWM_PANE_CLICK, 0, 0);
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_ESCAPE, 0);
+    EXPECT_EQ(chart_->cursorOn, 0) << "Esc hides the cursor first";
+    EXPECT_NE(Today(stock), nullptr) << "and the chart stays, its day kept";
 }
 
 }  // namespace

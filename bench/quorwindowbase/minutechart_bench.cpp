@@ -1,0 +1,248 @@
+// The minute chart's two costs a user feels:
+//  - tick to picture: a pushed tick handed to the chart (as the main frame's fan-out does) until
+//    its panes are repainted, over ten days, with no overlay and with five, p50 and p99; beside it
+//    a copy of one instrument's shown series (3.27 MB), the least the chart moves per tick;
+//  - the price pane's paint at 253 slots (one stock day), 2,420 (ten stock days) and 13,210 (ten
+//    days of round-the-clock spot), beside a plain copy of the pane's picture to its window.
+// The days come from minute files written in a temporary home folder, so no server is involved.
+// Needs a display (scripts/bench starts Xvfb when DISPLAY is not set).
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "corvaneMinuteChart.h"
+#include "quorChartBase.h"
+#include "quorcommands.h"
+#include "quordatacache.h"
+#include "quormessages.h"
+#include "quorsocketcomm.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kDays = 10;
+const long kFirstDate = 20261130;
+
+double Micros(Clock::time_point since) { return std::chrono::duration<double, std::micro>(Clock::now() - since).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, (size_t)(p * (double)v.size()))];
+}
+
+void PumpPending() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    tagSubscribeItem item;
+    while (quor_popSubscribeHQTickData(item)) {
+    }
+}
+
+quorModuleWnd* MakeChart(const wchar_t*) { return new corvaneMinuteChart(); }
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(folder + name + L"\\");
+            else ::DeleteFileW((folder + name).c_str());
+        } while (::FindNextFileW(find, &found));
+        ::FindClose(find);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+tagStockBaseIndex Instrument(int market, int type, int i) {
+    tagStockBaseIndex r{};
+    r.key = (uint64_t)market | ((uint64_t)type << 8) | (2ull << 16);
+    snprintf(r.code, sizeof r.code, market == 0 ? "60010%d" : "SPOT%d", i);
+    for (int k = 0; r.code[k]; ++k) r.wcode[k] = (wchar_t)r.code[k];
+    swprintf(r.wname, 21, L"品种%d", i);
+    r.listPos = (uint16_t)i;
+    return r;
+}
+
+std::vector<long> Dates() {
+    std::vector<long> d;
+    long date = kFirstDate;
+    while ((int)d.size() < kDays + 2) {
+        d.push_back(date);
+        date = date % 100 == 30 ? (date / 100 + 1) * 100 + 1 : date + 1;   // 20261130 -> 20261201
+        if (date / 100 % 100 == 13) date = (date / 10000 + 1) * 10000 + 101;
+    }
+    return d;
+}
+
+// One whole trading day of `minutes` slots; the stock exchanges open with the call auction.
+void WriteDay(const tagStockBaseIndex& r, long date, long last, int minutes, int seed) {
+    std::vector<tagMinuteDataBase> day((size_t)minutes);
+    const bool stock = StockMarket(r) <= 1;
+    for (int i = 0; i < minutes; ++i) {
+        tagMinuteDataBase& m = day[(size_t)i];
+        m.state = 2;
+        m.tradeDate = (int32_t)date;
+        const int minute = stock ? (i < 11 ? 9 * 60 + 15 + i : 9 * 60 + 30 + (i - 10)) : i + 1;
+        m.time = minute * 600;
+        m.refPrice = 10000 + seed * 100;
+        m.close = m.refPrice + (int32_t)((i * 37 + seed * 11) % 400) - 200;
+        m.averagePrice = m.close * 10;
+        m.volume = 100 + (i * 13) % 900;
+        m.amount = m.volume * m.close;
+        m.dayVolume = (int64_t)(i + 1) * 500;
+    }
+    const std::wstring path = minutechart::MinuteFilePath(r, date, last, true);
+    minutechart::WriteMinuteFile(path, day.data(), 0, minutes);
+}
+
+struct Fixture {
+    HWND host = nullptr;
+    HWND chartWnd = nullptr;
+    corvaneMinuteChart* chart = nullptr;
+
+    Fixture() {
+        host = ::CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 700, nullptr, nullptr,
+                                 nullptr, nullptr);
+        chartWnd = ::CreateWindowExW(0, kMinuteChartClass, L"minute", WS_CHILD | WS_VISIBLE, 0, 0, 1200, 700, host,
+                                     nullptr, nullptr, nullptr);
+        chart = static_cast<corvaneMinuteChart*>(quorModuleWnd::FromHandle(chartWnd));
+        ::KillTimer(chartWnd, kModuleTickTimer);
+    }
+    ~Fixture() {
+        ::DestroyWindow(host);
+        PumpPending();
+    }
+    // Shows `current` over `days` days with `overlays` from files.
+    void Load(const tagStockBaseIndex& current, const std::vector<tagStockBaseIndex>& overlays, int days) {
+        ::SendMessageW(chartWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&current), 1);
+        chart->DeleteAllOverlayStock();
+        for (const tagStockBaseIndex& o : overlays) chart->OverlayStock(o);
+        const int market = StockMarket(current);
+        long date = (long)_dataQuote->GetLastTradeDate(market);
+        for (int k = 0; k < days; ++k) {
+            for (const tagStockBaseIndex& o : overlays) chart->GetMinuteData(&o, date);
+            chart->GetMinuteData(chart->current, date);
+            long before = date;
+            _dataQuote->GetPreTradeDate(market, date, before, 1);
+            date = before;
+        }
+        chart->RefreshChartView(1);
+        PumpPending();
+    }
+};
+
+void TickToPicture(const tagStockBaseIndex& current, const std::vector<tagStockBaseIndex>& all, int overlays) {
+    Fixture f;
+    if (!f.chart) return;
+    f.Load(current, std::vector<tagStockBaseIndex>(all.begin() + 1, all.begin() + 1 + overlays), kDays);
+    const long last = (long)_dataQuote->GetLastTradeDate(StockMarket(current));
+    tagMARKETDATABase s{};
+    s.state = 2;
+    s.tradeDate = (int32_t)last;
+    s.preClose = 10000;
+    s.last = 10050;
+    s.time = 1321 * 600 - 300;   // inside the day's last minute
+    s.volume = 1321 * 500;
+    const tagItemIndex item = ((uint32_t)StockMarket(current) << 14) | ((uint32_t)current.listPos << 19) | 1;
+    std::vector<double> samples;
+    for (int i = 0; i < 300; ++i) {
+        s.last = 10000 + (i * 7) % 100;
+        s.volume += 10;
+        const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+        const Clock::time_point start = Clock::now();
+        ::SendMessageW(f.chartWnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
+        samples.push_back(Micros(start));
+        PumpPending();
+    }
+    // Where a tick's time goes: the shown series of every instrument, and the panes' paint.
+    Clock::time_point part = Clock::now();
+    for (int i = 0; i < 20; ++i) f.chart->SourceToShowData();
+    const double series = Micros(part) / 20;
+    part = Clock::now();
+    for (int i = 0; i < 20; ++i) f.chart->DrawAllChart();
+    const double paint = Micros(part) / 20;
+    std::vector<char> from(minutechart::kShownBytes, 1), to(minutechart::kShownBytes);
+    std::vector<double> copies;
+    for (int i = 0; i < 50; ++i) {
+        const Clock::time_point start = Clock::now();
+        memcpy(to.data(), from.data(), from.size());
+        copies.push_back(Micros(start));
+        from[(size_t)i] = to[(size_t)i + 1];
+    }
+    printf("minute_tick_to_picture_%d_overlays_%d_days_p50 %.0f us (reference: copy of one shown series %.0f us)\n",
+           overlays, kDays, Percentile(samples, 0.5), Percentile(copies, 0.5));
+    printf("minute_tick_to_picture_%d_overlays_%d_days_p99 %.0f us (bars %d; of a tick: shown series %.0f us, "
+           "paint of the panes %.0f us)\n",
+           overlays, kDays, Percentile(samples, 0.99), f.chart->barCount, series, paint);
+}
+
+void PricePanePaint(const tagStockBaseIndex& current, int days) {
+    Fixture f;
+    if (!f.chart) return;
+    f.Load(current, {}, days);
+    quorChartBase* pane = f.chart->pane(0);
+    if (!pane || !pane->m_hWnd) return;
+    HDC window = ::GetDC(pane->m_hWnd);
+    const int kPaints = 100;
+    pane->DrawChart(window);   // warm-up
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < kPaints; ++i) pane->DrawChart(window);
+    const double paint = Micros(start) / kPaints;
+    HDC picture = pane->MemoryDC();
+    start = Clock::now();
+    for (int i = 0; i < kPaints; ++i) ::BitBlt(window, 0, 0, pane->width, pane->height, picture, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const double blit = Micros(start) / kPaints;
+    ::ReleaseDC(pane->m_hWnd, window);
+    printf("minute_price_pane_paint_%d_slots %.0f us (bars %d, %dx%d; reference: copy of the picture %.0f us)\n",
+           f.chart->totalSlots, paint, pane->barCount, pane->width, pane->height, blit);
+}
+
+}  // namespace
+
+int main() {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    swprintf(__main_home__, MAX_PATH, L"%lscorvane_minute_bench_%lu\\", temp, ::GetCurrentProcessId());
+    ::CreateDirectoryW(__main_home__, nullptr);
+    wcscpy(__user_name__, L"bench");
+    swprintf(__overlayStockConfig__, MAX_PATH, L"%lsoverlay.ini", __main_home__);
+    _dataQuote = new quorQuoteData();
+    uwpMyRegister(kMinuteChartClass, MakeChart, 0, 0);
+
+    const std::vector<long> dates = Dates();
+    std::vector<tagStockBaseIndex> spot, stocks;
+    for (int i = 0; i < 6; ++i) spot.push_back(Instrument(8, 11, i));
+    for (int i = 0; i < 1; ++i) stocks.push_back(Instrument(0, 0, i));
+    struct Market { int id; std::vector<tagStockBaseIndex>* records; };
+    for (const Market& m : {Market{8, &spot}, Market{0, &stocks}}) {
+        _dataQuote->SetStockCodeList(m.id, m.records->data(), (int)m.records->size(), (int)m.records->size() + 8);
+        _dataQuote->AddTradeDate(m.id, (int)dates.size(), dates.data());
+        _dataQuote->SetLastTradeDate(m.id, (unsigned long)dates.back());
+        const int minutes = minutechart::MinutesPerDay(m.id);
+        int seed = 0;
+        for (const tagStockBaseIndex& r : *m.records) {
+            ++seed;
+            for (size_t d = dates.size() - kDays; d < dates.size(); ++d) WriteDay(r, dates[d], dates.back(), minutes, seed);
+        }
+    }
+
+    TickToPicture(spot[0], spot, 0);
+    TickToPicture(spot[0], spot, 5);
+    PricePanePaint(stocks[0], 1);
+    PricePanePaint(stocks[0], kDays);
+    PricePanePaint(spot[0], kDays);
+
+    RemoveTree(__main_home__);
+    return 0;
+}

@@ -1,0 +1,30 @@
+#include "CToolTipControlEx.h"
+
+IMPLEMENT_DYNAMIC(CToolTipControlEx, CToolTipCtrl)
+
+BEGIN_MESSAGE_MAP(CToolTipControlEx, CToolTipCtrl)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+CToolTipControlEx::CToolTipControlEx() noexcept = default;
+CToolTipControlEx::~CToolTipControlEx() = default;
+
+int CToolTipControlEx::SetDelay(int kind, int milliseconds) {
+    if (kind < TTDT_RESHOW || kind > TTDT_INITIAL) return -1;
+    const int previous = static_cast<int>(SendMessage(TTM_GETDELAYTIME, static_cast<WPARAM>(kind), 0));
+    SendMessage(TTM_SETDELAYTIME, static_cast<WPARAM>(kind), MAKELPARAM(milliseconds & 0xFFFF, 0));
+    return previous;
+}
+
+void CToolTipControlEx::Activate(BOOL active) {
+    m_bActive = active;
+    SendMessage(TTM_ACTIVATE, static_cast<WPARAM>(active), 0);
+}
+
+void CToolTipControlEx::DelTools(CWnd* window, UINT_PTR id, int count) {
+    for (int i = 0; i < count; ++i) DelTool(window, id);
+}
+
+int CToolTipControlEx::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    return CToolTipCtrl::OnCreate(lpCreateStruct) == -1 ? -1 : 0;
+}

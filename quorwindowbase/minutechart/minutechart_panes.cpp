@@ -1,0 +1,644 @@
+// corvaneMinuteChart, the picture: its three panes, the time axis of one to ten days, the lines
+// and scales filled from the shown series, the title line, the value boxes and the cross cursor.
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "corvaneMinuteChart.h"
+#include "minuteaxis.h"
+#include "quorBarHitTest.h"
+#include "quorChartBase.h"
+#include "quorChartDrawing.h"
+#include "quorLibrary.h"
+#include "quorcalculation.h"
+#include "quordatacache.h"
+#include "quormathbase.h"
+#include "quormessages.h"
+#include "unique_handle.h"
+
+using namespace minutechart;
+
+namespace {
+
+constexpr int kLinesPrice = 3;   // average, price, (unused); overlays follow
+constexpr int kLinesVolume = 2;  // volume, open interest
+constexpr int kLinesThird = 2;
+constexpr int kTitleTop = 5;
+constexpr int kTitleGap = 6;
+
+bool HasOpenInterest(int type) { return type >= 5 && type <= 9; }
+
+int32_t Ext32(const tagMinuteDataBase& r, size_t at) {
+    int32_t v;
+    memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + at, 4);
+    return v;
+}
+
+HFONT TitleFont() { return fontRegular[0] ? fontRegular[0] : (HFONT)::GetStockObject(DEFAULT_GUI_FONT); }
+
+// The title font selected for the life of the object, with transparent text.
+class TitleText {
+public:
+    explicit TitleText(HDC dc) : dc_(dc), old_(::SelectObject(dc, TitleFont())) { ::SetBkMode(dc, TRANSPARENT); }
+    ~TitleText() { ::SelectObject(dc_, old_); }
+    TitleText(const TitleText&) = delete;
+    TitleText& operator=(const TitleText&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// A box in a margin with a value at the mouse's height.
+void ValueBox(HDC dc, const RECT& box, const wchar_t* text, COLORREF textColour, COLORREF frame) {
+    quor::unique_hbrush fill(::CreateSolidBrush(0x202020));
+    quor::unique_hpen pen(::CreatePen(PS_SOLID, 1, frame));
+    HGDIOBJ oldBrush = ::SelectObject(dc, fill.get());
+    HGDIOBJ oldPen = ::SelectObject(dc, pen.get());
+    ::Rectangle(dc, box.left, box.top, box.right, box.bottom);
+    ::SelectObject(dc, oldPen);
+    ::SelectObject(dc, oldBrush);
+    RECT r = box;
+    ::SetTextColor(dc, textColour);
+    ::DrawTextW(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+}  // namespace
+
+// ---- panes -----------------------------------------------------------------------------------
+
+void corvaneMinuteChart::OnCreate() { CreatePanes(); }
+
+void corvaneMinuteChart::CreatePanes() {
+    if (!hwnd || panes_[0]) return;
+    const tagUWPEnvConfig& env = Env();
+    const int ids[3] = {kPricePaneId, kVolumePaneId, kThirdPaneId};
+    const int minutes = MinutesPerDay(market) > 0 ? MinutesPerDay(market) : 253;
+    CWnd* parent = CWnd::FromHandle(hwnd);
+    for (int i = 0; i < 3; ++i) {
+        quorChartBase* p = new quorChartBase();
+        const RECT r = {0, 0, 0, 0};
+        if (!p->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, r, parent, (UINT)ids[i])) {
+            delete p;
+            continue;
+        }
+        panes_[i] = p;
+        p->notifyWnd = hwnd;
+        p->dataKind = kPaneDataMinute;
+        p->slotCount = minutes;
+        p->evenGridCount = 7;
+        p->marginLeft = p->marginRight = 60;
+        p->marginTop = i == 0 ? 30 : 0;
+        p->marginBottom = i == 1 ? 14 : 0;
+        p->splitSlot = IsStockExchange(market) ? kAuctionSlots : 0;
+        p->SetPen(kPenGrid, env.gridColor, 1, PS_SOLID);
+        p->SetPen(kPenGridAlt, env.gridColor, 1, PS_SOLID);
+    }
+    if (quorChartBase* price = panes_[0]) {
+        price->paneKind = kPaneKindMinute;
+        price->drawingEnabled = 1;
+        price->SetPen(kPenUp, env.upColor, 1, PS_SOLID);
+        price->SetPen(kPenDown, env.downColor, 1, PS_SOLID);
+        price->SetPen(kPenFlat, env.flatColor, 1, PS_SOLID);
+        price->SetPen(kPenSpecial, env.flatColor, 1, PS_SOLID);
+        for (int k = 0; k < kChartLineMax; ++k) price->SetPen(kPenLineFirst + k, lineColours[k], 1, PS_SOLID);
+    }
+    if (quorChartBase* volume = panes_[1]) {
+        volume->SetPen(kPenLineFirst, env.lineColors[1], 1, PS_SOLID);
+        volume->SetPen(kPenLineFirst + 1, env.volumeLineColor, 1, PS_SOLID);
+        volume->drawTypes[0] = 7;   // sticks coloured by the bar's direction
+        volume->SetTimeAxis(market, env.textColor);
+    }
+    if (quorChartBase* third = panes_[2]) {
+        third->SetPen(kPenLineFirst, env.flowLabelColor, 1, PS_SOLID);
+        third->SetPen(kPenLineFirst + 1, env.lineColors[2], 1, PS_SOLID);
+        third->drawTypes[0] = 7;
+    }
+}
+
+void corvaneMinuteChart::DestroyPanes() {
+    for (quorChartBase*& p : panes_) {
+        if (!p) continue;
+        if (p->m_hWnd) p->DestroyWindow();
+        delete p;
+        p = nullptr;
+    }
+}
+
+void corvaneMinuteChart::ResetPanes() {
+    for (quorChartBase* p : panes_) {
+        if (!p) continue;
+        p->ResetValueRange();
+        p->barCount = 0;
+        p->fixedGridCount = 0;
+        p->valueLabelCount = 0;
+    }
+    series_ = PriceSeries();
+    cursorBar = -1;
+}
+
+void corvaneMinuteChart::FocusPricePane() {
+    if (panes_[0] && panes_[0]->m_hWnd) ::SetFocus(panes_[0]->m_hWnd);
+}
+
+int corvaneMinuteChart::PaneIndex(HWND paneWnd) const {
+    for (int i = 0; i < 3; ++i)
+        if (panes_[i] && panes_[i]->m_hWnd == paneWnd) return i;
+    return -1;
+}
+
+// ---- time axis and layout ---------------------------------------------------------------------
+
+void corvaneMinuteChart::OnEnvReset() {
+    const int n = daysShown;
+    if (n <= 0) return;
+    totalSlots = TotalSlots(market, n);
+    LayOutTimeAxis();
+    if (policy_.postSizeOnEnvReset && hwnd) ::PostMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
+}
+
+void corvaneMinuteChart::LayOutTimeAxis() {
+    const int n = daysShown, T = totalSlots;
+    if (n <= 0 || T <= 0) return;
+    const int lines[3] = {kLinesPrice + (int)overlays.size(), kLinesVolume, kLinesThird};
+    for (int i = 0; i < 3; ++i) {
+        if (!panes_[i]) continue;
+        panes_[i]->AllocBuffers(lines[i], T, 0, 0);
+        panes_[i]->slotCount = T;
+        panes_[i]->priceDecimals = current ? StockPriceDecimals(*current) : 2;
+    }
+    if (quorChartBase* volume = panes_[1]) {
+        volume->SetTimeAxis(market, Env().textColor);
+        if (n > 1) {
+            std::vector<TimeLabel> own;
+            for (int i = 0; i < volume->timeLabelCount; ++i)
+                own.push_back({volume->timeLabels[i].slot, volume->timeLabels[i].label});
+            std::vector<long> dates;
+            long d = firstShownDate;
+            for (int k = 0; k < n; ++k) {
+                dates.push_back(d);
+                long next = d;
+                if (_dataQuote) _dataQuote->GetNextTradeDate(market, d, next, 1);
+                d = next;
+            }
+            // Labels 60 pixels wide are centred on their slot: keep them apart by that much.
+            const std::vector<TimeLabel> labels = ThinTimeLabels(
+                MultiDayLabels(market, dates, T, own, policy_.dayTimeLabels), dates.size(), T, volume->PlotWidth(), 62);
+            const COLORREF colour = Env().textColor;
+            volume->timeLabelCount = 0;
+            for (const TimeLabel& l : labels) {
+                if (volume->timeLabelCount >= kChartTimeLabelMax) break;
+                tagChartTimeLabel& t = volume->timeLabels[volume->timeLabelCount++];
+                t = tagChartTimeLabel{};
+                t.slot = l.slot;
+                t.colour = colour;
+                wcsncpy(t.label, l.text.c_str(), 47);
+            }
+        }
+    }
+    const MinuteGrid grid = BuildMinuteGrid(market, n, T);
+    for (quorChartBase* p : panes_) {
+        if (!p) continue;
+        const BarGeometry g = SlotGeometry(p->PlotWidth(), T);
+        p->barWidth = g.width;
+        p->barGap = g.gap;
+        p->splitSlot = grid.openingSlot;
+        p->fixedGridCount = grid.separators;
+        p->useGridSlots = grid.slots.empty() ? 0 : 1;
+        memset(p->gridSlots, 0, sizeof p->gridSlots);
+        for (size_t k = 0; k < grid.slots.size() && k < (size_t)kChartGridSlotMax; ++k) p->gridSlots[k] = grid.slots[k];
+    }
+}
+
+void corvaneMinuteChart::OnSize(long w, long h) {
+    if (!panes_[0]) return;
+    const int margin = w >= 300 ? 60 : 2;
+    for (quorChartBase* p : panes_)
+        if (p) p->marginLeft = p->marginRight = margin;
+    const int volumeBottom = panes_[1] ? panes_[1]->marginBottom : 0;
+    // An instrument without volume (type 11) gives the price pane all but the time axis.
+    const int P = typeByte == 11 && !policy_.priceTwoThirdsAlways ? (int)h - volumeBottom : (int)(2 * h / 3);
+    panes_[0]->hGridCount = PriceRows(P);
+    panes_[0]->MoveWindow(0, 0, (int)w, P, TRUE);
+    if (panes_[1]) {
+        panes_[1]->hGridCount = P == h ? 5 : VolumeRows((int)h - P);
+        panes_[1]->MoveWindow(0, P, (int)w, (int)h - P, TRUE);
+    }
+    if (panes_[2]) {
+        panes_[2]->hGridCount = VolumeRows((int)(h / 4));
+        // Laid out below the module: the money-flow pane is kept but never seen.
+        panes_[2]->MoveWindow(0, (int)h, (int)w, (int)(h / 4), TRUE);
+    }
+    // Bar geometry and the labels that fit depend on the plot's width.
+    LayOutTimeAxis();
+}
+
+void corvaneMinuteChart::OnTimeCycle() {
+    // Only keeps the visibility bookkeeping of the base: the chart asks for nothing on a timer.
+    CanQuery();
+}
+
+
+// ---- filling the panes -------------------------------------------------------------------------
+
+const tagMinuteDataBase* corvaneMinuteChart::ShownCurrent() const {
+    if (!current || !current->code[0]) return nullptr;
+    auto it = shown_.find(InstrumentKey(*current));
+    return it == shown_.end() || it->second.empty() ? nullptr : it->second.records();
+}
+
+int corvaneMinuteChart::RefreshChartView(int reloadDrawings) {
+    if (outstanding > 0) return 1;
+    if (!current || !current->code[0]) return 0;
+    if (!InDialog() && receivedFlag(InstrumentKey(*current)) == 0) return 1;
+    if (current->listPos == 0xFFFF) return 0;
+    SourceToShowData();
+    if (reloadDrawings) readPaintConfig();
+    if (!ShownCurrent()) return 1;
+    const int minutes = MinutesPerDay(market);
+    const long last = LastTradeDate(market);
+    if (InDialog() && linkedDate != 0 && linkedDate != last) {
+        barCount = minutes;
+    } else {
+        const int filled = GetNumByMinData(current);
+        if (daysShown <= 1) barCount = filled;
+        else if (IsStockExchange(market))
+            barCount = (daysShown - 1) * (minutes - kAuctionSlots) + std::max(filled - kAuctionSlots, 0);
+        else barCount = (daysShown - 1) * minutes + filled;
+    }
+    // Never more bars than the shown series holds.
+    barCount = std::max(0, std::min(barCount, kShownSlots));
+    totalSlots = InDialog() || daysShown <= 1 ? minutes : TotalSlots(market, daysShown);
+    FillPanes();
+    DrawAllChart();
+    return 0;
+}
+
+void corvaneMinuteChart::FillPanes() {
+    const tagMinuteDataBase* shown = ShownCurrent();
+    if (!shown || !panes_[0]) return;
+    const int A = barCount;
+    const int span = std::min(std::max(daysShown, 1) * kDaySlots, kShownSlots);
+    PriceSeriesInput in;
+    in.current = shown;
+    in.bars = A;
+    in.market = market;
+    in.type = typeByte;
+    in.priceRows = panes_[0]->hGridCount;
+    in.leastRange = policy_.leastPriceRange;
+    aligned_.resize(overlays.size());
+    NeighbourDate neighbour;
+    if (policy_.alignAcrossDates && _dataQuote) {
+        const int m = market;
+        neighbour = [m](long date, int n) {
+            long out = date;
+            if (n < 0) _dataQuote->GetPreTradeDate(m, date, out, 1);
+            else _dataQuote->GetNextTradeDate(m, date, out, 1);
+            return out;
+        };
+    }
+    for (size_t k = 0; k < overlays.size(); ++k) {
+        auto it = shown_.find(InstrumentKey(overlays[k].record));
+        if (it == shown_.end() || it->second.empty()) {
+            in.overlays.push_back(nullptr);   // no data yet: drawn as nothing
+            continue;
+        }
+        std::vector<tagMinuteDataBase>& out = aligned_[k];
+        out.assign((size_t)span, tagMinuteDataBase{});
+        AlignOverlaySeries(shown, it->second.records(), span, out.data(), neighbour);
+        // A stock set against a futures or spot contract: its call auction is no price yet.
+        if (typeByte >= 5 && typeByte <= 12 && IsStockExchange(StockMarket(overlays[k].record)))
+            for (int f = 0; f < A && f < span; ++f)
+                if (out[(size_t)f].time < 34259) out[(size_t)f].close = 0;
+        in.overlays.push_back(out.data());
+    }
+    series_ = BuildPriceSeries(in);
+    reference_ = (int)series_.reference;
+
+    const int T = std::max(totalSlots, 1);
+    const int priceLines = kLinesPrice + (int)overlays.size();
+    quorChartBase& price = *panes_[0];
+    price.AllocBuffers(priceLines, std::max(T, A), 0, 0);
+    price.slotCount = T;
+    price.lineCount = priceLines;
+    price.barCount = A;
+    price.mainMinute = const_cast<tagMinuteDataBase*>(shown);
+    price.priceDecimals = StockPriceDecimals(*current);
+    for (int line = 0; line < priceLines; ++line) {
+        price.drawTypes[line] = 0;
+        quorCalc_setinvalid(price.ChartOutputLine[line], price.capacity);
+        // Only an overlay's line is picked with the mouse (to remove it); the others need no
+        // hit region. The pane rebuilds a region from a band per drawn segment on every paint,
+        // which takes about a tenth of a second per line once several bars share a pixel column
+        // (ten days of minutes): overlays are pickable while each bar has a column of its own.
+        price.SetLineRegionEnabled(line, line >= kLinesPrice && A <= price.PlotWidth() ? 1 : 0, false);
+    }
+    for (int f = 0; f < A; ++f) {
+        if (series_.price[(size_t)f] <= 0) continue;   // a minute without a price draws nothing
+        price.ChartOutputLine[0][f] = series_.average[(size_t)f];
+        price.ChartOutputLine[1][f] = series_.price[(size_t)f];
+    }
+    for (size_t k = 0; k < series_.overlay.size(); ++k)
+        for (int f = 0; f < A; ++f)
+            if (series_.overlay[k][(size_t)f] > 0) price.ChartOutputLine[3 + k][f] = series_.overlay[k][(size_t)f];
+    price.overlayCount = 0;
+    price.valueMax = series_.top;
+    price.valueMin = series_.bottom;
+    price.baseValue = series_.reference;
+
+    // Price labels: the reference in the middle, rising above, falling below.
+    const tagUWPEnvConfig& env = Env();
+    const int rows = price.hGridCount;
+    const double step = (series_.top - series_.bottom) / (rows + 1);
+    const double R = series_.reference;
+    price.valueLabelCount = 0;
+    price.evenLabelCount = 0;
+    for (int k = 0; k <= rows + 1 && k < kChartValueLabelMax; ++k) {
+        tagChartValueLabel& l = price.valueLabels[price.valueLabelCount++];
+        l = tagChartValueLabel{};
+        wchar_t text[kQuorFormatChars] = L"-";
+        if (k == (rows + 1) / 2) {
+            l.value = R;
+            l.colour = env.flatColor;
+            FormatPrice(text, (int64_t)std::llround(R), current);
+            wcsncpy(l.left, text, 31);
+            wcscpy(l.right, L"0.00%");
+            continue;
+        }
+        l.value = std::round(series_.top - k * step);
+        l.colour = l.value > R ? env.upColor : env.downColor;
+        FormatPrice(text, (int64_t)l.value, current);
+        wcsncpy(l.left, text, 31);
+        if (R > 0) swprintf(l.right, 16, L"%.02f%%", std::fabs(l.value - R) * 100 / R);
+    }
+
+    // Volume and the money-flow pane: volume sticks by direction, open interest of futures
+    // mapped onto the volume scale.
+    const bool futures = market >= 2 && market <= 6;
+    for (int which = 1; which <= 2; ++which) {
+        quorChartBase* p = panes_[which];
+        if (!p) continue;
+        p->AllocBuffers(which == 1 ? kLinesVolume : kLinesThird, std::max(T, A), 0, 0);
+        p->slotCount = T;
+        p->lineCount = which == 1 && futures ? 2 : 1;
+        p->barCount = A;
+        p->baseValue = 0;
+        for (int line = 0; line < 2; ++line) {
+            quorCalc_setinvalid(p->ChartOutputLine[line], p->capacity);
+            p->SetLineRegionEnabled(line, 0, false);
+        }
+        const double top = series_.volumeMax > 0 ? series_.volumeMax : 1;
+        const double oiSpan = series_.openInterestMax - series_.openInterestMin;
+        for (int f = 0; f < A; ++f) {
+            p->ChartOutputLine[0][f] = series_.volume[(size_t)f];
+            if (which == 1 && futures && series_.openInterest[(size_t)f] != 0)
+                p->ChartOutputLine[1][f] = oiSpan > 0 ? (series_.openInterest[(size_t)f] - series_.openInterestMin) / oiSpan * top : top / 2;
+            if (f < kChartDirectionMax) p->barDirection[f] = series_.direction[(size_t)f];
+        }
+        p->valueMax = top;
+        p->valueMin = 0;
+        const int vr = p->hGridCount;
+        p->valueLabelCount = 0;
+        p->evenLabelCount = 0;
+        for (int k = 1; k <= vr && p->valueLabelCount < kChartValueLabelMax; ++k) {
+            tagChartValueLabel& l = p->valueLabels[p->valueLabelCount++];
+            l = tagChartValueLabel{};
+            l.value = top - k * (top / (vr + 1));
+            l.colour = which == 1 ? env.textColor : env.flowLabelColor;
+            wchar_t text[kQuorFormatChars];
+            quorFormatString2(text, (int64_t)l.value);
+            wcsncpy(l.left, text, 31);
+            if (which == 1 && HasOpenInterest(typeByte) && oiSpan >= 0)
+                quorFormatString2(text, (int64_t)(series_.openInterestMin + l.value / top * oiSpan));
+            wcsncpy(l.right, text, 15);
+        }
+    }
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+bool corvaneMinuteChart::PaneSeen(int which) const {
+    quorChartBase* p = panes_[which];
+    if (!p || !p->m_hWnd || !::IsWindowVisible(p->m_hWnd)) return false;
+    // The money-flow pane lies below the module's client area: painting it would show nothing.
+    RECT r{};
+    ::GetWindowRect(p->m_hWnd, &r);
+    ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    return r.top < height || height <= 0;
+}
+
+void corvaneMinuteChart::DrawAllChart() {
+    for (int i = 0; i < 3; ++i) {
+        quorChartBase* p = panes_[i];
+        if (!PaneSeen(i)) continue;
+        quor::unique_window_dc dc(p->m_hWnd);
+        if (!dc.get()) continue;
+        p->DrawChart(dc.get());
+        if (cursorOn && cursorBar >= 0) DrawCorssCursor(p, i, i == 0, cursorPoints_[i]);
+    }
+}
+
+int corvaneMinuteChart::ShownSlot() const {
+    if (barCount <= 0) return -1;
+    const int slot = cursorOn && cursorBar >= 0 ? cursorBar : barCount - 1;
+    return std::min(slot, barCount - 1);
+}
+
+std::vector<corvaneMinuteChart::TitleItem> corvaneMinuteChart::PriceTitleItems() const {
+    std::vector<TitleItem> items;
+    const tagUWPEnvConfig& env = Env();
+    if (!current || !current->code[0]) return items;
+    if (!InMainView()) items.push_back({std::wstring(current->wname, wcsnlen(current->wname, 20)), env.flatColor});
+    const tagMinuteDataBase* shown = ShownCurrent();
+    const int slot = ShownSlot();
+    if (!shown || slot < 0) return items;
+    const tagMinuteDataBase& r = shown[slot];
+    wchar_t text[96], number[kQuorFormatChars];
+    const int hhmm = r.time / 60;
+    swprintf(text, 96, L"%d-%d-%d %02d:%02d", r.tradeDate / 10000, r.tradeDate / 100 % 100, r.tradeDate % 100,
+             hhmm / 60 % 24, hhmm % 60);
+    items.push_back({text, env.textColor});
+    const COLORREF priceColour = quorGetPriceColor(r.close, reference_);
+    FormatPrice(number, r.close, current);
+    items.push_back({std::wstring(L"最新:") + number, priceColour});
+    // An index has no traded average of its own.
+    if (typeByte != 3) {
+        FormatPrice(number, r.averagePrice / 10, current);
+        items.push_back({std::wstring(L"均价:") + number, priceColour});
+    }
+    items.push_back({std::wstring(L"成交量:") + quorFormatString2(number, r.volume), env.volumeColor});
+    items.push_back({std::wstring(L"成交额:") + quorFormatString2(number, r.amount), env.amountColor});
+    if (HasOpenInterest(typeByte))
+        items.push_back({std::wstring(L"持仓量:") + quorFormatString2(number, Ext32(r, 86)), env.amountColor});
+    for (size_t k = 0; k < overlays.size(); ++k) {
+        const tagStockBaseIndex& o = overlays[k].record;
+        swprintf(text, 96, L"[%ls]", std::wstring(o.wname, wcsnlen(o.wname, 20)).c_str());
+        items.push_back({text, lineColours[3 + k]});
+    }
+    // The value of each straight line and channel at the shown minute, in the instrument's units.
+    quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr;
+    const double divisor = panes_[0] ? panes_[0]->PriceDivisor() : 1;
+    const double x = panes_[0] ? BarX(*panes_[0], slot) : 0;
+    for (int i = 0; tools && i < tools->DrawGDI_GetCount(); ++i) {
+        const tagDrawGDI* o = tools->DrawGDI_GetAt(i);
+        if (!o) continue;
+        if (o->type >= kDrawSegment && o->type <= kDrawRay) {
+            double value = 0;
+            tools->GetDrawLinePrice(x, o, &value);
+            if (value > 0) {
+                swprintf(text, 96, L"[%.2f]", value / divisor);
+                items.push_back({text, o->colour ? o->colour : 0x00FFFF});
+            }
+        } else if (o->type == kDrawChannel) {
+            double high = 0, low = 0;
+            tools->GetChannelPrices(x, o, &high, &low);
+            swprintf(text, 96, L"[high:%.2f  low:%.2f]", high / divisor, low / divisor);
+            items.push_back({text, o->colour ? o->colour : 0x00FFFF});
+        }
+    }
+    return items;
+}
+
+long corvaneMinuteChart::DrawPrice(HDC dc) {
+    quorChartBase* p = panes_[0];
+    if (!p || !dc) return 0;
+    const TitleText titleFont(dc);
+    int x = p->marginLeft;
+    for (const TitleItem& item : PriceTitleItems()) {
+        ::SetTextColor(dc, item.colour);
+        ::TextOutW(dc, x, kTitleTop, item.text.c_str(), (int)item.text.size());
+        SIZE size = {};
+        ::GetTextExtentPoint32W(dc, item.text.c_str(), (int)item.text.size(), &size);
+        x += size.cx + kTitleGap;
+    }
+    DrawValueBoxes(*p, dc, 0);
+    return 1;
+}
+
+long corvaneMinuteChart::DrawVolumn(HDC dc) {
+    quorChartBase* p = panes_[1];
+    if (!p || !dc) return 0;
+    const TitleText titleFont(dc);
+    DrawValueBoxes(*p, dc, 1);
+    // The time under the cross cursor, in the bottom margin.
+    const tagMinuteDataBase* shown = ShownCurrent();
+    if (cursorOn && cursorBar >= 0 && shown && cursorBar < barCount) {
+        const int x = BarX(*p, cursorBar);
+        const RECT box = {x - 20, p->height - p->marginBottom, x + 20, p->height};
+        wchar_t text[16];
+        const int hhmm = shown[cursorBar].time / 60;
+        swprintf(text, 16, L"%02d:%02d", hhmm / 60 % 24, hhmm % 60);
+        ValueBox(dc, box, text, Env().labelBoxTextColor, Env().textColor);
+    }
+    return 1;
+}
+
+long corvaneMinuteChart::DrawMoneyFlow(HDC dc) {
+    quorChartBase* p = panes_[2];
+    if (!p || !dc) return 0;
+    const TitleText titleFont(dc);
+    DrawValueBoxes(*p, dc, 2);
+    return 1;
+}
+
+void corvaneMinuteChart::DrawValueBoxes(quorChartBase& p, HDC dc, int which) {
+    if (mousePane_ != which) return;
+    const RECT plot = p.PlotRect();
+    const POINT m = mouse_;
+    if (m.x < plot.left || m.x >= plot.right || m.y < plot.top + p.titleHeight || m.y >= plot.bottom) return;
+    const double value = p.YToValue(m.y, p.valueMax, p.valueMin);
+    const COLORREF textColour = Env().labelBoxTextColor, frame = Env().textColor;
+    const RECT left = {0, m.y - 10, p.marginLeft, m.y + 10};
+    const RECT right = {p.width - p.marginRight, m.y - 10, p.width, m.y + 10};
+    wchar_t a[kQuorFormatChars] = L"-", b[kQuorFormatChars] = L"-";
+    if (which == 0) {
+        FormatPrice(a, (int64_t)std::llround(value), current);
+        const double middle = (p.valueMax + p.valueMin) / 2;
+        if (middle != 0) swprintf(b, kQuorFormatChars, L"%.02f%%", (value - middle) * 100 / middle);
+    } else if (which == 1 && HasOpenInterest(typeByte)) {
+        const double top = p.valueMax > 0 ? p.valueMax : 1;
+        swprintf(a, kQuorFormatChars, L"%d", (int)value);
+        swprintf(b, kQuorFormatChars, L"%d",
+                 (int)(series_.openInterestMin + value / top * (series_.openInterestMax - series_.openInterestMin)));
+    } else {
+        quorFormatString3(a, value);
+        quorFormatString3(b, value);
+    }
+    ValueBox(dc, left, a, textColour, frame);
+    ValueBox(dc, right, b, textColour, frame);
+}
+
+// ---- cross cursor ------------------------------------------------------------------------------
+
+int corvaneMinuteChart::BarX(const quorChartBase& p, int bar) const {
+    return p.marginLeft + (int)(bar * (p.barWidth + p.barGap));
+}
+
+
+void corvaneMinuteChart::DrawCorssCursor(quorChartBase* p, int which, bool label, POINT& point) {
+    if (!p || cursorBar < 0 || !cursorOn || !p->m_hWnd || which < 0 || which > 2) return;
+    if (!cursorPen_) cursorPen_.reset(::CreatePen(PS_SOLID, 1, Env().textColor));
+    ChartCorssCursor& cursor = cursors_[which];
+    cursor.SetPen(cursorPen_.get());
+    const RECT plot = p->PlotRect();
+    const int x = BarX(*p, cursorBar);
+    const POINT vStart = {x, plot.top + p->titleHeight}, vEnd = {x, plot.bottom};
+    int y = point.y;
+    // The price pane's cursor rests on the price of the cursor's minute, marked with a dot.
+    const bool atPrice = label && which == 0 && policy_.cursorAtSlotPrice && cursorBar < (int)series_.price.size() &&
+                         series_.price[(size_t)cursorBar] > 0;
+    if (atPrice) y = p->ValueToY(series_.price[(size_t)cursorBar], 0, 1);
+    const bool across = y >= plot.top + p->titleHeight && y < plot.bottom;
+    const POINT hStart = {plot.left, y}, hEnd = {plot.right, y}, dot = {x, y};
+    cursor.Redraw(p, across ? &hStart : nullptr, across ? &hEnd : nullptr, &vStart, &vEnd, 1, atPrice ? &dot : nullptr);
+}
+
+void corvaneMinuteChart::DrawAllCorssCursor() {
+    for (int i = 0; i < 3; ++i) {
+        quorChartBase* p = panes_[i];
+        if (!p || !p->m_hWnd) continue;
+        if (cursorOn && cursorBar >= 0) {
+            DrawCorssCursor(p, i, i == 0, cursorPoints_[i]);
+        } else if (HDC picture = p->MemoryDC()) {
+            quor::unique_window_dc dc(p->m_hWnd);
+            if (dc.get()) ::BitBlt(dc.get(), 0, 0, p->width, p->height, picture, 0, 0, SRCCOPY);
+        }
+    }
+}
+
+void corvaneMinuteChart::DrawFormulaInfo(quorChartBase* p) {
+    // The titles and value boxes are drawn when the pane paints; a fresh paint brings them up
+    // to date.
+    const int which = PaneIndex(p ? p->m_hWnd : nullptr);
+    if (which < 0 || !PaneSeen(which)) return;
+    quor::unique_window_dc dc(p->m_hWnd);
+    if (dc.get()) p->DrawChart(dc.get());
+}
+
+void corvaneMinuteChart::DrawAllFormulaInfo() {
+    for (quorChartBase* p : panes_) DrawFormulaInfo(p);
+}
+
+void corvaneMinuteChart::OnPaneMouseMove(HWND paneWnd, LPARAM lParam) {
+    const int which = PaneIndex(paneWnd);
+    if (which < 0) return;
+    quorChartBase& p = *panes_[which];
+    const POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    mouse_ = at;
+    mousePane_ = which;
+    p.lastPoint = at;
+    int bar = -1, repaint = 0;
+    // An unchanged point asks for nothing new.
+    if (GetBarIndexByPoint(&p, nullptr, &hitPoint_, &bar, 0, &repaint, 0) == -1) return;
+    cursorBar = bar;
+    for (int i = 0; i < 3; ++i) cursorPoints_[i] = {at.x, i == which ? at.y : -1};
+    // The value boxes follow the mouse's height too, so the titles are drawn on every move.
+    DrawAllFormulaInfo();
+    DrawAllCorssCursor();
+    if (cursorBar < 0 && cursorOn) {
+        cursorOn = 0;
+        DrawAllChart();
+    }
+}
