@@ -253,6 +253,21 @@ TEST(DrawChart, DrawTypes) {
         {"single valid point: a 2-pixel stub",
          {0}, {{X, 65}}, 0, 130, 0,
          {{25, 75, kLine[0]}, {26, 75, kLine[0]}, {28, 75, kPlot}}},
+        {"8: sticks in the line pen at bar centres",
+         {8}, {{60}}, 0, 130, 0,
+         {{16, 100, kLine[0]}, {16, 70, kPlot}}},
+        {"9: sticks coloured by the third of the range",
+         {9}, {{20, 50, 80, 100}}, 0, 90, 0,
+         {{16, 135, 0xB2B2B2}, {25, 135, 0x989833}, {34, 135, 0x3333FC}, {43, 135, kPlot}}},
+        {"15: four bars side by side",
+         {15, 15, 15, 15}, {{40}, {40}, {40}, {40}}, 0, 130, 0,
+         {{13, 120, kFill[0]}, {15, 120, kFill[1]}, {17, 120, kFill[2]}, {19, 120, kFill[3]}}},
+        {"17: four stacked values (the texts need time labels)",
+         {17, 17, 17, 17}, {{10}, {10}, {-10}, {10}}, -50, 80, 0,
+         {{15, 85, kFill[0]}, {15, 95, kFill[2]}}},
+        {"21: direction sticks from half a pane above the base",
+         {21}, {{50, 80, 80, 20}}, 0, 130, 0,
+         {{16, 80, 0xB2B2B2}, {25, 40, 0x3333FC}, {34, 62, 0xB2B2B2}, {43, 55, 0x989833}, {43, 30, kPlot}}},
         {"22 and 23 draw nothing",
          {22, 23}, {{50}, {50}}, 0, 130, 0,
          {{16, 90, kPlot}, {15, 100, kPlot}}},
@@ -614,6 +629,36 @@ TEST(DrawChart, SignalMarkersStackByPlacement) {
     p.showTitle = 0;   // markers off
     Picture off(p);
     EXPECT_EQ(kPlot, off.At(30, 95));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawChart, Type10BarsTakeTheMainBarsColours) {
+    Pane p;
+    std::vector<tagHistoryData> bars = {Bar(20, 80, 10, 60), Bar(60, 70, 15, 20), Bar(0, 5, 5, 0)};
+    p.mainDaily = bars.data();
+    p.Lines({10}, {{60, 60, 60}});
+    Picture pic(p);
+    EXPECT_EQ(kUp, pic.At(13, 100));     // rising: hollow in the up pen
+    EXPECT_EQ(kPlot, pic.At(15, 100));
+    EXPECT_EQ(kDown, pic.At(24, 100));   // falling: filled
+    EXPECT_EQ(kPlot, pic.At(33, 100));   // open and close 0: skipped
+}
+
+TEST(DrawChart, DragBoxWithCornersInAnyOrder) {
+    Pane p;
+    p.SetPen(kPenSpecial, 0x00AAFF, 1, PS_SOLID);
+    p.SetDragState(120, 100, 40, 30);   // right/bottom corner first
+    Picture hidden(p);
+    EXPECT_EQ(kPlot, hidden.At(40, 60));
+    p.dragBoxShown = 1;
+    Picture pic(p);
+    EXPECT_EQ(0x00AAFFu, pic.At(40, 60));
+    EXPECT_EQ(0x00AAFFu, pic.At(80, 30));
+    EXPECT_EQ(0x00AAFFu, pic.At(119, 60));
+    EXPECT_EQ(kPlot, pic.At(80, 60));   // not filled
 }
 
 }  // namespace
