@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -659,6 +660,25 @@ TEST(DrawChart, DragBoxWithCornersInAnyOrder) {
     EXPECT_EQ(0x00AAFFu, pic.At(80, 30));
     EXPECT_EQ(0x00AAFFu, pic.At(119, 60));
     EXPECT_EQ(kPlot, pic.At(80, 60));   // not filled
+}
+
+}  // namespace
+
+namespace {
+
+// barDirection holds 14,400 bars; a pane with more bars colours the rest as unchanged instead
+// of reading past the table.
+TEST(DrawChart, DirectionSticksBeyondTheDirectionTable) {
+    Pane p;
+    p.drawTypes[0] = 7;
+    ASSERT_EQ(1, p.AllocBuffers(1, 15000, 0, 0));
+    for (int i = 0; i < 15000; ++i) p.ChartOutputLine[0][i] = 60;
+    p.barCount = 15000;
+    p.barLayout = 0;
+    p.barWidth = p.barGap = 0.000001;   // every stick in the first columns
+    std::fill(std::begin(p.barDirection), std::end(p.barDirection), 1);
+    Picture pic(p);
+    EXPECT_EQ(0xB2B2B2u, pic.At(10, 100));   // the last sticks drawn, unchanged, over the rising ones
 }
 
 }  // namespace
