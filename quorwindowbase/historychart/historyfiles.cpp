@@ -69,7 +69,9 @@ std::wstring HisDrawingsPath(const tagStockBaseIndex& record, bool createFolder)
 
 long StoredHisPrice(double price) {
     if (!(price == price)) return 0;   // NaN
-    const double v = std::trunc(price * 1000.0);
+    // Rounded, not cut: 12345.678 x 1000 is 12345677.99... in binary, and a cut would move the
+    // drawing by a thousandth at every save.
+    const double v = std::round(price * 1000.0);
     if (v >= (double)LONG_MAX) return LONG_MAX;
     if (v <= (double)LONG_MIN) return LONG_MIN;
     return (long)v;
