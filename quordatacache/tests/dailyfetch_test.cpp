@@ -76,7 +76,9 @@ protected:
         }
         frame_.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) -> LRESULT {
             if (msg != WM_SOCKET_DATA) return 0;
-            ++callbacks_;
+            // Only the daily replies count: on a slow machine a keep-alive answer can arrive in
+            // the middle of the fetch.
+            if (wParam >= 0x20034 && wParam <= 0x20036) ++callbacks_;
             store_->quoteCallback((unsigned long)wParam, (LONG_PTR)lParam);
             *handled = true;
             return 0;
