@@ -89,6 +89,16 @@ std::wstring AnsiField(const char* field, size_t size) {
 
 bool FuturesType(int type) { return type >= 5 && type <= 9; }
 
+// The record's previous close and settlement; a code list that came without them (0) leaves the
+// snapshot's, which the server always fills.
+int64_t RecordClose(const tagStockBaseIndex& r, const tagMARKETDATABase& s) { return r.preClose > 0 ? r.preClose : s.preClose; }
+int64_t RecordSettle(const tagStockBaseIndex& r, const tagMARKETDATABase& s) {
+    return r.preSettle > 0 ? r.preSettle : s.preSettle;
+}
+ListCell CloseCell(int64_t close, const tagStockBaseIndex& r, const ListColours& c) {
+    return close > 0 ? ListCell{Price(close, r), c.normal} : Dash(c);
+}
+
 double Pow10(int d) {
     double p = 1;
     while (d-- > 0) p *= 10;
@@ -139,7 +149,7 @@ std::vector<ListCell> StockRowCells(const tagStockBaseIndex& r, const tagMARKETD
     cells[4] = PriceCell(s.last, reference, r, c);
     cells[5] = {Amount(LotScaled(type, s.volume)), c.volume};
     cells[6] = CurrentVolume(LotScaled(type, s.currentVolume), index, s.tradeSide, c);
-    cells[7] = {Price(r.preClose, r), c.normal};
+    cells[7] = CloseCell(RecordClose(r, s), r, c);
     cells[8] = PriceCell(s.open, reference, r, c);
     cells[9] = PriceCell(s.high, reference, r, c);
     cells[10] = PriceCell(s.low, reference, r, c);
@@ -165,7 +175,7 @@ std::vector<ListCell> StockRowCells(const tagStockBaseIndex& r, const tagMARKETD
             cells[19] = Dash(c);
         }
     } else {
-        cells[19] = PriceCell(r.preClose, reference, r, c);
+        cells[19] = PriceCell(RecordClose(r, s), reference, r, c);
     }
     cells[20] = {std::to_wstring(s.extra1), c.normal};
     cells[21] = {Amount(LotScaled(type, s.outerVolume)), c.rise};
@@ -183,7 +193,7 @@ std::vector<ListCell> FuturesRowCells(const tagStockBaseIndex& r, const tagMARKE
     const int type = StockType(r);
     if (IsSuspended(s)) {
         for (int i = 3; i < kFuturesColumns; ++i) cells[i] = Dash(c);
-        cells[15] = {Price(r.preSettle, r), c.normal};
+        cells[15] = {Price(RecordSettle(r, s), r), c.normal};
         return cells;
     }
     const int64_t settle = s.preSettle;
@@ -210,9 +220,9 @@ std::vector<ListCell> FuturesRowCells(const tagStockBaseIndex& r, const tagMARKE
     cells[12] = BidPrice(s.askPrice[0], settle, r, c);
     cells[13] = {Amount(s.bidVolume[0]), c.rise};
     cells[14] = {Amount(s.askVolume[0]), c.fall};
-    cells[15] = {Price(r.preSettle, r), c.normal};
+    cells[15] = {Price(RecordSettle(r, s), r), c.normal};
     cells[16] = PriceCell(s.settle, settle, r, c);
-    cells[17] = PriceCell(r.preClose, r.preSettle, r, c);
+    cells[17] = PriceCell(RecordClose(r, s), RecordSettle(r, s), r, c);
     cells[18] = PriceCell(s.open, settle, r, c);
     cells[19] = PriceCell(s.high, settle, r, c);
     cells[20] = PriceCell(s.low, settle, r, c);
@@ -250,8 +260,9 @@ std::vector<ListCell> MultiRowCells(const tagStockBaseIndex& r, const tagMARKETD
     cells[8] = PriceCell(s.open, colourRef, r, c);
     cells[9] = PriceCell(s.high, colourRef, r, c);
     cells[10] = PriceCell(s.low, colourRef, r, c);
-    cells[11] = {r.preClose < 1 ? std::wstring(kDash) : Price(r.preClose, r), c.normal};
-    cells[12] = {Price(r.preSettle, r), c.normal};
+    const int64_t close = RecordClose(r, s);
+    cells[11] = {close < 1 ? std::wstring(kDash) : Price(close, r), c.normal};
+    cells[12] = {Price(RecordSettle(r, s), r), c.normal};
     cells[13] = {AnsiField(r.code2, sizeof r.code2), c.normal};
     cells[14] = {AnsiField(r.productCode, sizeof r.productCode), c.normal};
     cells[15] = index ? Dash(c) : BidPrice(s.bidPrice[0], colourRef, r, c);

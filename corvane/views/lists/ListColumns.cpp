@@ -67,11 +67,12 @@ const ListColumnSpec kOrder[kOrderColumns] = {
     {L"开平(仓)", 1, 80, 12, -1, 0, nullptr, 1, 0}, {L"状态", 1, 80, 12, -1, 0, nullptr, 1, 0},
 };
 
-// Multi-exchange sections: every column but "现手" has a numeric local comparator, none sorts by
-// a title click.
+// Multi-exchange sections: every column but "现量" has a numeric local comparator, none sorts by
+// a title click. "名称" and "最新价" are wider than the rest so that "迷你黄金T+D" and spot
+// prices of four digits and two decimals fit in the 19 px font.
 const ListColumnSpec kMulti[kMultiColumns] = {
-    {L"代码", 0, 80, 12, -1, 0, kNum, 1, 0},     {L"名称", 0, 90, 12, -1, 0, kNum, 1, 0},
-    {L"最新价", 2, 60, 12, -1, 0, kNum, 1, 0},   {L"涨跌幅%", 2, 80, 12, -1, 0, kNum, 1, 0},
+    {L"代码", 0, 80, 12, -1, 0, kNum, 1, 0},     {L"名称", 0, 110, 12, -1, 0, kNum, 1, 0},
+    {L"最新价", 2, 80, 12, -1, 0, kNum, 1, 0},   {L"涨跌幅%", 2, 80, 12, -1, 0, kNum, 1, 0},
     {L"涨跌值", 2, 70, 20, -1, 0, kNum, 1, 0},   {L"振幅%", 2, 80, 20, -1, 0, kNum, 1, 0},
     {L"现量", 2, 70, 12, -1, 0, nullptr, 1, 1},  {L"总量", 2, 70, 20, -1, 0, kNum, 1, 0},
     {L"开盘价", 2, 80, 20, -1, 0, kNum, 1, 0},   {L"最高价", 2, 80, 12, -1, 0, kNum, 1, 0},

@@ -82,6 +82,8 @@ TEST(StockCells, EachRuleOnItsOwnCase) {
         {"amount", [](Stock& x) { x.s.amount = 123456789; }, 11, L"1.23亿", V},
         {"no amount for type 11", [](Stock& x) { x.r.key = (x.r.key & ~0xFF00ull) | (11ull << 8); }, 11, L"-", N},
         {"previous close of the record", [](Stock& x) { x.r.preClose = 990; }, 7, L"9.90", N},
+        {"record without a close: the snapshot's", [](Stock& x) { x.r.preClose = 0; }, 7, L"10.00", N},
+        {"no close anywhere: dash", [](Stock& x) { x.r.preClose = 0; x.s.preClose = 0; }, 7, L"-", N},
         {"suspended: dashes", [](Stock& x) { x.s.snapshotFlag = 1; x.s.last = 1100; }, 4, L"-", N},
         {"suspended: dashes to the end", [](Stock& x) { x.s.snapshotFlag = 1; }, 22, L"-", N},
     };
@@ -205,7 +207,9 @@ TEST(MultiCells, EachRuleOnItsOwnCase) {
         {"currency", [](Spot&) {}, 14, L"CNY", N},
         {"no bid volume for type 11", [](Spot& x) { x.s.bidVolume[0] = 5; }, 16, L"-", N},
         {"no amount for type 11", [](Spot& x) { x.s.amount = 5; }, 19, L"-", N},
-        {"previous close below 1", [](Spot& x) { x.r.preClose = 0; }, 11, L"-", N},
+        {"previous close below 1", [](Spot& x) { x.r.preClose = 0; x.s.preClose = 0; }, 11, L"-", N},
+        {"record without a close: the snapshot's", [](Spot& x) { x.r.preClose = 0; }, 11, L"390.00", N},
+        {"record without a settlement: the snapshot's", [](Spot& x) { x.r.preSettle = 0; }, 12, L"395.00", N},
         {"suspended", [](Spot& x) { x.s.snapshotFlag = 1; }, 2, L"-", N},
     };
     for (const SpotCase& c : cases) {

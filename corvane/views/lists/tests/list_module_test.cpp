@@ -21,6 +21,7 @@
 #include "MutilListWnd.h"
 #include "SkinHelpers.h"
 #include "codec_payloads.h"
+#include "quorLibrary.h"
 #include "quorListWnd.h"
 #include "quorcommands.h"
 #include "quorcommondata.h"
@@ -55,6 +56,7 @@ protected:
         if (!_commonData) _commonData = new quorCommonData();
         registerListModules();
         registerModuleWindowClasses();
+        quorui_InitInstance();   // the grids' direction marks, as the main frame sets them up
         SetListPrompt(&RecordPrompt);
     }
 
