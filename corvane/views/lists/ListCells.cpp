@@ -221,7 +221,7 @@ std::vector<ListCell> FuturesRowCells(const tagStockBaseIndex& r, const tagMARKE
     cells[13] = {Amount(s.bidVolume[0]), c.rise};
     cells[14] = {Amount(s.askVolume[0]), c.fall};
     cells[15] = {Price(RecordSettle(r, s), r), c.normal};
-    cells[16] = PriceCell(s.settle, settle, r, c);
+    cells[16] = BidPrice(s.settle, settle, r, c);   // no settlement before the close
     cells[17] = PriceCell(RecordClose(r, s), RecordSettle(r, s), r, c);
     cells[18] = PriceCell(s.open, settle, r, c);
     cells[19] = PriceCell(s.high, settle, r, c);

@@ -27,9 +27,10 @@ const ListColumnSpec kStock[kStockColumns] = {
 ListColumnSpec kIndex[kStockColumns];
 
 // Futures: the sort ids are kept but no title sorts, so the list stays in the server's order.
+// "涨幅(结)% " is wider than the others so that its title is read whole.
 const ListColumnSpec kFutures[kFuturesColumns] = {
     {L"序号", 1, 50, 12, -1, 0, nullptr, 1, 0},      {L"代码", 0, 60, 12, 1, 0, nullptr, 1, 0},
-    {L"名称", 0, 75, 12, -1, 0, nullptr, 1, 0},      {L"涨幅(结)% ", 2, 75, 12, 2, 0, nullptr, 1, 0},
+    {L"名称", 0, 75, 12, -1, 0, nullptr, 1, 0},      {L"涨幅(结)% ", 2, 95, 12, 2, 0, nullptr, 1, 0},
     {L"现价 ", 2, 60, 12, 3, 0, nullptr, 1, 0},      {L"涨跌", 2, 70, 12, -1, 0, nullptr, 1, 0},
     {L"基差", 2, 70, 12, -1, 0, nullptr, 1, 0},      {L"总手 ", 2, 80, 20, 4, 0, nullptr, 1, 0},
     {L"现手 ", 2, 80, 20, 5, 0, nullptr, 1, 1},      {L"持仓", 2, 80, 16, -1, 0, nullptr, 1, 0},

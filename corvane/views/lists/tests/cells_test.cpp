@@ -158,6 +158,8 @@ TEST(FuturesCells, EachRuleOnItsOwnCase) {
         {"open interest of the record when none", [](Future& x) { x.r.preOpenInterest = 4000; }, 9, L"4000", N},
         {"open interest added", [](Future& x) { x.s.openInterest = 5000; x.s.extra2 = 4500; }, 10, L"+500", N},
         {"previous close above settlement is red", [](Future&) {}, 17, L"3950.0", R},
+        {"no settlement yet", [](Future&) {}, 16, L"-", N},
+        {"settlement", [](Future& x) { x.s.settle = 39900; }, 16, L"3990.0", R},
         {"suspended keeps the settlement", [](Future& x) { x.s.snapshotFlag = 1; }, 15, L"3900.0", N},
         {"suspended: dashes", [](Future& x) { x.s.snapshotFlag = 1; }, 4, L"-", N},
     };

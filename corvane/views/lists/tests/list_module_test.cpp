@@ -204,6 +204,20 @@ TEST_F(ListLive, StockListPagesInCodeOrderOnceAndSubscribesOnlyVisibleRows) {
     testkit::SaveDocsScreenshot(listWnd_, L"quote_list_stock", testkit::ShotArea::kClient);
 }
 
+TEST_F(ListLive, FuturesListTakesEachEntrysOwnType) {
+    CQuorBasicList* list = MakeList(15);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    EXPECT_EQ(RowCodes(*list), ServerOrder(ListsortRequest(15, 0, 1)));
+    std::set<int> types;
+    for (int p = 0; p < list->rowCount(); ++p) types.insert(StockType(*list->rowRecord(p)));
+    EXPECT_GE(types.size(), 2u);
+    EXPECT_GE(*types.begin(), 5);
+    EXPECT_LE(*types.rbegin(), 9);
+    EXPECT_EQ(list->grid()->ColumnCount(), kFuturesColumns);
+    testkit::SaveDocsScreenshot(listWnd_, L"quote_list_futures", testkit::ShotArea::kClient);
+}
+
 TEST_F(ListLive, AtMostAHundredRowsAreSubscribed) {
     CQuorBasicList* list = MakeList(0, 1300, 33 * 160);
     ASSERT_NE(list, nullptr);
