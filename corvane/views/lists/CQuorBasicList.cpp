@@ -86,7 +86,7 @@ CQuorBasicList::CQuorBasicList() {
 }
 
 CQuorBasicList::~CQuorBasicList() {
-    UnsubscribeVisible();
+    if (!m_hiddenUnsubscribed) UnsubscribeVisible();
     if (m_grid) {
         for (int p = 0; p < m_grid->_numRow; ++p) delete RecordAt(p);
         if (m_grid->m_hWnd) m_grid->DestroyWindow();

@@ -55,7 +55,7 @@ CQuorBasicMutilList::CQuorBasicMutilList() {
 }
 
 CQuorBasicMutilList::~CQuorBasicMutilList() {
-    UnsubscribeVisible();
+    if (!m_hiddenUnsubscribed) UnsubscribeVisible();
     for (List* list : m_sections)
         if (list)
             for (int p = 0; p < list->_numRow; ++p)

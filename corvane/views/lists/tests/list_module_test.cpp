@@ -218,6 +218,32 @@ TEST_F(ListLive, FuturesListTakesEachEntrysOwnType) {
     testkit::SaveDocsScreenshot(listWnd_, L"quote_list_futures", testkit::ShotArea::kClient);
 }
 
+TEST_F(ListLive, HiddenListGivesItsRowsBackAndTakesThemAgainWhenShown) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    DrainSubscriptions();
+    const size_t visible = list->visibleItems().size();
+    ::ShowWindow(listWnd_, SW_HIDE);
+    const tagStockBaseIndex r = *list->rowRecord(0);
+    tagMARKETDATABase s{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s), 1);
+    Tick(listWnd_, r, s);
+    EXPECT_TRUE(list->hiddenUnsubscribed());
+    std::vector<tagSubscribeItem> items = DrainSubscriptions();
+    ASSERT_EQ(items.size(), visible);
+    for (const tagSubscribeItem& it : items) EXPECT_EQ(it.action, 0);
+    // Further ticks while hidden change nothing.
+    Tick(listWnd_, r, s);
+    EXPECT_TRUE(DrainSubscriptions().empty());
+    ::ShowWindow(listWnd_, SW_SHOW);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return !list->hiddenUnsubscribed() && !list->subscribedItems().empty(); }));
+    testkit::PumpPending();
+    items = DrainSubscriptions();
+    ASSERT_EQ(items.size(), visible);
+    for (const tagSubscribeItem& it : items) EXPECT_EQ(it.action, 1);
+}
+
 TEST_F(ListLive, AtMostAHundredRowsAreSubscribed) {
     CQuorBasicList* list = MakeList(0, 1300, 33 * 160);
     ASSERT_NE(list, nullptr);
