@@ -24,6 +24,7 @@
 #include "ListsortPage.h"
 #include "ModuleFactory.h"
 #include "codec_payloads.h"
+#include "quotesim_store.h"
 #include "dib_surface.h"
 #include "quorLibrary.h"
 #include "quorListWnd.h"
@@ -94,20 +95,7 @@ int wmain() {
     quotesim::Server server;
     if (!server.Start()) return 1;
     server.PublishStep(35 * 600 + 300);
-    for (int m = 0; m < 30; ++m) {
-        const std::vector<uint32_t>& at = server.universe().Market(m);
-        if (at.empty()) continue;
-        std::vector<tagStockBaseIndex> records;
-        std::vector<tagMARKETDATABase> snaps;
-        server.WithMarket([&](const quotesim::MarketModel& model) {
-            for (uint32_t i : at) {
-                records.push_back(quotesim::InstrumentRecord(server.universe().at(i)));
-                snaps.push_back(model.Day(i).snapshot());
-            }
-        });
-        _dataQuote->SetStockCodeList(m, records.data(), (int)records.size(), (int)records.size() + 10);
-        _dataQuote->SetMarketSnapShot(m, snaps.data(), (int)snaps.size(), (int)snaps.size() + 10);
-    }
+    liststest::FillStoreFromServer(server);
     testkit::RecorderWindow frame;
     quorSocket client;
     if (!commtest::StartCommThread(client, server.port(), frame.hwnd())) return 1;

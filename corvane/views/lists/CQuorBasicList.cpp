@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "CMainFrame.h"
 #include "CPromptDlg.h"
 #include "ListColumns.h"
 #include "ListsortPage.h"
@@ -18,16 +17,11 @@
 #include "quormathbase.h"
 #include "quormessages.h"
 #include "quorsocketcomm.h"
-#include "quorwire.h"
 
 namespace {
 
 void DefaultPrompt(HWND owner, const wchar_t* text) { showPrompt(owner, text, false); }
 ListPromptFn g_prompt = &DefaultPrompt;
-
-bool SameInstrument(const tagStockBaseIndex& a, const tagStockBaseIndex& b) {
-    return StockMarket(a) == StockMarket(b) && strncmp(a.code, b.code, sizeof a.code) == 0;
-}
 
 std::wstring WideCode(const tagStockBaseIndex& r) {
     std::wstring s(r.wcode, wcsnlen(r.wcode, sizeof r.wcode / sizeof r.wcode[0]));
@@ -35,16 +29,6 @@ std::wstring WideCode(const tagStockBaseIndex& r) {
 }
 std::wstring WideName(const tagStockBaseIndex& r) {
     return std::wstring(r.wname, wcsnlen(r.wname, sizeof r.wname / sizeof r.wname[0]));
-}
-
-tagSubscribeItem TickItem(const tagStockBaseIndex& r, int action, HWND owner) {
-    tagSubscribeItem item{};
-    item.market = (uint8_t)StockMarket(r);
-    item.action = (uint8_t)action;
-    strncpy(item.code, r.code, sizeof item.code - 1);
-    item.version = 0;
-    item.owner = HwndToWire(owner);
-    return item;
 }
 
 // The "399300" index the futures basis is taken against, looked up per row update: the store may
@@ -62,28 +46,12 @@ struct BasisLookup {
     }
 };
 
-bool ReadSnapshot(const tagStockBaseIndex& r, tagMARKETDATABase& s) {
-    return _dataQuote && r.listPos != 0xFFFF && _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s) == 1;
-}
-
 }  // namespace
-
-const tagStockBaseIndex* StableStockCopy(const tagStockBaseIndex& record) {
-    static tagStockBaseIndex ring[1024];
-    static LONG next = -1;
-    const LONG at = InterlockedIncrement(&next) & 1023;
-    ring[at] = record;
-    return &ring[at];
-}
 
 void SetListPrompt(ListPromptFn prompt) { g_prompt = prompt ? prompt : &DefaultPrompt; }
 void ListPrompt(HWND owner, const wchar_t* text) { g_prompt(owner, text); }
 
-CQuorBasicList::CQuorBasicList() {
-    ::InitializeCriticalSection(&m_lock);
-    queryInterval = kListQueryInterval;
-    lastQueryTick = -7200;
-}
+CQuorBasicList::CQuorBasicList() = default;
 
 CQuorBasicList::~CQuorBasicList() {
     if (!m_hiddenUnsubscribed) UnsubscribeVisible();
@@ -92,7 +60,6 @@ CQuorBasicList::~CQuorBasicList() {
         if (m_grid->m_hWnd) m_grid->DestroyWindow();
         m_grid.reset();
     }
-    ::DeleteCriticalSection(&m_lock);
 }
 
 void CQuorBasicList::SetUp(int listType, int optionA, int optionB) {
@@ -142,13 +109,6 @@ int CQuorBasicList::findRow(const tagStockBaseIndex& record) const {
     for (int p = 0; p < rowCount(); ++p)
         if (const tagStockBaseIndex* r = RecordAt(p); r && SameInstrument(*r, record)) return p;
     return -1;
-}
-
-size_t CQuorBasicList::flashCount() {
-    ::EnterCriticalSection(&m_lock);
-    const size_t n = m_flash.size();
-    ::LeaveCriticalSection(&m_lock);
-    return n;
 }
 
 // ---- requests and pages ---------------------------------------------------------------------
@@ -267,61 +227,18 @@ void CQuorBasicList::RebuildVisibleTable() {
     }
 }
 
-void CQuorBasicList::SubscriptionBatch() {
-    std::vector<tagSubscribeItem> items;
-    items.reserve(m_visibleNew.size() + m_visiblePrev.size());
-    for (const tagStockBaseIndex& r : m_visibleNew)
-        if (r.listPos != 0xFFFF) items.push_back(TickItem(r, 1, hwnd));
-    RefreshVisibleRows();
-    for (const tagStockBaseIndex& r : m_visiblePrev)
-        if (r.listPos != 0xFFFF) items.push_back(TickItem(r, 0, hwnd));
-    if (!items.empty()) quor_subscribeHQTick(items.data(), (int)items.size());
-    m_visiblePrev = m_visibleNew;
-}
-
-void CQuorBasicList::UnsubscribeVisible() {
-    std::vector<tagSubscribeItem> items;
-    for (const tagStockBaseIndex& r : m_visibleNew)
-        if (r.listPos != 0xFFFF) items.push_back(TickItem(r, 0, hwnd));
-    if (!items.empty()) quor_subscribeHQTick(items.data(), (int)items.size());
-    m_visiblePrev.clear();
-}
-
 // Each table entry goes back to the row it was taken from, and only while that row still holds
 // the same instrument: rows may have moved (a new page, a sort, a deletion) since the table was
 // built.
-void CQuorBasicList::RefreshVisibleRows() {
-    for (size_t i = 0; i < m_visibleNew.size() && i < m_visibleRows.size(); ++i) {
-        const int p = m_visibleRows[i];
-        const tagStockBaseIndex* held = RecordAt(p);
-        if (!held || !SameInstrument(*held, m_visibleNew[i])) continue;
-        tagMARKETDATABase s{};
-        if (ReadSnapshot(*held, s)) UpdateRow(p, *held, s, false);
-    }
-    if (m_grid && m_grid->m_hWnd) m_grid->Invalidate(FALSE);
+void CQuorBasicList::UpdateVisibleRow(size_t i, const tagMARKETDATABase& s, bool flash) {
+    if (i >= m_visibleRows.size() || i >= m_visibleNew.size()) return;
+    const int p = m_visibleRows[i];
+    const tagStockBaseIndex* held = RecordAt(p);
+    if (held && SameInstrument(*held, m_visibleNew[i])) UpdateRow(p, *held, s, flash);
 }
 
-void CQuorBasicList::OnTickPush(LPARAM slot) {
-    if (!slot || m_hiddenUnsubscribed || !m_grid || !_dataQuote) return;
-    if (!::IsWindowVisible(hwnd)) {
-        m_hiddenUnsubscribed = 1;
-        UnsubscribeVisible();
-        return;
-    }
-    tagItemIndex2 locator = 0;
-    if (!_dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator)) return;
-    const int market = ItemIndex2Market(locator), position = ItemIndex2Position(locator);
-    for (size_t i = 0; i < m_visibleNew.size() && i < m_visibleRows.size(); ++i) {
-        const tagStockBaseIndex& r = m_visibleNew[i];
-        if (StockMarket(r) != market || r.listPos != position) continue;
-        const int p = m_visibleRows[i];
-        const tagStockBaseIndex* held = RecordAt(p);
-        if (!held || !SameInstrument(*held, r)) break;
-        tagMARKETDATABase s{};
-        if (_dataQuote->getMktSnapshotFromCache(locator, s) || ReadSnapshot(*held, s)) UpdateRow(p, *held, s, true);
-        break;
-    }
-    m_grid->Invalidate(FALSE);
+void CQuorBasicList::Repaint() {
+    if (m_grid && m_grid->m_hWnd) m_grid->Invalidate(FALSE);
 }
 
 void CQuorBasicList::UpdateRow(int p, const tagStockBaseIndex& r, const tagMARKETDATABase& s, bool flash) {
@@ -342,17 +259,14 @@ void CQuorBasicList::UpdateRow(int p, const tagStockBaseIndex& r, const tagMARKE
             // A first price (from "-" or nothing) is no change worth flashing; neither is a row that
             // now holds another instrument.
             if (now && *now && wcscmp(now, L"-") != 0 && cells[4].text != now && code && WideCode(r) == code) {
-                ::EnterCriticalSection(&m_lock);
-                auto it = m_flash.find(p);
-                if (it != m_flash.end()) {
-                    it->second = 2;
-                } else {
-                    m_flash[p] = 2;
+                Lock();
+                const bool fresh = m_flash.find(p) == m_flash.end();
+                m_flash[p] = 2;
+                Unlock();
+                if (fresh) {
                     g.SetItemText(p, 4, cells[4].colour, kListFlashColour, cells[4].text.c_str());
-                    ::LeaveCriticalSection(&m_lock);
                     continue;
                 }
-                ::LeaveCriticalSection(&m_lock);
             }
         }
         g.SetItemText(p, c, cells[c].colour, cells[c].text.c_str());
@@ -361,14 +275,14 @@ void CQuorBasicList::UpdateRow(int p, const tagStockBaseIndex& r, const tagMARKE
 
 void CQuorBasicList::ResetFlashes() {
     bool any = false;
-    ::EnterCriticalSection(&m_lock);
+    Lock();
     for (const auto& entry : m_flash) {
         if (m_grid && entry.first < m_grid->_numRow) m_grid->ResetItemBackColor(entry.first, 4, 0);
         any = true;
     }
     m_flash.clear();
-    ::LeaveCriticalSection(&m_lock);
-    if (any && m_grid && m_grid->m_hWnd) m_grid->Invalidate(FALSE);
+    Unlock();
+    if (any) Repaint();
 }
 
 // ---- the watch list ---------------------------------------------------------------------------
@@ -427,21 +341,8 @@ void CQuorBasicList::DeleteWatchRow() {
 
 // ---- messages ---------------------------------------------------------------------------------
 
-void CQuorBasicList::PostShowStock(LPARAM source) {
-    const tagStockBaseIndex* r = RecordAt(selectedRow());
-    if (!r || !linkedWnd) return;
-    ::PostMessageW(linkedWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(StableStockCopy(*r)), source);
-}
-
-void CQuorBasicList::OpenEnlarged() {
-    CMainFrame* frame = dynamic_cast<CMainFrame*>(CWnd::FromHandle(GetMainHWND(hwnd)));
-    if (frame) frame->OpenEnlargedPage(L"放大窗口", false, true);
-}
-
-LRESULT CQuorBasicList::OnCommand(WPARAM wParam, LPARAM lParam) { return quorModuleWnd::OnCommand(wParam, lParam); }
-
-LRESULT CQuorBasicList::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    const HWND own = gridWindow();
+LRESULT CQuorBasicList::OnListMessage(UINT msg, WPARAM wParam, LPARAM, bool* handled) {
+    *handled = true;
     switch (msg) {
     case WM_UPDATE_STK_INDEX:
         for (int p = 0; p < rowCount(); ++p) {
@@ -451,80 +352,39 @@ LRESULT CQuorBasicList::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 *r = fresh;
         }
         RebuildVisibleTable();
-        RefreshVisibleRows();
-        return 1;
-    case UWM_PANE_DBLCLK:
-        if (reinterpret_cast<HWND>(wParam) != own) break;
-        if (enlargeMode) OpenEnlarged();
-        else PostShowStock(1);
-        return 1;
-    case UWM_PANE_CLICK:
-        if (reinterpret_cast<HWND>(wParam) != own) break;
-        ::SetFocus(own);
-        PostShowStock(4);
-        return 1;
-    case WM_KEY_FORWARD:
-        if (own) ::PostMessageW(own, msg, wParam, lParam);
+        for (size_t i = 0; i < m_visibleNew.size(); ++i) {
+            tagMARKETDATABase s{};
+            if (ReadSnapshot(m_visibleNew[i], s)) UpdateVisibleRow(i, s, false);
+        }
+        Repaint();
         return 1;
     case UWM_LIST_KEY:
-        if (reinterpret_cast<HWND>(wParam) != own) break;
+        if (reinterpret_cast<HWND>(wParam) != gridWindow()) break;
         if (m_listType == 29) DeleteWatchRow();
         return 0;
     case UWM_LIST_VISIBLE_CHANGED:
         RebuildVisibleTable();
         ::PostMessageW(hwnd, UWM_SCROLL_END, 0, 0);
         return 1;
-    case UWM_SCROLL_END:
-        SubscriptionBatch();
-        return 1;
     case WM_LIST_SORT_REQUEST:
         RequestPage();
         return 1;
-    case WM_SOCKET_DATA:
-        if (wParam == cmd_listsort) {
-            char* block = reinterpret_cast<char*>(lParam);
-            if (block) {
-                OnPageReply(reinterpret_cast<const uint8_t*>(block), quor_memory_size(block));
-                quor_memory_release(block);
-            }
-        } else if (wParam == cmd_marketsubscribe || wParam == cmd_publishmarket) {
-            OnTickPush(lParam);
-        }
-        return 1;
     case WM_SHOW_STOCK:
-        if (own) {
-            ::SetFocus(own);
-            ::SetCapture(own);
-            ::ReleaseCapture();
-        }
         if (m_listType == 29) LoadWatchList();
-        return 1;
-    case WM_LIST_RELAY:
-        if (linkedWnd) ::PostMessageW(linkedWnd, WM_LIST_RELAY, 0, 0);
-        return 1;
+        break;   // the focus is the common part's
     default:
         break;
     }
-    return quorModuleWnd::OnMessage(msg, wParam, lParam);
+    *handled = false;
+    return 0;
 }
 
-void CQuorBasicList::OnSize(long w, long h) {
-    if (m_grid && m_grid->m_hWnd) ::MoveWindow(m_grid->m_hWnd, 1, 0, std::max(0L, w - 2), std::max(0L, h - 1), TRUE);
-}
-
-void CQuorBasicList::OnShowWindow(int show) {
-    if (m_hiddenUnsubscribed) {
-        m_hiddenUnsubscribed = 0;
-        ::PostMessageW(hwnd, UWM_SCROLL_END, 0, 0);
-    }
+void CQuorBasicList::OnShown(int show) {
     if (show && m_listType == 29) LoadWatchList();
 }
 
 void CQuorBasicList::OnTimeCycle() {
-    if (tickCount - m_lastFlashReset > m_flashInterval) {
-        m_lastFlashReset = tickCount;
-        ResetFlashes();
-    }
+    if (FlashResetDue()) ResetFlashes();
     if (!m_grid || m_listType == 29 || m_listType == 30) return;
     if (!CanQuery()) return;
     if ((m_grid->serverSortId == 0 || m_grid->serverSortId == 1) && !m_firstPagePending) return;

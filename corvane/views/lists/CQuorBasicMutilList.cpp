@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "CMainFrame.h"
 #include "CQuorBasicList.h"
 #include "List.h"
 #include "ListColumns.h"
@@ -17,7 +16,6 @@
 #include "quormathbase.h"
 #include "quormessages.h"
 #include "quorsocketcomm.h"
-#include "quorwire.h"
 
 namespace {
 
@@ -27,19 +25,6 @@ struct SectionSpec {
 };
 const SectionSpec kSections[kMutilSections] = {{L" 天津贵金属", 10}, {L" 上海黄金", 9}};
 
-bool SameInstrument(const tagStockBaseIndex& a, const tagStockBaseIndex& b) {
-    return StockMarket(a) == StockMarket(b) && strncmp(a.code, b.code, sizeof a.code) == 0;
-}
-
-tagSubscribeItem TickItem(const tagStockBaseIndex& r, int action, HWND owner) {
-    tagSubscribeItem item{};
-    item.market = (uint8_t)StockMarket(r);
-    item.action = (uint8_t)action;
-    strncpy(item.code, r.code, sizeof item.code - 1);
-    item.owner = HwndToWire(owner);
-    return item;
-}
-
 std::string FlashKey(int listType, int row) {
     char key[32];
     snprintf(key, sizeof key, "%d_%d", listType, row);
@@ -48,11 +33,7 @@ std::string FlashKey(int listType, int row) {
 
 }  // namespace
 
-CQuorBasicMutilList::CQuorBasicMutilList() {
-    ::InitializeCriticalSection(&m_lock);
-    queryInterval = kListQueryInterval;
-    lastQueryTick = -7200;
-}
+CQuorBasicMutilList::CQuorBasicMutilList() = default;
 
 CQuorBasicMutilList::~CQuorBasicMutilList() {
     if (!m_hiddenUnsubscribed) UnsubscribeVisible();
@@ -64,7 +45,6 @@ CQuorBasicMutilList::~CQuorBasicMutilList() {
         if (m_multi->m_hWnd) m_multi->DestroyWindow();
         m_multi.reset();   // deletes the sections
     }
-    ::DeleteCriticalSection(&m_lock);
 }
 
 void CQuorBasicMutilList::SetUp(int, int optionA, int optionB) {
@@ -109,13 +89,6 @@ tagStockBaseIndex* CQuorBasicMutilList::RecordAt(int s, int row) const {
     return reinterpret_cast<tagStockBaseIndex*>(static_cast<intptr_t>(list->GetItemData(row)));
 }
 const tagStockBaseIndex* CQuorBasicMutilList::rowRecord(int s, int row) const { return RecordAt(s, row); }
-
-size_t CQuorBasicMutilList::flashCount() {
-    ::EnterCriticalSection(&m_lock);
-    const size_t n = m_flash.size();
-    ::LeaveCriticalSection(&m_lock);
-    return n;
-}
 
 void CQuorBasicMutilList::Repaint() {
     if (m_multi && m_multi->m_hWnd) m_multi->Invalidate(FALSE);
@@ -219,57 +192,11 @@ void CQuorBasicMutilList::RebuildVisibleTable() {
     }
 }
 
-void CQuorBasicMutilList::SubscriptionBatch() {
-    RebuildVisibleTable();
-    std::vector<tagSubscribeItem> items;
-    for (const tagStockBaseIndex& r : m_visibleNew)
-        if (r.listPos != 0xFFFF) items.push_back(TickItem(r, 1, hwnd));
-    for (size_t i = 0; i < m_visibleNew.size(); ++i) {
-        const VisibleRow& v = m_visibleRows[i];
-        tagMARKETDATABase snap{};
-        const tagStockBaseIndex& r = m_visibleNew[i];
-        if (_dataQuote && r.listPos != 0xFFFF &&
-            _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, snap) == 1)
-            UpdateRow(v.section, v.row, r, snap, false);
-    }
-    for (const tagStockBaseIndex& r : m_visiblePrev)
-        if (r.listPos != 0xFFFF) items.push_back(TickItem(r, 0, hwnd));
-    if (!items.empty()) quor_subscribeHQTick(items.data(), (int)items.size());
-    m_visiblePrev = m_visibleNew;
-    Repaint();
-}
-
-void CQuorBasicMutilList::UnsubscribeVisible() {
-    std::vector<tagSubscribeItem> items;
-    for (const tagStockBaseIndex& r : m_visibleNew)
-        if (r.listPos != 0xFFFF) items.push_back(TickItem(r, 0, hwnd));
-    if (!items.empty()) quor_subscribeHQTick(items.data(), (int)items.size());
-    m_visiblePrev.clear();
-}
-
-void CQuorBasicMutilList::OnTickPush(LPARAM slot) {
-    if (!slot || m_hiddenUnsubscribed || !_dataQuote) return;
-    if (!::IsWindowVisible(hwnd)) {
-        m_hiddenUnsubscribed = 1;
-        UnsubscribeVisible();
-        return;
-    }
-    tagItemIndex2 locator = 0;
-    if (!_dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator)) return;
-    const int market = ItemIndex2Market(locator), position = ItemIndex2Position(locator);
-    for (size_t i = 0; i < m_visibleNew.size(); ++i) {
-        const tagStockBaseIndex& r = m_visibleNew[i];
-        if (StockMarket(r) != market || r.listPos != position) continue;
-        const VisibleRow& v = m_visibleRows[i];
-        const tagStockBaseIndex* held = RecordAt(v.section, v.row);
-        if (!held || !SameInstrument(*held, r)) break;
-        tagMARKETDATABase s{};
-        if (_dataQuote->getMktSnapshotFromCache(locator, s) ||
-            _dataQuote->GetMarketSnapShotByIndex(market, position, s) == 1)
-            UpdateRow(v.section, v.row, *held, s, true);
-        break;
-    }
-    Repaint();
+void CQuorBasicMutilList::UpdateVisibleRow(size_t i, const tagMARKETDATABase& s, bool flash) {
+    if (i >= m_visibleRows.size() || i >= m_visibleNew.size()) return;
+    const VisibleRow& v = m_visibleRows[i];
+    const tagStockBaseIndex* held = RecordAt(v.section, v.row);
+    if (held && SameInstrument(*held, m_visibleNew[i])) UpdateRow(v.section, v.row, *held, s, flash);
 }
 
 void CQuorBasicMutilList::UpdateRow(int s, int row, const tagStockBaseIndex& r, const tagMARKETDATABase& snap,
@@ -282,10 +209,10 @@ void CQuorBasicMutilList::UpdateRow(int s, int row, const tagStockBaseIndex& r, 
             const wchar_t* now = list->GetItemText(row, 2);
             if (now && *now && wcscmp(now, L"-") != 0 && cells[2].text != now) {
                 const std::string key = FlashKey(kSections[s].listType, row);
-                ::EnterCriticalSection(&m_lock);
+                Lock();
                 const bool fresh = m_flash.find(key) == m_flash.end();
                 m_flash[key] = 2;
-                ::LeaveCriticalSection(&m_lock);
+                Unlock();
                 if (fresh) {
                     list->SetItemText(row, 2, cells[2].colour, kListFlashColour, cells[2].text.c_str());
                     continue;
@@ -297,10 +224,10 @@ void CQuorBasicMutilList::UpdateRow(int s, int row, const tagStockBaseIndex& r, 
 }
 
 void CQuorBasicMutilList::ResetFlashes() {
-    ::EnterCriticalSection(&m_lock);
+    Lock();
     const bool any = !m_flash.empty();
     m_flash.clear();
-    ::LeaveCriticalSection(&m_lock);
+    Unlock();
     if (!any) return;
     for (List* list : m_sections)
         if (list)
@@ -308,18 +235,14 @@ void CQuorBasicMutilList::ResetFlashes() {
     Repaint();
 }
 
-void CQuorBasicMutilList::PostShowStock(LPARAM source) {
-    if (!m_multi || !linkedWnd) return;
-    const tagStockBaseIndex* r = RecordAt(m_multi->currentList, m_multi->currentRow);
-    if (r) ::PostMessageW(linkedWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(StableStockCopy(*r)), source);
+HWND CQuorBasicMutilList::ChildWindow() const { return m_multi ? m_multi->m_hWnd : nullptr; }
+
+const tagStockBaseIndex* CQuorBasicMutilList::SelectedRecord() const {
+    return m_multi ? RecordAt(m_multi->currentList, m_multi->currentRow) : nullptr;
 }
 
-LRESULT CQuorBasicMutilList::OnCommand(WPARAM wParam, LPARAM lParam) {
-    return quorModuleWnd::OnCommand(wParam, lParam);
-}
-
-LRESULT CQuorBasicMutilList::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    const HWND own = m_multi ? m_multi->m_hWnd : nullptr;
+LRESULT CQuorBasicMutilList::OnListMessage(UINT msg, WPARAM, LPARAM, bool* handled) {
+    *handled = true;
     switch (msg) {
     case WM_UPDATE_STK_INDEX:
         for (int s = 0; s < kMutilSections; ++s)
@@ -328,77 +251,29 @@ LRESULT CQuorBasicMutilList::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 tagStockBaseIndex fresh{};
                 if (r && _dataQuote && _dataQuote->GetIndexAnsi(StockMarket(*r), r->code, fresh) == 1) *r = fresh;
             }
+        RebuildVisibleTable();
         SubscriptionBatch();
-        return 1;
-    case UWM_PANE_DBLCLK:
-        if (reinterpret_cast<HWND>(wParam) != own) break;
-        if (enlargeMode) {
-            if (CMainFrame* frame = dynamic_cast<CMainFrame*>(CWnd::FromHandle(GetMainHWND(hwnd))))
-                frame->OpenEnlargedPage(L"放大窗口", false, true);
-        } else {
-            PostShowStock(1);
-        }
-        return 1;
-    case UWM_PANE_CLICK:
-        if (reinterpret_cast<HWND>(wParam) != own) break;
-        ::SetFocus(own);
-        PostShowStock(4);
-        return 1;
-    case WM_KEY_FORWARD:
-        if (own) ::PostMessageW(own, msg, wParam, lParam);
         return 1;
     case UWM_LIST_VISIBLE_CHANGED:
         ::PostMessageW(hwnd, UWM_SCROLL_END, 0, 0);
         return 1;
     case UWM_SCROLL_END:
+        // The sections' visible rows are known only after a paint: read them before the batch.
+        RebuildVisibleTable();
         SubscriptionBatch();
         return 1;
     case WM_LIST_SORT_REQUEST:
         RequestPages();
         return 1;
-    case WM_SOCKET_DATA:
-        if (wParam == cmd_listsort) {
-            char* block = reinterpret_cast<char*>(lParam);
-            if (block) {
-                OnPageReply(reinterpret_cast<const uint8_t*>(block), quor_memory_size(block));
-                quor_memory_release(block);
-            }
-        } else if (wParam == cmd_marketsubscribe || wParam == cmd_publishmarket) {
-            OnTickPush(lParam);
-        }
-        return 1;
-    case WM_SHOW_STOCK:
-        if (own) {
-            ::SetFocus(own);
-            ::SetCapture(own);
-            ::ReleaseCapture();
-        }
-        return 1;
-    case WM_LIST_RELAY:
-        if (linkedWnd) ::PostMessageW(linkedWnd, WM_LIST_RELAY, 0, 0);
-        return 1;
     default:
         break;
     }
-    return quorModuleWnd::OnMessage(msg, wParam, lParam);
-}
-
-void CQuorBasicMutilList::OnSize(long w, long h) {
-    if (m_multi && m_multi->m_hWnd) ::MoveWindow(m_multi->m_hWnd, 1, 0, std::max(0L, w - 2), std::max(0L, h - 1), TRUE);
-}
-
-void CQuorBasicMutilList::OnShowWindow(int) {
-    if (m_hiddenUnsubscribed) {
-        m_hiddenUnsubscribed = 0;
-        ::PostMessageW(hwnd, UWM_SCROLL_END, 0, 0);
-    }
+    *handled = false;
+    return 0;
 }
 
 void CQuorBasicMutilList::OnTimeCycle() {
-    if (tickCount - m_lastFlashReset > m_flashInterval) {
-        m_lastFlashReset = tickCount;
-        ResetFlashes();
-    }
+    if (FlashResetDue()) ResetFlashes();
     if (!m_multi || !CanQuery()) return;
     for (int s = 0; s < kMutilSections; ++s) {
         const int id = m_sections[s]->serverSortId;

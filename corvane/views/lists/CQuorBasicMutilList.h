@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ListCells.h"
-#include "quorModuleWnd.h"
+#include "QuoteListModule.h"
 #include "quorrecords.h"
 
 class MutilListWnd;
@@ -24,7 +24,7 @@ class List;
 
 constexpr int kMutilSections = 2;
 
-class CQuorBasicMutilList : public quorModuleWnd {
+class CQuorBasicMutilList : public QuoteListModule {
 public:
     CQuorBasicMutilList();
     ~CQuorBasicMutilList() override;
@@ -38,27 +38,20 @@ public:
     List* section(int i) const;
     int sectionListType(int i) const;
     const tagStockBaseIndex* rowRecord(int section, int row) const;
-    const std::vector<tagStockBaseIndex>& visibleItems() const { return m_visibleNew; }
-    const std::vector<tagStockBaseIndex>& subscribedItems() const { return m_visiblePrev; }
-    bool firstPagePending() const { return m_firstPagePending != 0; }
-    size_t flashCount();
 
-    int enlargeMode = 0;
-
-    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    void OnSize(long width, long height) override;
-    void OnShowWindow(int show) override;
     void OnTimeCycle() override;
-    void OnCreate() override {}
-    void OnEnvReset() override {}
-    void OnPaint(HDC) override {}
-
-    void OnPageReply(const uint8_t* data, size_t length);
-    void OnTickPush(LPARAM slot);
+    void OnPageReply(const uint8_t* data, size_t length) override;
+    // The rows the last paint put on the screen, section by section (at most 100).
     void RebuildVisibleTable();
-    void SubscriptionBatch();
-    void ResetFlashes();
+    void ResetFlashes() override;
+
+protected:
+    HWND ChildWindow() const override;
+    const tagStockBaseIndex* SelectedRecord() const override;
+    void UpdateVisibleRow(size_t i, const tagMARKETDATABase& s, bool flash) override;
+    void Repaint() override;
+    LRESULT OnListMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
+    size_t FlashEntries() const override { return m_flash.size(); }
 
 private:
     struct VisibleRow {
@@ -69,19 +62,9 @@ private:
     tagStockBaseIndex* RecordAt(int section, int row) const;
     void FillRow(List& list, int row, const tagStockBaseIndex& r);
     void UpdateRow(int section, int row, const tagStockBaseIndex& r, const tagMARKETDATABase& s, bool flash);
-    void UnsubscribeVisible();
-    void PostShowStock(LPARAM source);
-    void Repaint();
 
     std::unique_ptr<MutilListWnd> m_multi;
     List* m_sections[kMutilSections] = {};
-    int m_firstPagePending = 1;
-    int m_hiddenUnsubscribed = 0;
-    std::vector<tagStockBaseIndex> m_visibleNew, m_visiblePrev;
     std::vector<VisibleRow> m_visibleRows;
     std::map<std::string, int> m_flash;   // "%d_%d" of section list type and row
-    CRITICAL_SECTION m_lock;
-    int m_flashInterval = 20;
-    int m_lastFlashReset = 0;
-    ListColours m_colours{};
 };

@@ -21,6 +21,7 @@
 #include "MutilListWnd.h"
 #include "SkinHelpers.h"
 #include "codec_payloads.h"
+#include "quotesim_store.h"
 #include "quorLibrary.h"
 #include "quorListWnd.h"
 #include "quorcommands.h"
@@ -65,20 +66,7 @@ protected:
         server_.SetKeepFrames(true);
         ASSERT_TRUE(server_.Start());
         server_.PublishStep(35 * 600 + 300);   // 10:00:30
-        for (int m = 0; m < 30; ++m) {
-            const std::vector<uint32_t>& at = server_.universe().Market(m);
-            if (at.empty()) continue;
-            std::vector<tagStockBaseIndex> records;
-            std::vector<tagMARKETDATABase> snaps;
-            server_.WithMarket([&](const quotesim::MarketModel& model) {
-                for (uint32_t i : at) {
-                    records.push_back(quotesim::InstrumentRecord(server_.universe().at(i)));
-                    snaps.push_back(model.Day(i).snapshot());
-                }
-            });
-            _dataQuote->SetStockCodeList(m, records.data(), (int)records.size(), (int)records.size() + 10);
-            _dataQuote->SetMarketSnapShot(m, snaps.data(), (int)snaps.size(), (int)snaps.size() + 10);
-        }
+        liststest::FillStoreFromServer(server_);
         ASSERT_TRUE(commtest::StartCommThread(client_, server_.port(), frame_.hwnd()));
         host_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, -3000, -3000, 1300, 700, nullptr,
                                   nullptr, nullptr, nullptr);
@@ -279,6 +267,31 @@ TEST_F(ListLive, TickUpdatesItsRowAndFlashesTheChangedPriceOnce) {
     list->ResetFlashes();
     EXPECT_EQ(list->flashCount(), 0u);
     EXPECT_EQ(list->grid()->RowAt(row)->cells[4].backColor, 0u);
+}
+
+TEST_F(ListLive, TickAfterRowsMovedFindsNoStrangerRow) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    // A page that puts other instruments where the visible table still has the old ones; the tick
+    // of an old instrument arrives before the grid has painted the new rows.
+    const tagStockBaseIndex moved = *list->rowRecord(2);
+    std::string reply(11, '\0');
+    const uint32_t n = 3;
+    memcpy(&reply[3], &n, 4);
+    for (int p : {10, 11, 12}) {
+        const int32_t code = atoi(list->rowRecord(p)->code);
+        reply.append((const char*)&code, 4);
+    }
+    list->OnPageReply(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+    ASSERT_EQ(list->rowCount(), 3);
+    const std::wstring stranger = list->grid()->GetItemText(2, 4);
+    tagMARKETDATABase s{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(moved), moved.listPos, s), 1);
+    s.last += 11;
+    Tick(listWnd_, moved, s);
+    EXPECT_EQ(list->grid()->GetItemText(2, 4), stranger);
+    EXPECT_EQ(list->flashCount(), 0u);
 }
 
 TEST_F(ListLive, HeaderClickSortsOnTheServerAndReordersRows) {
