@@ -372,6 +372,14 @@ TEST_F(ListLive, ShowStockCarriesACopyThatOutlivesTheRows) {
     ::SendMessageW(listWnd_, UWM_PANE_DBLCLK, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
     testkit::PumpPending();
     EXPECT_EQ(view_.Count(WM_SHOW_STOCK), 0u);
+    // In the main view a double click opens an enlarged page instead (no frame here: nothing at
+    // all); the relay goes to the view unchanged.
+    list->grid()->currentRow = 0;
+    list->enlargeMode = 1;
+    ::SendMessageW(listWnd_, UWM_PANE_DBLCLK, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+    ::SendMessageW(listWnd_, WM_LIST_RELAY, 0, 0);
+    ASSERT_TRUE(view_.WaitFor(WM_LIST_RELAY));
+    EXPECT_EQ(view_.Count(WM_SHOW_STOCK), 0u);
 }
 
 TEST_F(ListLive, WatchListLoadsDeletesAndKeepsARowWhoseDeletionFailed) {
