@@ -36,7 +36,9 @@ std::wstring WideName(const tagStockBaseIndex& r) {
 struct BasisLookup {
     tagStockBaseIndex record{};
     tagMARKETDATABase snapshot{};
-    BasisIndex index;
+    BasisIndex index;   // points into this object: never copied
+    BasisLookup(const BasisLookup&) = delete;
+    BasisLookup& operator=(const BasisLookup&) = delete;
     BasisLookup() {
         if (_dataQuote && _dataQuote->GetIndexAnsi(1, "399300", record) == 1 &&
             _dataQuote->GetMarketSnapShotByIndex(1, record.listPos, snapshot) == 1) {
@@ -174,9 +176,7 @@ void CQuorBasicList::FillRow(int cursor, const tagStockBaseIndex& r, int number)
     g.SetItemText(cursor, 1, m_colours.normal, WideCode(r).c_str());
     const std::wstring name = WideName(r);
     g.SetItemText(cursor, 2, m_colours.normal, name.empty() && m_listType == 29 ? L"-" : name.c_str());
-    if (m_listType == 29 || m_listType == 30) {
-        if (m_listType == 30) return;
-    }
+    if (m_listType == 30) return;   // the order list is never filled
     const bool futures = UsesFuturesRules(m_listType);
     const int closeColumn = futures ? 17 : 7;
     COLORREF colour = m_colours.normal;
