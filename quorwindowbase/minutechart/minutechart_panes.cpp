@@ -320,7 +320,8 @@ void corvaneMinuteChart::FillPanes() {
     const int T = std::max(totalSlots, 1);
     const int priceLines = kLinesPrice + (int)overlays.size();
     quorChartBase& price = *panes_[0];
-    price.AllocBuffers(priceLines, std::max(T, A), 0, 0);
+    // Without its buffers a pane keeps the picture it had.
+    if (!price.AllocBuffers(priceLines, std::max(T, A), 0, 0)) return;
     price.slotCount = T;
     price.lineCount = priceLines;
     price.barCount = A;
@@ -380,7 +381,7 @@ void corvaneMinuteChart::FillPanes() {
     for (int which = 1; which <= 2; ++which) {
         quorChartBase* p = panes_[which];
         if (!p) continue;
-        p->AllocBuffers(which == 1 ? kLinesVolume : kLinesThird, std::max(T, A), 0, 0);
+        if (!p->AllocBuffers(which == 1 ? kLinesVolume : kLinesThird, std::max(T, A), 0, 0)) continue;
         p->slotCount = T;
         p->lineCount = which == 1 && futures ? 2 : 1;
         p->barCount = A;
@@ -460,7 +461,8 @@ std::vector<corvaneMinuteChart::TitleItem> corvaneMinuteChart::PriceTitleItems()
     swprintf(text, 96, L"%d-%d-%d %02d:%02d", r.tradeDate / 10000, r.tradeDate / 100 % 100, r.tradeDate % 100,
              hhmm / 60 % 24, hhmm % 60);
     items.push_back({text, env.textColor});
-    const COLORREF priceColour = quorGetPriceColor(r.close, reference_);
+    // Coloured against the previous close of the minute's own day.
+    const COLORREF priceColour = quorGetPriceColor(r.close, r.refPrice ? r.refPrice : reference_);
     FormatPrice(number, r.close, current);
     items.push_back({std::wstring(L"最新:") + number, priceColour});
     // An index has no traded average of its own.
