@@ -611,12 +611,40 @@ void corvaneMinuteChart::DrawAllCorssCursor() {
 }
 
 void corvaneMinuteChart::DrawFormulaInfo(quorChartBase* p) {
-    // The titles and value boxes are drawn when the pane paints; a fresh paint brings them up
-    // to date.
     const int which = PaneIndex(p ? p->m_hWnd : nullptr);
     if (which < 0 || !PaneSeen(which)) return;
-    quor::unique_window_dc dc(p->m_hWnd);
-    if (dc.get()) p->DrawChart(dc.get());
+    HDC picture = p->MemoryDC();
+    if (!picture || p->width <= 0 || p->height <= 0) {
+        // No picture yet: a whole paint draws the texts with it.
+        quor::unique_window_dc dc(p->m_hWnd);
+        if (dc.get()) p->DrawChart(dc.get());
+        return;
+    }
+    // The texts sit in the margins and the title strip: they are drawn again on a scratch
+    // picture and only those four strips are copied onto the pane's picture, so following
+    // the mouse costs no paint of the lines (ten days of minutes are tens of thousands).
+    quor::unique_hdc scratch(::CreateCompatibleDC(picture));
+    quor::unique_hbitmap bitmap(::CreateCompatibleBitmap(picture, p->width, p->height));
+    if (!scratch.get() || !bitmap.get()) return;
+    HGDIOBJ old = ::SelectObject(scratch.get(), bitmap.get());
+    quor::unique_hbrush back(::CreateSolidBrush(p->backColour));
+    const RECT all = {0, 0, p->width, p->height};
+    ::FillRect(scratch.get(), &all, back.get());
+    p->DrawGridAndAxes(scratch.get());
+    switch (which) {
+    case 0: DrawPrice(scratch.get()); break;
+    case 1: DrawVolumn(scratch.get()); break;
+    default: DrawMoneyFlow(scratch.get()); break;
+    }
+    const int top = p->marginTop + p->titleHeight, bottom = p->height - p->marginBottom;
+    const RECT strips[4] = {{0, 0, p->width, top},
+                            {0, bottom + 1, p->width, p->height},
+                            {0, top, p->marginLeft, bottom + 1},
+                            {p->width - p->marginRight, top, p->width, bottom + 1}};
+    for (const RECT& r : strips)
+        if (r.right > r.left && r.bottom > r.top)
+            ::BitBlt(picture, r.left, r.top, r.right - r.left, r.bottom - r.top, scratch.get(), r.left, r.top, SRCCOPY);
+    ::SelectObject(scratch.get(), old);
 }
 
 void corvaneMinuteChart::DrawAllFormulaInfo() {
