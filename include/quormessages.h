@@ -26,8 +26,8 @@ constexpr UINT WM_SOCKET_DATA = 0x1401;
 // (0x80003) a slot index of the store's status ring (quorCommonData), not text. The store, which
 // posts 0x80003, holds over the main frame's wording that reads every lParam as text.
 constexpr UINT WM_STATUS_TEXT = 0x2401;
-// Comm thread -> main frame after an automatic re-login. wParam 0; lParam: const char* to the
-// 557-byte login reply. The sender never frees it and overwrites it only many re-logins later.
+// Comm thread -> main frame after an automatic re-login. wParam 0; lParam: a quor_memory_malloc
+// block with the 557-byte login reply, owned and released by the receiver.
 constexpr UINT WM_RELOGIN_REPLY = 0x6402;
 // Main frame's tick fan-out -> the main frame itself, for instruments it subscribed (bottom
 // index bar). wParam: data command (0x20002/0x20003); lParam: slot of the store's ring.

@@ -27,6 +27,8 @@ BlockHeader* HeaderOf(const char* block) {
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(block) - sizeof(BlockHeader));
 }
 
+volatile LONG g_liveBlocks = 0;
+
 bool IsLiveBlock(const char* block) {
     if (!block || (reinterpret_cast<uintptr_t>(block) & 7) != 0) return false;
     return HeaderOf(block)->magic == kLiveMagic;
@@ -125,6 +127,7 @@ char* quor_memory_malloc(long size, long* /*reserved*/) {
     BlockHeader* h = static_cast<BlockHeader*>(p);
     h->size = (unsigned long long)size;
     h->magic = kLiveMagic;
+    ::InterlockedIncrement(&g_liveBlocks);
     return reinterpret_cast<char*>(h + 1);
 }
 
@@ -137,6 +140,7 @@ void quor_memory_release(char*& block) {
     }
     BlockHeader* h = HeaderOf(block);
     h->magic = kDeadMagic;
+    ::InterlockedDecrement(&g_liveBlocks);
     ::HeapFree(::GetProcessHeap(), 0, h);
     block = nullptr;
 }
@@ -145,6 +149,8 @@ long quor_memory_size(const char* block) {
     if (!IsLiveBlock(block)) return -1;
     return (long)HeaderOf(block)->size;
 }
+
+long quor_memory_live_blocks() { return ::InterlockedCompareExchange(&g_liveBlocks, 0, 0); }
 
 void set_logdir(const wchar_t* folder, const wchar_t* /*reserved*/) {
     TheLog().SetFolder(folder);

@@ -24,6 +24,9 @@ QUORMEM_API void quor_memory_release(char*& block);
 // block. Receivers of a block bound their parsing by it.
 QUORMEM_API long quor_memory_size(const char* block);
 
+// Blocks allocated and not yet released, in the whole process (leak checks of tests).
+QUORMEM_API long quor_memory_live_blocks();
+
 // Sets the folder of the log (the program's home folder); entries go to "<folder>\log\".
 // The second argument is unused. Entries written before the first call are dropped.
 QUORMEM_API void set_logdir(const wchar_t* folder, const wchar_t* reserved = nullptr);

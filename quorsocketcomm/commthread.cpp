@@ -45,6 +45,10 @@ public:
         head_ = node;
         if (!tail_) tail_ = node;
     }
+    bool Empty() {
+        quor::scoped_lock lock(cs_);
+        return head_ == nullptr;
+    }
     RequestNode* PopFront() {
         quor::scoped_lock lock(cs_);
         RequestNode* node = head_;
@@ -112,6 +116,10 @@ private:
 
 RequestQueue g_queue;
 quor::unique_event g_stop;
+// Mirrors the stop event for the checks that must not wait: reading it costs no system call
+// (under Wine every event test is a round trip to the server), so every pass and every slice of
+// a blocking wait can look at it. Set before the event, cleared when a thread is started.
+std::atomic<bool> g_stopAsked{false};
 quor::unique_event g_queued(::CreateEventW(nullptr, FALSE, FALSE, nullptr));   // set by each new request
 quor::unique_thread g_thread;
 std::atomic<HWND> g_mainFrame{nullptr};
@@ -123,13 +131,13 @@ std::atomic<DWORD> g_retryWaitMs{3000};
 std::atomic<void (*)()> g_retryWaitStarted{nullptr};
 std::atomic<bool (*)(const char*, in_addr*)> g_resolver{nullptr};   // null: the system's lookup
 
-// What the thread posts by pointer lives in rings of static slots: a receiver that reads the
-// text or the reply late still finds it intact after the thread has moved on or ended.
+// Status texts are posted by pointer into a ring of static slots: a receiver that reads a text
+// late still finds it intact after the thread has moved on or ended. The re-login reply is a
+// block of its own that the receiver releases: a flapping line can never overwrite a reply that
+// waits in the queue.
 constexpr int kRingSlots = 16;
 wchar_t g_statusRing[kRingSlots][255];
 std::atomic<unsigned> g_statusNext{0};
-char g_reloginRing[kRingSlots][kLoginReplySize];
-std::atomic<unsigned> g_reloginNext{0};
 
 const wchar_t* kLoginTexts[] = {
     L"发现网络问题，请联系客服！",          // any code without its own text
@@ -216,6 +224,8 @@ bool Stopping(DWORD waitMs) {
     return ::WaitForSingleObject(g_stop.get(), waitMs) == WAIT_OBJECT_0;
 }
 
+bool StopAsked() { return g_stopAsked.load(std::memory_order_acquire); }
+
 // The pause between reconnect attempts; the stop request cuts it short.
 void WaitBeforeRetry() {
     if (auto started = g_retryWaitStarted.load()) started();
@@ -226,26 +236,42 @@ void WaitBeforeRetry() {
 // (re-login after a reconnect) when one is due, the receipt of at most one frame, and the sending
 // of the keep-alive or of one queued request. A pass with nothing to do waits for a request, for
 // bytes on the socket or for the stop, so neither a request nor a reply waits on a timer.
+// A pass asks the socket for a frame only when one may be there and no wait would see it first:
+// not right after a wait that ended for a queued request while the socket had signalled nothing,
+// not after a frame was read or the last queued request sent (reading re-arms the readiness
+// signal when more bytes wait, and the pass that follows finds nothing to send and waits on it).
+// Each look at the socket is a system call, and under Wine a round trip to the server that a
+// request or a reply would wait behind.
 class CommLoop {
 public:
     explicit CommLoop(quorSocket* connection)
         : connection_(connection), readable_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
     void Run() {
-        while (!Stopping(0)) {
+        while (!StopAsked()) {
             if (CheckDue()) {
                 const Check check = CheckConnection();
                 if (check == Check::EndThread) break;
                 if (check == Check::TryAgain) continue;
             }
             bool received = false;
-            const Receive receive = ReceiveOneFrame(received);
-            if (receive == Receive::EndThread) break;
-            if (receive == Receive::Failed) {
-                checkDue_ = true;
-                continue;
+            if (mayBeReadable_) {
+                const Receive receive = ReceiveOneFrame(received);
+                if (receive == Receive::EndThread) break;
+                if (receive == Receive::Failed) {
+                    checkDue_ = true;
+                    continue;
+                }
             }
-            if (!SendKeepAliveOrNextRequest() && !received) WaitForWork();
+            if (SendKeepAliveOrNextRequest()) {
+                // When another request goes out at once, the socket is looked at before it; else
+                // the wait that comes next watches the socket anyway.
+                mayBeReadable_ = !g_queue.Empty();
+            } else if (received) {
+                mayBeReadable_ = false;   // the re-armed readiness signal tells whether more waits
+            } else {
+                WaitForWork();
+            }
         }
     }
 
@@ -277,6 +303,7 @@ private:
         }
         if (reconnected) {
             watched_ = INVALID_SOCKET;   // a new socket, possibly under the old handle value
+            mayBeReadable_ = true;
             const Check login = LogInAgain();
             if (login != Check::Healthy) return login;
         }
@@ -308,10 +335,13 @@ private:
             PostStatus(connection_, QUOR_STATUS_CONNECTION_LOST, L" 用户重新登录失败，%s", LoginText(status));
             return Check::EndThread;
         }
-        char* copy = g_reloginRing[g_reloginNext.fetch_add(1) % kRingSlots];
-        memcpy(copy, reply, kLoginReplySize);
         PostStatus(connection_, QUOR_STATUS_CONNECTION_RESTORED, L"%s", L"用户重新登录成功。");
-        if (HWND main = g_mainFrame.load()) ::PostMessageW(main, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(copy));
+        if (char* copy = quor_memory_malloc((long)kLoginReplySize)) {
+            memcpy(copy, reply, kLoginReplySize);
+            HWND main = g_mainFrame.load();
+            if (!main || !::PostMessageW(main, WM_RELOGIN_REPLY, 0, reinterpret_cast<LPARAM>(copy)))
+                quor_memory_release(copy);
+        }
         keepAliveDue_ = true;   // the server hears from us at once after a re-login
         lossReported_ = false;
         return Check::Healthy;
@@ -368,15 +398,20 @@ private:
     }
 
     // Sleeps until a request is queued, bytes arrive, the stop is asked for, or kIdleWaitMs pass;
-    // a wait that runs out makes the next pass check the connection and the clock.
+    // a wait that runs out makes the next pass check the connection and the clock. Readiness comes
+    // before the queue in the wait list: the wait reports the first signalled object, so a wake
+    // for a request means that the socket had signalled nothing.
     void WaitForWork() {
         if (watched_ != connection_->m_socket) {
             watched_ = connection_->m_socket;
             if (watched_ != INVALID_SOCKET) ::WSAEventSelect(watched_, readable_.get(), FD_READ | FD_CLOSE);
         }
-        HANDLE wake[3] = {g_stop.get(), g_queued.get(), readable_.get()};
+        HANDLE wake[3] = {g_stop.get(), readable_.get(), g_queued.get()};
+        if (watched_ == INVALID_SOCKET) wake[1] = g_queued.get();
         const DWORD count = watched_ != INVALID_SOCKET ? 3 : 2;
-        if (::WaitForMultipleObjects(count, wake, FALSE, kIdleWaitMs) == WAIT_TIMEOUT) checkDue_ = true;
+        const DWORD woke = ::WaitForMultipleObjects(count, wake, FALSE, kIdleWaitMs);
+        if (woke == WAIT_TIMEOUT) checkDue_ = true;
+        mayBeReadable_ = !(count == 3 && woke == WAIT_OBJECT_0 + 2);
     }
 
     quorSocket* connection_;
@@ -384,6 +419,7 @@ private:
     // as it is anyway: its send and receive loops wait for readiness themselves).
     quor::unique_event readable_;
     SOCKET watched_ = INVALID_SOCKET;
+    bool mayBeReadable_ = true;    // the next pass asks the socket for a frame
     SYSTEMTIME lastCheck_ = {};
     bool checkDue_ = true;
     unsigned passesSinceCheck_ = 0;
@@ -408,7 +444,7 @@ DWORD WINAPI CommThread(void* parameter) {
 
 namespace quorcomm {
 bool StopRequested() {
-    return g_stop && ::WaitForSingleObject(g_stop.get(), 0) == WAIT_OBJECT_0;
+    return g_stop && StopAsked();
 }
 HANDLE StopEvent() { return g_stop.get(); }
 bool (*NameResolver())(const char*, in_addr*) { return g_resolver.load(); }
@@ -445,6 +481,7 @@ int quorSocketInit(quorSocket* connection) {
     }
     g_stop.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!g_stop) return 0;
+    g_stopAsked.store(false, std::memory_order_release);
     g_thread.reset(::CreateThread(nullptr, 0, &CommThread, connection, 0, nullptr));
     if (!g_thread) {
         g_stop.reset();
@@ -458,6 +495,7 @@ void quorSocketExit() {
         g_stop.reset();
         return;
     }
+    g_stopAsked.store(true, std::memory_order_release);
     ::SetEvent(g_stop.get());
     // Every wait of the thread watches the stop event and a name lookup is left to a thread of
     // its own, so the thread ends within one slice of its waits. It is waited for until it has

@@ -419,6 +419,11 @@ char* quorSocket::read_frame(unsigned long minimum, unsigned long slack, unsigne
         close();
         return nullptr;
     }
+    return read_body(header, minimum, slack, command, length, window);
+}
+
+char* quorSocket::read_body(const tagFrameHeader& header, unsigned long minimum, unsigned long slack,
+                            unsigned long& command, unsigned long& length, HWND& window) {
     // Lengths come from the network: bound them before any allocation or arithmetic.
     if (header.length > kMaxFrameBytes || header.packed > kMaxFrameBytes || minimum > kMaxFrameBytes) {
         close();
@@ -472,15 +477,17 @@ char* quorSocket::check_remote_data(unsigned long& command, unsigned long& lengt
         failed = 1;
         return nullptr;
     }
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(m_socket, &set);
-    // A poll: the communication thread waits for readiness itself, and a select time-out is
-    // rounded up to whole milliseconds on some systems, which would hold back the next request.
-    timeval now = {0, 0};
-    int r = ::select(0, &set, nullptr, nullptr, &now);
-    if (r == 0) return nullptr;
-    char* payload = r > 0 ? read_frame(0, 100, command, length, window) : nullptr;
+    // The header is asked for at once instead of polling for readiness first: the socket does not
+    // block, so "nothing there" costs the one call a poll would, and a frame that is there needs no
+    // second call before it (under Wine each is a round trip to the server). A header that has only
+    // partly arrived is waited for as by any read.
+    tagFrameHeader header;
+    const int r = ::recv(m_socket, reinterpret_cast<char*>(&header), (int)sizeof header, 0);
+    if (r == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) return nullptr;
+    char* payload = nullptr;
+    if (r > 0 && (r == (int)sizeof header ||
+                  recv_data(reinterpret_cast<char*>(&header) + r, (long)sizeof header - r)))
+        payload = read_body(header, 0, 100, command, length, window);
     if (!payload) {
         close();
         failed = 1;

@@ -83,6 +83,8 @@ private:
     int handshake_socks5();
     char* read_frame(unsigned long minimum, unsigned long slack, unsigned long& command,
                      unsigned long& length, HWND& window);
+    char* read_body(const tagFrameHeader& header, unsigned long minimum, unsigned long slack,
+                    unsigned long& command, unsigned long& length, HWND& window);
     int write_frame(unsigned long command, const void* payload, unsigned long length, HWND window);
     void set_error(const char* format, const char* host, unsigned port);
 };

@@ -1,8 +1,13 @@
 #pragma once
 // Everything quorwindowbase.dll exports, in one include.
+#include "CQuorListFilter.h"
+#include "List.h"
+#include "MutilListWnd.h"
 #include "quorDraw.h"
 #include "quorIni.h"
 #include "quorLibrary.h"
+#include "quorListGrid.h"
+#include "quorListWnd.h"
 #include "quorMenu.h"
 #include "quorModuleWnd.h"
 #include "quorXml.h"

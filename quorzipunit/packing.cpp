@@ -41,31 +41,23 @@ size_t PrintPadded(int32_t v, int width, char* out) {
 
 }  // namespace
 
-uint64_t Reader::PackedSlow(size_t maxBytes) {
-    if (left_ >= maxBytes) {   // room for the longest integer: only the length cap needs checking
-        const uint8_t* p = p_;
-        const uint8_t b = *p++;
-        uint64_t mag = b >> 2;
-        if (b & 2) {
-            const uint8_t* last = p_ + maxBytes;
-            unsigned shift = 6;
-            for (;;) {
-                if (p == last) { Fail(); return 0; }
-                const uint8_t g = *p++;
-                mag += (uint64_t)(g >> 1) << shift;
-                if (!(g & 1)) break;
-                shift += 7;
-            }
+size_t UnpackCareful(const uint8_t* in, size_t avail, size_t maxBytes, uint64_t* value) {
+    if (avail == 0) return 0;
+    const uint8_t b = in[0];
+    uint64_t mag = (uint64_t)(b >> 2);
+    size_t n = 1;
+    if (b & 2) {
+        unsigned shift = 6;
+        for (;;) {
+            if (n >= avail || n >= maxBytes) return 0;   // ended early, or longer than the reader allows
+            const uint8_t g = in[n++];
+            mag += (uint64_t)(g >> 1) << shift;
+            shift += 7;
+            if (!(g & 1)) break;
         }
-        left_ -= (size_t)(p - p_);
-        p_ = p;
-        return (b & 1) ? 0 - mag : mag;
     }
-    uint64_t v = 0;
-    size_t n = UnpackInt(p_, left_, maxBytes, &v);
-    if (n == 0) { Fail(); return 0; }
-    p_ += n; left_ -= n;
-    return v;
+    *value = (b & 1) ? 0 - mag : mag;
+    return n;
 }
 
 void Reader::Symbol(char* field, size_t size, int32_t* previous) {
@@ -123,20 +115,6 @@ void Writer::Symbol(const char* text, int32_t* previous) {
     Int(delta);
 }
 
-void ReadRelatedBlock(Reader& in, uint8_t* flag, int32_t base) {
-    if (*flag == 0) return;
-    uint8_t t = in.U8();
-    uint8_t n = in.U8();
-    char* code1 = (char*)flag + 3;
-    char* code2 = (char*)flag + 18;
-    if (t & 1) in.Text(code1, 15, n);
-    if (t & 2) {
-        in.Text(code2, 15, n);
-        int32_t v = in.I32();
-        if (in.ok()) Put<int32_t>(flag, 33, Add32(v, base));
-    }
-}
-
 void WriteRelatedBlock(Writer& out, const uint8_t* flag, int32_t base) {
     if (*flag == 0) return;
     const char* code1 = (const char*)flag + 3;
@@ -176,17 +154,19 @@ int32_t zip_int2buffer_bounded(int64_t value, unsigned char* out, size_t room) {
 int32_t zip_int2buffer(int64_t value, unsigned char* out) { return zip_int2buffer_bounded(value, out, 10); }
 
 int32_t zip_buffer2bigint_bounded(int64_t* out, const unsigned char* in, size_t avail) {
+    if (!in || !out) return -1;
     uint64_t v;
-    size_t n = in ? UnpackInt(in, avail, 10, &v) : 0;
-    if (n == 0 || !out) return -1;
+    const size_t n = UnpackInt<10>(in, avail, &v);
+    if (n == 0) return -1;
     *out = (int64_t)v;
     return (int32_t)n;
 }
 
 int32_t zip_buffer2long_bounded(int32_t* out, const unsigned char* in, size_t avail) {
+    if (!in || !out) return -1;
     uint64_t v;
-    size_t n = in ? UnpackInt(in, avail, 5, &v) : 0;
-    if (n == 0 || !out) return -1;
+    const size_t n = UnpackInt<5>(in, avail, &v);
+    if (n == 0) return -1;
     *out = (int32_t)(uint32_t)v;
     return (int32_t)n;
 }

@@ -94,7 +94,7 @@ uint8_t TradeNature(int64_t change, int64_t volume, int side) {
 }
 
 // Reads one number or byte item; `add`: the value is a difference to add.
-QUORZIP_INLINE void ReadValue(Reader& in, const SnapItem& it, uint8_t* rec, bool add) {
+QUORZIP_INLINE void ReadValue(BodyReader& in, const SnapItem& it, uint8_t* rec, bool add) {
     switch (it.op) {
     case SnapOp::I32: {
         int32_t v = in.I32();
@@ -167,7 +167,7 @@ template <class T> QUORZIP_INLINE void Store(uint8_t* rec, size_t off, T v, bool
 // The depth block: per level, bid price, ask price, bid volume, ask volume, each when its bit is
 // set. Instantiated per level count and form, so the levels unroll into straight code.
 template <int levels, bool add>
-QUORZIP_INLINE void ReadDepthOf(Reader& in, const DepthBits& bits, uint64_t mask, uint8_t* rec) {
+QUORZIP_INLINE void ReadDepthOf(BodyReader& in, const DepthBits& bits, uint64_t mask, uint8_t* rec) {
     // The mask shifted so that bit k stands for level k + 1 of each of the four columns.
     const uint64_t bidPrices = mask >> bits.bidPrice, askPrices = mask >> bits.askPrice;
     const uint64_t bidVolumes = mask >> bits.bidVolume, askVolumes = mask >> bits.askVolume;
@@ -180,7 +180,7 @@ QUORZIP_INLINE void ReadDepthOf(Reader& in, const DepthBits& bits, uint64_t mask
     }
 }
 
-QUORZIP_INLINE void ReadDepth(Reader& in, const DepthBits& bits, int levels, uint64_t mask, uint8_t* rec, bool add) {
+QUORZIP_INLINE void ReadDepth(BodyReader& in, const DepthBits& bits, int levels, uint64_t mask, uint8_t* rec, bool add) {
     if (levels == 10) {
         if (add) ReadDepthOf<10, true>(in, bits, mask, rec);
         else ReadDepthOf<10, false>(in, bits, mask, rec);
@@ -238,21 +238,25 @@ QUORZIP_INLINE void CopyRecord(tagMARKETDATABase* to, const tagMARKETDATABase* f
     for (size_t i = 8 * kWords; i < 8 * kWords + kTail; ++i) out[i] = in[i];
 }
 
-// Opens a packed snapshot: header word, body bound, market id, mask.
+// Opens a packed snapshot: the header word, the body copied with its padding (never read into
+// the next item of a batch), the market id and the mask.
 struct Opened {
     unsigned market;
     bool wide;
     uint64_t mask;
 };
 
-bool Open(Reader& in, const SnapFamily& fam, Opened* o) {
-    uint32_t header = in.U32();
-    in.Limit(HeaderBodyLength(header));   // never read into the next item of a batch
+template <const SnapFamily& fam>
+QUORZIP_INLINE bool Open(const uint8_t* data, size_t avail, PaddedBody* body, size_t* bodyLength, Opened* o) {
+    if (avail < 4) return false;
+    const uint32_t header = Load32(data);
+    const size_t n = HeaderBodyLength(header);
+    if (n > avail - 4) return false;
+    body->Fill(data + 4, n);
+    *bodyLength = n;
     o->market = HeaderMarket(header);
     o->wide = fam.stocks && !HeaderMask32(header);
-    o->mask = o->wide ? in.U64() : in.U32();
-    if (o->market > (unsigned)kZipMaxMarket) in.Fail();
-    return in.ok();
+    return o->market <= (unsigned)kZipMaxMarket;
 }
 
 // Instantiated per family: the table is a compile-time constant, so the walk over its rows
@@ -260,9 +264,13 @@ bool Open(Reader& in, const SnapFamily& fam, Opened* o) {
 template <const SnapFamily& fam>
 int32_t ReadFullOf(int32_t tradeDate, const uint8_t* data, size_t avail, tagMARKETDATABase* record,
                    const InstrumentFacts& inst) {
-    Reader in(data, avail);
+    PaddedBody body;
+    size_t bodyLength;
     Opened o;
-    if (!Open(in, fam, &o)) return -1;
+    if (!Open<fam>(data, avail, &body, &bodyLength, &o)) return -1;
+    BodyReader in(body.bytes, bodyLength);
+    o.mask = o.wide ? in.U64() : in.U32();
+    if (!in.ok()) return -1;
     // Decoded in place; a failed decode puts the caller's record back.
     tagMARKETDATABase backup;
     CopyRecord(&backup, record);
@@ -306,7 +314,7 @@ int32_t ReadFullOf(int32_t tradeDate, const uint8_t* data, size_t avail, tagMARK
         return -1;
     }
     r.averagePrice = AveragePrice(r, fam.fullAverage, inst);
-    return (int32_t)in.consumed();
+    return (int32_t)(4 + in.consumed());
 }
 
 }  // namespace
@@ -325,9 +333,13 @@ namespace {
 template <const SnapFamily& fam>
 int32_t ReadIncrOf(int32_t tradeDate, const uint8_t* data, size_t avail, tagMARKETDATABase* record,
                    const InstrumentFacts& inst, uint8_t countFlag) {
-    Reader in(data, avail);
+    PaddedBody body;
+    size_t bodyLength;
     Opened o;
-    if (!Open(in, fam, &o)) return -1;
+    if (!Open<fam>(data, avail, &body, &bodyLength, &o)) return -1;
+    BodyReader in(body.bytes, bodyLength);
+    o.mask = o.wide ? in.U64() : in.U32();
+    if (!in.ok()) return -1;
     tagMARKETDATABase entry;   // also what a failed update puts back
     CopyRecord(&entry, record);
     tagMARKETDATABase& r = *record;
@@ -422,7 +434,7 @@ int32_t ReadIncrOf(int32_t tradeDate, const uint8_t* data, size_t avail, tagMARK
         r.openInterest = entry.last != 0 ? entry.last : r.preClose;
     r.averagePrice = AveragePrice(r, fam.incrAverage, inst);
     if (countFlag) r.version = Add32(r.version, 1);
-    return (int32_t)in.consumed();
+    return (int32_t)(4 + in.consumed());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "AnsiText.h"
 #include "CDlgLoginSet.h"
+#include "CDlgRegister.h"
 #include "CPromptDlg.h"
 #include "ConnectFailover.h"
 #include "ServerExchange.h"
@@ -30,7 +31,6 @@ const wchar_t kStatusText[] = L"static_login_progress_text";
 const wchar_t kPercentText[] = L"static_login_progress_precent";
 const wchar_t* const kLoginButtons[] = {kLoginButton, kVisitButton, L"btn_login_delegate_server",
                                         L"btn_login_forget_pwd", L"btn_login_dlg_register"};
-constexpr size_t kProxyFieldBytes = 63;
 // The first focus is given once the dialog is up: activating a dialog moves the focus itself.
 constexpr UINT_PTR kInitialFocusTimer = 1;
 // While a login runs the progress is redrawn from a timer too, so it moves on inside any modal
@@ -44,11 +44,6 @@ std::wstring PercentText(int percent) {
     return text;
 }
 
-void CopyAnsi(char* out, size_t size, const std::wstring& text) {
-    const std::string ansi = AnsiFromWide(text);
-    memset(out, 0, size);
-    memcpy(out, ansi.data(), std::min(ansi.size(), size - 1));
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgLogin, CDialog)
@@ -56,9 +51,9 @@ BEGIN_MESSAGE_MAP(CDlgLogin, CDialog)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-// The password-reset and sign-up buttons belong to the account dialog, which is not part of
-// this program yet: they do nothing.
 const SkinEventRow<CDlgLogin> CDlgLogin::kSkinEvents[] = {
+    {L"btn_login_forget_pwd", SKIN_EVENT_CLICK, &CDlgLogin::OnForgetPasswordButton},
+    {L"btn_login_dlg_register", SKIN_EVENT_CLICK, &CDlgLogin::OnRegisterButton},
     {L"btn_login_sysbtns_close", SKIN_EVENT_CLICK, &CDlgLogin::OnCloseButton},
     {L"btn_login_delegate_server", SKIN_EVENT_CLICK, &CDlgLogin::OnProxyButton},
     {L"btn_login_dlg_login", SKIN_EVENT_CLICK, &CDlgLogin::OnLoginButton},
@@ -163,6 +158,38 @@ LRESULT CDlgLogin::OnProxyButton(SkinPlugin*, int, int) {
     return 0;
 }
 
+LRESULT CDlgLogin::OnForgetPasswordButton(SkinPlugin*, int, int) {
+    if (!m_loggingIn) RunAccountDialog(0);
+    return 0;
+}
+
+LRESULT CDlgLogin::OnRegisterButton(SkinPlugin*, int, int) {
+    if (!m_loggingIn) RunAccountDialog(1);
+    return 0;
+}
+
+void CDlgLogin::RunAccountDialog(int mode) {
+    ShowWindow(SW_HIDE);
+    bool loginRequested = false;
+    {
+        // The dialog closes its service connection when it goes: before any login starts.
+        CDlgRegister account(this);
+        account.SetLoginWnd(this);
+        account.SetMode(mode);
+        if (mode == 0) account.SetPhoneNumber(ControlText(m_hWnd, kUserField));
+        account.DoModal();
+        loginRequested = account.loginRequested();
+    }
+    ShowWindow(SW_SHOW);
+    if (loginRequested) {
+        // The new account logs in only now that its dialog is gone: nothing runs inside it.
+        g_visitorLogin = 0;
+        loginWorkerStart();
+        return;
+    }
+    SetControlText(m_hWnd, kPasswordField, readCipheredConfigString(L"remote", L"password"));
+}
+
 LRESULT CDlgLogin::OnLoginButton(SkinPlugin*, int, int) {
     if (m_loggingIn) return 0;
     g_visitorLogin = 0;
@@ -203,16 +230,7 @@ bool CDlgLogin::PrepareLogin() {
     }
     buildLoginRequest(_mySocket.m_login, user, password);
 
-    const int proxy = ReadConfigInt(L"proxy", L"proxytype", 0);
-    if (proxy >= 1 && proxy <= 3) {
-        static const uint32_t kFlags[] = {kNetFlagHttp, kNetFlagSocks4, kNetFlagSocks5};
-        m_conn.flags = kFlags[proxy - 1];
-        CopyAnsi(m_conn.proxyHost, kProxyFieldBytes + 1, ReadConfigString(L"proxy", L"proxyurl", L"", 256));
-        CopyAnsi(m_conn.proxyUser, kProxyFieldBytes + 1, ReadConfigString(L"proxy", L"proxyuser", L"", 256));
-        CopyAnsi(m_conn.proxyPassword, kProxyFieldBytes + 1, readCipheredConfigString(L"proxy", L"proxypasswd"));
-        const int port = ReadConfigInt(L"proxy", L"proxyport", 0);
-        m_conn.proxyPort = (uint16_t)(port > 0 && port <= 65535 ? port : 0);
-    }
+    readProxySettings(m_conn);
     return true;
 }
 

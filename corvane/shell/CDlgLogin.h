@@ -44,6 +44,8 @@ protected:
     LRESULT OnCloseButton(SkinPlugin*, int, int);
     LRESULT OnProxyButton(SkinPlugin*, int, int);
     LRESULT OnLoginButton(SkinPlugin*, int, int);
+    LRESULT OnForgetPasswordButton(SkinPlugin*, int, int);
+    LRESULT OnRegisterButton(SkinPlugin*, int, int);
     LRESULT OnVisitButton(SkinPlugin*, int, int);
     static const SkinEventRow<CDlgLogin> kSkinEvents[];
     DECLARE_MESSAGE_MAP()
@@ -58,6 +60,9 @@ private:
     static DWORD WINAPI WorkerThread(LPVOID self);
     // Fills the login block and the proxy settings; false, after a prompt, when a field does not fit.
     bool PrepareLogin();
+    // Hides the dialog and runs the sign-up (mode 1) or password-reset (0) dialog; a login it
+    // asks for starts when it has closed.
+    void RunAccountDialog(int mode);
     void PumpUntilWorkerEnds();
     void CancelLogin();
     void ShowProgress();

@@ -6,9 +6,9 @@
 
 #include "AfxSocket.h"
 #include "CDlgLogin.h"
+#include "CMainFrame.h"
 #include "CPromptDlg.h"
 #include "SkinHelpers.h"
-#include "StandInFrame.h"
 #include "VersionCache.h"
 #include "quordatacache.h"
 #include "quormemoryfactory.h"
@@ -111,7 +111,7 @@ BOOL CcorvaneApp::InitInstance() {
     CDlgLogin login;
     if (login.DoModal() != IDOK) return FALSE;
 
-    auto* frame = new CStandInFrame;
+    auto* frame = new CMainFrame;
     m_pMainWnd = frame;
     if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
         m_pMainWnd = nullptr;

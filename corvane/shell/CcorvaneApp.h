@@ -1,8 +1,7 @@
 #pragma once
 // The application object of corvane.exe: keeps one running instance, prepares the home folder
 // and the configuration paths, loads the skin, runs the login dialog and only after a successful
-// login opens the main frame (for now the stand-in frame, StandInFrame.h). Its exit releases
-// the skin.
+// login opens the main frame (CMainFrame.h). Its exit releases the skin.
 #include <string>
 
 #include "CWinApp.h"

@@ -10,6 +10,14 @@
 #include "ShellConfig.h"
 
 namespace {
+constexpr size_t kProxyFieldBytes = 63;
+
+void CopyAnsi(char* out, size_t size, const std::wstring& text) {
+    const std::string ansi = AnsiFromWide(text);
+    memset(out, 0, size);
+    memcpy(out, ansi.data(), std::min(ansi.size(), size - 1));
+}
+
 bool Cancelled(HANDLE cancel) { return cancel && WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0; }
 
 bool Dial(quorSocket& socket, tagNetConnInfo& info, const ServerAddress& server) {
@@ -19,6 +27,18 @@ bool Dial(quorSocket& socket, tagNetConnInfo& info, const ServerAddress& server)
     return socket.connect_server(&info) != 0;
 }
 }  // namespace
+
+void readProxySettings(tagNetConnInfo& info) {
+    const int proxy = ReadConfigInt(L"proxy", L"proxytype", 0);
+    if (proxy < 1 || proxy > 3) return;
+    static const uint32_t kFlags[] = {kNetFlagHttp, kNetFlagSocks4, kNetFlagSocks5};
+    info.flags = kFlags[proxy - 1];
+    CopyAnsi(info.proxyHost, kProxyFieldBytes + 1, ReadConfigString(L"proxy", L"proxyurl", L"", 256));
+    CopyAnsi(info.proxyUser, kProxyFieldBytes + 1, ReadConfigString(L"proxy", L"proxyuser", L"", 256));
+    CopyAnsi(info.proxyPassword, kProxyFieldBytes + 1, readCipheredConfigString(L"proxy", L"proxypasswd"));
+    const int port = ReadConfigInt(L"proxy", L"proxyport", 0);
+    info.proxyPort = (uint16_t)(port > 0 && port <= 65535 ? port : 0);
+}
 
 int connectWithFailover(quorSocket& socket, tagNetConnInfo& info, ServerList& servers, HANDLE cancel,
                         HWND promptOwner) {

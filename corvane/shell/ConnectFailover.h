@@ -5,6 +5,10 @@
 
 #include "ServerList.h"
 
+// Fills the proxy part of `info` from [proxy] of the system configuration (type 1 HTTP CONNECT,
+// 2 SOCKS4, 3 SOCKS5; any other: none), each text cut to what its field holds.
+void readProxySettings(tagNetConnInfo& info);
+
 // Fills the server of `info` (its proxy settings stay) and connects `socket`. On success writes
 // the server to [remote] url and port: 1. On failure prompts (on the thread of `promptOwner`)
 // and returns 0. A set `cancel` event stops between attempts, without a prompt.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CacheFile.h"
+#include "CodeListCache.h"
 #include "ServerExchange.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
@@ -20,61 +21,6 @@ namespace {
 
 constexpr int kMarkets = kQuorMarketSlots;
 constexpr uint8_t kNoMoreMarkets = 0xF4;
-constexpr int kMaxCachedCount = 6000;   // instruments of one market that a cache may hold
-
-// ---- code lists: "NN", then per market {u8 market, u32 version, 19-byte head, count records} --
-
-constexpr size_t kListHead = 19;
-constexpr size_t kListSection = 5 + kListHead;
-constexpr size_t kListRecord = sizeof(tagStockBaseIndex);
-constexpr size_t kListPackedAt = 18;
-
-bool ListCountFits(uint32_t count, uint32_t capacity) {
-    return count == 0 || (count <= (uint32_t)kMaxCachedCount && count <= capacity && capacity <= kQuorMaxCodeList);
-}
-
-// The two-character section count: "30", or one digit and a zero byte.
-int SectionCount(const std::string& file) {
-    if (file.size() < 2 || !isdigit((unsigned char)file[0])) return -1;
-    if (file[1] == '\0') return file[0] - '0';
-    if (!isdigit((unsigned char)file[1])) return -1;
-    return (file[0] - '0') * 10 + (file[1] - '0');
-}
-
-struct CachedSection {
-    uint32_t version = 0;
-    uint32_t count = 0;
-    uint32_t capacity = 0;
-    const char* records = nullptr;
-};
-
-// Walks the whole file: true only when every section is where its predecessor says, names its
-// own market, holds the records its head counts and the file ends with the last one.
-bool ParseCodeListCache(const std::string& file, std::vector<CachedSection>& sections) {
-    const int n = SectionCount(file);
-    if (n < 0 || n > kMarkets) return false;
-    size_t off = 2;
-    for (int m = 0; m < n; ++m) {
-        if (file.size() - off < kListSection) return false;
-        const char* s = file.data() + off;
-        CachedSection section;
-        section.version = ReadU32(s + 1);
-        section.capacity = ReadU32(s + 5 + 6);
-        section.count = ReadU32(s + 5 + 10);
-        off += kListSection;
-        if ((uint8_t)s[0] != m || !ListCountFits(section.count, section.capacity)) return false;
-        if (section.count > (file.size() - off) / kListRecord) return false;
-        section.records = file.data() + off;
-        if (section.count) {
-            uint16_t lastPos;
-            memcpy(&lastPos, section.records + (section.count - 1) * kListRecord + offsetof(tagStockBaseIndex, listPos), 2);
-            if (lastPos != 0 && lastPos != section.count - 1) return false;
-        }
-        off += section.count * kListRecord;
-        sections.push_back(section);
-    }
-    return off == file.size();
-}
 
 bool InstallCodeList(int market, const char* reply, unsigned long length) {
     const uint32_t capacity = ReadU32(reply + 6), count = ReadU32(reply + 10);
@@ -152,15 +98,6 @@ bool InstallSnapshots(int market, const char* reply, unsigned long length) {
         off += (size_t)used;
     }
     return _dataQuote->SetMarketSnapShot(market, records.data(), (int)count, (int)capacity) == 1;
-}
-
-// Section heads as written: the server's head with the count (and, where needed, the capacity)
-// of the records that really follow, so that the next start reads back exactly what it wrote.
-std::string PatchedHead(const char* head, size_t size, size_t countAt, size_t capacityAt, uint32_t count) {
-    std::string out(head, size);
-    PutU32(out, countAt, count);
-    if (ReadU32(head + capacityAt) < count) PutU32(out, capacityAt, count);
-    return out;
 }
 
 class Timed {

@@ -1,6 +1,9 @@
 // corvane.exe: the application object and the entry point.
 #include "CcorvaneApp.h"
+#include "ModuleFactory.h"
 
+// The module classes are known to the window library before anything creates a window.
+static const int g_moduleClasses = registerModuleWindowClasses();
 CcorvaneApp theApp;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show) {

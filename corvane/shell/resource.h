@@ -2,6 +2,7 @@
 // Resource ids of corvane.exe.
 #define IDR_MAINFRAME 128
 #define IDD_LOGIN 310
+#define IDD_REGISTER 311
 #define IDD_PROMPT 322
 #define IDD_LOGIN_SETTING 328
 #define IDI_CORVANE 1

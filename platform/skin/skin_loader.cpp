@@ -359,7 +359,7 @@ HRESULT Handler::StartNode(const std::wstring& tag, const Attrs& attrs) {
         Kind parentKind = nodes_.back()->kind;
         bool container = parentKind == Kind::Window || parentKind == Kind::HLayout || parentKind == Kind::VLayout ||
                          parentKind == Kind::Layout || parentKind == Kind::List || parentKind == Kind::Menu ||
-                         parentKind == Kind::Button || parentKind == Kind::MenuItem;
+                         parentKind == Kind::Button || parentKind == Kind::MenuItem || parentKind == Kind::Radio;
         if (!container) return Error(L"<" + tag + L"> cannot be inside a control that holds no children");
     }
     HRESULT hr = ReadNodeAttrs(node.get(), attrs);

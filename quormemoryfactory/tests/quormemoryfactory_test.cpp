@@ -45,6 +45,21 @@ TEST(QuorMemory, RefusesWhatIsNotABlock) {
     EXPECT_EQ(foreign, nullptr);
 }
 
+// The live count follows allocations and releases; a refused release does not move it.
+TEST(QuorMemory, LiveBlocksAreCounted) {
+    const long before = quor_memory_live_blocks();
+    char* a = quor_memory_malloc(10);
+    char* b = quor_memory_malloc(0);
+    EXPECT_EQ(quor_memory_live_blocks(), before + 2);
+    alignas(16) char stack[64] = {};
+    char* foreign = stack + 32;
+    quor_memory_release(foreign);
+    quor_memory_release(a);
+    EXPECT_EQ(quor_memory_live_blocks(), before + 1);
+    quor_memory_release(b);
+    EXPECT_EQ(quor_memory_live_blocks(), before);
+}
+
 // Blocks made on some threads and released on others, as the communication thread and the
 // windows do with received frames.
 TEST(QuorMemory, AllocateOnOneThreadReleaseOnAnother) {

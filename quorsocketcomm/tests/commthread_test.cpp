@@ -257,16 +257,18 @@ TEST_F(CommThread, OutageReportsOnceThenLogsInAgainAndPingsAtOnce) {
     EXPECT_EQ(logins[1].header.window, 0u);
 
     const auto relogin = Only(main, WM_RELOGIN_REPLY);
-    const char* reply = reinterpret_cast<const char*>(relogin[0].lParam);
+    char* reply = reinterpret_cast<char*>(relogin[0].lParam);
+    ASSERT_EQ(quor_memory_size(reply), (long)kLoginReplySize) << "a block of its own for the receiver";
     for (size_t i = 4; i < kLoginReplySize; ++i) ASSERT_EQ(reply[i], (char)(i * 13)) << i;
     ASSERT_TRUE(WaitForData(main, cmd_activeping));
     EXPECT_EQ(quor_memory_size(reinterpret_cast<char*>(Only(main, WM_SOCKET_DATA).back().lParam)),
               (long)kActivePingReplySize);
 
-    // The posted reply and texts outlive the thread that posted them.
+    // The posted reply and texts outlive the thread that posted them; the reply is the receiver's.
     quorSocketExit();
     for (size_t i = 4; i < kLoginReplySize; ++i) ASSERT_EQ(reply[i], (char)(i * 13)) << i;
     EXPECT_STREQ(reinterpret_cast<const wchar_t*>(status[1].lParam), L"用户重新登录成功。");
+    quor_memory_release(reply);
 }
 
 // What the main frame was posted stays readable after the thread has ended and its connection

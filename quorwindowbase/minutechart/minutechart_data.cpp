@@ -274,20 +274,7 @@ void corvaneMinuteChart::OnTick(LPARAM slot) {
 }
 
 void corvaneMinuteChart::PostTitle(const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot) {
-    if (!titleBarWnd) return;
-    tagChartTitleInfo* info = new tagChartTitleInfo{};
-    memcpy(info->name, record.wname, sizeof info->name - sizeof(wchar_t));
-    memcpy(info->code, record.wcode, sizeof record.wcode);
-    if (snapshot) {
-        const TitleNumbers t = TitleFromPrices(snapshot->last, snapshot->preClose, StockPriceDecimals(record));
-        info->direction = t.direction;
-        info->change = t.change;
-        info->changeRatio = t.changeRatio;
-    } else {
-        info->noQuote = 1;
-    }
-    // The title bar frees what it receives; a record that never reached it is freed here.
-    if (!::PostMessageW(titleBarWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info))) delete info;
+    PostTitleRecord(titleBarWnd, record, snapshot);
 }
 
 // ---- chunked tick history ------------------------------------------------------------------------

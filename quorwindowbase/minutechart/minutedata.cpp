@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "quorcharttitle.h"
 #include "quordatacache.h"
+#include "quormessages.h"
 #include "quormemoryfactory.h"
 #include "quorpathcheck.h"
 #include "quorzipunit.h"
@@ -308,6 +310,22 @@ TitleNumbers TitleFromPrices(int64_t last, int64_t previousClose, int decimals) 
     t.change = (double)(last - previousClose) / scale;
     t.changeRatio = previousClose != 0 ? (double)(last - previousClose) / (double)previousClose : 0.0;
     return t;
+}
+
+void PostTitleRecord(HWND titleBar, const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot) {
+    if (!titleBar) return;
+    tagChartTitleInfo* info = new tagChartTitleInfo{};
+    memcpy(info->name, record.wname, sizeof info->name - sizeof(wchar_t));
+    memcpy(info->code, record.wcode, sizeof record.wcode);
+    if (snapshot) {
+        const TitleNumbers t = TitleFromPrices(snapshot->last, snapshot->preClose, StockPriceDecimals(record));
+        info->direction = t.direction;
+        info->change = t.change;
+        info->changeRatio = t.changeRatio;
+    } else {
+        info->noQuote = 1;
+    }
+    if (!::PostMessageW(titleBar, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info))) delete info;
 }
 
 }  // namespace minutechart

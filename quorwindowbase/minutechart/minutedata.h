@@ -189,5 +189,9 @@ struct TitleNumbers {
 // Direction, change in price units and change ratio of a last price against a previous close;
 // a previous close of 0 gives ratio 0.
 QUORWB_API TitleNumbers TitleFromPrices(int64_t last, int64_t previousClose, int decimals);
+// Posts WM_CHART_TITLE_INFO (wParam 1) with a new title record of the instrument to the title bar:
+// with a snapshot its direction and change, without one the no-quote flag. The title bar frees
+// the record; one that cannot be posted is freed here. Nothing without a title bar.
+QUORWB_API void PostTitleRecord(HWND titleBar, const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot);
 
 }  // namespace minutechart

@@ -52,9 +52,8 @@ int64_t ReadStoredPrice(const wchar_t* section, const wchar_t* key, const wchar_
 
 const wchar_t* OverlaySection(int type) { return type >= 0 && type < kQuorMarketSlots ? kOverlaySections[type] : nullptr; }
 
-std::vector<std::string> ReadOverlayKeys(int type, const wchar_t* file) {
+std::vector<std::string> ReadOverlayKeysIn(const wchar_t* section, const wchar_t* file) {
     std::vector<std::string> keys;
-    const wchar_t* section = OverlaySection(type);
     if (!section || !file || !*file) return keys;
     for (int k = 1; k <= kMaxOverlays; ++k) {
         wchar_t name[16], value[21] = {};
@@ -66,14 +65,19 @@ std::vector<std::string> ReadOverlayKeys(int type, const wchar_t* file) {
     return keys;
 }
 
-void WriteOverlayKeys(int type, const std::vector<std::string>& keys, const wchar_t* file) {
-    const wchar_t* section = OverlaySection(type);
+void WriteOverlayKeysIn(const wchar_t* section, const std::vector<std::string>& keys, const wchar_t* file) {
     if (!section || !file || !*file) return;
     for (int k = 1; k <= kMaxOverlays; ++k) {
         wchar_t name[16];
         swprintf(name, 16, L"stock%d", k);
         quorWriteString(section, name, (size_t)k <= keys.size() ? Widen(keys[k - 1]).c_str() : L"", file);
     }
+}
+
+std::vector<std::string> ReadOverlayKeys(int type, const wchar_t* file) { return ReadOverlayKeysIn(OverlaySection(type), file); }
+
+void WriteOverlayKeys(int type, const std::vector<std::string>& keys, const wchar_t* file) {
+    WriteOverlayKeysIn(OverlaySection(type), keys, file);
 }
 
 bool SplitOverlayKey(const std::string& key, int* market, std::string* code) {

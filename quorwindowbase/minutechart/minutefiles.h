@@ -20,6 +20,11 @@ constexpr int kMaxDrawings = 100;
 
 // The overlay section of an instrument type byte (0..29); null for the types without one.
 QUORWB_API const wchar_t* OverlaySection(int type);
+// The non-empty values of "stock1".."stock5" of a section, in key order; and writing them with
+// empty values for the rest up to "stock5". The minute and the history chart use their own
+// sections of one file.
+QUORWB_API std::vector<std::string> ReadOverlayKeysIn(const wchar_t* section, const wchar_t* file);
+QUORWB_API void WriteOverlayKeysIn(const wchar_t* section, const std::vector<std::string>& keys, const wchar_t* file);
 // The non-empty values of "stock1".."stock5" of the type's section, in key order.
 QUORWB_API std::vector<std::string> ReadOverlayKeys(int type, const wchar_t* file);
 // Writes the keys as "stock1".. and empty values for the rest up to "stock5".

@@ -147,6 +147,44 @@ TEST(Hostile, EveryTruncationFailsAndWritesNothing) {
     }
 }
 
+// A snapshot whose header declares a shorter body than its fields take must fail whatever lies
+// after the declared end: nothing (the input ends there), the rest of the real body, or bytes
+// that all ask for more (so a packed integer crossing the end keeps going). Every body length and
+// so every field is cut; the record stays as it was.
+TEST(Hostile, SnapshotBodyDeclaredShortFailsWhateverFollows) {
+    int snapshots = 0;
+    for (const Encoded& e : AllEncodings()) {
+        if (e.what.find("full ") != 0 && e.what.find(" update") == std::string::npos) continue;
+        ++snapshots;
+        SCOPED_TRACE(e.what);
+        const uint32_t header = (uint32_t)e.bytes[0] | (uint32_t)e.bytes[1] << 8 | (uint32_t)e.bytes[2] << 16 |
+                                (uint32_t)e.bytes[3] << 24;
+        const uint32_t body = (header >> 4) & 0x1FF;
+        ASSERT_EQ(body + 4, e.bytes.size());
+        for (uint32_t declared = 0; declared < body; ++declared) {
+            Bytes cut = e.bytes;
+            const uint32_t h = (header & ~(0x1FFu << 4)) | declared << 4;
+            for (int i = 0; i < 4; ++i) cut[i] = (uint8_t)(h >> 8 * i);
+            Bytes hungry(cut.begin(), cut.begin() + 4 + declared);
+            hungry.insert(hungry.end(), 32, 0xFF);
+            const Bytes inputs[] = {Exact(cut.data(), 4 + declared), cut, hungry};
+            for (const Bytes& in : inputs) {
+                std::vector<uint8_t> rec(e.recordSize, 0x5A);
+                const std::vector<uint8_t> before = rec;
+                ASSERT_EQ(e.decode(in.data(), in.size(), rec.data()), -1)
+                    << "declared " << declared << " of " << body << ", " << in.size() << " bytes given";
+                ASSERT_TRUE(rec == before) << "declared " << declared;
+            }
+        }
+        // The declared length itself is enough, with or without bytes after it.
+        Bytes longer = e.bytes;
+        longer.insert(longer.end(), 32, 0xFF);
+        std::vector<uint8_t> rec(e.recordSize, 0);
+        EXPECT_EQ(e.decode(longer.data(), longer.size(), rec.data()), (int)e.bytes.size());
+    }
+    EXPECT_EQ(snapshots, 8);
+}
+
 TEST(Hostile, CountsMustFitThePayloadAndTheLimit) {
     Guarded<tagStockBaseIndex> list(2);
     uint8_t payload[64] = {};

@@ -586,6 +586,7 @@ static std::vector<tagHistoryData> HistoryThrough(const Instrument& in, int32_t 
 }
 
 std::vector<std::string> DailyHistoryReplies(const MarketModel& model, const std::string& request, int partBars,
+                                             bool fromInclusive,
                                              const DailyPacker& packer) {
     std::vector<std::string> replies;
     if (request.size() < 27) return replies;
@@ -594,8 +595,12 @@ std::vector<std::string> DailyHistoryReplies(const MarketModel& model, const std
     std::vector<tagHistoryData> bars;
     if (in) {
         const std::vector<tagHistoryData> all = HistoryThrough(*in, PreviousTradeDate(model.TradeDate(in->market)));
-        auto first = std::upper_bound(all.begin(), all.end(), from,
-                                      [](int32_t date, const tagHistoryData& bar) { return date < bar.date; });
+        // The chart (0x20021) names the first date it wants; the store (0x20036) the last date it has.
+        auto first = fromInclusive
+                         ? std::lower_bound(all.begin(), all.end(), from,
+                                            [](const tagHistoryData& bar, int32_t date) { return bar.date < date; })
+                         : std::upper_bound(all.begin(), all.end(), from,
+                                            [](int32_t date, const tagHistoryData& bar) { return date < bar.date; });
         bars.assign(first, all.end());
     }
     const size_t per = (size_t)(partBars > 0 ? partBars : 500);

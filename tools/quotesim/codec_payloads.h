@@ -55,6 +55,7 @@ std::string BreadthReply(const MarketModel& model, const std::string& request);
 // `packer`, when set and not answering empty, packs a part's bars instead of the codec.
 using DailyPacker = std::function<std::string(const Instrument&, const std::vector<tagHistoryData>&)>;
 std::vector<std::string> DailyHistoryReplies(const MarketModel& model, const std::string& request, int partBars,
+                                             bool fromInclusive,
                                              const DailyPacker& packer = nullptr);
 // Serial answers: ticks (0x20031) or minutes (0x20032) from the version asked for on.
 std::vector<std::string> MarketSerialReplies(const MarketModel& model, const std::string& request, size_t chunkBytes);

@@ -572,7 +572,7 @@ void Server::OnDailyHistory(Session& session, const Frame& frame, uint32_t windo
     std::vector<std::string> replies;
     {
         std::lock_guard<std::mutex> publishing(publishLock_);
-        replies = DailyHistoryReplies(*market_, frame.payload, part, packer);
+        replies = DailyHistoryReplies(*market_, frame.payload, part, frame.header.command == cmd_historydata, packer);
     }
     SendChunks(session, frame.header.command, replies, window);
 }

@@ -1,6 +1,6 @@
 // shelldriver.exe: drives a running corvane.exe as a user would, for `scripts/run --screens`:
 // waits for its login dialog and saves a screenshot of it, logs in as the visitor, saves the
-// dialog while the login runs, waits for the window that follows and saves it, then closes the
+// dialog while the login runs, waits for the main frame that follows and saves it, then closes the
 // program. Screenshots are taken from the screen (the windows must be on a display), as PNG.
 //
 // usage: shelldriver --home HOME\ --out FOLDER\ [--timeout SECONDS]
@@ -165,11 +165,11 @@ int wmain(int argc, wchar_t** argv) {
 
     HWND frame = WaitForWindow(nullptr, L"corvane");
     if (!frame) {
-        fwprintf(stderr, L"shelldriver: no window followed the login\n");
+        fwprintf(stderr, L"shelldriver: no main frame followed the login\n");
         return 1;
     }
     WaitUntilIdle(frame);
-    Save(frame, out + L"after_login.png");
+    Save(frame, out + L"main_frame.png");
     PostMessageW(frame, WM_CLOSE, 0, 0);
     return 0;
 }

@@ -481,9 +481,12 @@ TEST_F(QuoteSim, DailyHistoryInPartsFromTheRequestedDate) {
     }
     auto parts = AskDaily(client, cmd_historydata, 0, "600000", bars[bars.size() - 4].date);
     ASSERT_EQ(parts.size(), 1u);
-    EXPECT_EQ(parts[0].count, 3) << "only bars after the from date";
+    EXPECT_EQ(parts[0].count, 4) << "the chart's first wanted date and after";
+    parts = AskDaily(client, cmd_historydata_nohwnd, 0, "600000", bars[bars.size() - 4].date);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].count, 3) << "the store's last held date is not sent again";
     for (const char* code : {"NOSUCH", "600000"}) {
-        parts = AskDaily(client, cmd_historydata, 0, code, code[0] == 'N' ? 0 : bars.back().date);
+        parts = AskDaily(client, cmd_historydata, 0, code, code[0] == 'N' ? 0 : bars.back().date + 1);
         ASSERT_EQ(parts.size(), 1u);
         EXPECT_EQ(parts[0].count, 0) << "one empty last part";
         EXPECT_EQ(parts[0].more, 0);

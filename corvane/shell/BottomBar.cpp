@@ -1,0 +1,123 @@
+#include "quorsocketcomm.h"   // WinSock 2 before <windows.h>
+
+#include "BottomBar.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "SkinHelpers.h"
+#include "quordatacache.h"
+
+namespace {
+
+struct BottomInstrument {
+    int market;
+    const char* code;
+};
+// The four columns, then the instrument subscribed with them that no column shows.
+const BottomInstrument kColumnInstruments[BottomBar::kColumns] = {
+    {8, "XAGUSD"}, {7, "AUT+D"}, {7, "AGT+D"}, {0, "000001"}};
+const BottomInstrument kHiddenInstrument = {1, "399300"};
+
+const double kPriceScale[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+const wchar_t* StyleFor(int direction) {
+    return direction > 0   ? L"minute_chart_frame_wnd_mid_red_style"
+           : direction < 0 ? L"minute_chart_frame_wnd_mid_green_style"
+                           : L"minute_chart_frame_wnd_center_text_style";
+}
+
+std::wstring Format(const wchar_t* format, double value) {
+    wchar_t text[64];
+    swprintf(text, 64, format, value);
+    return text;
+}
+
+std::wstring ControlName(const wchar_t* kind, int column, int part) {
+    wchar_t name[64];
+    swprintf(name, 64, L"%ls_bottom_col_%d_%d", kind, column + 1, part);
+    return name;
+}
+
+tagSubscribeItem SubscribeItem(const BottomInstrument& instrument, HWND owner) {
+    tagSubscribeItem item = {};
+    item.market = (uint8_t)instrument.market;
+    item.action = 1;
+    strncpy(item.code, instrument.code, sizeof item.code - 1);
+    item.owner = HwndToWire(owner);
+    return item;
+}
+
+}  // namespace
+
+BottomCellText FormatBottomCell(const tagStockBaseIndex& record, const tagMARKETDATABase& snapshot) {
+    BottomCellText out;
+    out.name = std::wstring(record.wname, wcsnlen(record.wname, 21));
+    const double d = kPriceScale[StockPriceDecimals(record)];
+    const int64_t last = snapshot.last, preClose = snapshot.preClose;
+    const int64_t change = last != 0 ? last - preClose : 0;
+    out.change = (change >= 1 ? L"+" : L"") + Format(L"%.2f", change / d);
+    out.price = Format(L"%.2f", (last != 0 ? last : preClose) / d);
+    // Without a previous close there is nothing to take a percentage of.
+    const double p = last != 0 && preClose != 0 ? (double)(last - preClose) * 100.0 / (double)preClose : 0.0;
+    out.percent = (p >= 0 ? L"+" : L"") + Format(L"%.2f", p) + L"%";
+    out.direction = change > 0 ? 1 : change < 0 ? -1 : 0;
+    return out;
+}
+
+void BottomBar::Init(HWND frame) {
+    m_frame = frame;
+    for (int i = 0; i < kColumns; ++i) {
+        m_entries[i].market = kColumnInstruments[i].market;
+        strncpy(m_entries[i].code, kColumnInstruments[i].code, sizeof m_entries[i].code - 1);
+        m_entries[i].position = -1;
+    }
+    RefreshPositions();
+    tagSubscribeItem items[kColumns + 1];
+    for (int i = 0; i < kColumns; ++i) items[i] = SubscribeItem(kColumnInstruments[i], frame);
+    items[kColumns] = SubscribeItem(kHiddenInstrument, frame);
+    quor_subscribeHQTick(items, kColumns + 1);
+}
+
+void BottomBar::RefreshPositions() {
+    for (Entry& e : m_entries) {
+        const int position = _dataQuote ? _dataQuote->GetStockIndex(e.market, e.code) : -1;
+        e.position = position >= 0 ? position : -1;
+    }
+    Refresh();
+}
+
+LRESULT BottomBar::OnSubscribeData(WPARAM, LPARAM slot) {
+    tagItemIndex2 locator = 0;
+    if (_dataQuote && _dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator))
+        Refresh(ItemIndex2Market(locator), ItemIndex2Position(locator));
+    else
+        Refresh(-2, -2);   // nothing matches: only the redraw
+    return 0;
+}
+
+void BottomBar::Refresh(int market, int position) {
+    for (int i = 0; i < kColumns; ++i) {
+        if (market != -1 && (m_entries[i].market != market || m_entries[i].position != position)) continue;
+        ShowColumn(i);
+        if (market != -1) break;
+    }
+    Plugin_Redraw(GetPluginByName(m_frame, L"layout_right_view_bottom"), 1);
+}
+
+void BottomBar::ShowColumn(int column) {
+    const Entry& e = m_entries[column];
+    tagStockBaseIndex record = {};
+    tagMARKETDATABase snapshot = {};
+    if (e.position < 0 || !_dataQuote || _dataQuote->GetStockByIndex(e.market, e.position, record) == -1) return;
+    _dataQuote->GetMarketSnapShotByIndex(e.market, e.position, snapshot);
+    const BottomCellText text = FormatBottomCell(record, snapshot);
+    SetControlText(m_frame, ControlName(L"static", column, 1).c_str(), text.name, false);
+    const std::wstring price = ControlName(L"static", column, 2), percent = ControlName(L"static", column, 3),
+                       change = ControlName(L"button", column, 4);
+    SetControlText(m_frame, price.c_str(), text.price, false);
+    SetControlText(m_frame, percent.c_str(), text.percent, false);
+    SetControlText(m_frame, change.c_str(), text.change, false);
+    for (const std::wstring* name : {&price, &percent, &change})
+        if (SkinPlugin* c = GetPluginByName(m_frame, name->c_str())) c->SetStyle(StyleFor(text.direction));
+}

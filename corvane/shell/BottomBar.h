@@ -1,0 +1,50 @@
+#pragma once
+// The bottom index bar of the main frame: four instruments with name, price, change and
+// percentage change, kept live by the tick fan-out. The frame subscribes them itself (owner: the
+// frame's window), so their updates arrive as WM_SUBSCRIBE_DATA_MAINFRAME with a slot of the
+// store's tick ring. A fifth instrument (market 1 "399300") is subscribed with them and shown
+// nowhere.
+#include <windows.h>
+
+#include <string>
+
+#include "quorrecords.h"
+
+// What one column shows, worked out from the instrument and its snapshot.
+struct BottomCellText {
+    std::wstring name, price, change, percent;
+    int direction = 0;   // 1 up (red), -1 down (green), 0 unchanged
+};
+
+// price: last (or the previous close while there is no last) / 10^decimals, "%.2f";
+// change: last - previous close (0 without a last), "%.2f", "+" before it from one unit up;
+// percent: the change in percent of the previous close (0 without a last, or without a previous
+// close to divide by), "%.2f%%" with "+" before a value of 0 or more.
+BottomCellText FormatBottomCell(const tagStockBaseIndex& record, const tagMARKETDATABase& snapshot);
+
+class BottomBar {
+public:
+    static constexpr int kColumns = 4;
+    struct Entry {
+        int32_t market;
+        char code[15];
+        int32_t position;   // in the market's code list; -1 when unknown
+    };
+
+    // Fills the columns, finds each position in the store, subscribes the five instruments in
+    // one batch with `frame` as owner and shows every column.
+    void Init(HWND frame);
+    // Looks each position up again (after a code list was rebuilt) and shows every column.
+    void RefreshPositions();
+    // A tick for the ring slot: shows the column of that instrument, if one shows it. Returns 0.
+    LRESULT OnSubscribeData(WPARAM command, LPARAM slot);
+    // Shows every column (market -1) or only the first one with this market and position.
+    void Refresh(int market = -1, int position = -1);
+
+    const Entry& entry(int column) const { return m_entries[column]; }
+
+private:
+    void ShowColumn(int column);
+    HWND m_frame = nullptr;
+    Entry m_entries[kColumns] = {};
+};

@@ -1,0 +1,301 @@
+#include "quorsocketcomm.h"   // WinSock 2 before <windows.h>
+
+#include "FanOut.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "quormessages.h"
+#include "unique_handle.h"
+
+const FanOutKind kTickFanOut = {true, cmd_marketsubscribe, cmd_marketsubscribe, cmd_publishmarket, cmd_marketserial,
+                                &quor_popSubscribeHQTickData};
+const FanOutKind kMinuteFanOut = {false, cmd_minutesubscribe, cmd_minutesubscribe, cmd_publishminute,
+                                  cmd_minuteserial, &quor_popSubscribeHQMinuteData};
+
+namespace {
+
+bool IsOwnWindow(HWND window) {
+    DWORD process = 0;
+    return window && ::IsWindow(window) && ::GetWindowThreadProcessId(window, &process) &&
+           process == ::GetCurrentProcessId();
+}
+
+constexpr uint8_t kActionMarketAgain = 2;
+constexpr uint8_t kActionMarketReset = 3;
+constexpr uint8_t kActionMarketReloaded = 4;
+
+}  // namespace
+
+FanOutEnvironment FanOutEnvironment::Default() {
+    FanOutEnvironment env;
+    env.send = [](uint32_t command, const std::string& payload) {
+        quorSocketRequest(nullptr, command, const_cast<char*>(payload.data()), (unsigned long)payload.size(), 0);
+    };
+    env.post = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        return ::PostMessageW(window, message, wParam, lParam) != 0;
+    };
+    env.ownWindow = &IsOwnWindow;
+    env.nowMs = [] { return (uint64_t)::GetTickCount64(); };
+    return env;
+}
+
+SubscriptionFanOut::SubscriptionFanOut(const FanOutKind& kind, HWND mainFrame, FanOutEnvironment environment)
+    : m_kind(kind), m_mainFrame(mainFrame), m_env(std::move(environment)) {
+    m_batch.reserve(kBatchCapacity);
+}
+
+std::string SubscriptionFanOut::KeyOf(const tagSubscribeItem& item) {
+    char text[40];
+    snprintf(text, sizeof text, "%d_%.*s", item.market, (int)strnlen(item.code, sizeof item.code), item.code);
+    return text;
+}
+
+size_t SubscriptionFanOut::subscribers(const std::string& key) const {
+    auto found = m_subscribers.find(key);
+    return found == m_subscribers.end() ? 0 : found->second.size();
+}
+
+void SubscriptionFanOut::Pass() {
+    tagSubscribeItem item;
+    while (m_kind.pop(item)) Apply(item);
+    FlushIfDue();
+}
+
+void SubscriptionFanOut::Apply(const tagSubscribeItem& item) {
+    switch (item.action) {
+    case kSubscribeActionVersion: Deliver(item); break;
+    case kSubscribeActionAdd:
+        if (item.code[0]) Subscribe(item);
+        break;
+    case kSubscribeActionRemove:
+        if (item.code[0]) Unsubscribe(item);
+        break;
+    case kActionMarketAgain:
+    case kActionMarketReset:
+    case kActionMarketReloaded: MarketWide(item); break;
+    default: break;   // nothing else is a subscription item
+    }
+}
+
+void SubscriptionFanOut::Clear() {
+    m_states.clear();
+    m_subscribers.clear();
+    m_batch.clear();
+}
+
+// Posts to a subscriber unless it is gone or no longer a window of this process: false then.
+bool SubscriptionFanOut::PostSlot(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot) {
+    const uint64_t now = m_env.nowMs();
+    if (now - subscriber.checkedMs >= kOwnerCheckMs) {
+        if (!m_env.ownWindow(window)) return false;
+        subscriber.checkedMs = now;
+    }
+    const UINT message = window == m_mainFrame ? WM_SUBSCRIBE_DATA_MAINFRAME : WM_SOCKET_DATA;
+    return m_env.post(window, message, command, (LPARAM)slot);
+}
+
+void SubscriptionFanOut::Deliver(const tagSubscribeItem& version) {
+    const std::string key = KeyOf(version);
+    auto state = m_states.find(key);
+    if (state != m_states.end()) {
+        state->second.version = version.version;
+        state->second.slot = version.slot;
+    }
+    auto found = m_subscribers.find(key);
+    if (found != m_subscribers.end()) {
+        const WPARAM command = version.kind == 1 ? m_kind.fullCommand : m_kind.updateCommand;
+        Subscribers& windows = found->second;
+        for (auto it = windows.begin(); it != windows.end();) {
+            if (it->first && !PostSlot(it->first, it->second, command, version.slot)) it = windows.erase(it);   // gone
+            else ++it;
+        }
+        if (!windows.empty()) return;
+        m_subscribers.erase(found);
+    }
+    // Nobody wants it (any more): the server can stop sending it.
+    tagSubscribeItem remove = version;
+    remove.action = kSubscribeActionRemove;
+    remove.kind = 0;
+    remove.owner = 0;
+    remove.slot = 0;
+    Unsubscribe(remove);
+}
+
+void SubscriptionFanOut::Subscribe(const tagSubscribeItem& item) {
+    const std::string key = KeyOf(item);
+    const HWND owner = HwndFromWire(item.owner);
+    // A window that is not ours is never taken in; a null owner stays silent.
+    if (owner && !m_env.ownWindow(owner)) return;
+    const Subscriber subscriber = {(uint8_t)((item.kind & 0xF) << 4 | (item.custom & 0xF)), m_env.nowMs()};
+    auto found = m_subscribers.find(key);
+    if (found == m_subscribers.end()) {
+        m_subscribers[key][owner] = subscriber;
+        m_states[key] = item;
+        Append(item);
+        return;
+    }
+    auto added = found->second.emplace(owner, subscriber).first;
+    auto state = m_states.find(key);
+    // A further subscriber gets what the first one already has (once there is something), unless
+    // it asked not to.
+    if (state != m_states.end() && state->second.slot != 0 && owner && item.custom == 0 &&
+        !PostSlot(owner, added->second, m_kind.fullCommand, state->second.slot))
+        found->second.erase(added);
+}
+
+void SubscriptionFanOut::Unsubscribe(const tagSubscribeItem& item) {
+    const std::string key = KeyOf(item);
+    auto found = m_subscribers.find(key);
+    if (found != m_subscribers.end()) {
+        found->second.erase(HwndFromWire(item.owner));
+        if (!found->second.empty()) return;
+        m_subscribers.erase(found);
+    }
+    Append(item);
+    m_states.erase(key);
+}
+
+void SubscriptionFanOut::Append(const tagSubscribeItem& item) {
+    if (m_batch.size() >= kBatchCapacity) SendBatch();   // a full batch goes out now
+    if (m_batch.empty()) m_batchStart = m_env.nowMs();
+    m_batch.push_back(item);
+}
+
+void SubscriptionFanOut::FlushIfDue(bool force) {
+    if (m_batch.empty()) return;
+    if (force || m_env.nowMs() - m_batchStart >= kBatchWindowMs) SendBatch();
+}
+
+void SubscriptionFanOut::SendBatch() {
+    // A subscription whose instrument lost every subscriber meanwhile goes out blank.
+    for (tagSubscribeItem& item : m_batch)
+        if (item.action == kSubscribeActionAdd && m_subscribers.find(KeyOf(item)) == m_subscribers.end())
+            memset(&item, 0, sizeof item);
+    Send(m_batch);
+    m_batch.clear();
+}
+
+void SubscriptionFanOut::Send(std::vector<tagSubscribeItem>& items) {
+    if (items.empty()) return;
+    const int32_t count = (int32_t)items.size();
+    std::string payload;
+    if (!m_kind.tick) payload += '\0';
+    payload.append(reinterpret_cast<const char*>(&count), 4);
+    payload.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(tagSubscribeItem));
+    // The minute request declares 31n + 4 bytes after its leading zero byte, so the unused last
+    // byte of the last item stays behind; the server reads it so.
+    if (!m_kind.tick) payload.resize(payload.size() - 1);
+    m_env.send(m_kind.batchCommand, payload);
+}
+
+bool SubscriptionFanOut::RequestSerial(const tagSubscribeItem& state, int32_t version, const Subscribers& windows) {
+    uint32_t listed[kSerialWindowLimit] = {};
+    int count = 0;
+    for (const auto& entry : windows) {
+        if (count == kSerialWindowLimit) break;
+        if (entry.first && (entry.second.flags >> 4) != 0) listed[count++] = HwndToWire(entry.first);
+    }
+    if (count == 0) return false;
+    // Tick request: market, code[15], version, count, windows[50] (224 bytes); the minute request
+    // has two zero bytes before the count (226 bytes).
+    const size_t countAt = m_kind.tick ? 20 : 22;
+    std::string payload(countAt + 4 + sizeof listed, '\0');
+    payload[0] = (char)state.market;
+    memcpy(&payload[1], state.code, strnlen(state.code, sizeof state.code - 1));
+    memcpy(&payload[16], &version, 4);
+    memcpy(&payload[countAt], &count, 4);
+    memcpy(&payload[countAt + 4], listed, sizeof listed);
+    if (m_kind.tick) noteSerialRequest(state.market, state.code, listed, count);
+    m_env.send(m_kind.serialCommand, payload);
+    return true;
+}
+
+void SubscriptionFanOut::MarketWide(const tagSubscribeItem& item) {
+    const uint8_t market = item.market;
+    if (!m_batch.empty()) {
+        // What is waiting goes out first, without the market's subscriptions: they follow anew.
+        std::vector<tagSubscribeItem> kept;
+        kept.reserve(m_batch.size());
+        for (const tagSubscribeItem& queued : m_batch)
+            if (!(queued.action == kSubscribeActionAdd && queued.market == market)) kept.push_back(queued);
+        m_batch.swap(kept);
+        SendBatch();
+    }
+    bool serialSent = false;
+    for (const auto& entry : m_states) {
+        const tagSubscribeItem& state = entry.second;
+        if (state.market != market) continue;
+        tagSubscribeItem again = state;
+        again.kind = 0;   // the serial wish is this registry's business, not the server's
+        if (item.action == kActionMarketReset) {
+            again.action = kSubscribeActionRemove;
+            Append(again);
+            continue;
+        }
+        again.action = kSubscribeActionAdd;
+        if (item.action == kActionMarketReloaded) again.version = 0;
+        Append(again);
+        if (m_kind.tick && item.action == kActionMarketAgain) {
+            char line[64];
+            snprintf(line, sizeof line, "subscribe-tick-1,%.15s,%d\r\n", state.code, (int)state.version);
+            ::OutputDebugStringA(line);
+        }
+        auto windows = m_subscribers.find(entry.first);
+        if (windows != m_subscribers.end() && RequestSerial(state, again.version + 1, windows->second))
+            serialSent = true;
+    }
+    if (item.action == kActionMarketAgain) {
+        if (serialSent && !m_batch.empty()) m_batchStart = m_env.nowMs();
+    } else if (!m_batch.empty()) {
+        SendBatch();
+    }
+}
+
+// ---- serial requests --------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kSerialKeysKept = 4096;
+
+struct SerialRegistry {
+    quor::critical_section lock;
+    std::map<std::string, std::set<uint32_t>> windows;
+};
+
+SerialRegistry& Serials() {
+    static SerialRegistry registry;
+    return registry;
+}
+
+std::string SerialKey(int market, const char* code) {
+    char text[40];
+    snprintf(text, sizeof text, "%d_%.*s", market, code ? (int)strnlen(code, 15) : 0, code ? code : "");
+    return text;
+}
+
+}  // namespace
+
+void noteSerialRequest(int market, const char* code, const uint32_t* windows, int count) {
+    SerialRegistry& r = Serials();
+    quor::scoped_lock lock(r.lock);
+    const std::string key = SerialKey(market, code);
+    if (r.windows.size() >= kSerialKeysKept && r.windows.find(key) == r.windows.end())
+        r.windows.erase(r.windows.begin());   // an old request that was never answered
+    auto& set = r.windows[key];
+    for (int i = 0; i < count; ++i) set.insert(windows[i]);
+}
+
+bool serialRequested(int market, const char* code, uint32_t window) {
+    SerialRegistry& r = Serials();
+    quor::scoped_lock lock(r.lock);
+    auto found = r.windows.find(SerialKey(market, code));
+    return found != r.windows.end() && found->second.count(window) != 0;
+}
+
+void serialAnswered(int market, const char* code) {
+    SerialRegistry& r = Serials();
+    quor::scoped_lock lock(r.lock);
+    r.windows.erase(SerialKey(market, code));
+}

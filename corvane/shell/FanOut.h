@@ -1,0 +1,108 @@
+#pragma once
+// One fan-out thread's registry: which windows want which instrument, the batch of subscription
+// items on its way to the server, and the delivery of every decoded instrument to its windows.
+// The tick and the minute flavour differ only in the queue they drain, the commands they send
+// and the wParam they post (FanOutKind). An object is used by its own thread only.
+//
+// A pass (Pass) drains the queue: a version item (action 5) is delivered at once; subscribe and
+// unsubscribe items (actions 1 and 0) and the market-wide items (2 subscribe the market again
+// after a re-login, 3 market reset, 4 market reloaded) are applied in order. Only the first
+// subscriber of an instrument and its last unsubscriber reach the server, gathered for 100 ms into
+// one batch of at most 5,000 items (a full batch goes out at once). Items of instruments that
+// lost every subscriber before the batch went out are blanked (31 zero bytes). A window that asked
+// for serial data gets a serial request (0x20031 / 0x20032, at most 50 windows) after a re-login
+// or a reload of its market.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "quorwire.h"
+
+struct FanOutKind {
+    bool tick;
+    uint32_t batchCommand;    // 0x20002 / 0x20015
+    uint32_t fullCommand;     // wParam of a full record: 0x20002 / 0x20015
+    uint32_t updateCommand;   // wParam of an update: 0x20003 / 0x20016
+    uint32_t serialCommand;   // 0x20031 / 0x20032
+    bool (*pop)(tagSubscribeItem&);
+};
+extern const FanOutKind kTickFanOut;
+extern const FanOutKind kMinuteFanOut;
+
+// What the registry talks to; the defaults are the communication library, the windows of this
+// process and the tick count. Tests replace them.
+struct FanOutEnvironment {
+    // quorSocketRequest(window 0, command, payload, length, 0).
+    std::function<void(uint32_t command, const std::string& payload)> send;
+    // PostMessage; false when it fails (the window is gone and is dropped from the instrument).
+    std::function<bool(HWND window, UINT message, WPARAM wParam, LPARAM lParam)> post;
+    // True for a live window of this process. Asked when a window subscribes and again at most
+    // once a second per subscription, so that a handle that came to name another process's
+    // window never gets a slot number it would take for a pointer.
+    std::function<bool(HWND window)> ownWindow;
+    std::function<uint64_t()> nowMs;
+    static FanOutEnvironment Default();
+};
+
+constexpr size_t kBatchCapacity = 5000;
+constexpr uint64_t kBatchWindowMs = 100;
+constexpr int kSerialWindowLimit = 50;
+constexpr uint64_t kOwnerCheckMs = 1000;
+
+class SubscriptionFanOut {
+public:
+    SubscriptionFanOut(const FanOutKind& kind, HWND mainFrame, FanOutEnvironment environment);
+
+    // Drains the queue, applies what it held and sends the batch when its 100 ms are up.
+    void Pass();
+    // Applies one item as if it had been queued (the pass's work for one item).
+    void Apply(const tagSubscribeItem& item);
+    // Sends the batch if it is due (or `force` and not empty).
+    void FlushIfDue(bool force = false);
+    void Clear();
+
+    // For tests and the benchmark.
+    size_t batchSize() const { return m_batch.size(); }
+    size_t instruments() const { return m_states.size(); }
+    size_t subscribers(const std::string& key) const;
+
+    static std::string KeyOf(const tagSubscribeItem& item);
+
+private:
+    struct Subscriber {
+        uint8_t flags;         // high nibble: wants serial data; low nibble: byte 21 of its item
+        uint64_t checkedMs;    // when the window was last found to be ours
+    };
+    using Subscribers = std::map<HWND, Subscriber>;
+
+    void Deliver(const tagSubscribeItem& version);
+    void Subscribe(const tagSubscribeItem& item);
+    void Unsubscribe(const tagSubscribeItem& item);
+    void MarketWide(const tagSubscribeItem& item);
+    void Append(const tagSubscribeItem& item);
+    void Send(std::vector<tagSubscribeItem>& items);
+    void SendBatch();
+    bool PostSlot(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
+    bool RequestSerial(const tagSubscribeItem& state, int32_t version, const Subscribers& windows);
+
+    const FanOutKind& m_kind;
+    HWND m_mainFrame;
+    FanOutEnvironment m_env;
+    std::map<std::string, tagSubscribeItem> m_states;       // instrument -> first subscribe item, latest version
+    std::map<std::string, Subscribers> m_subscribers;
+    std::vector<tagSubscribeItem> m_batch;
+    uint64_t m_batchStart = 0;
+};
+
+// The windows each serial request was sent for, so that the dispatcher hands a serial reply only
+// to the windows of this process that asked for it, whatever window list the reply carries.
+// Shared by the fan-out threads (writers) and the UI thread (reader); bounded.
+void noteSerialRequest(int market, const char* code, const uint32_t* windows, int count);
+// True when `window` asked for the instrument's serial data and has not had its last reply.
+bool serialRequested(int market, const char* code, uint32_t window);
+// The last chunk of the instrument's serial reply arrived: its windows are done.
+void serialAnswered(int market, const char* code);

@@ -1,0 +1,125 @@
+#pragma once
+// The live market-data session that the main frame owns: the two work queues and the tick and
+// minute decoder threads, the tick and minute fan-out threads that keep the windows'
+// subscriptions and deliver every decoded instrument to its subscribers, and the dispatcher of
+// the frames the communication thread hands to the main frame (WM_SOCKET_DATA for window 0).
+//
+// How the main frame uses it (all calls on the UI thread):
+//   construction        LiveSession m_live;            (no threads yet)
+//   WM_CREATE           m_live.setHooks({...}); m_live.startWorkerThreads(m_hWnd);
+//   WM_SOCKET_DATA      return m_live.onServerResponse(wParam, lParam);   (takes the block)
+//   WM_RELOGIN_REPLY    m_live.onReloginReply(lParam); then release the block (subscribes again)
+//   destruction         quorSocketExit(); m_live.stopWorkerThreads();     (then delete the stores)
+// The communication library owns the four subscription locks; nobody here creates or deletes them.
+//
+// What windows receive (see LiveSubscriptions.h for the entries they call):
+//   WM_SOCKET_DATA (0x1401) to a subscribed window, or WM_SUBSCRIBE_DATA_MAINFRAME (0x4403) when
+//   the subscriber is the main frame itself; wParam 0x20002 (full tick) / 0x20003 (tick
+//   increment) / 0x20015 (full minute) / 0x20016 (minute update); lParam a ring slot of the
+//   store, never released by the receiver (read it with readTickSlot / readMinuteSlot). Slot 0
+//   announces an instrument that has no data yet.
+//   WM_SOCKET_DATA with wParam 0x20031 and lParam a quor_memory_malloc block (the serial reply:
+//   the 224-byte request, the 492-byte snapshot, u8 0, u8 more, u32 d, d bytes), released by the
+//   receiver; only windows of this process that asked for the instrument's serial data get it.
+//   WM_UPDATE_STK_INDEX (wParam market) to every window after a market's code list was rebuilt.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "unique_handle.h"
+
+// One payload waiting for a decoder: the wire command and the block exactly as the communication
+// thread delivered it. The decoder that takes the node releases the block, then the node.
+struct WorkNode {
+    uint32_t command;
+    char* data;
+};
+
+// What the dispatcher needs of the main frame. Each hook may be empty.
+class ServerDispatch;
+
+struct LiveSessionHooks {
+    // After a market's full code list was installed: the bottom bar looks its instruments up again.
+    std::function<void()> refreshBottomBar;
+    // The market-data page windows, whose children also get the broadcast of WM_UPDATE_STK_INDEX.
+    std::function<std::vector<HWND>()> pageWindows;
+    // The server runs a newer program: the frame shows this text in the prompt dialog (when the
+    // keyboard wizard is not up). Called at most once per new system version.
+    std::function<void(const std::wstring& text)> upgradePrompt;
+};
+
+class LiveSession {
+public:
+    LiveSession();
+    // Stops the threads (if the frame has not) and releases every node still queued.
+    ~LiveSession();
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+
+    void setHooks(LiveSessionHooks hooks);
+
+    // Creates the events and starts the tick and minute fan-out threads, then the tick and minute
+    // decoder threads. `mainFrame` receives WM_SUBSCRIBE_DATA_MAINFRAME for its own subscriptions.
+    // False (nothing left running) when a thread or event cannot be created, or when already running.
+    bool startWorkerThreads(HWND mainFrame);
+    // Asks every thread to stop and waits for it: the threads finish the payload in hand and
+    // leave; nothing is ever terminated. Then the nodes still queued are released. Safe to call
+    // twice, and without a start.
+    void stopWorkerThreads();
+    bool running() const { return m_running; }
+
+    // WM_SOCKET_DATA of the main frame: sorts a frame by its command (ticks and minutes to the
+    // decoders, keep-alive, code lists, seeds, dividends, daily history, serial replies). Owns the
+    // block in every case: it is queued, handed on or released, never leaked. Returns 0.
+    LRESULT onServerResponse(WPARAM command, LPARAM block);
+    // WM_RELOGIN_REPLY: lParam points to the 557-byte login reply of an automatic re-login (a
+    // block that the main frame releases afterwards; this only reads it). Every market whose code-list version is unchanged is subscribed again
+    // (action 2 to the tick and minute fan-out); a changed market is left to the keep-alive,
+    // which reloads it. Returns 0.
+    LRESULT onReloginReply(LPARAM reply);
+
+    HWND mainFrame() const { return m_mainFrame; }
+    // Nodes waiting in the tick and minute queues (the benchmark's UI-queue figure).
+    size_t queuedNodes() const;
+
+    // Test seams: the tick and minute payloads decoded so far, the items dropped as damaged, and
+    // the market whose reload waits for its code list (-1 when none).
+    long decodedPayloads() const { return m_decodedPayloads.load(); }
+    long droppedItems() const { return m_droppedItems.load(); }
+    int reloadingMarket() const;
+
+private:
+    struct Thread {
+        quor::unique_thread handle;
+        quor::unique_event wake;   // auto-reset
+        quor::unique_event stop;   // manual-reset: every later wait sees it
+    };
+    static DWORD WINAPI TickDecoderProc(void* self);
+    static DWORD WINAPI MinuteDecoderProc(void* self);
+    static DWORD WINAPI TickFanOutProc(void* self);
+    static DWORD WINAPI MinuteFanOutProc(void* self);
+    void DecoderLoop(bool tick);
+    bool Push(uint32_t command, char* block);
+    bool PopFront(bool tick, WorkNode*& node);
+    void ReleaseQueued();
+
+    HWND m_mainFrame = nullptr;
+    LiveSessionHooks m_hooks;
+    std::unique_ptr<ServerDispatch> m_dispatch;   // reads m_hooks
+    bool m_running = false;
+    Thread m_tickFanOut, m_minuteFanOut, m_tickDecoder, m_minuteDecoder;
+
+    // The work-queue lock guards both queues and is never held with another lock.
+    mutable quor::critical_section m_queueLock;
+    std::deque<WorkNode*> m_tickQueue;
+    std::deque<WorkNode*> m_minuteQueue;
+
+    std::atomic<long> m_decodedPayloads{0};
+    std::atomic<long> m_droppedItems{0};
+};

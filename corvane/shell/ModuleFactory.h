@@ -1,0 +1,41 @@
+#pragma once
+// corvane's screen-module classes, registered with the window library by window-class name. The
+// library calls createModuleWindow whenever a window of one of these classes is created and owns
+// the object it returns (it deletes it when the window is destroyed).
+//
+//   "@MinuteChart_corvane"   the minute chart of the window library (corvaneMinuteChart)
+//   "@HistoryChart_corvane"  the history chart      } small placeholders (PlaceholderModule)
+//   "@QUORBASICLIST"         the quote list         } until the modules themselves are built;
+//   "@QUORBASICMUTILLIST"    the multi-exchange list} replace the row's maker then
+#include <windows.h>
+
+#include "quorModuleWnd.h"
+
+struct ModuleClass {
+    const wchar_t* name;
+    quorModuleWnd* (*make)();
+    long defaultWidth, defaultHeight;
+};
+constexpr int kModuleClassCount = 4;
+extern const ModuleClass kModuleClasses[kModuleClassCount];
+
+// Registers the four classes in table order (uwpMyRegister). Runs once, during static
+// initialisation of the program (corvane_main.cpp), before the application object starts.
+// Returns how many were registered.
+int registerModuleWindowClasses();
+
+// The module object for a class name compared without regard to case; null for any other name
+// or when the object cannot be made.
+quorModuleWnd* createModuleWindow(const wchar_t* className);
+
+// A module that only says what it stands for: the class's place is kept until the real module
+// exists. It paints its caption centred on the module background.
+class PlaceholderModule : public quorModuleWnd {
+public:
+    explicit PlaceholderModule(const wchar_t* caption) : m_caption(caption) {}
+    void OnPaint(HDC dc) override;
+    const wchar_t* caption() const { return m_caption; }
+
+private:
+    const wchar_t* m_caption;
+};

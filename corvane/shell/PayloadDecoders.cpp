@@ -1,0 +1,145 @@
+#include "quorsocketcomm.h"   // WinSock 2 before <windows.h>
+
+#include "PayloadDecoders.h"
+
+#include <cstring>
+
+#include "quordatacache.h"
+#include "quorzipunit.h"
+
+namespace {
+
+// Where the item area of a payload starts and ends inside the block.
+struct ItemArea {
+    const unsigned char* begin = nullptr;
+    size_t length = 0;
+};
+
+// Full answers carry a count before L, pushes start with L.
+bool FindItems(const char* payload, size_t size, bool withCount, ItemArea& area) {
+    const size_t head = withCount ? 8 : 4;
+    if (!payload || size < head) return false;
+    uint32_t declared;
+    memcpy(&declared, payload + head - 4, 4);
+    area.begin = reinterpret_cast<const unsigned char*>(payload + head);
+    area.length = declared < size - head ? declared : size - head;
+    return true;
+}
+
+struct ItemWord {
+    uint32_t word;
+    int market;
+    int position;
+    size_t body;
+};
+
+ItemWord ReadWord(const unsigned char* at) {
+    ItemWord w;
+    memcpy(&w.word, at, 4);
+    w.body = HeaderBodyLength(w.word);
+    w.market = (int)HeaderMarket(w.word);
+    w.position = (int)HeaderListPos(w.word);
+    return w;
+}
+
+using FullDecoder = int32_t (*)(int32_t, const unsigned char*, size_t, tagMARKETDATABase*, const tagStockBaseIndex*);
+using IncrementDecoder = int32_t (*)(int32_t, const unsigned char*, size_t, tagMARKETDATABase*,
+                                     const tagStockBaseIndex*, uint8_t);
+
+// Markets 0 and 1 are stocks, 2 to 6 futures, the rest commodities.
+FullDecoder FullFor(int market) {
+    if (market <= 1) return &unzip_snapshot_client_bounded;
+    if (market <= 6) return &unzip_future_client_bounded;
+    return &unzip_commodity_client_bounded;
+}
+IncrementDecoder IncrementFor(int market) {
+    if (market <= 1) return &unzip_snapshot_incre_bounded;
+    if (market <= 6) return &unzip_future_incre_bounded;
+    return &unzip_commodity_incre_bounded;
+}
+
+enum class Item { kAnnounced, kSkipped, kDamaged };
+
+// The walk shared by both kinds: `one` decodes an item of `length` bytes at `at`.
+template <class DecodeOne>
+DecodeResult Walk(const ItemArea& area, DecodeOne one) {
+    DecodeResult result;
+    size_t off = 0;
+    while (off < area.length) {
+        const int32_t length = zip_item_length(area.begin + off, area.length - off);
+        if (length < 0) {   // the item runs past the end of what the server said it sent
+            ++result.dropped;
+            break;
+        }
+        const Item outcome = one(area.begin + off, (size_t)length);
+        if (outcome == Item::kDamaged) {
+            ++result.dropped;
+            break;
+        }
+        if (outcome == Item::kAnnounced) ++result.announced;
+        else ++result.dropped;
+        off += (size_t)length;
+    }
+    return result;
+}
+
+}  // namespace
+
+DecodeResult decodeTickPayload(uint32_t command, const char* payload, size_t size) {
+    const bool full = command == cmd_marketsubscribe;
+    ItemArea area;
+    if ((!full && command != cmd_publishmarket) || !_dataQuote || !FindItems(payload, size, full, area)) return {};
+    return Walk(area, [full](const unsigned char* at, size_t length) {
+        const ItemWord w = ReadWord(at);
+        if (w.market >= kQuorMarketSlots) return Item::kSkipped;
+        tagStockBaseIndex stock = {};
+        const long tradeDate = _dataQuote->GetStockByIndex(w.market, w.position, stock);
+        if (tradeDate == -1) return Item::kSkipped;
+        tagMARKETDATABase record = {};
+        long slot = 0;
+        if (full && w.body == 0) {
+            // Nothing traded yet: announced with slot 0 so that a subscriber knows it is there.
+        } else {
+            int32_t used;
+            if (full) {
+                used = FullFor(w.market)((int32_t)tradeDate, at, length, &record, &stock);
+            } else {
+                if (_dataQuote->GetMarketSnapShotByIndex(w.market, w.position, record) != 1) return Item::kSkipped;
+                used = IncrementFor(w.market)((int32_t)tradeDate, at, length, &record, &stock, 1);
+            }
+            if (used < 0) return Item::kSkipped;
+            if ((size_t)used != length) return Item::kDamaged;
+            _dataQuote->SetMarketSnapShotByIndex(w.market, w.position, record);
+            slot = _dataQuote->cacheMktSnapshot(&w.word, record);
+        }
+        quor_updateHQTickVersion(full ? 1 : 0, w.market, stock.code, record.version, (unsigned long)slot);
+        return Item::kAnnounced;
+    });
+}
+
+DecodeResult decodeMinutePayload(uint32_t command, const char* payload, size_t size) {
+    const bool full = command == cmd_minutesubscribe;
+    ItemArea area;
+    if ((!full && command != cmd_publishminute) || !_dataQuote || !FindItems(payload, size, full, area)) return {};
+    return Walk(area, [full](const unsigned char* at, size_t length) {
+        const ItemWord w = ReadWord(at);
+        if (w.market >= kQuorMarketSlots) return Item::kSkipped;
+        tagStockBaseIndex stock = {};
+        const long tradeDate = _dataQuote->GetStockByIndex(w.market, w.position, stock);
+        if (tradeDate == -1) return Item::kSkipped;
+        tagMinuteDataBase record = {};
+        int32_t value = 0;
+        long slot = 0;
+        if (!(full && w.body == 0)) {
+            const int type = StockType(stock);
+            const int32_t used =
+                unzip_minutedata_bounded(w.market, type, &record, (int32_t)tradeDate, &value, at, length);
+            if (used < 0) return Item::kSkipped;
+            if ((size_t)used != length) return Item::kDamaged;
+            _dataQuote->SetMinuteSnapShotByIndex(w.market, w.position, record);
+            slot = _dataQuote->cacheMinSnapshot(&w.word, record);
+        }
+        quor_updateHQMinuteVersion(full ? 1 : 0, w.market, stock.code, value, (unsigned long)slot);
+        return Item::kAnnounced;
+    });
+}

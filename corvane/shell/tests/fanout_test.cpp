@@ -1,0 +1,324 @@
+// The fan-out registry on its own, with a hand-driven clock and recorded sends and posts:
+// coalescing, the 100 ms batch and its 5,000-item bound, blanking, delivery and pruning, the
+// market-wide actions and the serial requests.
+#include "quorsocketcomm.h"   // WinSock 2 before <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FanOut.h"
+#include "quormessages.h"
+
+namespace {
+
+struct Sent {
+    uint32_t command;
+    std::string payload;
+};
+struct Posted {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Fake window handles: small even numbers are never real windows here.
+HWND W(int n) { return (HWND)(LONG_PTR)(0x1000 + 4 * n); }
+const HWND kMainFrame = W(99);
+
+class FanOutTest : public ::testing::Test {
+protected:
+    FanOutEnvironment Env() {
+        FanOutEnvironment env;
+        env.send = [this](uint32_t c, const std::string& p) { sent.push_back({c, p}); };
+        env.post = [this](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+            if (dead.count(w)) return false;
+            posted.push_back({w, m, wp, lp});
+            return true;
+        };
+        env.ownWindow = [this](HWND w) { return !dead.count(w) && !foreign.count(w); };
+        env.nowMs = [this] { return now; };
+        return env;
+    }
+    static tagSubscribeItem Item(uint8_t action, int market, const char* code, HWND owner = nullptr) {
+        tagSubscribeItem item = {};
+        item.market = (uint8_t)market;
+        item.action = action;
+        memcpy(item.code, code, strnlen(code, sizeof item.code - 1));
+        item.owner = HwndToWire(owner);
+        return item;
+    }
+    static tagSubscribeItem Sub(int market, const char* code, HWND owner, bool serial = false, bool noImmediate = false) {
+        tagSubscribeItem item = Item(1, market, code, owner);
+        item.kind = serial ? 1 : 0;
+        item.custom = noImmediate ? 1 : 0;
+        return item;
+    }
+    static tagSubscribeItem Version(int market, const char* code, int32_t version, uint32_t slot, bool full = false) {
+        tagSubscribeItem item = Item(5, market, code);
+        item.version = version;
+        item.slot = slot;
+        item.kind = full ? 1 : 0;
+        return item;
+    }
+    // The items of a batch request (tick layout: i32 n, items; minute: u8 0, i32 n, items less a byte).
+    static std::vector<tagSubscribeItem> Items(const Sent& s, bool tick = true) {
+        std::string p = s.payload;
+        if (!tick) p = p.substr(1) + '\0';
+        int32_t n;
+        memcpy(&n, p.data(), 4);
+        std::vector<tagSubscribeItem> out((size_t)n);
+        EXPECT_EQ(p.size(), 4 + 31u * n);
+        memcpy(out.data(), p.data() + 4, out.size() * 31);
+        return out;
+    }
+    static bool Blank(const tagSubscribeItem& item) {
+        static const tagSubscribeItem zero = {};
+        return memcmp(&item, &zero, sizeof item) == 0;
+    }
+
+    std::vector<Sent> sent;
+    std::vector<Posted> posted;
+    std::set<HWND> dead;      // PostMessage fails
+    std::set<HWND> foreign;   // a window, but another process's
+    uint64_t now = 1000;
+};
+
+}  // namespace
+
+TEST_F(FanOutTest, SubscribersOfOneInstrumentBecomeOneServerItemAfter100Ms) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Sub(7, "AUT+D", W(2)));
+    fan.Apply(Sub(7, "AGT+D", W(2)));
+    now += 99;
+    fan.FlushIfDue();
+    EXPECT_TRUE(sent.empty()) << "the batch waits 100 ms";
+    now += 1;
+    fan.FlushIfDue();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, cmd_marketsubscribe);
+    const auto items = Items(sent[0]);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_STREQ(items[0].code, "AUT+D");
+    EXPECT_STREQ(items[1].code, "AGT+D");
+    EXPECT_EQ(fan.subscribers("7_AUT+D"), 2u);
+    EXPECT_EQ(fan.batchSize(), 0u);
+}
+
+TEST_F(FanOutTest, UpdatesReachEverySubscriberAndLaterOnesGetTheCachedSlotAtOnce) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Sub(7, "AUT+D", kMainFrame));
+    fan.Apply(Version(7, "AUT+D", 5, 321, true));
+    ASSERT_EQ(posted.size(), 2u);
+    for (const Posted& p : posted) {
+        EXPECT_EQ(p.message, p.window == kMainFrame ? WM_SUBSCRIBE_DATA_MAINFRAME : WM_SOCKET_DATA);
+        EXPECT_EQ(p.wParam, cmd_marketsubscribe) << "a full record";
+        EXPECT_EQ(p.lParam, 321);
+    }
+    posted.clear();
+    fan.Apply(Version(7, "AUT+D", 6, 322));
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].wParam, cmd_publishmarket);
+
+    posted.clear();
+    fan.Apply(Sub(7, "AUT+D", W(3)));
+    ASSERT_EQ(posted.size(), 1u) << "the third window is served from the cache";
+    EXPECT_EQ(posted[0].window, W(3));
+    EXPECT_EQ(posted[0].wParam, cmd_marketsubscribe);
+    EXPECT_EQ(posted[0].lParam, 322);
+    posted.clear();
+    fan.Apply(Sub(7, "AUT+D", W(4), false, /*noImmediate=*/true));
+    EXPECT_TRUE(posted.empty()) << "byte 21 set: no cached slot";
+}
+
+TEST_F(FanOutTest, AnInstrumentThatLostItsSubscribersGoesOutBlank) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Item(0, 7, "AUT+D", W(1)));
+    fan.Apply(Sub(7, "AGT+D", W(1)));
+    fan.Apply(Item(0, 7, "AGT+D", W(1)));
+    fan.Apply(Sub(7, "AGT+D", W(1)));   // back within the 100 ms: its item stays
+    fan.FlushIfDue(true);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto items = Items(sent[0]);
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_TRUE(Blank(items[0])) << "AUT+D lost its only subscriber";
+    EXPECT_EQ(items[1].action, 0);
+    EXPECT_STREQ(items[1].code, "AUT+D");
+    EXPECT_FALSE(Blank(items[2]));
+    EXPECT_EQ(items[4].action, 1);
+    EXPECT_STREQ(items[4].code, "AGT+D");
+}
+
+TEST_F(FanOutTest, DeadWindowsAreDroppedAndAnUnwantedInstrumentIsUnsubscribed) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Sub(7, "AUT+D", W(2)));
+    fan.FlushIfDue(true);
+    sent.clear();
+    dead.insert(W(1));
+    fan.Apply(Version(7, "AUT+D", 1, 10));
+    EXPECT_EQ(fan.subscribers("7_AUT+D"), 1u);
+    dead.insert(W(2));
+    fan.Apply(Version(7, "AUT+D", 2, 11));
+    EXPECT_EQ(fan.subscribers("7_AUT+D"), 0u);
+    EXPECT_EQ(fan.instruments(), 0u);
+    fan.Apply(Version(7, "XAGUSD", 1, 12));   // never subscribed here
+    fan.FlushIfDue(true);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto items = Items(sent[0]);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].action, 0);
+    EXPECT_STREQ(items[0].code, "AUT+D");
+    EXPECT_EQ(items[1].action, 0);
+    EXPECT_STREQ(items[1].code, "XAGUSD");
+}
+
+TEST_F(FanOutTest, OnlyWindowsOfThisProcessGetSlots) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    foreign.insert(W(7));
+    fan.Apply(Sub(7, "AUT+D", W(7)));
+    EXPECT_EQ(fan.subscribers("7_AUT+D"), 0u) << "never taken in";
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Version(7, "AUT+D", 1, 10));
+    ASSERT_EQ(posted.size(), 1u);
+    // The handle comes to name another process's window: noticed within a second, then dropped.
+    foreign.insert(W(1));
+    now += kOwnerCheckMs;
+    fan.Apply(Version(7, "AUT+D", 2, 11));
+    EXPECT_EQ(posted.size(), 1u);
+    EXPECT_EQ(fan.subscribers("7_AUT+D"), 0u);
+}
+
+TEST_F(FanOutTest, AFullBatchGoesOutAtOnce) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    for (int i = 0; i < (int)kBatchCapacity + 3; ++i) {
+        char code[16];
+        snprintf(code, sizeof code, "%06d", i);
+        fan.Apply(Sub(0, code, W(1)));
+    }
+    ASSERT_EQ(sent.size(), 1u) << "sent when the 5,001st item came, before its 100 ms";
+    EXPECT_EQ(Items(sent[0]).size(), kBatchCapacity);
+    EXPECT_EQ(fan.batchSize(), 3u);
+    now += kBatchWindowMs;
+    fan.FlushIfDue();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Items(sent[1]).size(), 3u);
+}
+
+TEST_F(FanOutTest, MinuteBatchesLeaveTheLastByteBehind) {
+    SubscriptionFanOut fan(kMinuteFanOut, kMainFrame, Env());
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Sub(7, "AGT+D", W(1)));
+    fan.FlushIfDue(true);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, cmd_minutesubscribe);
+    EXPECT_EQ(sent[0].payload[0], '\0');
+    EXPECT_EQ(sent[0].payload.size(), 1 + 31u * 2 + 4 - 1);
+    EXPECT_EQ(Items(sent[0], false).size(), 2u);
+    fan.Apply(Version(7, "AUT+D", 3, 77, true));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wParam, cmd_minutesubscribe);
+    fan.Apply(Version(7, "AUT+D", 4, 78));
+    EXPECT_EQ(posted.back().wParam, cmd_publishminute);
+}
+
+// The market-wide actions on a registry holding two instruments of market 7 (one with a serial
+// subscriber) and one of market 0, with a waiting batch.
+TEST_F(FanOutTest, MarketWideActions) {
+    struct Case {
+        uint8_t action;
+        bool sentAtOnce;          // the batch after the action went out at once
+        uint8_t itemAction;       // what each market-7 instrument became in the batch
+        int32_t itemVersion;      // its version there
+        int32_t serialVersion;    // the serial request's version (0: none sent)
+    } cases[] = {
+        {2, false, 1, 8, 9},
+        {3, true, 0, 8, 0},
+        {4, true, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+        fan.Apply(Sub(7, "AUT+D", W(1), /*serial=*/true));
+        fan.Apply(Sub(7, "AGT+D", W(2)));
+        fan.Apply(Sub(0, "600000", W(2)));
+        fan.FlushIfDue(true);
+        fan.Apply(Version(7, "AUT+D", 8, 100));
+        fan.Apply(Version(7, "AGT+D", 8, 101));
+        fan.Apply(Sub(7, "XAGUSD", W(3)));   // waiting in the batch
+        fan.Apply(Sub(0, "600001", W(3)));
+        sent.clear();
+
+        fan.Apply(Item(c.action, 7, ""));
+        ASSERT_GE(sent.size(), 1u) << (int)c.action;
+        const auto flushed = Items(sent[0]);
+        ASSERT_EQ(flushed.size(), 1u) << "the waiting batch went out without market 7's subscriptions";
+        EXPECT_STREQ(flushed[0].code, "600001");
+
+        std::vector<Sent> serials, batches;
+        for (size_t i = 1; i < sent.size(); ++i) (sent[i].command == cmd_marketserial ? serials : batches).push_back(sent[i]);
+        if (!c.sentAtOnce) {
+            EXPECT_TRUE(batches.empty()) << (int)c.action;
+            now += kBatchWindowMs;
+            fan.FlushIfDue();
+            for (size_t i = 1; i < sent.size(); ++i)
+                if (sent[i].command == cmd_marketsubscribe) batches.push_back(sent[i]);
+        }
+        ASSERT_EQ(batches.size(), 1u) << (int)c.action;
+        const auto items = Items(batches[0]);
+        ASSERT_EQ(items.size(), 3u) << (int)c.action << ": AGT+D, AUT+D, XAGUSD in key order";
+        for (const tagSubscribeItem& item : items) {
+            EXPECT_EQ(item.market, 7);
+            EXPECT_EQ(item.action, c.itemAction) << (int)c.action;
+            EXPECT_EQ(item.kind, 0) << "the serial flag is not sent";
+        }
+        EXPECT_EQ(items[1].version, c.itemVersion) << (int)c.action;
+        if (c.serialVersion) {
+            ASSERT_EQ(serials.size(), 1u) << (int)c.action;
+            const std::string& p = serials[0].payload;
+            ASSERT_EQ(p.size(), 224u);
+            EXPECT_EQ(p[0], 7);
+            EXPECT_STREQ(p.c_str() + 1, "AUT+D");
+            int32_t version, count;
+            uint32_t window;
+            memcpy(&version, &p[16], 4);
+            memcpy(&count, &p[20], 4);
+            memcpy(&window, &p[24], 4);
+            EXPECT_EQ(version, c.serialVersion);
+            EXPECT_EQ(count, 1);
+            EXPECT_EQ(window, HwndToWire(W(1)));
+        } else {
+            EXPECT_TRUE(serials.empty()) << (int)c.action;
+        }
+        EXPECT_EQ(fan.subscribers("7_AUT+D"), 1u) << "subscribers stay";
+    }
+}
+
+TEST_F(FanOutTest, ASerialRequestNamesAtMost50Windows) {
+    for (const FanOutKind* kind : {&kTickFanOut, &kMinuteFanOut}) {
+        sent.clear();
+        SubscriptionFanOut fan(*kind, kMainFrame, Env());
+        for (int w = 1; w <= 60; ++w) fan.Apply(Sub(7, "AUT+D", W(w), /*serial=*/true));
+        fan.FlushIfDue(true);
+        sent.clear();
+        fan.Apply(Item(2, 7, ""));
+        ASSERT_EQ(sent.size(), 1u);
+        const std::string& p = sent[0].payload;
+        const size_t countAt = kind->tick ? 20 : 22;
+        EXPECT_EQ(sent[0].command, kind->serialCommand);
+        ASSERT_EQ(p.size(), countAt + 4 + 200);
+        int32_t count;
+        memcpy(&count, &p[countAt], 4);
+        EXPECT_EQ(count, kSerialWindowLimit);
+        uint32_t last;
+        memcpy(&last, &p[countAt + 4 + 4 * 49], 4);
+        EXPECT_NE(last, 0u);
+    }
+}

@@ -1,0 +1,379 @@
+// The live session with its real threads, against quotesim in-process over a real connection:
+// a logged-in terminal whose main frame is a recorder window that hands its frames to the
+// session, and windows that subscribe instruments and receive ring slots.
+#include "quorsocketcomm.h"   // WinSock 2 before <windows.h>
+#include "quotesim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CacheFile.h"
+#include "CodeListCache.h"
+#include "LiveSession.h"
+#include "LiveSubscriptions.h"
+#include "LoginWorker.h"
+#include "ReferenceCaches.h"
+#include "ServerExchange.h"
+#include "SessionState.h"
+#include "VersionCache.h"
+#include "live_fixture.h"
+#include "login_attempt.h"
+#include "quorcommondata.h"
+#include "shell_home.h"
+#include "testkit.h"
+
+namespace {
+
+struct WinSock {
+    WinSock() {
+        WSADATA d;
+        WSAStartup(MAKEWORD(2, 2), &d);
+    }
+    ~WinSock() { WSACleanup(); }
+};
+
+// Subscription items of the server's received batches for one key.
+int ItemsFor(const std::vector<quotesim::Frame>& frames, uint32_t command, int market, const char* code, uint8_t action) {
+    int n = 0;
+    for (const quotesim::Frame& f : frames) {
+        if (f.header.command != command) continue;
+        const size_t head = command == cmd_minutesubscribe ? 5 : 4;
+        for (size_t off = head; off + 31 <= f.payload.size() + (head == 5 ? 1 : 0); off += 31) {
+            tagSubscribeItem item = {};
+            memcpy(&item, f.payload.data() + off, std::min<size_t>(31, f.payload.size() - off));
+            if (item.market == market && strcmp(item.code, code) == 0 && item.action == action) ++n;
+        }
+    }
+    return n;
+}
+
+std::vector<LPARAM> Slots(const testkit::RecorderWindow& w, UINT message, WPARAM command) {
+    std::vector<LPARAM> out;
+    for (const auto& m : w.messages())
+        if (m.msg == message && m.wParam == command) out.push_back(m.lParam);
+    return out;
+}
+
+class LiveSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetQuoteStore();
+        _systemVersion = (long)quotesim::kProgramVersion;
+        _updateVersion = (long)quotesim::kUpdaterVersion;
+        _cacheVersion = (long)quotesim::kDataVersion;
+        ASSERT_TRUE(server.Start());
+        static const quorSocketTestHooks hooks = {nullptr, 20, nullptr, nullptr};
+        quorSocketSetTestHooks(&hooks);
+        ASSERT_TRUE(LogIn());
+        baselineBlocks = LiveBlocks();
+        frame = std::make_unique<testkit::RecorderWindow>();
+        frame->onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) -> LRESULT {
+            if (msg == WM_SOCKET_DATA) {
+                *handled = true;
+                return session.onServerResponse(wParam, lParam);
+            }
+            if (msg == WM_RELOGIN_REPLY) {
+                *handled = true;
+                session.onReloginReply(lParam);
+                char* reply = reinterpret_cast<char*>(lParam);
+                if (quor_memory_size(reply) >= 0) quor_memory_release(reply);   // a block the frame owns
+                return 0;
+            }
+            return 0;
+        };
+        quorMainFrameSocketComm(frame->hwnd());
+        quorMainFrameDataCache(frame->hwnd());
+        ASSERT_TRUE(session.startWorkerThreads(frame->hwnd()));
+        ASSERT_EQ(quorSocketInit(&_mySocket), 1);
+    }
+    void TearDown() override {
+        quorSocketExit();
+        session.stopWorkerThreads();
+        testkit::PumpPending();
+        quorMainFrameSocketComm(nullptr);
+        quorMainFrameDataCache(nullptr);
+        _mySocket.close();
+        quorSocketSetTestHooks(nullptr);
+        server.Stop();
+    }
+    bool LogIn() {
+        QuietHost host;
+        LoginProgress progress;
+        quor::unique_event cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        buildLoginRequest(_mySocket.m_login, kVisitorUser, kVisitorPassword);
+        tagNetConnInfo info = {};
+        strcpy(info.host, "127.0.0.1");
+        info.port = server.port();
+        SocketExchange exchange(_mySocket, nullptr);
+        LoginJob job;
+        job.host = &host;
+        job.progress = &progress;
+        job.cancelEvent = cancel.get();
+        job.request = _mySocket.m_login;
+        job.server = &exchange;
+        job.connect = [&] { return _mySocket.connect_server(&info) != 0; };
+        loginSessionRoutine(job);
+        return progress.Succeeded();
+    }
+    // Blocks of the memory library in use, less the connection's own two buffers.
+    static long LiveBlocks() {
+        return quor_memory_live_blocks() - (_mySocket.m_zip.m_buf ? 1 : 0) - (_mySocket.m_recv.m_buf ? 1 : 0);
+    }
+    // Moves the market on until every window has had an update of its instrument.
+    bool PublishUntil(const std::vector<testkit::RecorderWindow*>& windows, WPARAM command, size_t count = 1) {
+        for (int step = 0; step < 400; ++step) {
+            bool all = true;
+            for (auto* w : windows) all = all && Slots(*w, WM_SOCKET_DATA, command).size() >= count;
+            if (all) return true;
+            server.PublishStep(50);
+            testkit::PumpUntil([] { return false; }, 5);
+        }
+        return false;
+    }
+    bool WaitForTicks(const std::set<std::string>& keys, DWORD timeoutMs = 5000) {
+        return testkit::PumpUntil(
+            [&] {
+                const auto held = server.TickSubscriptions();
+                return std::includes(held.begin(), held.end(), keys.begin(), keys.end());
+            },
+            timeoutMs);
+    }
+
+    WinSock winsock;
+    ShellHome home;
+    quotesim::Server server;
+    LiveSession session;
+    std::unique_ptr<testkit::RecorderWindow> frame;
+    long baselineBlocks = 0;
+};
+
+}  // namespace
+
+TEST_F(LiveSessionTest, TwoWindowsOneServerItemAndTicksToBoth) {
+    testkit::RecorderWindow a, b;
+    liveSubscribeTick(a.hwnd(), 7, "AUT+D");
+    liveSubscribeTick(b.hwnd(), 7, "AUT+D");
+    liveSubscribeTick(frame->hwnd(), 7, "AGT+D");
+    ASSERT_TRUE(WaitForTicks({"7_AUT+D", "7_AGT+D"}));
+    EXPECT_EQ(ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 1), 1) << "one server item for two windows";
+
+    // The full snapshot of the answer reaches both windows and the main frame (under its own message).
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        return !Slots(a, WM_SOCKET_DATA, cmd_marketsubscribe).empty() && !Slots(b, WM_SOCKET_DATA, cmd_marketsubscribe).empty() &&
+               !Slots(*frame, WM_SUBSCRIBE_DATA_MAINFRAME, cmd_marketsubscribe).empty();
+    }));
+    tagMARKETDATABase ringed;
+    int market = -1, position = -1;
+    ASSERT_TRUE(readTickSlot(Slots(a, WM_SOCKET_DATA, cmd_marketsubscribe)[0], ringed, &market, &position));
+    tagStockBaseIndex stock;
+    ASSERT_EQ(_dataQuote->GetIndexAnsi(7, "AUT+D", stock), 1);
+    EXPECT_EQ(market, 7);
+    EXPECT_EQ(position, stock.listPos);
+
+    // Pushed ticks follow, to both.
+    ASSERT_TRUE(PublishUntil({&a, &b}, cmd_publishmarket));
+    const LPARAM last = Slots(a, WM_SOCKET_DATA, cmd_publishmarket).back();
+    ASSERT_TRUE(readTickSlot(last, ringed, &market, &position));
+    EXPECT_EQ(position, stock.listPos);
+    EXPECT_GT(ringed.version, 0);
+
+    // The last window's unsubscription reaches the server; the first one's does not.
+    liveUnsubscribeTick(a.hwnd(), 7, "AUT+D");
+    testkit::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(server.TickSubscriptions().count("7_AUT+D"), 1u);
+    liveUnsubscribeTick(b.hwnd(), 7, "AUT+D");
+    EXPECT_TRUE(testkit::PumpUntil([&] { return server.TickSubscriptions().count("7_AUT+D") == 0; }));
+}
+
+TEST_F(LiveSessionTest, MinutesReachTheirSubscriber) {
+    testkit::RecorderWindow w;
+    liveSubscribeMinute(w.hwnd(), 7, "AUT+D");
+    ASSERT_TRUE(testkit::PumpUntil([&] { return server.MinuteSubscriptions().count("7_AUT+D") == 1; }));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return !Slots(w, WM_SOCKET_DATA, cmd_minutesubscribe).empty(); }));
+    ASSERT_TRUE(PublishUntil({&w}, cmd_publishminute));
+    tagMinuteDataBase bar;
+    int market = -1;
+    ASSERT_TRUE(readMinuteSlot(Slots(w, WM_SOCKET_DATA, cmd_publishminute).back(), bar, &market));
+    EXPECT_EQ(market, 7);
+    EXPECT_GT(bar.close, 0);
+}
+
+// A pushed answer item of length 0 (an instrument without data) reaches the subscriber as slot 0.
+TEST_F(LiveSessionTest, AnEmptyItemIsAnnouncedWithSlotZero) {
+    testkit::RecorderWindow w;
+    liveSubscribeTick(w.hwnd(), 7, "AUT+D");
+    ASSERT_TRUE(WaitForTicks({"7_AUT+D"}));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return !Slots(w, WM_SOCKET_DATA, cmd_marketsubscribe).empty(); }));
+    tagStockBaseIndex stock;
+    ASSERT_EQ(_dataQuote->GetIndexAnsi(7, "AUT+D", stock), 1);
+    ASSERT_TRUE(server.Push(cmd_marketsubscribe, live::Payload(true, live::EmptyItem(7, stock.listPos))));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return Slots(w, WM_SOCKET_DATA, cmd_marketsubscribe).size() == 2; }));
+    EXPECT_EQ(Slots(w, WM_SOCKET_DATA, cmd_marketsubscribe)[1], 0);
+}
+
+// Two changed markets are set up again one after the other: the second only after the first's
+// code list came back and the keep-alive that follows it.
+TEST_F(LiveSessionTest, OneMarketReloadPerKeepAlive) {
+    testkit::RecorderWindow w;
+    liveSubscribeTick(w.hwnd(), 7, "AUT+D");
+    ASSERT_TRUE(WaitForTicks({"7_AUT+D"}));
+    const size_t lists = server.CountReceived(cmd_codelist);
+    const size_t before = server.Received().size();
+    server.ChangeMarketVersion(7);
+    server.ChangeMarketVersion(8);
+    uint32_t newVersion7 = 0;
+    uint32_t zero = 0;
+    quorSocketRequest(nullptr, cmd_activeping, &zero, 4, 0);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return session.reloadingMarket() == 7 || server.CountReceived(cmd_codelist) > lists; }));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return server.CountReceived(cmd_codelist) == lists + 2 && session.reloadingMarket() == -1; }, 10000));
+    std::vector<int> reloaded;
+    for (const quotesim::Frame& f : server.Received())
+        if (f.header.command == cmd_codelist && f.payload.size() == 5) reloaded.push_back((uint8_t)f.payload[0]);
+    ASSERT_GE(reloaded.size(), 2u);
+    EXPECT_EQ(reloaded[reloaded.size() - 2], 7);
+    EXPECT_EQ(reloaded.back(), 8);
+    // Each reload went between two keep-alives: the requests alternate.
+    std::vector<uint32_t> order;
+    const auto frames = server.Received();
+    for (size_t i = before; i < frames.size(); ++i)
+        if (frames[i].header.command == cmd_codelist || frames[i].header.command == cmd_activeping)
+            order.push_back(frames[i].header.command);
+    auto firstList = std::find(order.begin(), order.end(), cmd_codelist);
+    for (auto it = firstList; it != order.end() && std::next(it) != order.end(); ++it) {
+        if (*it == cmd_codelist) {
+            EXPECT_EQ(*std::next(it), cmd_activeping);
+        }
+    }
+    newVersion7 = _dataQuote->GetLastMarketVersion(7);
+    EXPECT_EQ(newVersion7, live::kTradeDate * 100u + 1) << "the store holds the new version";
+    EXPECT_EQ(ReadU32(g_loginReply.data() + 8 + 4 * 7), newVersion7);
+
+    // The market's instruments were subscribed again (action 4) and still tick.
+    // (The fan-out may take its queue after both reloads are through.)
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        return ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 0) >= 1 &&
+               ItemsFor(server.Received(), cmd_marketsubscribe, 7, "AUT+D", 1) >= 2;
+    })) << "reset told the server, and the reload subscribed again";
+    ASSERT_TRUE(WaitForTicks({"7_AUT+D"}));
+    w.Clear();
+    EXPECT_TRUE(PublishUntil({&w}, cmd_publishmarket));
+
+    // The cache file still holds together, with the rebuilt market's list.
+    std::vector<CachedSection> sections;
+    const std::string file = home.Read(L"cache\\codelist.cache");
+    ASSERT_TRUE(ParseCodeListCache(file, sections));
+    ASSERT_GT(sections.size(), 8u);
+    EXPECT_EQ((int)sections[7].count, _dataQuote->GetStockNumByIndex(7));
+}
+
+// A reload of market 0 refreshes the seeds, which arrive in several chunks: the file is written
+// once, after the last.
+TEST_F(LiveSessionTest, SeedChunksAreWrittenOnceAfterTheLast) {
+    ASSERT_TRUE(home.Write(L"cache\\stockseed.cache", std::string(4, '\0')));   // nothing held: all of it comes
+    server.SetChunkRecords(200);
+    server.ChangeMarketVersion(0);
+    uint32_t zero = 0;
+    quorSocketRequest(nullptr, cmd_activeping, &zero, 4, 0);
+    auto statuses = [&](const std::wstring& text) {
+        int n = 0;
+        for (const auto& m : frame->messages()) {
+            if (m.msg != WM_STATUS_TEXT || m.wParam != QUOR_STATUS_COMMON_DATA || !_commonData) continue;
+            std::wstring title, shown;
+            unsigned long id;
+            if (_commonData->GetStatusSlot((int)m.lParam, title, shown, id) && shown == text) ++n;
+        }
+        return n;
+    };
+    const bool ended = testkit::PumpUntil([&] { return statuses(L"复权因子初始化结束:成功") >= 1; }, 15000);
+    if (!ended) {
+        for (const auto& m : frame->messages()) {
+            if (m.msg != WM_STATUS_TEXT) continue;
+            std::wstring title, shown;
+            unsigned long id = 0;
+            if (_commonData) _commonData->GetStatusSlot((int)m.lParam, title, shown, id);
+            ADD_FAILURE() << std::hex << m.wParam << " " << testing::PrintToString(shown);
+        }
+        ADD_FAILURE() << "seed requests " << server.CountReceived(cmd_stockseed) << " common " << (void*)_commonData;
+    }
+    ASSERT_TRUE(ended);
+    testkit::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(statuses(L"复权因子初始化结束:成功"), 1);
+    EXPECT_GT(statuses(L"复权因子初始化开始"), 1) << "several chunks";
+    const std::string file = home.Read(L"cache\\stockseed.cache");
+    ASSERT_GT(file.size(), 4u + 39 * 200);
+    EXPECT_EQ((file.size() - 4) % 39, 0u);
+    EXPECT_NE(ReadU32(file.data()), 0u) << "the server's version";
+    EXPECT_FALSE(g_seedAccumulator.allocated());
+}
+
+// Connection dropped, automatic re-login, subscriptions back at the server: every time.
+TEST_F(LiveSessionTest, SubscriptionsComeBackAfterEveryReLogin) {
+    testkit::RecorderWindow a, b;
+    liveSubscribeTick(a.hwnd(), 7, "AUT+D");
+    liveSubscribeTick(b.hwnd(), 7, "AGT+D");
+    liveSubscribeTick(b.hwnd(), 0, "600000");
+    liveSubscribeMinute(a.hwnd(), 7, "AUT+D");
+    const std::set<std::string> keys = {"7_AUT+D", "7_AGT+D", "0_600000"};
+    ASSERT_TRUE(WaitForTicks(keys));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return server.MinuteSubscriptions().count("7_AUT+D") == 1; }));
+    int restored = 0;
+    const int rounds = 100;
+    for (int round = 0; round < rounds; ++round) {
+        const size_t relogins = frame->Count(WM_RELOGIN_REPLY);
+        const int sessions = server.AcceptedSessions();
+        server.DropConnections();
+        if (!testkit::PumpUntil([&] { return frame->Count(WM_RELOGIN_REPLY) > relogins && server.AcceptedSessions() > sessions; }, 10000))
+            continue;
+        // The new session (the latest accepted) is asked for every instrument again.
+        const int newest = server.AcceptedSessions();
+        auto askedAgain = [&] {
+            std::vector<quotesim::Frame> frames;
+            for (quotesim::Frame& f : server.Received())
+                if (f.session == newest) frames.push_back(std::move(f));
+            return ItemsFor(frames, cmd_marketsubscribe, 7, "AUT+D", 1) == 1 &&
+                   ItemsFor(frames, cmd_marketsubscribe, 7, "AGT+D", 1) == 1 &&
+                   ItemsFor(frames, cmd_marketsubscribe, 0, "600000", 1) == 1 &&
+                   ItemsFor(frames, cmd_minutesubscribe, 7, "AUT+D", 1) == 1;
+        };
+        if (testkit::PumpUntil(askedAgain) && WaitForTicks(keys)) {
+            ++restored;
+            continue;
+        }
+        std::vector<quotesim::Frame> frames;
+        for (quotesim::Frame& f : server.Received())
+            if (f.session == newest) frames.push_back(std::move(f));
+        ADD_FAILURE() << "round " << round << ": session " << newest << " of " << server.AcceptedSessions()
+                      << ", re-logins " << frame->Count(WM_RELOGIN_REPLY) - relogins << ", items "
+                      << ItemsFor(frames, cmd_marketsubscribe, 7, "AUT+D", 1) << ItemsFor(frames, cmd_marketsubscribe, 7, "AGT+D", 1)
+                      << ItemsFor(frames, cmd_marketsubscribe, 0, "600000", 1) << ItemsFor(frames, cmd_minutesubscribe, 7, "AUT+D", 1)
+                      << ", frames " << frames.size();
+    }
+    EXPECT_EQ(restored, rounds);
+}
+
+// The server ends the session (logged in elsewhere): the threads stop, every block that came in
+// is released and no node is left behind.
+TEST_F(LiveSessionTest, AKickedSessionEndsCleanly) {
+    testkit::RecorderWindow w;
+    liveSubscribeTick(w.hwnd(), 7, "AUT+D");
+    liveSubscribeMinute(w.hwnd(), 7, "AGT+D");
+    ASSERT_TRUE(WaitForTicks({"7_AUT+D"}));
+    ASSERT_TRUE(PublishUntil({&w}, cmd_publishmarket, 3));
+    // Frames that are not for the main frame's dispatcher are released as well.
+    server.Push(0x20099, "unknown");
+    server.Push(cmd_activeping, "short");
+    ASSERT_EQ(server.Kick(), 1);
+    ASSERT_TRUE(quorSocketThreadEnded(5000));
+    EXPECT_EQ(_mySocket.m_kicked, 1);
+    session.stopWorkerThreads();
+    testkit::PumpPending();
+    EXPECT_EQ(session.queuedNodes(), 0u);
+    EXPECT_FALSE(session.running());
+    EXPECT_EQ(LiveBlocks(), baselineBlocks) << "every frame block and work node released";
+}

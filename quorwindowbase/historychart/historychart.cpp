@@ -1,0 +1,173 @@
+// corvaneHistoryChart: the module object, its messages and its repaints.
+#include "quorsocketcomm.h"   // WinSock before <windows.h>
+
+#include <cstring>
+
+#include "corvaneHistoryChart.h"
+#include "quorcommands.h"
+#include "quordatacache.h"
+#include "quormemoryfactory.h"
+#include "quormessages.h"
+#include "quorChartDrawing.h"
+
+using namespace historychart;
+
+corvaneHistoryChart::corvaneHistoryChart()
+    : dailySource(kBarCapacity),
+      dailyShown(kBarCapacity),
+      minuteSource(kBarCapacity),
+      minuteShown(kBarCapacity),
+      oneDay_(kDaySlots) {
+    current = new tagStockBaseIndex{};
+    ResetColor(0, 0);
+}
+
+corvaneHistoryChart::~corvaneHistoryChart() {
+    if (current && current->code[0]) WriteOverlayStock();
+    overlays.clear();
+    delete current;
+    current = nullptr;
+}
+
+void corvaneHistoryChart::OnShowWindow(int show) {
+    if (!show) {
+        intervalStart = intervalEnd = -1;
+        if (statsWnd) ::ShowWindow(statsWnd, SW_HIDE);
+        return;
+    }
+    // A chart that left its instrument while hidden shows it again.
+    if (stopped_ && current && current->code[0])
+        ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 2);
+    if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_CHART_PERIOD_CHANGED, (WPARAM)periodValue, 0);
+}
+
+LRESULT corvaneHistoryChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SOCKET_DATA:
+        switch (wParam) {
+        case cmd_historydata:
+            OnHistoryAnswer(reinterpret_cast<char*>(lParam));
+            return 0;
+        case cmd_period_minutedata:
+            OnPeriodMinuteAnswer(reinterpret_cast<char*>(lParam));
+            return 0;
+        case cmd_marketsubscribe:
+        case cmd_publishmarket:
+            OnTick(lParam);
+            return 0;
+        default: {
+            // An answer this chart does not read is still its to release.
+            char* block = reinterpret_cast<char*>(lParam);
+            if (block) quor_memory_release(block);
+            return 0;
+        }
+        }
+    case WM_SHOW_STOCK:
+        if (wParam) ShowInstrument(*reinterpret_cast<const tagStockBaseIndex*>(wParam), (int)lParam);
+        return 0;
+    case WM_UPDATE_STK_INDEX:
+        if (current && current->code[0]) {
+            OnUpdateStkIndex();
+            ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 2);
+        }
+        return 0;
+    case WM_OVERLAY_ADD: {
+        tagStockBaseIndex* record = reinterpret_cast<tagStockBaseIndex*>(wParam);
+        if (record && OverlayStock(*record) == 0) {
+            QuerySubscribeHQTick(record, 1);
+            if (minutePeriod) {
+                const int from = EarliestMinuteDay(*current) ? EarliestMinuteDay(*current) : tradeDate;
+                WalkMinuteDays(*record, (long)LastTradeDate(StockMarket(*record)));
+                if (from > 0 && pendingMinute_ == 0) insert_local_minutedata(record, from, 1, nullptr);
+            } else if (!IsCurrent(*record)) {
+                GetHistoryData(record);
+            }
+            ResetData(1, 1);
+            WriteOverlayStock();
+        }
+        delete record;
+        return 0;
+    }
+    case WM_OVERLAY_REMOVE: {
+        tagStockBaseIndex* record = reinterpret_cast<tagStockBaseIndex*>(wParam);
+        if (record) {
+            del_overlay_stock_one(record);
+            ResetData(0, 1);
+            WriteOverlayStock();
+        }
+        delete record;
+        return 0;
+    }
+    case UWM_PANE_MOUSEMOVE:
+        return OnPaneMouseMove(PaneIndex(reinterpret_cast<HWND>(wParam)), lParam);
+    case UWM_PANE_CLICK:
+        return OnPaneClick(reinterpret_cast<HWND>(wParam), lParam);
+    case UWM_PANE_LBUTTONUP:
+        return OnPaneButtonUp();
+    case UWM_PANE_RBUTTONDOWN:
+        OnRButtonDown(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    case UWM_PANE_KEY:
+    case WM_KEY_FORWARD:
+        return OnKey(wParam);
+    case UWM_PANE_PAINTED: {
+        const int pane = PaneIndex(reinterpret_cast<HWND>(wParam));
+        if (pane >= 0) paneDrawn[pane] = 0;
+        DrawAllCorssCursor();
+        return 0;
+    }
+    case UWM_PANE_AFTERDRAW: {
+        const int pane = PaneIndex(reinterpret_cast<HWND>(wParam));
+        if (pane >= 0 && current && current->code[0])
+            DrawFormulaInfo(reinterpret_cast<HDC>(lParam), pane, paneFormula[pane], pane == 0, cursorPoint[pane]);
+        return 0;
+    }
+    case UWM_OVERLAY_LINE_HOVER:
+        hoveredOverlay = (int)lParam + 1;
+        return 0;
+    case UWM_DRAW_SELECT:
+        selectedDrawing = (int)wParam;
+        return 0;
+    case WM_DRAW_TOOL_COMMAND:
+        ::PostMessageW(hwnd, WM_COMMAND, kCmdDrawingDeleteAll, 0);
+        return 0;
+    case WM_CLEAR_DRAWINGS:
+        for (int i = 0; i < paneCount; ++i)
+            if (quorChartDrawing* d = quorChartDrawing::Of(&panes[i])) d->DrawGDI_RemoveAll();
+        writePanitConfig();
+        ResetData(0, 1);
+        return 0;
+    case UWM_DRAW_CHANGED:
+        writePanitConfig();
+        return 0;
+    case WM_INTERVAL_STATS_CLOSED:
+        panes[0].SetDragState(0, 0, 0, 0);
+        intervalStart = intervalEnd = -1;
+        DrawAllChart(1);
+        return 0;
+    case WM_SET_VIEW_RANGE:
+        firstVisible = (int)wParam;
+        zoomLevel = std::max(0, std::min((int)lParam, kChartZoomRows - 1));
+        for (int i = 0; i < paneCount; ++i) visibleCapacity = VisibleCapacityOf(i);
+        ResetData(0, 1);
+        return 0;
+    case WM_KINFO_SHOW:
+        if (wParam == 0) {
+            panes[0].HideKInfo();
+        } else if (crossOn && cursorBar >= 0 && shownCount > 0) {
+            const int bar = std::min(firstVisible + cursorBar, shownCount - 1);
+            panes[0].UpdateKInfo(bar, TooltipText(bar, -1).c_str());
+            DrawAllChart(1);
+        }
+        return 0;
+    case UWM_PANE_VALUE_QUERY:
+        if (wParam) {
+            double* position = reinterpret_cast<double*>(wParam);
+            if (*position < 0) *position = 0;
+            if (*position >= shownCount) *position = std::max(0, shownCount - 1);
+        }
+        return 0;
+    default:
+        return quorModuleWnd::OnMessage(msg, wParam, lParam);
+    }
+}

@@ -1,0 +1,898 @@
+// corvaneHistoryChart, data side: daily files and answers, today's bar, minute days and their
+// answers, shown bars, overlays, drawings and live pushes.
+#include "quorsocketcomm.h"   // WinSock before <windows.h>
+
+#include <cstring>
+
+#include "corvaneHistoryChart.h"
+#include "minutedata.h"
+#include "minutefiles.h"
+#include "quorChartDrawing.h"
+#include "quorcharttitle.h"
+#include "quorcommands.h"
+#include "quordatacache.h"
+#include "quorfinancedata.h"
+#include "quormathbase.h"
+#include "quormemoryfactory.h"
+#include "quormessages.h"
+
+using namespace historychart;
+
+namespace {
+
+
+bool SameInstrument(const tagStockBaseIndex& a, const tagStockBaseIndex& b) {
+    return StockMarket(a) == StockMarket(b) && strncmp(a.code, b.code, sizeof a.code) == 0;
+}
+
+const tagFuquanIndex* SeedsOf(const tagStockBaseIndex& stock) {
+    return _dataFinance ? _dataFinance->getStockSeed(StockMarket(stock), CodeOf(stock).c_str()) : nullptr;
+}
+
+int HhmmssToSeconds(long hhmmss) { return (int)(hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100); }
+
+}  // namespace
+
+// ---- small helpers -----------------------------------------------------------------------------------
+
+long corvaneHistoryChart::LastTradeDate(int market) const {
+    return _dataQuote ? (long)_dataQuote->GetLastTradeDate(market) : 0;
+}
+
+bool corvaneHistoryChart::IsCurrent(const tagStockBaseIndex& stock) const {
+    return current && current->code[0] && SameInstrument(stock, *current);
+}
+
+corvaneHistoryChart::Overlay* corvaneHistoryChart::FindOverlay(const std::string& stockKey) {
+    for (auto& [seq, ov] : overlays)
+        if (_stricmp(StockKey(ov.index.record).c_str(), stockKey.c_str()) == 0) return &ov;
+    return nullptr;
+}
+
+corvaneHistoryChart::Overlay* corvaneHistoryChart::FindOverlay(const tagStockBaseIndex& stock) {
+    return FindOverlay(StockKey(stock));
+}
+
+int corvaneHistoryChart::complete(const std::string& key) const {
+    auto it = complete_.find(key);
+    return it == complete_.end() ? -1 : it->second;
+}
+
+int corvaneHistoryChart::getPreTradeDate(int market, long date) {
+    if (!_dataQuote) return -1;
+    long out = date;
+    _dataQuote->GetPreTradeDate(market, date, out, 1);
+    return out == date ? -1 : (int)out;
+}
+
+int corvaneHistoryChart::getNextTradeDate(int market, long date) {
+    if (!_dataQuote) return -1;
+    long out = date;
+    _dataQuote->GetNextTradeDate(market, date, out, 1);
+    return out == date ? -1 : (int)out;
+}
+
+bool corvaneHistoryChart::OwnAnswer(int market, const char* code, tagStockBaseIndex* record) const {
+    return _dataQuote && _dataQuote->GetIndexAnsi(market, code, *record) == 1 &&
+           IsSelfReciveData(StockKey(*record).c_str());
+}
+
+bool corvaneHistoryChart::IsSelfReciveData(const char* key) const {
+    if (!key || !current || !current->code[0]) return false;
+    if (_stricmp(key, StockKey(*current).c_str()) == 0) return true;
+    for (const auto& [seq, ov] : overlays)
+        if (_stricmp(key, StockKey(ov.index.record).c_str()) == 0) return true;
+    return false;
+}
+
+void corvaneHistoryChart::ApplyPeriodIndex(int index) {
+    if (!ValidPeriodIndex(index)) index = 0;
+    periodIndex = index;
+    periodValue = PeriodValue(index);
+    minutePeriod = IsMinutePeriod(periodValue) ? 1 : 0;
+    minutesPerBar = MinutesPerBar(periodValue);
+}
+
+// ---- daily history -------------------------------------------------------------------------------------
+
+int corvaneHistoryChart::get_today_historyData(tagHistoryData* out, const tagStockBaseIndex& stock) {
+    if (!out) return 0;
+    *out = tagHistoryData{};
+    if (!_dataQuote) return 0;
+    const int market = StockMarket(stock);
+    tagMARKETDATABase snapshot{};
+    if (_dataQuote->GetMarketSnapShotByIndex(market, stock.listPos, snapshot) != 1) return 0;
+    return TodayBar(snapshot, stock, get_first_tradetime_from_market(market), (int32_t)LastTradeDate(market), out) ? 1
+                                                                                                                    : 0;
+}
+
+void corvaneHistoryChart::UpdateTodayBar(const tagStockBaseIndex& stock, tagHistoryData* bars, int& count) {
+    tagHistoryData today;
+    if (!bars || !get_today_historyData(&today, stock) || today.flag != 0) return;
+    if (count > 0 && bars[count - 1].date == today.date) {
+        bars[count - 1] = today;
+    } else if (count == 0 || bars[count - 1].date < today.date) {
+        AppendKeepNewest(bars, &count, kBarCapacity, &today, 1);
+    }
+}
+
+void corvaneHistoryChart::SendHistoryRequest(const tagStockBaseIndex& stock, int32_t firstDate) {
+    uint8_t request[kHistoryRequestBytes];
+    BuildHistoryRequest(StockMarket(stock), CodeOf(stock).c_str(), firstDate, request);
+    beginStatisticCommandRuntime(hwnd, cmd_historydata);
+    quorSocketRequest(hwnd, cmd_historydata, request, kHistoryRequestBytes, 0);
+}
+
+int corvaneHistoryChart::GetHistoryData(const tagStockBaseIndex* stock) {
+    if (!stock || stock->listPos == 0xFFFF || !current || !current->code[0]) return -1;
+    const int market = StockMarket(*stock);
+    const std::string key = StockKey(*stock);
+    const long last = LastTradeDate(market);
+    const int previous = getPreTradeDate(market, last);
+    Overlay* ov = FindOverlay(*stock);
+    if (!ov && !IsCurrent(*stock)) return 0;
+    if (ov && ov->daily.empty()) return 1;
+    tagHistoryData* target = ov ? ov->daily.data() : dailySource.data();
+    if (!target) return -1;
+    if (ov) ov->daily.Zero();
+    else dailySource.Zero();
+    // One place stays free for today's bar.
+    const DailyLoad load = ReadDailyFile(DailyFilePath(*stock, true), StockType(*stock), (int32_t)last, target,
+                                         kBarCapacity - 1);
+    int count = load.kept;
+    const int32_t fileLast = load.lastDate;
+    if (fileLast > 0 && previous > 0 && fileLast >= previous) {
+        complete_[key] = 1;
+        UpdateTodayBar(*stock, target, count);
+    }
+    if (ov) {
+        ov->index.barCount = count;
+        ov->index.firstDate = count > 0 ? target[0].date : 0;
+        ov->index.lastDate = count > 0 ? target[count - 1].date : 0;
+        ov->index.state = 0;
+    } else {
+        dailyCount = count;
+    }
+    const int next = fileLast > 0 ? getNextTradeDate(market, fileLast) : 0;
+    if (fileLast > 0 && (next == -1 || next > previous)) {
+        if (next == -1 || next >= last) complete_[key] = 1;
+        ResetData(1, 1);
+        return 0;
+    }
+    complete_[key] = 0;
+    SendHistoryRequest(*stock, next);
+    return -1;
+}
+
+int corvaneHistoryChart::OnRecvHistoryData(const char* block, size_t size, tagHistoryData* bars, int& count,
+                                           int overlayFlag) {
+    if (!block || !bars) return 0;
+    HistoryAnswer answer;
+    if (!ParseHistoryAnswer(block, size, &answer)) return 0;
+    largestFirstDate = std::max<int>(largestFirstDate, answer.firstDate);
+    tagStockBaseIndex record{};
+    if (!_dataQuote || _dataQuote->GetIndexAnsi(answer.market, answer.code, record) != 1) return answer.more ? 1 : 0;
+    const int type = StockType(record);
+    const int32_t last = (int32_t)LastTradeDate(answer.market);
+    std::vector<tagHistoryData> decoded;
+    const int n = DecodeHistoryAnswer(answer, type, &decoded);
+
+    count = std::max(0, std::min(count, kBarCapacity));
+    // Today's bar stays the newest: take it off while older bars are added.
+    tagHistoryData today{};
+    const bool hadToday = count > 0 && bars[count - 1].date == last;
+    if (hadToday) today = bars[--count];
+    int32_t after = count > 0 ? bars[count - 1].date : 0;
+    std::vector<tagHistoryData> usable;
+    for (const tagHistoryData& bar : decoded)
+        if (UsableDailyBar(bar, type, last, after)) {
+            usable.push_back(bar);
+            after = bar.date;
+        }
+    AppendKeepNewest(bars, &count, kBarCapacity - (hadToday ? 1 : 0), usable.data(), (int)usable.size());
+    if (hadToday) AppendKeepNewest(bars, &count, kBarCapacity, &today, 1);
+
+    // The main instrument's own answer files its bars; an overlay answer of the same instrument
+    // would only repeat them.
+    if (n > 0 && !(overlayFlag && IsCurrent(record)))
+        AppendDailyFile(DailyFilePath(record, true), decoded.data(), n, last);
+
+    if (!answer.more) {
+        complete_[StockKey(record)] = 1;
+        UpdateTodayBar(record, bars, count);
+    }
+    return answer.more ? 1 : 0;
+}
+
+void corvaneHistoryChart::OnHistoryAnswer(char* block) {
+    const size_t size = block ? (size_t)quor_memory_size(block) : 0;
+    HistoryAnswer answer;
+    tagStockBaseIndex record{};
+    if (!ParseHistoryAnswer(block, size, &answer) || !OwnAnswer(answer.market, answer.code, &record)) {
+        quor_memory_release(block);
+        return;
+    }
+    int result = 0, count = -1;
+    const tagHistoryData* lastBars = nullptr;
+    if (Overlay* ov = FindOverlay(record)) {
+        int c = ov->index.barCount;
+        result = OnRecvHistoryData(block, size, ov->daily.data(), c, 1);
+        ov->index.barCount = c;
+        ov->index.firstDate = c > 0 ? ov->daily[0].date : 0;
+        ov->index.lastDate = c > 0 ? ov->daily[c - 1].date : 0;
+        count = c;
+        lastBars = ov->daily.data();
+    }
+    if (IsCurrent(record)) {
+        result = OnRecvHistoryData(block, size, dailySource.data(), dailyCount, 0);
+        count = dailyCount;
+        lastBars = dailySource.data();
+    }
+    if (result == 0 && count >= 0) {
+        const int market = answer.market;
+        const long last = LastTradeDate(market);
+        if (count == 0 || (lastBars && lastBars[count - 1].date == last)) {
+            ResetData(1, 1);
+        } else {
+            tagMARKETDATABase snapshot{};
+            _dataQuote->GetMarketSnapShotByIndex(market, record.listPos, snapshot);
+            const int first = get_first_tradetime_from_market(market);
+            const int now = HhmmssToSeconds(_quorMarketTradeTime[market]);
+            if (now < first || snapshot.snapshotFlag == 1 || (snapshot.volume == 0 && snapshot.time / 10 > first))
+                ResetData(1, 1);
+            // Otherwise today's bar comes with the next live push, which rebuilds.
+        }
+    }
+    quor_memory_release(block);
+    endStatisticCommandRuntime(hwnd, cmd_historydata);
+}
+
+// ---- subscriptions and resets ---------------------------------------------------------------------------
+
+int corvaneHistoryChart::QuerySubscribeHQTick(const tagStockBaseIndex* stock, int action) {
+    if (!stock) return -1;
+    tagSubscribeItem item{};
+    item.market = (uint8_t)StockMarket(*stock);
+    item.action = (uint8_t)action;
+    const std::string code = CodeOf(*stock);
+    memcpy(item.code, code.data(), std::min<size_t>(code.size(), 14));
+    tagMARKETDATABase snapshot{};
+    if (_dataQuote && _dataQuote->GetMarketSnapShotByIndex(item.market, stock->listPos, snapshot) == 1)
+        item.version = snapshot.version;
+    item.custom = stock->customFlag;
+    item.kind = 1;
+    item.owner = HwndToWire(hwnd);
+    quor_subscribeHQTick(item);
+    write_log(L"History_SubscribeItem: [marketID=%d],[symbol=%hs],[flag=%d]!! ", (int)item.market, item.code,
+              (int)action);
+    return 0;
+}
+
+bool corvaneHistoryChart::CancelAllSubscribe() {
+    if (current && current->code[0]) QuerySubscribeHQTick(current, 0);
+    for (auto& [seq, ov] : overlays) QuerySubscribeHQTick(&ov.index.record, 0);
+    return true;
+}
+
+void corvaneHistoryChart::ClearBars() {
+    dailyCount = minuteCount = shownCount = previousShown = 0;
+    dailySource.Zero();
+    dailyShown.Zero();
+    minuteSource.Zero();
+    minuteShown.Zero();
+    mainDays_.clear();
+    asked_.clear();
+    pendingMinute_ = 0;
+}
+
+int corvaneHistoryChart::ResetSelfData() {
+    ClearBars();
+    firstVisible = -1;   // a new instrument opens at its newest bars
+    cursorBar = intervalStart = intervalEnd = -1;
+    complete_.clear();
+    tradeDate = current ? (int)LastTradeDate(StockMarket(*current)) : 0;
+    return 0;
+}
+
+int corvaneHistoryChart::OnLeaveCurrentWnd() {
+    if (current && current->code[0]) writePanitConfig();
+    drawings_.clear();
+    for (int i = 0; i < kMaxPanes; ++i)
+        if (quorChartDrawing* d = quorChartDrawing::Of(&panes[i])) d->DrawGDI_RemoveAll();
+    CancelAllSubscribe();
+    ClearBars();
+    for (auto& [seq, ov] : overlays) {
+        ov.daily.Zero();
+        ov.dailyShown.Zero();
+        ov.minute.Zero();
+        ov.minuteShown.Zero();
+        ov.days.clear();
+        ov.alignedCount = 0;
+        const tagStockBaseIndex record = ov.index.record;
+        ov.index = tagHisStockIndex{};
+        ov.index.record = record;
+        ov.index.state = -1;
+    }
+    return 0;
+}
+
+void corvaneHistoryChart::OnUpdateStkIndex() {
+    OnLeaveCurrentWnd();
+    if (!_dataQuote) return;
+    // The code lists were replaced: look every overlay up again, drop those that are gone.
+    std::vector<tagStockBaseIndex> keep;
+    for (auto& [seq, ov] : overlays) {
+        tagStockBaseIndex fresh{};
+        if (_dataQuote->GetIndexAnsi(StockMarket(ov.index.record), CodeOf(ov.index.record).c_str(), fresh) == 1)
+            keep.push_back(fresh);
+    }
+    del_overlay_stock_all();
+    for (const tagStockBaseIndex& r : keep) OverlayStock(r);
+}
+
+// ---- minute-period history -----------------------------------------------------------------------------
+
+bool corvaneHistoryChart::LoadMinuteDayFile(const tagStockBaseIndex& stock, long date, bool* exists) {
+    std::vector<tagMinuteDataBase> day = ReadMinuteDay(MinuteDayPath(stock, date, false), exists);
+    if (!*exists) return false;
+    PrepareMinuteDay(StockMarket(stock), &day);
+    StoreMinuteDay(stock, date, std::move(day));
+    return true;
+}
+
+void corvaneHistoryChart::StoreMinuteDay(const tagStockBaseIndex& stock, long date, std::vector<tagMinuteDataBase> day) {
+    Overlay* ov = FindOverlay(stock);
+    if (ov) {
+        ov->days[date] = std::move(day);
+        ov->index.earliestMinuteDay = (int)ov->days.begin()->first;
+        ov->index.latestMinuteDay = (int)ov->days.rbegin()->first;
+    }
+    if (IsCurrent(stock)) {
+        auto& days = mainDays_[StockKey(stock)];
+        if (ov) days[date] = ov->days[date];
+        else days[date] = std::move(day);
+    }
+    RebuildMinuteSource(stock);
+}
+
+void corvaneHistoryChart::RebuildMinuteSource(const tagStockBaseIndex& stock) {
+    const int market = StockMarket(stock);
+    const long last = LastTradeDate(market);
+    // Today's minutes from the live minute store, after the stored days.
+    std::vector<tagMinuteDataBase> today;
+    if (_dataQuote && market >= 0 && market < kQuorMinuteMarkets && _quorMaxMinuteBars[market] > 0) {
+        std::vector<tagMinuteDataBase> series((size_t)_quorMaxMinuteBars[market]);
+        if (_dataQuote->GetMinuteDataByIndex(market, stock.listPos, series.data()) == 1) {
+            for (const tagMinuteDataBase& r : series)
+                if (r.tradeDate == (int32_t)last) today.push_back(r);
+            PrepareMinuteDay(market, &today);
+        }
+    }
+    auto fill = [&](const std::map<long, std::vector<tagMinuteDataBase>>& days, tagMinuteDataBase* out, int* count) {
+        *count = 0;
+        if (!out) return;
+        for (const auto& [date, day] : days)
+            if (date != last) AppendKeepNewest(out, count, kBarCapacity, day.data(), (int)day.size());
+        AppendKeepNewest(out, count, kBarCapacity, today.data(), (int)today.size());
+    };
+    if (Overlay* ov = FindOverlay(stock)) {
+        fill(ov->days, ov->minute.data(), &ov->index.minuteCount);
+    }
+    if (IsCurrent(stock)) fill(mainDays_[StockKey(stock)], minuteSource.data(), &minuteCount);
+}
+
+int corvaneHistoryChart::HeldMinuteBars(const tagStockBaseIndex& stock) {
+    if (Overlay* ov = FindOverlay(stock)) return ov->index.minuteCount / std::max(1, minutesPerBar);
+    return minuteCount / std::max(1, minutesPerBar);
+}
+
+int corvaneHistoryChart::EarliestMinuteDay(const tagStockBaseIndex& stock) {
+    if (IsCurrent(stock)) {
+        auto& days = mainDays_[StockKey(stock)];
+        return days.empty() ? 0 : (int)days.begin()->first;
+    }
+    Overlay* ov = FindOverlay(stock);
+    return ov && !ov->days.empty() ? (int)ov->days.begin()->first : 0;
+}
+
+int corvaneHistoryChart::WalkMinuteDays(const tagStockBaseIndex& stock, long date) {
+    const int market = StockMarket(stock);
+    const long last = LastTradeDate(market);
+    const std::string key = StockKey(stock);
+    std::set<long>& asked = asked_[key];
+    RebuildMinuteSource(stock);
+    long estimate = FindOverlay(stock) && !IsCurrent(stock) ? FindOverlay(stock)->index.minuteCount : minuteCount;
+    const int perBar = std::max(1, minutesPerBar);
+    std::vector<int32_t> dates;
+    long d = date;
+    for (int guard = 0; d > 0 && d >= earliestAllowed && guard < 4000; ++guard) {
+        if (estimate / perBar > BarsWanted()) break;
+        const bool loaded = IsCurrent(stock) ? mainDays_[key].count(d) != 0
+                                             : (FindOverlay(stock) && FindOverlay(stock)->days.count(d) != 0);
+        if (d != last && !loaded) {
+            bool exists = false;
+            if (LoadMinuteDayFile(stock, d, &exists)) {
+                estimate = FindOverlay(stock) && !IsCurrent(stock) ? FindOverlay(stock)->index.minuteCount : minuteCount;
+            } else if (!asked.count(d)) {
+                // A day asked for once is not asked again: an answer without trading leaves no
+                // file, and asking again would never end.
+                if ((int)dates.size() == kMaxRequestDates) break;
+                dates.push_back((int32_t)d);
+                asked.insert(d);
+                MinuteDayPath(stock, d, true);
+                estimate += DayMinutes(market);
+            }
+        }
+        const int p = getPreTradeDate(market, d);
+        if (p <= 0 || p >= d) break;
+        d = p;
+    }
+    if (dates.empty()) return 0;
+    uint8_t request[kPeriodRequestBytes];
+    BuildPeriodMinuteRequest(market, CodeOf(stock).c_str(), dates, request);
+    pendingMinute_ += (int)dates.size();
+    beginStatisticCommandRuntime(hwnd, cmd_period_minutedata);
+    if (!quorSocketRequest(hwnd, cmd_period_minutedata, request, kPeriodRequestBytes, 0)) {
+        // Nothing was queued: no answer will count down, and the days may be asked again.
+        pendingMinute_ -= (int)dates.size();
+        for (int32_t x : dates) asked.erase(x);
+        return 0;
+    }
+    return (int)dates.size();
+}
+
+int corvaneHistoryChart::GetMinuteData_history(const tagStockBaseIndex* stock, int date) {
+    if (!stock || !current || !current->code[0]) return -1;
+    if (date < earliestAllowed) {
+        ResetData(1, 1);
+        return 1;
+    }
+    if (!FindOverlay(*stock) && !IsCurrent(*stock)) return 0;
+    WalkMinuteDays(*stock, date);
+    if (pendingMinute_ == 0) {
+        ResetData(1, 1);
+        return 1;
+    }
+    return 0;
+}
+
+int corvaneHistoryChart::insert_local_minutedata(const tagStockBaseIndex* stock, long date, int isOverlay,
+                                                 const char* key) {
+    if (!stock || !current || !current->code[0]) return -1;
+    if (isOverlay && key && !FindOverlay(std::string(key))) return 1;
+    const int market = StockMarket(*stock);
+    long d = date;
+    for (int guard = 0; d > 0 && d >= earliestAllowed && guard < 4000; ++guard) {
+        if (HeldMinuteBars(*stock) > BarsWanted()) break;
+        bool exists = false;
+        const bool loaded = EarliestMinuteDay(*stock) != 0 && d >= EarliestMinuteDay(*stock);
+        if (!loaded && !LoadMinuteDayFile(*stock, d, &exists)) break;
+        const int p = getPreTradeDate(market, d);
+        if (p <= 0 || p >= d) {
+            d = 0;
+            break;
+        }
+        d = p;
+    }
+    if (d >= earliestAllowed && d > 0 && HeldMinuteBars(*stock) <= BarsWanted()) WalkMinuteDays(*stock, d);
+    if (pendingMinute_ == 0) ResetData(1, 1);
+    return 0;
+}
+
+int corvaneHistoryChart::GetDelayMinuteData() {
+    if (delayedLoadDone_) return -1;
+    if (!current || !current->code[0]) return 0;
+    const int market = StockMarket(*current);
+    if (minutePeriod) {
+        tradeDate = (int)LastTradeDate(market);
+        GetMinuteData_history(current, tradeDate);
+    } else if (GetHistoryData(current) == 0) {
+        ResetData(1, 1);
+    }
+    delayedLoadDone_ = 1;
+    return 1;
+}
+
+void corvaneHistoryChart::OnPeriodMinuteAnswer(char* block) {
+    const size_t size = block ? (size_t)quor_memory_size(block) : 0;
+    PeriodAnswer answer;
+    tagStockBaseIndex record{};
+    if (!ParsePeriodAnswer(block, size, &answer) || !OwnAnswer(answer.market, answer.code, &record)) {
+        quor_memory_release(block);
+        return;
+    }
+    if (pendingMinute_ > 0) --pendingMinute_;
+    const long last = LastTradeDate(answer.market);
+    const long date = answer.date ? answer.date : last;
+    asked_[StockKey(record)].insert(date);
+    std::vector<tagMinuteDataBase> day;
+    if (answer.count > 0 && !oneDay_.empty()) {
+        oneDay_.Zero();
+        int mismatches = 0;
+        const int n = DecodePeriodAnswer(answer, StockType(record), oneDay_.data(), &mismatches);
+        if (mismatches > 0)
+            write_log(L"unzip_minutedata->fromMin!=minIndex error,%d-%d", answer.market, (int)record.listPos);
+        if (n > 0 && date < last) WriteMinuteDay(MinuteDayPath(record, date, true), oneDay_.data(), answer.fromMinute, n);
+        day.assign(oneDay_.data() + answer.fromMinute, oneDay_.data() + answer.fromMinute + n);
+        PrepareMinuteDay(answer.market, &day);
+    }
+    // Today's minutes come from the live store; a past day is kept, even without trading, so
+    // that the walk goes on past it.
+    if (date != last) StoreMinuteDay(record, date, std::move(day));
+    quor_memory_release(block);
+    endStatisticCommandRuntime(hwnd, cmd_period_minutedata);
+    if (pendingMinute_ > 0 || !current || !current->code[0]) return;
+    // Every answer is in: go on with earlier days where bars are still wanted, else rebuild.
+    std::vector<tagStockBaseIndex> stocks{*current};
+    for (auto& [seq, ov] : overlays) stocks.push_back(ov.index.record);
+    for (const tagStockBaseIndex& s : stocks) {
+        const int earliest = EarliestMinuteDay(s);
+        if (earliest == 0 || HeldMinuteBars(s) > BarsWanted()) continue;
+        const int before = getPreTradeDate(StockMarket(s), earliest);
+        if (before > 0 && before >= earliestAllowed) WalkMinuteDays(s, before);
+    }
+    if (pendingMinute_ == 0) ResetData(1, 1);
+}
+
+// ---- shown bars -------------------------------------------------------------------------------------------
+
+int corvaneHistoryChart::SourceToShowData(const tagStockBaseIndex* stock, const tagHistoryData* bars,
+                                          tagHistoryData* out, long& count, long& outCount) {
+    if (count < 1 || !stock) {
+        if (out) memset(out, 0, sizeof(tagHistoryData) * (size_t)kBarCapacity);
+        outCount = 0;
+        return 1;
+    }
+    outCount = ShowDaily(bars, (int)std::min<long>(count, kBarCapacity), periodValue, SeedsOf(*stock), fuquan, out,
+                         kBarCapacity);
+    return 0;
+}
+
+int corvaneHistoryChart::SourceToShowData(const tagStockBaseIndex* stock, const tagMinuteDataBase* bars,
+                                          tagMinuteDataBase* out, long& count, long& outCount) {
+    if (count < 1 || !stock) {
+        if (out) memset(out, 0, sizeof(tagMinuteDataBase) * (size_t)kBarCapacity);
+        outCount = 0;
+        return 1;
+    }
+    outCount = ShowMinute(StockMarket(*stock), bars, (int)std::min<long>(count, kBarCapacity), periodValue,
+                          SeedsOf(*stock), fuquan, out, kBarCapacity);
+    return 0;
+}
+
+int corvaneHistoryChart::getoffsetbyDateTime(long date, long time, long period) const {
+    for (int i = 0; i < shownCount; ++i) {
+        if (IsMinutePeriod((int)period)) {
+            const tagMinuteDataBase& b = minuteShown[i];
+            if (b.tradeDate == date && b.time == time) return i;
+        } else if (dailyShown[i].date == date) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void corvaneHistoryChart::getDateTimebyoffset(long& date, long& time, long offset, long period) const {
+    date = 0;
+    time = -1;
+    if (shownCount < 1) return;
+    offset = std::max(0L, std::min(offset, (long)shownCount - 1));
+    if (!IsMinutePeriod((int)period)) {
+        date = dailyShown[(int)offset].date;
+    } else {
+        date = minuteShown[(int)offset].tradeDate;
+        time = minuteShown[(int)offset].time;
+    }
+}
+
+bool corvaneHistoryChart::Period_Count(tagPreiodCountInfo& info) const {
+    if (intervalStart < 0 || intervalEnd < 0 || intervalStart == intervalEnd) return false;
+    const int base = std::max(0, firstVisible);
+    const int decimals = current ? StockPriceDecimals(*current) : 0;
+    if (minutePeriod)
+        return CountMinute(minuteShown.data(), shownCount, base + intervalStart, base + intervalEnd, decimals, &info);
+    return CountDaily(dailyShown.data(), shownCount, base + intervalStart, base + intervalEnd, decimals, &info);
+}
+
+int corvaneHistoryChart::AlignOverlayShowData(Overlay& ov) {
+    ov.alignedCount = 0;
+    const tagStockBaseIndex& r = ov.index.record;
+    if (minutePeriod) {
+        long n = ov.index.minuteCount, shown = 0;
+        if (n < 1 || ov.minuteShown.empty()) return 0;
+        thread_local std::vector<tagMinuteDataBase> scratch;
+        scratch.resize((size_t)kBarCapacity);
+        shown = ShowMinute(StockMarket(r), ov.minute.data(), (int)n, periodValue, SeedsOf(r), fuquan, scratch.data(),
+                           kBarCapacity);
+        ov.alignedCount = AlignMinute(minuteShown.data(), shownCount, scratch.data(), (int)shown, ov.minuteShown.data());
+    } else {
+        long n = ov.index.barCount, shown = 0;
+        if (n < 1 || ov.dailyShown.empty()) return 0;
+        thread_local std::vector<tagHistoryData> scratch;
+        scratch.resize((size_t)kBarCapacity);
+        shown = ShowDaily(ov.daily.data(), (int)n, periodValue, SeedsOf(r), fuquan, scratch.data(), kBarCapacity);
+        ov.alignedCount = AlignDaily(dailyShown.data(), shownCount, scratch.data(), (int)shown, ov.dailyShown.data());
+    }
+    return 0;
+}
+
+// ---- overlays ---------------------------------------------------------------------------------------------
+
+int corvaneHistoryChart::OverlayStock(const tagStockBaseIndex& stock) {
+    if (overlays.size() >= (size_t)kMaxOverlays) return 2;
+    if (FindOverlay(stock)) return 3;
+    const int seq = nextSeq_++;
+    Overlay& ov = overlays[seq];
+    ov.seq = seq;
+    char key[48];
+    snprintf(key, sizeof key, "%d_%d_%s", seq, StockMarket(stock), CodeOf(stock).c_str());
+    ov.key = key;
+    ov.index.record = stock;
+    ov.index.nextTradeDate = (int)LastTradeDate(StockMarket(stock)) + 1;
+    ov.index.state = -1;
+    ov.daily = Bars<tagHistoryData>(kBarCapacity);
+    ov.dailyShown = Bars<tagHistoryData>(kBarCapacity);
+    ov.minute = Bars<tagMinuteDataBase>(kBarCapacity);
+    ov.minuteShown = Bars<tagMinuteDataBase>(kBarCapacity);
+    ov.colour = slotColours_[overlays.size() - 1];
+    return 0;
+}
+
+void corvaneHistoryChart::del_overlay_stock_all() {
+    for (auto& [seq, ov] : overlays) QuerySubscribeHQTick(&ov.index.record, 0);
+    overlays.clear();
+    ResetColor(0, 0);
+}
+
+void corvaneHistoryChart::del_overlay_stock_one(const tagStockBaseIndex* stock) {
+    int slot = 0;
+    for (auto it = overlays.begin(); it != overlays.end(); ++it, ++slot) {
+        const bool match = stock ? SameInstrument(it->second.index.record, *stock) : slot == selectedOverlay;
+        if (!match) continue;
+        // The chart's own instrument keeps its subscription when it leaves the overlays.
+        if (!IsCurrent(it->second.index.record)) QuerySubscribeHQTick(&it->second.index.record, 0);
+        overlays.erase(it);
+        ResetColor(slot, (int)overlays.size());
+        int k = 0;
+        for (auto& [seq, ov] : overlays) ov.colour = slotColours_[k++];
+        return;
+    }
+}
+
+void corvaneHistoryChart::ResetColor(int from, int count) {
+    if (count <= 0) {
+        for (int k = 0; k < kMaxOverlays; ++k) slotColours_[k] = OverlayColour(k);
+        return;
+    }
+    for (int k = std::max(0, from); k < std::min(count, kMaxOverlays - 1); ++k) slotColours_[k] = slotColours_[k + 1];
+    for (int k = count; k < kMaxOverlays; ++k) slotColours_[k] = GetInvaliddColor(count);
+}
+
+COLORREF corvaneHistoryChart::GetInvaliddColor(int count) const {
+    for (int c = 0; c < kMaxOverlays; ++c) {
+        bool used = false;
+        for (int k = 0; k < std::min(count, kMaxOverlays); ++k) used |= slotColours_[k] == OverlayColour(c);
+        if (!used) return OverlayColour(c);
+    }
+    return OverlayColour(0);
+}
+
+void corvaneHistoryChart::GetOverlayStock(std::vector<tagStockBaseIndex>& out) const {
+    for (const auto& [seq, ov] : overlays) out.push_back(ov.index.record);
+}
+
+int corvaneHistoryChart::ReadOverlayStock() {
+    del_overlay_stock_all();
+    if (!_dataQuote) return 0;
+    for (const std::string& key : ReadHisOverlayKeys(listCategory, __overlayStockConfig__)) {
+        int market = -1;
+        std::string code;
+        tagStockBaseIndex r{};
+        if (minutechart::SplitOverlayKey(key, &market, &code) && _dataQuote->GetIndexAnsi(market, code.c_str(), r) == 1)
+            OverlayStock(r);
+    }
+    return 0;
+}
+
+int corvaneHistoryChart::WriteOverlayStock() {
+    std::vector<std::string> keys;
+    for (const auto& [seq, ov] : overlays) keys.push_back(StockKey(ov.index.record));
+    WriteHisOverlayKeys(listCategory, keys, __overlayStockConfig__);
+    return 0;
+}
+
+// ---- drawings -----------------------------------------------------------------------------------------------
+
+void corvaneHistoryChart::readPaintConfig() {
+    drawings_.clear();
+    if (!current || !current->code[0]) return;
+    drawings_ = ReadHisDrawings(
+        HisDrawingsPath(*current, true),
+        [this](long date, long time, long period) { return getoffsetbyDateTime(date, time, period); }, shownCount);
+    // The main pane shows and edits them.
+    if (quorChartDrawing* pane = quorChartDrawing::Of(&panes[0])) {
+        pane->DrawGDI_RemoveAll();
+        for (const HistoryDrawing& d : drawings_) {
+            tagDrawGDI g;
+            g.type = d.type;
+            g.period = d.period;
+            g.colour = d.colour;
+            g.startPos = d.position[0];
+            g.startPrice = d.price[0];
+            g.endPos = d.position[1];
+            g.endPrice = d.price[1];
+            g.thirdPos = d.position[2];
+            g.thirdPrice = d.price[2];
+            g.SetText(d.text);
+            pane->DrawGDI_Add(g);
+        }
+    }
+}
+
+void corvaneHistoryChart::writePanitConfig() {
+    if (!current || !current->code[0]) return;
+    if (quorChartDrawing* pane = quorChartDrawing::Of(&panes[0]); pane && panes[0].GetSafeHwnd()) {
+        drawings_.clear();
+        for (int i = 0; i < pane->DrawGDI_GetCount(); ++i) {
+            const tagDrawGDI* g = pane->DrawGDI_GetAt(i);
+            if (!g) continue;
+            HistoryDrawing d;
+            d.type = g->type;
+            d.period = g->period;
+            d.colour = g->colour;
+            d.position[0] = g->startPos;
+            d.price[0] = g->startPrice;
+            d.position[1] = g->endPos;
+            d.price[1] = g->endPrice;
+            d.position[2] = g->thirdPos;
+            d.price[2] = g->thirdPrice;
+            wcsncpy(d.text, g->text, 31);
+            drawings_.push_back(d);
+        }
+    }
+    WriteHisDrawings(HisDrawingsPath(*current, true), drawings_,
+                     [this](long* date, long* time, long position, long period) {
+                         getDateTimebyoffset(*date, *time, position, period);
+                     });
+}
+
+void corvaneHistoryChart::deletePanitConfig() {
+    if (!current || !current->code[0]) return;
+    DeleteHisDrawings(HisDrawingsPath(*current, false));
+}
+
+// ---- showing an instrument and live pushes --------------------------------------------------------------------
+
+void corvaneHistoryChart::PostTitle(const tagStockBaseIndex& stock, const tagMARKETDATABase* snapshot) {
+    minutechart::PostTitleRecord(titleBarWnd, stock, snapshot);
+}
+
+void corvaneHistoryChart::LoadInstrument() {
+    if (!current || !current->code[0]) return;
+    std::vector<tagStockBaseIndex> others;
+    GetOverlayStock(others);
+    if (minutePeriod) {
+        tradeDate = (int)LastTradeDate(StockMarket(*current));
+        QuerySubscribeHQTick(current, 1);
+        for (const tagStockBaseIndex& o : others) QuerySubscribeHQTick(&o, 1);
+        for (const tagStockBaseIndex& o : others)
+            if (!IsCurrent(o)) WalkMinuteDays(o, (long)LastTradeDate(StockMarket(o)));
+        GetMinuteData_history(current, tradeDate);
+    } else {
+        for (const tagStockBaseIndex& o : others) {
+            QuerySubscribeHQTick(&o, 1);
+            if (!IsCurrent(o)) GetHistoryData(&o);
+        }
+        QuerySubscribeHQTick(current, 1);
+        GetHistoryData(current);
+    }
+}
+
+void corvaneHistoryChart::ShowInstrument(const tagStockBaseIndex& stock, int action) {
+    const int market = StockMarket(stock);
+    const long last = LastTradeDate(market);
+    long earliest = last;
+    if (_dataQuote) _dataQuote->GetPreTradeDate(market, last, earliest, 6);
+    earliestAllowed = (int)earliest;
+    previousShown = 0;
+    stopped_ = 0;
+    listCategory = StockType(stock);
+    panes[0].CancelDrawing();
+    tooltipBar_ = -1;
+    zoomLevel = 15;
+    for (int i = 0; i < paneCount; ++i)
+        if (panes[i].GetSafeHwnd()) visibleCapacity = VisibleCapacityOf(i);
+    if (action == 21 || action == 22 || action == 23) {
+        if (IsCurrent(stock)) {
+            ResetData(1, 1);
+            return;
+        }
+        if (current && current->code[0]) OnLeaveCurrentWnd();
+    } else if (action != 2) {
+        return;
+    } else if (current && current->code[0] && !IsCurrent(stock)) {
+        OnLeaveCurrentWnd();
+    }
+    *current = stock;
+    // The title bar copies the record it is told about; the chart's own copy outlives the post.
+    if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), action);
+    ResetSelfData();
+    ReadOverlayStock();
+    PostTitle(stock, nullptr);
+    if (action == 2 || !watchListFlag) LoadInstrument();
+}
+
+void corvaneHistoryChart::OnTick(LPARAM slot) {
+    if (stopped_) return;
+    if (hwnd && !::IsWindowVisible(hwnd)) {
+        OnLeaveCurrentWnd();
+        stopped_ = 1;
+        return;
+    }
+    if (slot == 0) {
+        ResetData(1, 1);
+        return;
+    }
+    if (!_dataQuote) return;
+    tagItemIndex2 locator = 0;
+    if (!_dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator)) return;
+    tagStockBaseIndex record{};
+    if (_dataQuote->GetStockByIndex(ItemIndex2Market(locator), ItemIndex2Position(locator), record) == -1) return;
+    if (!IsSelfReciveData(StockKey(record).c_str())) return;
+    tagMARKETDATABase snapshot{};
+    // The ring slot may hold another instrument's tick by now.
+    if (!_dataQuote->getMktSnapshotFromCache(locator, snapshot)) return;
+    const int market = StockMarket(record);
+    if (((market == 0 || market == 1) && snapshot.time / 10 < 33900) || snapshot.snapshotFlag == 1) {
+        ResetData(1, 1);
+        return;
+    }
+    if (IsCurrent(record)) PostTitle(record, &snapshot);
+    if (minutePeriod) {
+        RebuildMinuteSource(record);
+    } else {
+        if (Overlay* ov = FindOverlay(record)) {
+            UpdateTodayBar(record, ov->daily.data(), ov->index.barCount);
+        }
+        if (IsCurrent(record)) UpdateTodayBar(record, dailySource.data(), dailyCount);
+    }
+    ResetData(1, 1);
+}
+
+// ---- the shown series (data part of the rebuild) -----------------------------------------------------------
+
+void corvaneHistoryChart::ResetData(int convert, int repaint) {
+    (void)repaint;
+    if (convert) {
+        ++rebuilds;
+        drawingsStale_ = 1;
+        long count = minutePeriod ? minuteCount : dailyCount, out = 0;
+        if (minutePeriod) SourceToShowData(current, minuteSource.data(), minuteShown.data(), count, out);
+        else SourceToShowData(current, dailySource.data(), dailyShown.data(), count, out);
+        shownCount = (int)out;
+        for (auto& [seq, ov] : overlays) AlignOverlayShowData(ov);
+    }
+    // Older history put in front keeps the same bars in view.
+    if (shownCount != previousShown && previousShown != 0 && periodValue == lastPeriodValue && firstVisible == 0 &&
+        shownCount > visibleCapacity && shownCount > previousShown)
+        firstVisible += shownCount - previousShown;
+    lastPeriodValue = periodValue;
+    previousShown = shownCount;
+    if (firstVisible < 0) firstVisible = std::max(0, shownCount - visibleCapacity);
+    firstVisible = std::max(0, std::min(firstVisible, std::max(0, shownCount - 1)));
+    windowCount = std::max(0, std::min({visibleCapacity, shownCount, shownCount - firstVisible}));
+
+    // At the first bar of a minute period, earlier days are fetched while allowed.
+    if (minutePeriod && firstVisible == 0 && minuteCount > 0 && current && current->code[0] && pendingMinute_ == 0) {
+        const int earliest = EarliestMinuteDay(*current);
+        const int d = earliest > 0 ? getPreTradeDate(StockMarket(*current), earliest) : -1;
+        if (d > 0 && d >= earliestAllowed) {
+            int asked = WalkMinuteDays(*current, d);
+            for (auto& [seq, ov] : overlays)
+                if (!IsCurrent(ov.index.record) && EarliestMinuteDay(ov.index.record) > d)
+                    asked += WalkMinuteDays(ov.index.record, d);
+            if (asked > 0) return;
+        }
+    }
+    PaintPanes(repaint);
+}

@@ -1,0 +1,348 @@
+// corvaneHistoryChart, drawing: whole-chart paints, cross cursors, pane titles with the values at
+// the cursor, and the bar tooltip.
+#include "quorsocketcomm.h"   // WinSock before <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "CToolTipControlEx.h"
+#include "corvaneHistoryChart.h"
+#include "quorcalculation.h"
+#include "quordatacache.h"
+#include "quormathbase.h"
+#include "uwpEnv.h"
+
+using namespace historychart;
+
+namespace {
+
+COLORREF EnvField(int k) {
+    const COLORREF* f = reinterpret_cast<const COLORREF*>(&uwpEnvCorvane);
+    return k >= 0 && k < (int)(sizeof uwpEnvCorvane / sizeof(COLORREF)) ? f[k] : 0xC8C8C8;
+}
+
+// Draws text at x, y and returns the x after it.
+int Text(HDC dc, int x, int y, COLORREF colour, const wchar_t* text) {
+    ::SetTextColor(dc, colour);
+    ::SetBkMode(dc, TRANSPARENT);
+    const int n = (int)wcslen(text);
+    ::TextOutW(dc, x, y, text, n);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text, n, &size);
+    return x + size.cx;
+}
+
+void Box(HDC dc, const RECT& r, COLORREF frame, COLORREF textColour, const wchar_t* text) {
+    HBRUSH back = ::CreateSolidBrush(0x000000);
+    ::FillRect(dc, &r, back);
+    ::DeleteObject(back);
+    HBRUSH edge = ::CreateSolidBrush(frame);
+    ::FrameRect(dc, &r, edge);
+    ::DeleteObject(edge);
+    ::SetTextColor(dc, textColour);
+    ::SetBkMode(dc, TRANSPARENT);
+    RECT t = r;
+    ::DrawTextW(dc, text, -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+const wchar_t* PeriodName(int index) {
+    static const wchar_t* const kNames[kPeriodCount] = {L"日线",     L"周线",   L"月线",     L"季线",     L"年线", L"",
+                                                        L"一分钟",   L"三分钟", L"五分钟",   L"十五分钟", L"三十分钟",
+                                                        L"六十分钟", L"",       L"2小时",    L"3小时",    L"4小时"};
+    return index >= 0 && index < kPeriodCount ? kNames[index] : L"";
+}
+
+}  // namespace
+
+void corvaneHistoryChart::DrawAllChart(int withCursor) {
+    for (int i = 0; i < paneCount; ++i) {
+        quorChartBase& p = panes[i];
+        if (!p.GetSafeHwnd() || !::IsWindowVisible(p.GetSafeHwnd())) continue;
+        paneDrawn[i] = 1;
+        if (zoomLevel < 23) {
+            HDC dc = ::GetDC(p.GetSafeHwnd());
+            p.DrawChart(dc);
+            ::ReleaseDC(p.GetSafeHwnd(), dc);
+            if (withCursor && crossOn) DrawCorssCursor(i, cursors[i], i == 0, cursorPoint[i]);
+        } else {
+            ::InvalidateRect(p.GetSafeHwnd(), nullptr, FALSE);
+        }
+    }
+}
+
+void corvaneHistoryChart::DrawAllCorssCursor() {
+    for (int i = 0; i < paneCount; ++i) {
+        quorChartBase& p = panes[i];
+        if (!p.GetSafeHwnd() || !p.MemoryDC()) continue;
+        if (crossOn) {
+            DrawCorssCursor(i, cursors[i], i == 0, cursorPoint[i]);
+        } else {
+            HDC dc = ::GetDC(p.GetSafeHwnd());
+            ::BitBlt(dc, 0, 0, p.width, p.height, p.MemoryDC(), 0, 0, SRCCOPY);
+            ::ReleaseDC(p.GetSafeHwnd(), dc);
+        }
+    }
+}
+
+void corvaneHistoryChart::DrawAllFormulaInfo() {
+    for (int i = 0; i < paneCount; ++i) {
+        quorChartBase& p = panes[i];
+        HDC mem = p.MemoryDC();
+        if (!p.GetSafeHwnd() || !mem || p.width <= 0 || p.height <= 0) continue;
+        HDC scratch = ::CreateCompatibleDC(mem);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(mem, p.width, p.height);
+        HGDIOBJ old = ::SelectObject(scratch, bitmap);
+        HGDIOBJ oldFont = ::SelectObject(scratch, ::GetCurrentObject(mem, OBJ_FONT));
+        RECT all{0, 0, p.width, p.height};
+        HBRUSH back = ::CreateSolidBrush(p.backColour);
+        ::FillRect(scratch, &all, back);
+        ::DeleteObject(back);
+        p.DrawGridAndAxes(scratch);
+        DrawFormulaInfo(scratch, i, paneFormula[i], i == 0, cursorPoint[i]);
+        const int band = p.marginTop + p.marginBottom;
+        ::BitBlt(mem, p.marginLeft, 0, p.width - p.marginLeft, std::max(band, 20), scratch, p.marginLeft, 0, SRCCOPY);
+        const int axis = p.width - p.marginRight - 1;
+        ::BitBlt(mem, axis, 0, p.marginRight + 1, p.height, scratch, axis, 0, SRCCOPY);
+        if (p.marginBottom > 0)
+            ::BitBlt(mem, 0, p.height - p.marginBottom, p.width, p.marginBottom, scratch, 0, p.height - p.marginBottom,
+                     SRCCOPY);
+        ::SelectObject(scratch, oldFont);
+        ::SelectObject(scratch, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(scratch);
+    }
+}
+
+void corvaneHistoryChart::DrawCorssCursor(int pane, ChartCorssCursor& cursor, int mainPane, const POINT& point) {
+    if (cursorBar < 0 || !crossOn) return;
+    quorChartBase& p = panes[pane];
+    const RECT plot = p.PlotRect();
+    const int x = p.BarCenterX(cursorBar);
+    int y = point.y;
+    if (mainPane && keyboardMode && shownCount > 0) {
+        const int bar = std::max(0, std::min(firstVisible + cursorBar, shownCount - 1));
+        const double close = minutePeriod ? minuteShown[bar].close : dailyShown[bar].close;
+        y = p.ValueToY(close / PriceDivisor(current ? StockPriceDecimals(*current) : 2), 0, 1);
+    }
+    POINT h0{plot.left, y}, h1{plot.right, y}, v0{x, plot.top}, v1{x, plot.bottom};
+    const bool hIn = y >= plot.top && y <= plot.bottom;
+    const bool vIn = x >= plot.left && x <= plot.right;
+    cursor.Redraw(&p, hIn ? &h0 : nullptr, hIn ? &h1 : nullptr, vIn ? &v0 : nullptr, vIn ? &v1 : nullptr, 1, nullptr);
+}
+
+void corvaneHistoryChart::DrawFormulaInfo(HDC dc, int pane, tagQuorCalcFormula* formula, int mainPane,
+                                          const POINT& point) {
+    if (firstVisible < 0 || shownCount <= 0 || !current || !current->code[0]) return;
+    quorChartBase& p = panes[pane];
+    const RECT plot = p.PlotRect();
+    const double divisor = PriceDivisor(StockPriceDecimals(*current));
+    const bool inside = point.x >= plot.left && point.x <= plot.right && point.y >= plot.top && point.y <= plot.bottom;
+    wchar_t text[128];
+    int bar = firstVisible + (cursorBar >= 0 ? cursorBar : windowCount - 1);
+    if (bar >= shownCount || bar < 0) bar = shownCount - 1;
+    if (mainPane) {
+        int x = p.marginLeft;
+        wchar_t code[16] = {}, name[22] = {};
+        memcpy(code, current->wcode, sizeof current->wcode);
+        memcpy(name, current->wname, sizeof current->wname);
+        x = Text(dc, x, 5, EnvField(1), code) + 4;
+        x = Text(dc, x, 5, EnvField(2), name);
+        swprintf(text, 128, fuquan == 1 ? L"(%ls-前复权)" : fuquan == 2 ? L"(%ls-后复权)" : L"(%ls-除权)",
+                 PeriodName(periodIndex));
+        x = Text(dc, x, 5, EnvField(0), text) + 8;
+        if (inside) {
+            const double v = p.YToValue(point.y, p.valueMax, p.valueMin);
+            if (overlays.empty()) FormatPrice(text, (int64_t)std::llround(v * divisor), current);
+            else if (p.baseValue != 0) swprintf(text, 128, L"%.02f%%", (v - p.baseValue) / p.baseValue * 100);
+            else wcscpy(text, L"-");
+            RECT r{p.width - p.marginRight, point.y - 10, p.width, point.y + 10};
+            Box(dc, r, EnvField(0), EnvField(52), text);
+        }
+        int32_t open, high, low, close, reference;
+        int64_t volume, amount;
+        if (minutePeriod) {
+            const tagMinuteDataBase& b = minuteShown[bar];
+            swprintf(text, 128, L"%d-%d-%d %02d:%02d", b.tradeDate / 10000, b.tradeDate / 100 % 100, b.tradeDate % 100,
+                     b.time / 3600, b.time / 60 % 60);
+            open = b.open, high = b.high, low = b.low, close = b.close, volume = b.volume, amount = b.amount;
+            reference = bar > 0 ? minuteShown[bar - 1].close : b.close;
+        } else {
+            const tagHistoryData& b = dailyShown[bar];
+            swprintf(text, 128, L"%d-%d-%d", b.date / 10000, b.date / 100 % 100, b.date % 100);
+            open = b.open, high = b.high, low = b.low, close = b.close, volume = b.volume, amount = b.amount;
+            reference = b.preClose;
+        }
+        x = Text(dc, x, 5, EnvField(0), text) + 8;
+        const int32_t previous = bar > 0 ? (minutePeriod ? minuteShown[bar - 1].close : dailyShown[bar - 1].close) : open;
+        const struct {
+            const wchar_t* label;
+            int32_t value;
+        } prices[4] = {{L"开:", open}, {L"高:", high}, {L"低:", low}, {L"收:", close}};
+        for (const auto& item : prices) {
+            x = Text(dc, x, 5, EnvField(0), item.label);
+            FormatPrice(text, item.value, current);
+            x = Text(dc, x, 5, quorGetPriceColor(item.value, previous), text) + 6;
+        }
+        x = Text(dc, x, 5, EnvField(0), L"量:");
+        x = Text(dc, x, 5, EnvField(6), quorFormatString2(text, volume)) + 6;
+        x = Text(dc, x, 5, EnvField(0), L"额:");
+        x = Text(dc, x, 5, EnvField(7), quorFormatString2(text, amount)) + 6;
+        x = Text(dc, x, 5, EnvField(0), L"涨幅:");
+        if (reference != 0) swprintf(text, 128, L"%.02f%%", (close - reference) * 100.0 / reference);
+        else wcscpy(text, L"-");
+        Text(dc, x, 5, quorGetPriceColor(close, reference), text);
+    } else if (inside) {
+        const double v = p.YToValue(point.y, p.valueMax, p.valueMin);
+        RECT r{p.width - p.marginRight, point.y - 10, p.width, point.y + 10};
+        Box(dc, r, EnvField(0), EnvField(52), quorFormatString3(text, v));
+    }
+    if (!formula) return;
+    int x = p.marginLeft + 1;
+    const int y = p.marginTop + 1;
+    bool named = false;
+    for (int k = 0; k < formula->lineCount && k < 6; ++k) named |= wcschr(formula->lines[k].name, L'%') != nullptr;
+    if (!named) {
+        x = Text(dc, x, y, EnvField(0), formula->name);
+        if (formula->paramCount > 0) {
+            std::wstring params = L"(";
+            for (int k = 0; k < formula->paramCount && k < 6; ++k) {
+                if (k) params += L",";
+                params += std::to_wstring(formula->params[k].value);
+            }
+            params += L")";
+            x = Text(dc, x, y, EnvField(0), params.c_str());
+        }
+        x += 6;
+    }
+    const int cursor = cursorBar >= 0 && cursorBar < p.barCount ? cursorBar : p.barCount - 1;
+    if (p.marginBottom > 10 && cursorBar >= 0) {
+        const int cx = p.BarCenterX(cursorBar);
+        if (minutePeriod) {
+            const tagMinuteDataBase& b = minuteShown[bar];
+            swprintf(text, 128, L"%d-%d %02d:%02d", b.tradeDate / 100 % 100, b.tradeDate % 100, b.time / 3600,
+                     b.time / 60 % 60);
+        } else {
+            const int d = dailyShown[bar].date;
+            swprintf(text, 128, L"%d-%02d-%02d", d / 10000, d / 100 % 100, d % 100);
+        }
+        RECT r{cx, p.height - p.marginBottom, cx + 75, p.height};
+        if (r.right > p.width) r = RECT{cx - 80, p.height - p.marginBottom, cx, p.height};
+        Box(dc, r, EnvField(0), EnvField(52), text);
+    }
+    int param = 0;
+    for (int k = 0; k < formula->lineCount && k < 6; ++k) {
+        const tagQuorCalcLine& line = formula->lines[k];
+        if (!line.name[0]) continue;
+        wchar_t label[64];
+        if (wcschr(line.name, L'%')) {
+            const int value = param < formula->paramCount ? formula->params[param++].value : 0;
+            swprintf(label, 64, line.name, value);
+            wcscat(label, L":");
+        } else {
+            swprintf(label, 64, L"%ls:", line.name);
+        }
+        if (cursor >= 0 && p.ChartOutputLine[k] && !quorCalc_invalid(p.ChartOutputLine[k][cursor])) {
+            wchar_t value[40];
+            wcscat(label, quorFormatString3(value, p.ChartOutputLine[k][cursor]));
+        }
+        const COLORREF colour = line.style == 3 ? EnvField(3) : (k > 0 && formula->lines[k - 1].style == 3) ? EnvField(4)
+                                                                                                          : EnvField(32 + k);
+        x = Text(dc, x, y, colour, label) + 6;
+    }
+    if (mainPane) {
+        int slot = 0;
+        for (const auto& [seq, ov] : overlays) {
+            wchar_t name[22] = {};
+            memcpy(name, ov.index.record.wname, sizeof ov.index.record.wname);
+            swprintf(text, 128, L"[%ls]", name);
+            x = Text(dc, x, y, p.GetLineColor(56 + slot) == (COLORREF)-1 ? ov.colour : p.GetLineColor(56 + slot), text) + 4;
+            ++slot;
+        }
+    }
+}
+
+std::wstring corvaneHistoryChart::TooltipText(int bar, int overlay) const {
+    if (bar < 0 || bar >= shownCount || !current) return {};
+    const tagStockBaseIndex* record = current;
+    const tagHistoryData* d = nullptr;
+    const tagMinuteDataBase* m = nullptr;
+    if (overlay < 0) {
+        if (minutePeriod) m = &minuteShown[bar];
+        else d = &dailyShown[bar];
+    } else {
+        int slot = 0;
+        for (const auto& [seq, ov] : overlays) {
+            if (slot++ != overlay) continue;
+            record = &ov.index.record;
+            if (bar >= ov.alignedCount) return {};
+            if (minutePeriod) m = &ov.minuteShown[bar];
+            else d = &ov.dailyShown[bar];
+        }
+        if (!d && !m) return {};
+    }
+    wchar_t text[512], v[40];
+    std::wstring out;
+    if (m) {
+        swprintf(text, 512, L" %d-%d-%d %02d:%02d", m->tradeDate / 10000, m->tradeDate / 100 % 100, m->tradeDate % 100,
+                 m->time / 3600, m->time / 60 % 60);
+    } else {
+        swprintf(text, 512, L" 日期: %d-%d-%d", d->date / 10000, d->date / 100 % 100, d->date % 100);
+    }
+    out = text;
+    wchar_t name[22] = {};
+    memcpy(name, record->wname, sizeof record->wname);
+    out += L" \r\n ";
+    out += name;
+    const int32_t prices[4] = {m ? m->open : d->open, m ? m->high : d->high, m ? m->low : d->low, m ? m->close : d->close};
+    const wchar_t* labels[4] = {L" \r\n 开盘: ", L" \r\n 最高: ", L" \r\n 最低: ", L" \r\n 收盘: "};
+    for (int k = 0; k < 4; ++k) {
+        out += labels[k];
+        v[0] = 0;
+        out += FormatPrice(v, prices[k], record);
+    }
+    out += L" \r\n 总量: ";
+    out += quorFormatString2(v, m ? m->volume : d->volume);
+    out += L" \r\n 总额: ";
+    out += quorFormatString2(v, m ? m->amount : d->amount);
+    return out;
+}
+
+void corvaneHistoryChart::add_tooltip() {
+    if (cursorBar < 0 || firstVisible < 0 || !panes[0].GetSafeHwnd()) return;
+    quorChartBase& p = panes[0];
+    CToolTipControlEx* tip = p.tooltips[0] ? static_cast<CToolTipControlEx*>(p.tooltips[0]) : nullptr;
+    if (!tip || !tip->GetSafeHwnd()) return;
+    tip->DelTools(&p, 1234, 1);
+    tip->Activate(FALSE);
+    const int bar = std::max(0, std::min(firstVisible + cursorBar, shownCount - 1));
+    tooltipBar_ = bar;
+    const POINT at = cursorPoint[0];
+    const int half = std::max(2, (int)p.barWidth);
+    RECT r{at.x - half, at.y - half, at.x + half, at.y + half};
+    // A flat bar (high equal to low) still gets a rectangle it can be hit in.
+    std::wstring text = TooltipText(bar, -1);
+    int slot = 0;
+    const double m = minutePeriod ? minuteShown[firstVisible].close : dailyShown[firstVisible].close;
+    for (const auto& [seq, ov] : overlays) {
+        if (bar < ov.alignedCount && m != 0) {
+            const double first = minutePeriod ? ov.minuteShown[firstVisible].close : ov.dailyShown[firstVisible].close;
+            const double close = minutePeriod ? ov.minuteShown[bar].close : ov.dailyShown[bar].close;
+            if (first != 0 && close != 0) {
+                const double scaled = close / first * m / PriceDivisor(StockPriceDecimals(*current));
+                const int y = p.ValueToY(scaled, 0, 1);
+                if (std::abs(y - at.y) <= 6) text = TooltipText(bar, slot);
+            }
+        }
+        ++slot;
+    }
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_SUBCLASS;
+    info.hwnd = p.GetSafeHwnd();
+    info.uId = 1234;
+    info.rect = r;
+    info.lpszText = const_cast<wchar_t*>(text.c_str());
+    ::SendMessageW(tip->GetSafeHwnd(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    tip->Activate(TRUE);
+}

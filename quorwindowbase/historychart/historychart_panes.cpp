@@ -1,0 +1,564 @@
+// corvaneHistoryChart, panes: settings, layout, pens, the panes' series, value and time labels,
+// painting, cross cursors, titles and the bar tooltip.
+#include "quorsocketcomm.h"   // WinSock before <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "CToolTipControlEx.h"
+#include "corvaneHistoryChart.h"
+#include "quorChartDrawing.h"
+#include "quorDraw.h"
+#include "quorIni.h"
+#include "quorcalculation.h"
+#include "quordatacache.h"
+#include "quormathbase.h"
+#include "quormessages.h"
+#include "uwpEnv.h"
+
+using namespace historychart;
+
+namespace {
+
+const wchar_t* const kDefaultFormula[kMaxPanes] = {L"MA", L"VOL", L"MACD", L"KDJ", L"BIAS", L"RSI"};
+const int kLayouts[kMaxPanes][kMaxPanes] = {
+    {100}, {70, 100}, {60, 80, 100}, {50, 70, 85, 100}, {40, 55, 70, 85, 100}, {35, 50, 64, 78, 90, 100}};
+constexpr int kTitleRow = 26;
+
+// Field k of the colour record, counted as 32-bit fields.
+COLORREF EnvField(int k) {
+    const COLORREF* f = reinterpret_cast<const COLORREF*>(&uwpEnvCorvane);
+    return k >= 0 && k < (int)(sizeof uwpEnvCorvane / sizeof(COLORREF)) ? f[k] : 0xC8C8C8;
+}
+
+bool Invalid(double v) { return quorCalc_invalid(v) != 0; }
+
+int MinuteOfBar(const tagMinuteDataBase& b) { return b.time / 60 % 60; }
+int HourOfBar(const tagMinuteDataBase& b) { return b.time / 3600; }
+
+}  // namespace
+
+// ---- settings ---------------------------------------------------------------------------------------------
+
+void corvaneHistoryChart::SaveInt(const wchar_t* key, long value) {
+    if (saveFlag && section[0]) quorWriteInt(section, key, value, __iniUserConfig__[0] ? __iniUserConfig__ : nullptr);
+}
+
+void corvaneHistoryChart::SaveFormula(int pane) {
+    if (!saveFlag || !section[0] || pane < 0 || pane >= kMaxPanes || !paneFormula[pane]) return;
+    wchar_t key[16];
+    swprintf(key, 16, L"formula%d", pane);
+    // The blank formula is stored empty, as it is read back.
+    const wchar_t* name = paneFormula[pane]->name[0] == L' ' ? L"" : paneFormula[pane]->name;
+    quorWriteString(section, key, name, __iniUserConfig__[0] ? __iniUserConfig__ : nullptr);
+}
+
+void corvaneHistoryChart::InitHistoryChart(int number, int save, int single, int income) {
+    windowNumber = number;
+    saveFlag = save;
+    singlePane = single;
+    incomeFlag = income;
+    swprintf(section, 16, L"history%d", number);
+    const wchar_t* file = __iniUserConfig__[0] ? __iniUserConfig__ : nullptr;
+    paneCount = single ? 1 : (int)quorReadInt(section, L"numchart", 3, 1, 6, file);
+    // The style codes the commands write are what is read back.
+    mainStyle = (int)quorReadInt(section, L"maintype", 201, 201, 204, file);
+    ApplyPeriodIndex((int)quorReadInt(section, L"period", 0, 0, kPeriodCount - 1, file));
+    fuquan = (int)quorReadInt(section, L"fuquan", 1, 0, 2, file);
+    // The income pane takes the last place; six panes stay six.
+    if (income && paneCount < kMaxPanes) ++paneCount;
+    for (int i = 0; i < kMaxPanes; ++i) {
+        tagQuorCalcFormula* f = nullptr;
+        if (income && i + 1 == paneCount) {
+            f = quorCalc_GetFormula(L"INCOME");
+        } else {
+            wchar_t key[16], name[33] = {};
+            swprintf(key, 16, L"formula%d", i);
+            quorReadString(section, key, kDefaultFormula[i], name, 33, file);
+            if (i == 0 && !name[0]) wcscpy(name, L"   ");
+            f = quorCalc_GetFormula(name);
+        }
+        paneFormula[i] = f ? f : quorCalc_GetFormula(kDefaultFormula[i]);
+    }
+    int bounds[kMaxPanes] = {};
+    bool valid = true;
+    for (int i = 0; i < paneCount; ++i) {
+        wchar_t key[16];
+        swprintf(key, 16, L"position%d", i);
+        bounds[i] = (int)quorReadInt(section, key, 0, file);
+        if (bounds[i] < 1 || bounds[i] > 100 || (i > 0 && bounds[i] <= bounds[i - 1])) valid = false;
+    }
+    for (int i = 0; i < kMaxPanes; ++i) paneBounds[i] = valid ? bounds[i] : kLayouts[paneCount - 1][i];
+
+    if (!hwnd) return;
+    CWnd* parent = CWnd::FromHandle(hwnd);
+    for (int i = 0; i < kMaxPanes; ++i) {
+        quorChartBase& p = panes[i];
+        if (!p.GetSafeHwnd()) {
+            const RECT r{1, 25, std::max(2, width - 2), std::max(26, height - 52)};
+            p.Create(nullptr, L"", i < paneCount ? WS_VISIBLE : 0, r, parent, 0x2000 + i);
+        }
+        p.notifyWnd = hwnd;
+        p.barLayout = 1;   // bars side by side at the zoom's width and gap
+        p.marginLeft = 2;
+        p.marginRight = 60;
+        p.marginTop = i == 0 ? 30 : 0;
+        p.marginBottom = i == paneCount - 1 ? 16 : 0;
+        // An indicator pane's title row keeps its lines below it.
+        p.titleHeight = i == 0 ? 0 : 16;
+        p.AllocBuffers(6, 256, 0, 0);
+        p.dataKind = minutePeriod ? kPaneDataMinute : kPaneDataDaily;
+        p.period = periodValue;
+    }
+    panes[0].paneKind = mainStyle == 204 ? 201 : mainStyle;
+    panes[0].InitFirstToolTip();
+    panes[0].InitSecondToolTip();
+    OnEnvReset();
+}
+
+void corvaneHistoryChart::OnCreate() {
+    InitHistoryChart(2, 1, 0, 0);
+    OnSize(width, height);
+}
+
+void corvaneHistoryChart::OnEnvReset() {
+    crossPen_.reset(::CreatePen(PS_SOLID, 1, EnvField(0)));
+    for (int i = 0; i < kMaxPanes; ++i) {
+        quorChartBase& p = panes[i];
+        p.SetPen(0, EnvField(10), 1, PS_SOLID);
+        p.SetPen(4, EnvField(10), 1, PS_SOLID);
+        p.SetPen(1, EnvField(15), 1, PS_SOLID);
+        p.SetPen(2, EnvField(16), 1, PS_SOLID);
+        p.SetPen(3, EnvField(5), 1, PS_SOLID);
+        p.SetPen(5, EnvField(5), 1, PS_SOLID);
+        for (int k = 6; k <= 10; ++k) p.SetPen(k, EnvField(32 + k - 6), 1, PS_SOLID);
+        p.SetPen(11, EnvField(31), 1, PS_SOLID);
+        for (int k = 31; k <= 34; ++k) p.SetPen(k, EnvField(11 + k - 31), 1, PS_SOLID);
+        p.upColour = EnvField(15);
+        p.downColour = EnvField(16);
+        p.flatColour = EnvField(5);
+        if (i == 0)
+            for (int k = 0; k < kMaxOverlays; ++k) p.SetPen(56 + k, slotColours_[k], 1, PS_SOLID);
+        cursors[i].SetPen(crossPen_.get());
+    }
+}
+
+// ---- layout -----------------------------------------------------------------------------------------------
+
+int corvaneHistoryChart::VisibleCapacityOf(int pane) {
+    quorChartBase& p = panes[pane];
+    const int plot = std::max(1, p.width - p.marginLeft - p.marginRight);
+    return std::max(1, p.SetZoomLevel(plot, zoomLevel));
+}
+
+void corvaneHistoryChart::LayoutPanes(int w, int h) {
+    if (paneCount < 1 || !panes[0].GetSafeHwnd()) return;
+    for (int i = 1; i < kMaxPanes; ++i)
+        if (panes[i].GetSafeHwnd()) panes[i].ShowWindow(i < paneCount ? SW_SHOWNA : SW_HIDE);
+    int y = 0;
+    for (int i = 0; i < paneCount; ++i) {
+        const int bottom = kTitleRow + (h - kTitleRow) * paneBounds[i] / 100;
+        panes[i].MoveWindow(0, y, std::max(1, w), std::max(1, bottom - y), FALSE);
+        panes[i].width = std::max(1, w);
+        panes[i].height = std::max(1, bottom - y);
+        y = bottom;
+        panes[i].marginTop = i == 0 ? 30 : 0;
+        panes[i].marginBottom = i == paneCount - 1 ? 16 : 0;
+    }
+    for (int i = 0; i < paneCount; ++i) visibleCapacity = VisibleCapacityOf(i);
+}
+
+void corvaneHistoryChart::OnSize(long w, long h) {
+    if (w <= 0 || h <= 0) {
+        RECT r{};
+        if (hwnd) ::GetClientRect(hwnd, &r);
+        w = r.right;
+        h = r.bottom;
+    }
+    LayoutPanes((int)w, (int)h);
+    if (windowNumber != -1) ResetData(0, 1);
+}
+
+// ---- the panes' series --------------------------------------------------------------------------------------
+
+void corvaneHistoryChart::PaintPanes(int repaint) {
+    if (repaint) ++repaints;
+    if (!panes[0].GetSafeHwnd() || paneCount < 1) return;
+    BuildPanes();
+    DrawAllChart(repaint);
+}
+
+void corvaneHistoryChart::MakeValueLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays) {
+    quorChartBase& p = panes[pane];
+    const int h = p.height;
+    int count = h < 200 ? 3 : h < 300 ? 5 : 9;
+    const int kind = formula ? formula->kind : 0;
+    const COLORREF colour = EnvField(0);
+    auto put = [&](int j, double value, const wchar_t* text) {
+        if (j >= kChartValueLabelMax) return;
+        p.valueLabels[j].value = value;
+        p.valueLabels[j].colour = colour;
+        // The chart's axis is on the right.
+        p.valueLabels[j].left[0] = 0;
+        wcsncpy(p.valueLabels[j].right, text, 15);
+        p.valueLabels[j].right[15] = 0;
+    };
+    wchar_t text[64];
+    if (kind == 2 && pane > 0) {
+        p.valueMin = std::min(p.valueMin, 0.0);
+        p.valueMax = std::max(p.valueMax, 100.0);
+        const int v[5] = {0, 20, 50, 80, 100};
+        for (int j = 0; j < 5; ++j) {
+            swprintf(text, 64, L"%d", v[j]);
+            put(j, v[j], text);
+        }
+        p.valueLabelCount = 5;
+        return;
+    }
+    if (kind == 3 && pane > 0) {
+        p.valueMin = std::min(p.valueMin, -100.0);
+        p.valueMax = std::max(p.valueMax, 100.0);
+        const int v[3] = {-100, 0, 100};
+        for (int j = 0; j < 3; ++j) {
+            swprintf(text, 64, L"%d", v[j]);
+            put(j, v[j], text);
+        }
+        p.valueLabelCount = 3;
+        return;
+    }
+    if (kind == 4 && pane > 0) {
+        const double m = std::max(std::fabs(p.valueMax), std::fabs(p.valueMin));
+        p.valueMax = m;
+        p.valueMin = -m;
+        put(0, 0, L"0");
+        p.valueLabelCount = 1;
+        return;
+    }
+    if (kind == 1 && pane > 0) {
+        p.valueMin = 0;
+        for (int j = 0; j < count; ++j) {
+            const double v = p.valueMax * (count - j) / count;
+            quorFormatString2(text, (int64_t)v);
+            put(j, v, text);
+        }
+        p.valueLabelCount = count;
+        return;
+    }
+    const double step = (p.valueMax - p.valueMin) / count;
+    for (int j = 0; j < count; ++j) {
+        const double v = p.valueMax - j * step;
+        if (pane == 0 && overlays == 0) {
+            FormatPrice(text, (int64_t)std::llround(v * divisor), current);
+        } else if (pane == 0) {
+            // Percent change against the base value; no base gives "-".
+            if (p.baseValue != 0) swprintf(text, 64, L"%.02f%%", (v - p.baseValue) / p.baseValue * 100);
+            else wcscpy(text, L"-");
+        } else if (step >= 1) {
+            quorFormatString2(text, (int64_t)v);
+        } else {
+            swprintf(text, 64, L"%.2f", v);
+        }
+        put(j, v, text);
+    }
+    p.valueLabelCount = count;
+}
+
+void corvaneHistoryChart::MakeTimeLabels(int pane, int first, int n) {
+    quorChartBase& p = panes[pane];
+    const int limit = periodValue == 102 ? 64 : 32;
+    const COLORREF colour = EnvField(0);
+    int count = 0;
+    int lastValue = -1;   // year or month last labelled
+    auto add = [&](int i, const wchar_t* text) {
+        if (count >= limit || count >= kChartTimeLabelMax) return;
+        p.timeLabels[count].slot = i + 1;
+        p.timeLabels[count].colour = colour;
+        wcsncpy(p.timeLabels[count].label, text, 47);
+        p.timeLabels[count].label[47] = 0;
+        ++count;
+    };
+    wchar_t text[32];
+    const int z = zoomLevel;
+    for (int k = 0; k < n; ++k) {
+        const int i = first + k;
+        if (!minutePeriod) {
+            const int date = dailyShown[i].date, year = date / 10000, month = date / 100 % 100;
+            bool yearChanged = year != lastValue / 100, monthChanged = month != lastValue % 100;
+            if (lastValue < 0) yearChanged = monthChanged = true;
+            bool byMonth = false, due = false;
+            auto every = [](int v, int n2) { return n2 <= 0 || v % n2 == 0; };
+            switch (periodValue) {
+            case 104: due = yearChanged && year % 8 == 0; break;
+            case 103: due = yearChanged && year % 4 == 0; break;
+            case 102: {
+                const int v = std::max(0, (z - 14) / 2 + 1);
+                if (v < 2) { byMonth = true; due = monthChanged && every(month, 2 * v + 4); }
+                else due = yearChanged && every(year, 2 * v - 4 == 0 ? 1 : 2 * v - 4);
+                break;
+            }
+            case 101: {
+                const int v = std::max(0, z - 14);
+                if (v < 4) { byMonth = true; due = monthChanged && every(month, v == 0 ? 1 : 2 * v); }
+                else { const int w = (z - 17) / 2; due = yearChanged && every(year, w == 0 ? 1 : 2 * w); }
+                break;
+            }
+            default: {
+                const int v = std::max(0, (z - 15) / 2);
+                if (v < 4) { byMonth = true; due = monthChanged && every(month, v == 0 ? 1 : 2 * v); }
+                else due = yearChanged && every(year, 2 * v - 8 == 0 ? 1 : 2 * v - 8);
+                break;
+            }
+            }
+            if (due) {
+                if (byMonth) swprintf(text, 32, L"%02d", month);
+                else swprintf(text, 32, L"%04d", year);
+                add(k, text);
+                lastValue = year * 100 + month;
+            }
+            continue;
+        }
+        const tagMinuteDataBase& b = minuteShown[i];
+        const tagMinuteDataBase* prev = i > 0 ? &minuteShown[i - 1] : nullptr;
+        const int hour = HourOfBar(b), minute = MinuteOfBar(b), day = b.tradeDate % 100, month = b.tradeDate / 100 % 100;
+        const bool minuteChanged = !prev || MinuteOfBar(*prev) != minute;
+        const bool hourChanged = !prev || HourOfBar(*prev) != hour;
+        const bool dayChanged = !prev || prev->tradeDate != b.tradeDate;
+        bool due = false;
+        int clockUpTo = 28;   // zoom up to which labels show the clock
+        switch (periodValue) {
+        case 1:
+            due = z <= 15 ? minuteChanged && minute % 8 == 0 && minute != 0
+                : z == 16 ? minuteChanged && minute % 30 == 0
+                : z <= 18 ? hourChanged && minute == 0
+                : z <= 20 ? hourChanged && hour % 2 == 0
+                : z <= 28 ? hour % 5 == 0 && minute == 0 && hourChanged
+                          : dayChanged;
+            break;
+        case 3:
+            clockUpTo = 25;
+            due = z <= 15 ? minuteChanged && minute % 8 == 0 && minute != 0
+                : z == 16 ? minuteChanged && minute % 30 == 0
+                : z <= 18 ? hourChanged && minute == 0
+                : z <= 20 ? hourChanged && hour % 2 == 0
+                : z <= 25 ? hour % 5 == 0 && minute == 0 && hourChanged
+                : z <= 29 ? dayChanged
+                          : dayChanged && day % 2 == 0;
+            break;
+        case 5:
+            clockUpTo = 23;
+            due = z <= 16 ? minuteChanged && minute == 0
+                : z == 17 ? hourChanged && hour % 2 == 0
+                : z <= 20 ? hourChanged && hour % 5 == 0
+                : z <= 23 ? dayChanged
+                : z <= 28 ? dayChanged && day % 3 == 0
+                          : dayChanged && day % 5 == 0;
+            break;
+        case 15:
+            clockUpTo = 20;
+            due = z <= 16 ? hourChanged && hour % 2 == 0
+                : z <= 18 ? hourChanged && hour % 3 == 0
+                : z <= 20 ? hourChanged && hour % 5 == 0
+                : z <= 23 ? dayChanged && day % 2 == 0
+                : z <= 26 ? dayChanged && day % 5 == 0
+                          : dayChanged && day % 10 == 0;
+            break;
+        case 30:
+            clockUpTo = 16;
+            due = z <= 16 ? hourChanged && hour % 5 == 0
+                : z <= 18 ? dayChanged && day % 2 == 0
+                : z <= 21 ? dayChanged && day % 5 == 0
+                          : dayChanged && day % 8 == 0;
+            break;
+        case 60:
+            clockUpTo = -1;
+            due = z <= 16 ? dayChanged && day % 2 == 0 : z <= 19 ? dayChanged && day % 5 == 0 : dayChanged && day % 8 == 0;
+            break;
+        default:
+            break;   // 2, 3 and 4 hours: no labels but the last bar's
+        }
+        if (k == n - 1) due = true;
+        if (!due) continue;
+        if (z <= clockUpTo) swprintf(text, 32, L"%02d:%02d", hour, minute);
+        else if (periodValue == 15 || periodValue == 30 || periodValue >= 60) swprintf(text, 32, L"%02d月%02d", month, day);
+        else swprintf(text, 32, L"%02d月%02d日", month, day);
+        add(k, text);
+    }
+    p.timeLabelCount = count;
+}
+
+void corvaneHistoryChart::BuildPanes() {
+    const double divisor = current ? PriceDivisor(StockPriceDecimals(*current)) : 1;
+    const int decimals = current ? StockPriceDecimals(*current) : 2;
+    const int n = windowCount;
+    const int first = firstVisible;
+    // Drawings come back from the file unless one is being placed.
+    // Their bar positions change only with the shown bars, so a scroll or zoom keeps them.
+    quorChartDrawing* drawing = quorChartDrawing::Of(&panes[0]);
+    if (drawingsStale_ && current && current->code[0] && drawing && !panes[0].placing && !drawing->m_bDrawing &&
+        !drawing->m_bThirdPoint) {
+        readPaintConfig();
+        drawingsStale_ = 0;
+    }
+    for (auto& o : outputs)
+        if ((int)o.size() < std::max(1, shownCount)) o.assign((size_t)std::max(1, shownCount), 0.0);
+    const int nOverlays = (int)std::min<size_t>(overlays.size(), kChartOverlayMax);
+    double overlayHigh = 0, overlayLow = 100000;
+    for (int i = 0; i < paneCount; ++i) {
+        quorChartBase& p = panes[i];
+        tagQuorCalcFormula* f = paneFormula[i];
+        const int lines = f ? f->lineCount : 0;
+        for (int k = 0; k < lines && k < 6; ++k) {
+            const int style = f->lines[k].style;
+            p.drawTypes[k] = style == 1 ? 10 : style == 2 ? 2 : style == 3 ? 18 : 0;
+        }
+        // The close-line style draws the close in the line after the formula's, and each
+        // overlay's close in the lines after that.
+        const int lineCount = std::min(kChartLineMax, lines + (i == 0 ? 1 + nOverlays : 0));
+        p.dataKind = minutePeriod ? kPaneDataMinute : kPaneDataDaily;
+        p.period = periodValue;
+        p.AllocBuffers(lineCount, std::max(1, n), i == 0 ? nOverlays : 0, i == 0 ? nOverlays : 0);
+        p.overlayCount = i == 0 ? nOverlays : 0;
+        p.lineCount = lines;
+        if (i == 0)
+            for (int k = 0; k < kChartRegionCount && k < lines; ++k) p.lineRegions[k].shown = mainIndicatorFlag;
+        VisibleCapacityOf(i);
+        p.priceDecimals = decimals;
+        const bool income = f && lstrcmpW(f->name, L"INCOME") == 0;
+        if (n > 0 && f && !income) {
+            double* outs[10];
+            for (int k = 0; k < 10; ++k) outs[k] = outputs[k].data();
+            if (minutePeriod)
+                quorCalc_CalcFormula_minute(f, shownCount, minuteShown.data(), outs, decimals, StockType(*current), nullptr);
+            else
+                quorCalc_CalcFormula(f, shownCount, dailyShown.data(), outs, decimals, StockType(*current), nullptr);
+        }
+        p.mainDaily = n > 0 ? dailyShown.data() + first : nullptr;
+        p.mainMinute = n > 0 ? minuteShown.data() + first : nullptr;
+        if (minutePeriod) p.mainDaily = nullptr;
+        else p.mainMinute = nullptr;
+        // Overlays over the main pane, rescaled onto the main instrument's close at the window's start.
+        if (i == 0 && n > 0) {
+            p.baseValue = 0;
+            int slot = 0;
+            const double m = minutePeriod ? minuteShown[first].close : dailyShown[first].close;
+            for (auto& [seq, ov] : overlays) {
+                if (slot >= kChartOverlayMax) break;
+                tagPaneBarBuffers& buf = p.PaneBarBuffers[slot];
+                // Slot colours move up when an overlay before them goes.
+                if (p.GetLineColor(kPenSecondFirst + slot) != ov.colour) p.SetPen(kPenSecondFirst + slot, ov.colour, 1, PS_SOLID);
+                if (minutePeriod) {
+                    if (buf.sourceMinute) memset(buf.sourceMinute, 0, sizeof(tagMinuteDataBase) * (size_t)n);
+                    if (buf.shownMinute) memset(buf.shownMinute, 0, sizeof(tagMinuteDataBase) * (size_t)n);
+                } else {
+                    if (buf.sourceDaily) memset(buf.sourceDaily, 0, sizeof(tagHistoryData) * (size_t)n);
+                    if (buf.shownDaily) memset(buf.shownDaily, 0, sizeof(tagHistoryData) * (size_t)n);
+                }
+                int lead = 0;
+                auto closeAt = [&](int k) {
+                    return minutePeriod ? (double)ov.minuteShown[first + k].close : (double)ov.dailyShown[first + k].close;
+                };
+                while (lead < n && first + lead < ov.alignedCount && closeAt(lead) == 0) ++lead;
+                if (lead >= n || first + lead >= ov.alignedCount) {
+                    ++slot;
+                    continue;
+                }
+                const double base = closeAt(lead);
+                if (base == 0 || m == 0) continue;
+                p.baseValue = m / divisor;
+                auto scale = [&](int32_t v) {
+                    const double r = (m + (v - base) / base * m) * 10;
+                    return (int32_t)std::max(-2147483648.0, std::min(2147483647.0, r));
+                };
+                auto rescale = [&](auto* source, auto* shown, const auto* bars) {
+                    for (int k = 0; k < n && first + k < ov.alignedCount; ++k) {
+                        const auto& src = bars[first + k];
+                        if (source) source[k] = src;
+                        if (!shown || src.close == 0) continue;
+                        auto r = src;
+                        r.open = scale(src.open);
+                        r.high = scale(src.high);
+                        r.low = scale(src.low);
+                        r.close = scale(src.close);
+                        shown[k] = r;
+                        overlayHigh = std::max(overlayHigh, (src.high - base) / base);
+                        if (src.low > 0) overlayLow = std::min(overlayLow, (src.low - base) / base);
+                    }
+                };
+                if (minutePeriod) rescale(buf.sourceMinute, buf.shownMinute, ov.minuteShown.data());
+                else rescale(buf.sourceDaily, buf.shownDaily, ov.dailyShown.data());
+                ++slot;
+            }
+        }
+        // The window of every output line.
+        for (int k = lines - 1; k >= 0; --k) {
+            if (!p.ChartOutputLine[k]) continue;
+            for (int j = 0; j < n; ++j) p.ChartOutputLine[k][j] = outputs[k][(size_t)(first + j)];
+        }
+        double hi = 0, lo = 1e11;
+        if (i == 0) {
+            for (int k = 0; k < lines; ++k)
+                for (int j = 0; j + 1 < n; ++j) {
+                    const double v = outputs[k][(size_t)(first + j)];
+                    if (Invalid(v) || v <= 0) continue;
+                    const double raw = (double)(int64_t)(v * divisor);
+                    hi = std::max(hi, raw);
+                    lo = std::min(lo, raw);
+                }
+        }
+        for (int j = 0; j < n; ++j) {
+            const double h = minutePeriod ? minuteShown[first + j].high : dailyShown[first + j].high;
+            const double l = minutePeriod ? minuteShown[first + j].low : dailyShown[first + j].low;
+            hi = std::max(hi, h);
+            if (l > 0) lo = std::min(lo, l);
+        }
+        if (n > 0) MakeTimeLabels(i, first, n);
+        else p.timeLabelCount = 0;
+        // The pane's reset also clears its bar and line counts and its base value.
+        const double base = p.baseValue;
+        p.ResetValueRange();
+        p.barCount = n;
+        p.lineCount = lines;
+        p.baseValue = base;
+        for (int k = 0; k < lines; ++k)
+            if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
+        if (i == 0) {
+            p.ResetValueRange();
+            p.barCount = n;
+            p.lineCount = lines;
+            p.baseValue = base;
+            const double k0 = n > 0 ? (minutePeriod ? minuteShown[first].close : dailyShown[first].close) : 0;
+            if (nOverlays > 0 && k0 != 0) {
+                const double rmax = std::max((hi - k0) / k0, overlayHigh);
+                const double rmin = std::min((lo - k0) / k0, overlayLow);
+                hi = (double)(int64_t)(rmax * k0 + k0);
+                lo = (double)(int64_t)(rmin * k0 + k0);
+            }
+            if (lo > hi) lo = hi;
+            const double head = (hi - lo) * 0.1 / divisor;
+            double top = hi / divisor + head, bottom = lo / divisor - head;
+            if (top == bottom) {
+                bottom *= 0.98;
+                top *= 1.02;
+            }
+            if (f && (f->name[0] == L' ' || lstrcmpW(f->name, L"MFMA") == 0)) {
+                p.valueMax = top;
+                p.valueMin = bottom;
+            } else {
+                for (int k = 0; k < lines; ++k)
+                    if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
+                p.valueMax = std::max(p.valueMax, top);
+                p.valueMin = std::min(p.valueMin, bottom);
+                if (p.valueMin > p.valueMax) p.valueMin = bottom;
+            }
+        }
+        if (p.valueMax == p.valueMin) {
+            p.valueMax = p.valueMax == 0 ? 1 : p.valueMax * 1.02;
+            p.valueMin = p.valueMin * 0.98;
+        }
+        MakeValueLabels(i, f, divisor, i == 0 ? nOverlays : 0);
+        p.firstBar = first;
+        p.RecalcDrawPositions();
+        paneDrawn[i] = 1;
+    }
+}

@@ -1,0 +1,252 @@
+#pragma once
+// The history chart's data layer, free of windows: the period table, the daily files and the
+// daily-history exchange (0x20021), today's bar from a snapshot, the minute day files and the
+// minute-period exchange (0x20030), and the buffers of bars. The chart module
+// (corvaneHistoryChart) owns the state and calls these; tests call them directly.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "quorrecords.h"
+#include "quorwindowbase_api.h"
+
+namespace historychart {
+
+// Bars a chart buffer holds: daily, minute, shown and overlay buffers alike.
+constexpr int kBarCapacity = 10240;
+constexpr int kMaxPanes = 6;
+constexpr int kMaxOverlays = 5;
+constexpr int kDaySlots = 1440;
+
+// ---- periods ---------------------------------------------------------------------------------------
+
+// Period values by period index (0..15). 0 marks the two places that the menu fills with
+// separators: no period.
+constexpr int kPeriodCount = 16;
+QUORWB_API int PeriodValue(int index);
+// True for an index whose entry names a period.
+inline bool ValidPeriodIndex(int index) { return PeriodValue(index) != 0; }
+// 100..104 are daily bars and longer; every other period (1..240 minutes, the two-, three- and
+// four-hour bars included) is built from minute bars.
+inline bool IsMinutePeriod(int value) { return value > 0 && (value < 100 || value > 104); }
+// Minutes per bar of a period value: the value itself for minute periods, else 1.
+inline int MinutesPerBar(int value) { return IsMinutePeriod(value) ? value : 1; }
+
+// ---- a block of the memory library ----------------------------------------------------------------
+
+// A zero-filled block of `count` records of T, released when the owner goes. Move-only.
+template <class T>
+class Bars {
+public:
+    Bars() = default;
+    explicit Bars(int count);
+    ~Bars();
+    Bars(Bars&& other) noexcept : data_(other.data_), capacity_(other.capacity_) {
+        other.data_ = nullptr;
+        other.capacity_ = 0;
+    }
+    Bars& operator=(Bars&& other) noexcept;
+    Bars(const Bars&) = delete;
+    Bars& operator=(const Bars&) = delete;
+
+    T* data() const { return data_; }
+    T& operator[](int i) const { return data_[i]; }
+    int capacity() const { return capacity_; }
+    bool empty() const { return data_ == nullptr; }
+    void Zero();
+
+private:
+    T* data_ = nullptr;
+    int capacity_ = 0;
+};
+
+// ---- keys ----------------------------------------------------------------------------------------
+
+// "market_code" of an instrument (the completeness marks and the answers' key).
+QUORWB_API std::string StockKey(const tagStockBaseIndex& record);
+QUORWB_API std::string StockKey(int market, const char* code);
+// The code of a record as a terminated string.
+QUORWB_API std::string CodeOf(const tagStockBaseIndex& record);
+
+// ---- daily files ---------------------------------------------------------------------------------
+
+// <home>data\<prefix><code>\daily\<prefix><code>.quote; empty when the market has no prefix or
+// the code cannot be part of a file name. With createFolder the folder is made when missing.
+QUORWB_API std::wstring DailyFilePath(const tagStockBaseIndex& record, bool createFolder);
+
+// What a daily file gave.
+struct DailyLoad {
+    bool opened = false;
+    int records = 0;           // whole records in the file
+    int32_t lastDate = 0;      // date of the newest stored record before the last trade date; 0 none
+    int kept = 0;              // bars written to `out`
+};
+// Reads a daily file into out[0..capacity) oldest first, keeping the newest bars when there are
+// more. Left out: records whose status byte is not 0, records dated the last trade date (today's
+// bar comes from the snapshot), records of zero volume (except for type 11), and records whose
+// date does not follow the one before (a damaged or twice-written file).
+QUORWB_API DailyLoad ReadDailyFile(const std::wstring& path, int type, int32_t lastTradeDate, tagHistoryData* out,
+                                   int capacity);
+// Appends to the file, in order, the bars dated after its newest record and before the last
+// trade date, so overlapping answers add no duplicate and today's unfinished bar never reaches
+// the file. A torn record at the end is written over. Returns the bars written, -1 when the
+// file cannot be opened.
+QUORWB_API int AppendDailyFile(const std::wstring& path, const tagHistoryData* bars, int count,
+                               int32_t lastTradeDate);
+
+// Bars of an answer that go into the chart's buffer: status 0, not dated the last trade date,
+// volume not 0 (except type 11), dated after the buffer's last bar.
+QUORWB_API bool UsableDailyBar(const tagHistoryData& bar, int type, int32_t lastTradeDate, int32_t after);
+
+// Appends `add` bars to a buffer of `*count` bars, keeping the newest `capacity` of them.
+template <class T>
+void AppendKeepNewest(T* buffer, int* count, int capacity, const T* add, int addCount);
+// Puts `add` bars in front of a buffer of `*count` bars; when they do not all fit the newest
+// `capacity` of the whole are kept.
+template <class T>
+void PrependKeepNewest(T* buffer, int* count, int capacity, const T* add, int addCount);
+
+// ---- the daily-history exchange (0x20021) -----------------------------------------------------------
+
+constexpr int kHistoryRequestBytes = 27;
+constexpr size_t kHistoryAnswerHead = 36;
+QUORWB_API void BuildHistoryRequest(int market, const char* code, int32_t firstDate,
+                                    uint8_t out[kHistoryRequestBytes]);
+
+struct HistoryAnswer {
+    int market = -1;
+    char code[16] = {};        // always terminated
+    int32_t firstDate = 0;     // echoed from the request
+    bool more = false;
+    int32_t count = 0;         // bars announced; 0 when the answer holds none or they are unusable
+    const uint8_t* packed = nullptr;
+    size_t length = 0;         // bytes at packed, within the block
+};
+// False for a block shorter than the head, a market outside 0..29 or a code without a
+// terminator in its 15 bytes. A count below 0 or above the buffer capacity, or more bars than
+// bytes, is read as an answer without bars.
+QUORWB_API bool ParseHistoryAnswer(const char* block, size_t size, HistoryAnswer* out);
+// Decodes the answer's bars (at most answer.count) into `out`; returns the bars decoded, 0 when
+// the packed bytes cannot be read.
+QUORWB_API int DecodeHistoryAnswer(const HistoryAnswer& answer, int type, std::vector<tagHistoryData>* out);
+
+// ---- today's bar ---------------------------------------------------------------------------------
+
+// Today's bar of an instrument from its snapshot; false when there is none yet (before the
+// market's first trading second, a snapshot whose status byte is 1, no volume yet except for
+// type 11). A snapshot never written (its first 227 bytes zero) gives a flat bar at the
+// record's reference price. `firstSeconds` is the market's first trading second.
+QUORWB_API bool TodayBar(const tagMARKETDATABase& snapshot, const tagStockBaseIndex& record, int firstSeconds,
+                         int32_t lastTradeDate, tagHistoryData* out);
+
+// ---- minute days ------------------------------------------------------------------------------------
+
+// Minutes of a trading day of a market; markets without a table entry count 240, so an estimate
+// of held minutes always grows.
+QUORWB_API int DayMinutes(int market);
+// <home>data\<prefix><code>\minute\<yyyymm>\<prefix><code>_<date>.quote; empty for a market
+// without a prefix or a code that cannot be part of a file name. With createFolder the month
+// folder is made when missing.
+QUORWB_API std::wstring MinuteDayPath(const tagStockBaseIndex& record, long date, bool createFolder);
+// Reads a day file's whole records (at most 1440); empty when it is missing.
+QUORWB_API std::vector<tagMinuteDataBase> ReadMinuteDay(const std::wstring& path, bool* exists);
+// Writes records at their slots (byte offset slot x 227), creating the file: true when written.
+QUORWB_API bool WriteMinuteDay(const std::wstring& path, const tagMinuteDataBase* day, int from, int count);
+// The usable minutes of one day, in place: times from tenths to seconds; empty slots (date or
+// time 0) left out; the stock markets' (0 and 1) minutes before 09:25:00 left out; leading
+// records with status 1 left out up to the first of status 0; leading minutes without an open
+// price set flat at their reference price.
+QUORWB_API void PrepareMinuteDay(int market, std::vector<tagMinuteDataBase>* day);
+
+// ---- the minute-period exchange (0x20030) -----------------------------------------------------------
+
+constexpr int kPeriodRequestBytes = 54;
+constexpr int kMaxRequestDates = 8;
+constexpr size_t kPeriodAnswerHead = 34;
+// Dates newest first; at most eight are taken.
+QUORWB_API void BuildPeriodMinuteRequest(int market, const char* code, const std::vector<int32_t>& dates,
+                                         uint8_t out[kPeriodRequestBytes]);
+struct PeriodAnswer {
+    int market = -1;
+    char code[16] = {};
+    int32_t date = 0;
+    int32_t fromMinute = 0;
+    int32_t count = 0;
+    const uint8_t* packed = nullptr;
+    size_t length = 0;
+};
+// False for a block shorter than the head, a market outside 0..29 or an unterminated code. A
+// from-minute outside 0..1439 or a count outside 0..1440 is read as an answer without records.
+QUORWB_API bool ParsePeriodAnswer(const char* block, size_t size, PeriodAnswer* out);
+// Decodes the records into day[from ...] (1440 slots), at most count and never past slot 1439;
+// returns the records stored and counts those whose own minute index was not their slot.
+QUORWB_API int DecodePeriodAnswer(const PeriodAnswer& answer, int type, tagMinuteDataBase* day, int* mismatches);
+
+// ---- implementation of the templates -----------------------------------------------------------------
+
+QUORWB_API void* BarsAllocate(size_t bytes);
+QUORWB_API void BarsRelease(void* block);
+
+template <class T>
+Bars<T>::Bars(int count) {
+    if (count <= 0) return;
+    data_ = static_cast<T*>(BarsAllocate((size_t)count * sizeof(T)));
+    capacity_ = data_ ? count : 0;
+}
+template <class T>
+Bars<T>::~Bars() {
+    BarsRelease(data_);
+}
+template <class T>
+Bars<T>& Bars<T>::operator=(Bars&& other) noexcept {
+    if (this != &other) {
+        BarsRelease(data_);
+        data_ = other.data_;
+        capacity_ = other.capacity_;
+        other.data_ = nullptr;
+        other.capacity_ = 0;
+    }
+    return *this;
+}
+template <class T>
+void Bars<T>::Zero() {
+    if (data_) memset(static_cast<void*>(data_), 0, (size_t)capacity_ * sizeof(T));
+}
+
+template <class T>
+void AppendKeepNewest(T* buffer, int* count, int capacity, const T* add, int addCount) {
+    if (!buffer || !count || capacity <= 0 || !add || addCount <= 0) return;
+    int have = std::max(0, std::min(*count, capacity));
+    if (addCount >= capacity) {
+        memcpy(static_cast<void*>(buffer), add + (addCount - capacity), (size_t)capacity * sizeof(T));
+        *count = capacity;
+        return;
+    }
+    const int drop = std::max(0, have + addCount - capacity);
+    if (drop > 0) {
+        memmove(static_cast<void*>(buffer), buffer + drop, (size_t)(have - drop) * sizeof(T));
+        have -= drop;
+    }
+    memcpy(static_cast<void*>(buffer + have), add, (size_t)addCount * sizeof(T));
+    *count = have + addCount;
+}
+
+template <class T>
+void PrependKeepNewest(T* buffer, int* count, int capacity, const T* add, int addCount) {
+    if (!buffer || !count || capacity <= 0 || !add || addCount <= 0) return;
+    const int have = std::max(0, std::min(*count, capacity));
+    // The whole is add followed by the buffer; the newest `capacity` of it stay.
+    const int room = capacity - have;
+    if (room <= 0) return;   // the newest bars fill the buffer already
+    const int take = std::min(room, addCount);
+    memmove(static_cast<void*>(buffer + take), buffer, (size_t)have * sizeof(T));
+    memcpy(static_cast<void*>(buffer), add + (addCount - take), (size_t)take * sizeof(T));
+    *count = have + take;
+}
+
+}  // namespace historychart

@@ -1,0 +1,502 @@
+// The history chart against quotesim in this process: a chart window loads daily bars from its
+// file, asks for exactly what is missing, files the answers without duplicates and adds today's
+// bar from the snapshot; minute periods ask for at most eight days at a time and file them;
+// overlays keep their order and colours through their file; drawings keep large prices.
+#include "commtest.h"   // WinSock 2 before <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codec_payloads.h"
+#include "corvaneHistoryChart.h"
+#include "quorChartDrawing.h"
+#include "quorcharttitle.h"
+#include "quorcommands.h"
+#include "quordatacache.h"
+#include "quorfinancedata.h"
+#include "quormessages.h"
+#include "screenshot.h"
+#include "testkit.h"
+#include "unique_handle.h"
+
+namespace {
+
+using historychart::StockKey;
+
+quorModuleWnd* MakeChart(const wchar_t*) { return new corvaneHistoryChart(); }
+
+class HistoryChartLive : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!_dataQuote) _dataQuote = new quorQuoteData();   // one store per process, as the program has
+        if (!_dataFinance) _dataFinance = new quorFinanceData();
+        uwpMyRegister(kHistoryChartClass, MakeChart, 0, 0);
+    }
+
+    void SetUp() override {
+        wcscpy(__main_home__, home_.path().c_str());
+        wcscpy(__user_name__, L"tester");
+        swprintf(__overlayStockConfig__, MAX_PATH, L"%lsoverlay.ini", home_.path().c_str());
+        swprintf(__iniUserConfig__, MAX_PATH, L"%lsuser.ini", home_.path().c_str());
+        server_.SetKeepFrames(true);
+        server_.SetDailyPartBars(300);
+        ASSERT_TRUE(server_.Start());
+        server_.PublishStep(35 * 600 + 300);   // 10:00:30
+        std::vector<long> calendar(quotesim::TradingCalendar().begin(), quotesim::TradingCalendar().end());
+        for (int m : {0, 1, 7}) {
+            std::vector<tagStockBaseIndex> records;
+            for (uint32_t at : server_.universe().Market(m))
+                records.push_back(quotesim::InstrumentRecord(server_.universe().at(at)));
+            _dataQuote->SetStockCodeList(m, records.data(), (int)records.size(), (int)records.size() + 100);
+            _dataQuote->SetMarketSnapShot(m, nullptr, (int)records.size(), (int)records.size() + 100);
+            int32_t date = 0;
+            server_.WithMarket([&](const quotesim::MarketModel& model) { date = model.TradeDate(m); });
+            std::vector<long> dates = calendar;
+            if (dates.empty() || dates.back() < date) dates.push_back(date);
+            _dataQuote->AddTradeDate(m, (int)dates.size(), dates.data());
+            _dataQuote->SetLastTradeDate(m, (unsigned long)date);
+            quorSetMarketTradeSeconds(m, 36030);
+        }
+        ASSERT_TRUE(commtest::StartCommThread(client_, server_.port(), frame_.hwnd()));
+        host_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, -3000, -3000, 900, 600, nullptr,
+                                  nullptr, nullptr, nullptr);
+        CreateChart();
+        DrainSubscriptions();
+    }
+
+    void TearDown() override {
+        DestroyChart();
+        if (host_) ::DestroyWindow(host_);
+        host_ = nullptr;
+        commtest::StopCommThread();
+        commtest::ReleaseBlocks(frame_);
+        server_.Stop();
+        DrainSubscriptions();
+    }
+
+    void CreateChart(int w = 900, int h = 600) {
+        chartWnd_ = ::CreateWindowExW(0, kHistoryChartClass, L"history", WS_CHILD | WS_VISIBLE, 0, 0, w, h, host_,
+                                      nullptr, nullptr, nullptr);
+        chart_ = static_cast<corvaneHistoryChart*>(quorModuleWnd::FromHandle(chartWnd_));
+        ASSERT_NE(chart_, nullptr);
+    }
+    void DestroyChart() {
+        if (chartWnd_) ::DestroyWindow(chartWnd_);
+        chartWnd_ = nullptr;
+        chart_ = nullptr;
+    }
+
+    tagStockBaseIndex Record(int market, const char* code) {
+        tagStockBaseIndex r{};
+        EXPECT_EQ(_dataQuote->GetIndexAnsi(market, code, r), 1) << code;
+        return r;
+    }
+    // The store holds the server's snapshot, as the live session keeps it.
+    tagMARKETDATABase Snapshot(const tagStockBaseIndex& r) {
+        tagMARKETDATABase s{};
+        const int at = server_.universe().Find(StockMarket(r), r.code);
+        server_.WithMarket([&](const quotesim::MarketModel& m) { s = m.Day((uint32_t)at).snapshot(); });
+        _dataQuote->SetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
+        return s;
+    }
+    void Show(const tagStockBaseIndex& r, int action = 2) {
+        ::SendMessageW(chartWnd_, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&r), action);
+    }
+    bool DailyLoaded(const tagStockBaseIndex& r) {
+        return testkit::PumpUntil([&] { return chart_->complete(StockKey(r)) == 1; }, 20000);
+    }
+    bool MinutesLoaded() {
+        return testkit::PumpUntil([&] { return chart_->pendingMinuteAnswers() == 0; }, 20000);
+    }
+    std::vector<std::string> Requests(uint32_t command) {
+        std::vector<std::string> out;
+        for (const quotesim::Frame& f : server_.Received())
+            if (f.header.command == command) out.push_back(f.payload);
+        return out;
+    }
+    static int32_t At32(const std::string& s, size_t at) {
+        int32_t v;
+        memcpy(&v, &s[at], 4);
+        return v;
+    }
+    std::vector<tagHistoryData> FileBars(const wchar_t* name) {
+        const std::string bytes =
+            testkit::ReadFileBytes(home_.path() + L"data\\" + name + L"\\daily\\" + name + L".quote");
+        std::vector<tagHistoryData> bars(bytes.size() / sizeof(tagHistoryData));
+        if (!bars.empty()) memcpy(bars.data(), bytes.data(), bars.size() * sizeof(tagHistoryData));
+        return bars;
+    }
+    static bool Increasing(const std::vector<tagHistoryData>& bars) {
+        for (size_t i = 1; i < bars.size(); ++i)
+            if (bars[i].date <= bars[i - 1].date) return false;
+        return true;
+    }
+    const std::vector<tagHistoryData>& History(uint8_t market, const char* code) {
+        return quotesim::DailyHistory((size_t)quotesim::FindInstrument(market, code));
+    }
+    std::vector<tagSubscribeItem> DrainSubscriptions() {
+        std::vector<tagSubscribeItem> items;
+        tagSubscribeItem item;
+        while (quor_popSubscribeHQTickData(item)) items.push_back(item);
+        return items;
+    }
+    long LastTradeDate(int market) { return (long)_dataQuote->GetLastTradeDate(market); }
+    long PreTradeDate(int market, long date, int n = 1) {
+        long out = date;
+        _dataQuote->GetPreTradeDate(market, date, out, n);
+        return out;
+    }
+
+    commtest::WinSock winsock_;
+    testkit::TempHome home_;
+    quotesim::Server server_;
+    quorSocket client_;
+    testkit::RecorderWindow frame_;
+    HWND host_ = nullptr;
+    HWND chartWnd_ = nullptr;
+    corvaneHistoryChart* chart_ = nullptr;
+};
+
+TEST_F(HistoryChartLive, DailyBarsComeFromTheFileTheMissingOnesFromTheServerTodayFromTheSnapshot) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    const tagMARKETDATABase snapshot = Snapshot(stock);
+    const std::vector<tagHistoryData>& history = History(0, "600000");
+    ASSERT_GT(history.size(), 600u) << "several answer parts";
+
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    std::vector<std::string> asked = Requests(cmd_historydata);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(At32(asked[0], 19), 0) << "an empty file asks for everything";
+    std::vector<tagHistoryData> file = FileBars(L"SH600000");
+    EXPECT_EQ(file.size(), history.size());
+    EXPECT_TRUE(Increasing(file));
+    EXPECT_LT(file.back().date, LastTradeDate(0)) << "today's unfinished bar is not filed";
+    // Days without trade (volume 0) are not shown.
+    int traded = 0;
+    for (const tagHistoryData& b : history) traded += b.volume != 0;
+    ASSERT_EQ(chart_->dailyCount, traded + 1);
+    const tagHistoryData& today = chart_->dailySource[chart_->dailyCount - 1];
+    EXPECT_EQ(today.date, LastTradeDate(0));
+    EXPECT_EQ(today.close, snapshot.last);
+    EXPECT_EQ(today.volume, snapshot.volume);
+    EXPECT_GT(chart_->shownCount, 0);
+
+    // The file loses its last week: the chart asks from the day after what it holds.
+    {
+        const std::wstring path = home_.path() + L"data\\SH600000\\daily\\SH600000.quote";
+        quor::unique_file f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        LARGE_INTEGER at;
+        at.QuadPart = (LONGLONG)(history.size() - 5) * (LONGLONG)sizeof(tagHistoryData);
+        ASSERT_TRUE(::SetFilePointerEx(f.get(), at, nullptr, FILE_BEGIN) && ::SetEndOfFile(f.get()));
+    }
+    const tagStockBaseIndex other = Record(0, "600004");
+    Snapshot(other);
+    Show(other);
+    ASSERT_TRUE(DailyLoaded(other));
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    asked = Requests(cmd_historydata);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(At32(asked[2], 19), history[history.size() - 5].date) << "the first missing trade date";
+    file = FileBars(L"SH600000");
+    EXPECT_EQ(file.size(), history.size()) << "nothing twice";
+    EXPECT_TRUE(Increasing(file));
+    EXPECT_EQ(chart_->dailyCount, traded + 1);
+
+    // Up to date: shown again without asking.
+    Show(other);
+    Show(stock);
+    EXPECT_EQ(Requests(cmd_historydata).size(), 3u) << "both files are up to date";
+}
+
+TEST_F(HistoryChartLive, AnOverlappingAnswerAddsNoDuplicate) {
+    const tagStockBaseIndex stock = Record(1, "000001");
+    Snapshot(stock);
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    const size_t filed = FileBars(L"SZ000001").size();
+    const int loaded = chart_->dailyCount;
+    // The same history once more, as a late answer to an overlapping request would bring it.
+    uint8_t request[historychart::kHistoryRequestBytes];
+    historychart::BuildHistoryRequest(1, "000001", 0, request);
+    quorSocketRequest(chartWnd_, cmd_historydata, request, sizeof request, 0);
+    const int rebuilt = chart_->rebuilds;
+    ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->rebuilds > rebuilt; }, 20000))
+        << Requests(cmd_historydata).size() << " " << chart_->largestFirstDate;
+    EXPECT_EQ(FileBars(L"SZ000001").size(), filed);
+    EXPECT_EQ(chart_->dailyCount, loaded);
+    EXPECT_TRUE(Increasing(std::vector<tagHistoryData>(chart_->dailySource.data(),
+                                                       chart_->dailySource.data() + chart_->dailyCount)));
+}
+
+TEST_F(HistoryChartLive, MinutePeriodsAskForAtMostEightMissingDaysAndFileThem) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    chart_->ApplyPeriodIndex(11);   // 60 minutes: the bars that fit want more days than are allowed
+    Show(stock);
+    ASSERT_TRUE(MinutesLoaded());
+    const long last = LastTradeDate(0);
+    EXPECT_EQ(chart_->earliestAllowed, PreTradeDate(0, last, 6));
+    std::vector<std::string> asked = Requests(cmd_period_minutedata);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(At32(asked[0], 48), 6) << "the six days before today";
+    EXPECT_EQ(At32(asked[0], 16), PreTradeDate(0, last)) << "newest first";
+    EXPECT_GT(chart_->minuteCount, 6 * 200);
+    EXPECT_GE(chart_->shownCount, 6 * 4);
+
+    // Reaching further back: fourteen more days, in requests of at most eight.
+    chart_->earliestAllowed = (int)PreTradeDate(0, last, 20);
+    chart_->GetMinuteData_history(chart_->current, (int)PreTradeDate(0, last, 7));
+    ASSERT_TRUE(MinutesLoaded());
+    asked = Requests(cmd_period_minutedata);
+    ASSERT_EQ(asked.size(), 3u);
+    std::set<int32_t> dates;
+    size_t total = 0;
+    for (const std::string& r : asked) {
+        const int32_t n = At32(r, 48);
+        EXPECT_LE(n, 8);
+        for (int32_t k = 0; k < n; ++k) {
+            dates.insert(At32(r, 16 + 4 * (size_t)k));
+            if (k > 0) {
+                EXPECT_LT(At32(r, 16 + 4 * (size_t)k), At32(r, 16 + 4 * (size_t)(k - 1)));
+            }
+        }
+        total += (size_t)n;
+    }
+    EXPECT_EQ(total, 20u);
+    EXPECT_EQ(dates.size(), total) << "no day asked twice";
+    for (int32_t d : dates) {
+        wchar_t path[MAX_PATH];
+        swprintf(path, MAX_PATH, L"%lsdata\\SH600000\\minute\\%d\\SH600000_%d.quote", home_.path().c_str(), d / 100, d);
+        EXPECT_GT(testkit::ReadFileBytes(path).size(), 200 * sizeof(tagMinuteDataBase)) << d;
+    }
+    const int held = chart_->minuteCount;
+
+    // The next start reads the days from their files.
+    DestroyChart();
+    CreateChart();
+    chart_->ApplyPeriodIndex(11);
+    Show(stock);
+    ASSERT_TRUE(MinutesLoaded());
+    EXPECT_EQ(Requests(cmd_period_minutedata).size(), 3u);
+    EXPECT_GT(chart_->minuteCount, 6 * 200) << "the allowed days, all from files";
+    EXPECT_LT(chart_->minuteCount, held);
+}
+
+TEST_F(HistoryChartLive, EveryPeriodShowsBars) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    for (int index = 0; index < historychart::kPeriodCount; ++index) {
+        if (!historychart::ValidPeriodIndex(index)) continue;
+        chart_->ApplyPeriodIndex(index);
+        if (chart_->minutePeriod) {
+            chart_->GetMinuteData_history(chart_->current, (int)LastTradeDate(0));
+            ASSERT_TRUE(MinutesLoaded());
+        }
+        chart_->ResetData(1, 1);
+        EXPECT_GT(chart_->shownCount, 0) << "period " << historychart::PeriodValue(index);
+    }
+}
+
+TEST_F(HistoryChartLive, OverlaysKeepTheirOrderColoursAndFile) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    std::vector<tagStockBaseIndex> others;
+    for (uint32_t at : server_.universe().Market(0)) {
+        const tagStockBaseIndex r = quotesim::InstrumentRecord(server_.universe().at(at));
+        if (strcmp(r.code, "600000") != 0 && others.size() < 6) others.push_back(Record(0, r.code));
+    }
+    // Sequence numbers pass 10, so an order by key text would put "10_" before "9_".
+    for (int k = 0; k < 10; ++k) {
+        ASSERT_EQ(chart_->OverlayStock(others[0]), 0);
+        chart_->del_overlay_stock_one(&others[0]);
+    }
+    std::vector<int> results;
+    for (const tagStockBaseIndex& r : others) {
+        results.push_back(chart_->OverlayStock(r));
+        if (results.size() == 4) results.push_back(chart_->OverlayStock(others[2]));
+    }
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, 3, 0, 2}));
+    std::vector<tagStockBaseIndex> order;
+    chart_->GetOverlayStock(order);
+    ASSERT_EQ(order.size(), 5u);
+    for (size_t k = 0; k < 5; ++k) EXPECT_STREQ(order[k].code, others[k].code) << k;
+
+    // Removing the second moves the third's colour up; the freed colour waits at the end.
+    std::vector<COLORREF> before;
+    for (auto& [seq, ov] : chart_->overlays) before.push_back(ov.colour);
+    EXPECT_EQ(before[0], historychart::OverlayColour(0));
+    EXPECT_EQ(before[2], historychart::OverlayColour(2));
+    chart_->del_overlay_stock_one(&others[1]);
+    std::vector<COLORREF> after;
+    for (auto& [seq, ov] : chart_->overlays) after.push_back(ov.colour);
+    EXPECT_EQ(after, (std::vector<COLORREF>{before[0], before[2], before[3], before[4]}));
+    EXPECT_EQ(chart_->OverlayStock(others[5]), 0);
+    EXPECT_EQ(chart_->overlays.rbegin()->second.colour, historychart::OverlayColour(1));
+    chart_->WriteOverlayStock();
+
+    // The overlays load with the instrument and line up with its bars.
+    for (auto& [seq, ov] : chart_->overlays) Snapshot(ov.index.record);
+    Show(stock);
+    for (auto& [seq, ov] : chart_->overlays) ASSERT_TRUE(DailyLoaded(ov.index.record)) << ov.key;
+    chart_->ResetData(1, 1);
+    for (auto& [seq, ov] : chart_->overlays) {
+        EXPECT_EQ(ov.alignedCount, chart_->shownCount) << ov.key;
+        EXPECT_EQ(ov.dailyShown[chart_->shownCount - 1].date, chart_->dailyShown[chart_->shownCount - 1].date);
+    }
+
+    // A new chart reads the same list in the same order.
+    const std::vector<std::string> keys = historychart::ReadHisOverlayKeys(0, __overlayStockConfig__);
+    DestroyChart();
+    CreateChart();
+    Show(stock);
+    std::vector<tagStockBaseIndex> again;
+    chart_->GetOverlayStock(again);
+    ASSERT_EQ(again.size(), keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) EXPECT_EQ(StockKey(again[k]), keys[k]);
+    EXPECT_STREQ(again[0].code, others[0].code);
+    EXPECT_STREQ(again.back().code, others[5].code);
+}
+
+TEST_F(HistoryChartLive, DrawingsKeepPricesAboveTenThousand) {
+    const tagStockBaseIndex gold = Record(7, "AUT+D");
+    Snapshot(gold);
+    Show(gold);
+    ASSERT_TRUE(DailyLoaded(gold));
+    ASSERT_GT(chart_->shownCount, 10);
+    tagDrawGDI line;
+    line.type = kDrawSegment;
+    line.period = 100;
+    line.colour = 0x00FFFF;
+    line.startPos = 3;
+    line.startPrice = 12345.678;
+    line.endPos = chart_->shownCount - 2;
+    line.endPrice = 98765.432;
+    quorChartDrawing::Of(&chart_->panes[0])->DrawGDI_Add(line);
+    ::SendMessageW(chartWnd_, UWM_DRAW_CHANGED, 0, 0);   // the pane tells the chart it changed
+    const int32_t firstDate = chart_->dailyShown[3].date;
+
+    DestroyChart();
+    CreateChart();
+    Show(gold);
+    ASSERT_TRUE(DailyLoaded(gold));
+    ASSERT_EQ(chart_->drawings().size(), 1u) << "read again with the bars";
+    const quorChartDrawing* pane = quorChartDrawing::Of(&chart_->panes[0]);
+    ASSERT_EQ(pane->DrawGDI_GetCount(), 1);
+    EXPECT_DOUBLE_EQ(pane->DrawGDI_GetAt(0)->startPrice, 12345.678);
+    EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[0], 12345.678);
+    EXPECT_DOUBLE_EQ(chart_->drawings()[0].price[1], 98765.432);
+    EXPECT_EQ(chart_->dailyShown[(int)chart_->drawings()[0].position[0]].date, firstDate);
+}
+
+TEST_F(HistoryChartLive, LivePushesUpdateTodaysBarAndTheTitle) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    testkit::RecorderWindow title;
+    chart_->titleBarWnd = title.hwnd();
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    const int count = chart_->dailyCount;
+    server_.PublishStep(600 * 30);   // half an hour later
+    const tagMARKETDATABase later = Snapshot(stock);
+    // The fan-out hands the chart a slot of the store's tick ring.
+    const tagItemIndex item = ((uint32_t)StockMarket(stock) << 14) | ((uint32_t)stock.listPos << 19) | 1;
+    const long slot = _dataQuote->cacheMktSnapshot(&item, later);
+    title.Clear();
+    ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, slot);
+    EXPECT_EQ(chart_->dailyCount, count) << "today's bar is replaced, not added";
+    EXPECT_EQ(chart_->dailySource[count - 1].close, later.last);
+    EXPECT_EQ(chart_->dailySource[count - 1].volume, later.volume);
+    ASSERT_TRUE(title.WaitFor(WM_CHART_TITLE_INFO));
+    auto* info = reinterpret_cast<tagChartTitleInfo*>(title.messages().back().lParam);
+    EXPECT_EQ(info->noQuote, 0);
+    EXPECT_EQ(info->direction, later.last > later.preClose ? 1 : later.last < later.preClose ? -1 : 0);
+    delete info;
+    // A hidden chart stops listening until it shows an instrument again.
+    ::ShowWindow(chartWnd_, SW_HIDE);
+    ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, slot);
+    EXPECT_EQ(chart_->dailyCount, 0) << "it left the instrument";
+    ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, slot);
+    EXPECT_EQ(chart_->dailyCount, 0) << "pushes are ignored until it is shown again";
+    ::ShowWindow(chartWnd_, SW_SHOW);   // shown again: the instrument comes back
+    ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->dailyCount == count; }));
+}
+
+// A stock of the simulated universe with an ex-right event within the last months.
+const quotesim::Instrument* StockWithRecentEvent(const quotesim::Universe& u, int32_t after) {
+    for (uint32_t at : u.Market(0)) {
+        const quotesim::Instrument& in = u.at(at);
+        if (in.type != 0) continue;
+        for (const quotesim::ExRight& e : in.events)
+            if (e.date > after && e.date < after + 300) return &in;
+    }
+    return nullptr;
+}
+
+TEST_F(HistoryChartLive, Screenshots) {
+    DestroyChart();
+    CreateChart(1000, 640);
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    chart_->ResetData(0, 1);
+    EXPECT_TRUE(testkit::SaveDocsScreenshot(chartWnd_, L"history_daily", testkit::ShotArea::kClient));
+
+    // 前复权 across a dividend: the seeds the store serves, as the session would set them.
+    const quotesim::Instrument* in = StockWithRecentEvent(server_.universe(), 20260801);
+    ASSERT_NE(in, nullptr);
+    std::vector<tagStockSeedData> seeds;
+    for (const quotesim::ExRight& e : in->events) {
+        tagStockSeedData s{};
+        s.market = in->market;
+        memcpy(s.code, in->code, sizeof s.code);
+        s.date = e.date;
+        s.forwardStep = e.forwardStep;
+        s.backwardStep = e.forwardStep > 0 ? 1 / e.forwardStep : 1;
+        seeds.push_back(s);
+    }
+    _dataFinance->setStockSeed(seeds.data(), (int)seeds.size());
+    const tagStockBaseIndex split = Record(in->market, in->code);
+    Snapshot(split);
+    Show(split);
+    ASSERT_TRUE(DailyLoaded(split));
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdAdjustFirst, 0);   // unadjusted first: the drop shows
+    const int32_t rawClose = chart_->dailyShown[0].close;
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdAdjustFirst + 1, 0);
+    EXPECT_LT(chart_->dailyShown[0].close, rawClose) << "earlier prices scaled down by the later events";
+    EXPECT_TRUE(testkit::SaveDocsScreenshot(chartWnd_, L"history_forward_adjusted", testkit::ShotArea::kClient));
+
+    // Five-minute bars.
+    Show(stock);
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPeriodFirst + 8, 0);
+    ASSERT_TRUE(MinutesLoaded());
+    EXPECT_GT(chart_->shownCount, 40);
+    EXPECT_TRUE(testkit::SaveDocsScreenshot(chartWnd_, L"history_5min", testkit::ShotArea::kClient));
+
+    // Two overlays over the daily chart.
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPeriodFirst, 0);
+    for (const char* code : {"600004", "600006"}) {
+        const tagStockBaseIndex o = Record(0, code);
+        Snapshot(o);
+        ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(o)), 1);
+        ASSERT_TRUE(DailyLoaded(o));
+    }
+    chart_->ResetData(1, 1);
+    ASSERT_EQ(chart_->overlays.size(), 2u);
+    EXPECT_EQ(chart_->panes[0].overlayCount, 2);
+    EXPECT_NE(chart_->panes[0].valueLabels[0].right[0], 0);
+    EXPECT_NE(wcschr(chart_->panes[0].valueLabels[0].right, L'%'), nullptr) << "percent labels with overlays";
+    EXPECT_TRUE(testkit::SaveDocsScreenshot(chartWnd_, L"history_overlays", testkit::ShotArea::kClient));
+}
+
+}  // namespace

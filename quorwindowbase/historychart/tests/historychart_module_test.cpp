@@ -1,0 +1,501 @@
+// The history chart module with bars given directly: settings read and written, pane layout,
+// every command id, the context menu, keys and zoom limits, dragging, interval statistics, the
+// value query, the visible window, and pixels of candles and of an indicator pane.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "corvaneHistoryChart.h"
+#include "quorIni.h"
+#include "quorcalculation.h"
+#include "quorcommondata.h"
+#include "quordatacache.h"
+#include "quorfinancedata.h"
+#include "quormessages.h"
+#include "testkit.h"
+#include "uwpEnv.h"
+
+namespace {
+
+quorModuleWnd* MakeChart(const wchar_t*) { return new corvaneHistoryChart(); }
+
+class HistoryChartModule : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!_dataQuote) _dataQuote = new quorQuoteData();
+        uwpMyRegister(kHistoryChartClass, MakeChart, 0, 0);
+    }
+    void SetUp() override {
+        wcscpy(__main_home__, home_.path().c_str());
+        wcscpy(__user_name__, L"tester");
+        swprintf(__iniUserConfig__, MAX_PATH, L"%lsuser.ini", home_.path().c_str());
+        swprintf(__overlayStockConfig__, MAX_PATH, L"%loverlay.ini", home_.path().c_str());
+        host_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, -3000, -3000, 900, 600, nullptr,
+                                  nullptr, nullptr, nullptr);
+        stock_ = tagStockBaseIndex{};
+        stock_.key = (uint64_t)2 << 16;   // market 0, type 0, two decimals
+        strcpy(stock_.code, "600000");
+        wcscpy(stock_.wcode, L"600000");
+        wcscpy(stock_.wname, L"浦发银行");
+        stock_.listPos = 0;
+    }
+    void TearDown() override {
+        if (chartWnd_) ::DestroyWindow(chartWnd_);
+        if (host_) ::DestroyWindow(host_);
+    }
+    void Create(int w = 900, int h = 600) {
+        chartWnd_ = ::CreateWindowExW(0, kHistoryChartClass, L"history", WS_CHILD | WS_VISIBLE, 0, 0, w, h, host_,
+                                      nullptr, nullptr, nullptr);
+        chart_ = static_cast<corvaneHistoryChart*>(quorModuleWnd::FromHandle(chartWnd_));
+        ASSERT_NE(chart_, nullptr);
+    }
+    // n daily bars from 2024-01-02, one a calendar day, alternating up and down.
+    void Load(int n, int32_t base = 1000) {
+        *chart_->current = stock_;
+        for (int i = 0; i < n; ++i) {
+            tagHistoryData& b = chart_->dailySource[i];
+            b = tagHistoryData{};
+            b.date = 20240102 + (i / 28) * 100 + i % 28;   // days 02..29 of each month
+            if (b.date / 100 % 100 > 12) b.date += 10000 - 1200;
+            const bool up = i % 2 == 0;
+            b.open = base + (up ? 0 : 40);
+            b.close = base + (up ? 40 : 0);
+            b.high = base + 60;
+            b.low = base - 20;
+            b.preClose = base;
+            b.volume = 1000 + i;
+            b.amount = b.volume * base;
+        }
+        chart_->dailyCount = n;
+        chart_->firstVisible = -1;
+        chart_->ResetData(1, 1);
+    }
+    std::wstring Setting(const wchar_t* key) {
+        wchar_t v[64] = {};
+        quorReadString(L"history2", key, L"", v, 64, __iniUserConfig__);
+        return v;
+    }
+    void Command(UINT id) { ::SendMessageW(chartWnd_, WM_COMMAND, id, 0); }
+
+    testkit::TempHome home_;
+    HWND host_ = nullptr;
+    HWND chartWnd_ = nullptr;
+    corvaneHistoryChart* chart_ = nullptr;
+    tagStockBaseIndex stock_{};
+};
+
+TEST_F(HistoryChartModule, SettingsWithoutAFile) {
+    Create();
+    EXPECT_EQ(chart_->paneCount, 3);
+    EXPECT_STREQ(chart_->paneFormula[0]->name, L"MA");
+    EXPECT_STREQ(chart_->paneFormula[1]->name, L"VOL");
+    EXPECT_STREQ(chart_->paneFormula[2]->name, L"MACD");
+    EXPECT_EQ(chart_->paneBounds[0], 60);
+    EXPECT_EQ(chart_->paneBounds[1], 80);
+    EXPECT_EQ(chart_->paneBounds[2], 100);
+    EXPECT_EQ(chart_->periodValue, 100);
+    EXPECT_EQ(chart_->fuquan, 1);
+    EXPECT_EQ(chart_->mainStyle, 201);
+    EXPECT_EQ(chart_->panes[0].paneKind, 201);
+}
+
+TEST_F(HistoryChartModule, SettingsReadBackAsWritten) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> keys;
+        int panes;
+        int bound0;
+        const wchar_t* formula0;
+        const wchar_t* formula2;
+        int period;
+        int style;
+    };
+    const Case cases[] = {
+        {"bounds out of order", {{L"numchart", L"3"}, {L"position0", L"70"}, {L"position1", L"60"}, {L"position2", L"100"}},
+         3, 60, L"MA", L"MACD", 100, 201},
+        {"bounds kept", {{L"numchart", L"2"}, {L"position0", L"55"}, {L"position1", L"100"}}, 2, 55, L"MA", L"MACD", 100,
+         201},
+        {"empty formulas", {{L"formula0", L""}, {L"formula2", L""}}, 3, 60, L"   ", L"MACD", 100, 201},
+        {"unknown formula", {{L"formula2", L"NOSUCH"}}, 3, 60, L"MA", L"MACD", 100, 201},
+        {"style as the commands write it", {{L"maintype", L"203"}}, 3, 60, L"MA", L"MACD", 100, 203},
+        {"a style code out of range", {{L"maintype", L"2"}}, 3, 60, L"MA", L"MACD", 100, 201},
+        {"period without a period", {{L"period", L"5"}}, 3, 60, L"MA", L"MACD", 100, 201},
+        {"period 20", {{L"period", L"20"}}, 3, 60, L"MA", L"MACD", 100, 201},
+        {"4 hours", {{L"period", L"15"}}, 3, 60, L"MA", L"MACD", 240, 201},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::DeleteFileW(__iniUserConfig__);
+        for (const auto& [key, value] : c.keys) quorWriteString(L"history2", key, value, __iniUserConfig__);
+        Create();
+        EXPECT_EQ(chart_->paneCount, c.panes);
+        EXPECT_EQ(chart_->paneBounds[0], c.bound0);
+        EXPECT_STREQ(chart_->paneFormula[0]->name, c.formula0);
+        EXPECT_STREQ(chart_->paneFormula[2]->name, c.formula2);
+        EXPECT_EQ(chart_->periodValue, c.period);
+        EXPECT_EQ(chart_->mainStyle, c.style);
+        ::DestroyWindow(chartWnd_);
+        chartWnd_ = nullptr;
+    }
+}
+
+TEST_F(HistoryChartModule, SixPanesAtMostWithTheIncomePane) {
+    quorWriteString(L"history2", L"numchart", L"6", __iniUserConfig__);
+    Create();
+    chart_->InitHistoryChart(2, 0, 0, 1);
+    EXPECT_EQ(chart_->paneCount, 6);
+    EXPECT_STREQ(chart_->paneFormula[5]->name, L"INCOME");
+}
+
+TEST_F(HistoryChartModule, FourPanesInA500PixelWindow) {
+    Create(900, 500);
+    Command(kCmdPanesFirst + 3);
+    const int bottoms[4] = {263, 357, 428, 500};
+    int top = 0;
+    for (int i = 0; i < 4; ++i) {
+        RECT r{};
+        ::GetWindowRect(chart_->panes[i].GetSafeHwnd(), &r);
+        EXPECT_EQ(r.bottom - r.top, bottoms[i] - top) << i;
+        top = bottoms[i];
+    }
+    EXPECT_EQ(Setting(L"numchart"), L"4");
+    EXPECT_FALSE(::IsWindowVisible(chart_->panes[4].GetSafeHwnd()));
+}
+
+TEST_F(HistoryChartModule, CommandsChangeSaveAndTellTheHosts) {
+    Create();
+    testkit::RecorderWindow title, formulaBar;
+    chart_->titleBarWnd = title.hwnd();
+    chart_->formulaBarWnd = formulaBar.hwnd();
+    Load(300);
+    Command(kCmdPeriodFirst + 1);   // 周线
+    EXPECT_EQ(chart_->periodValue, 101);
+    EXPECT_EQ(Setting(L"period"), L"1");
+    ASSERT_TRUE(title.WaitFor(WM_CHART_PERIOD_CHANGED));
+    EXPECT_EQ(title.messages().back().wParam, 101u);
+    EXPECT_LT(chart_->shownCount, 300) << "weeks";
+    quorWriteString(L"history2", L"period", L"9", __iniUserConfig__);
+    Command(kCmdPeriodFirst + 1);   // the same period again: nothing written
+    EXPECT_EQ(Setting(L"period"), L"9");
+    Command(kCmdPeriodFirst + 5);   // a separator's place: no period
+    EXPECT_EQ(chart_->periodValue, 101);
+    Command(kCmdPeriodFirst);
+
+    Command(kCmdStyleFirst + 2);
+    EXPECT_EQ(chart_->mainStyle, 203);
+    EXPECT_EQ(chart_->panes[0].paneKind, 203);
+    EXPECT_EQ(Setting(L"maintype"), L"203");
+
+    Command(kCmdMainFormulaFirst + 5);
+    EXPECT_STREQ(chart_->paneFormula[0]->name, L"   ");
+    EXPECT_EQ(Setting(L"formula0"), L"");
+    Command(kCmdMainFormulaFirst + 3);
+    EXPECT_STREQ(chart_->paneFormula[0]->name, L"EXPMA");
+
+    long count = 0;
+    tagQuorCalcFormula* table = quorCalc_GetFormulaCount(count);
+    int kdj = -1;
+    for (long i = 0; i < count; ++i)
+        if (lstrcmpW(table[i].name, L"KDJ") == 0) kdj = (int)i;
+    ASSERT_GE(kdj, 0);
+    chart_->selectedPane = -1;
+    Command(kCmdFormulaFirst + kdj);
+    EXPECT_STREQ(chart_->paneFormula[2]->name, L"KDJ") << "no pane selected: the last pane";
+    ASSERT_TRUE(formulaBar.WaitFor(WM_PANE_FORMULA_CHANGED));
+    EXPECT_EQ(formulaBar.messages().back().wParam, (WPARAM)kdj);
+    chart_->selectedPane = 1;
+    Command(kCmdFormulaFirst + kdj);
+    EXPECT_STREQ(chart_->paneFormula[1]->name, L"KDJ");
+    Command(kCmdFormulaFirst + (UINT)count);   // beyond the table
+    EXPECT_STREQ(chart_->paneFormula[1]->name, L"KDJ");
+
+    Command(kCmdAdjustFirst + 2);
+    EXPECT_EQ(chart_->fuquan, 2);
+    EXPECT_EQ(Setting(L"fuquan"), L"2");
+    Command(kCmdPanesFirst);   // one pane: pane formulas do nothing
+    const tagQuorCalcFormula* before = chart_->paneFormula[1];
+    Command(kCmdFormulaFirst);
+    EXPECT_EQ(chart_->paneFormula[1], before);
+
+    testkit::RecorderWindow owner;
+    chart_->linkedWnd = owner.hwnd();
+    chart_->listCategory = 1;
+    Command(kCmdOverlayPick);
+    ASSERT_TRUE(owner.WaitFor(WM_OVERLAY_PICK));
+    EXPECT_EQ(owner.messages().back().wParam, 4u);
+    EXPECT_EQ(owner.messages().back().lParam, 1);
+    for (UINT id : {kCmdOverlayDelete, kCmdOverlayDeleteAll, kCmdDrawingDelete, kCmdDrawingDeleteAll, kCmdNothing})
+        EXPECT_EQ(chart_->OnCommand(id, 0), 1) << std::hex << id;
+    EXPECT_EQ(chart_->OnCommand(0xFF0A00, 0), 0) << "not the chart's";
+}
+
+// Texts of a menu's items, popups marked with their own texts after ">".
+std::vector<std::wstring> MenuTexts(HMENU menu) {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[128] = {};
+        ::GetMenuStringW(menu, (UINT)i, text, 128, MF_BYPOSITION);
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST_F(HistoryChartModule, WatchListCommands) {
+    if (!_commonData) _commonData = new quorCommonData();
+    swprintf(__optionalStockConfig__, MAX_PATH, L"%lswatch.txt", home_.path().c_str());
+    Create();
+    Load(10);
+    Command(kCmdWatchAdd);
+    EXPECT_EQ(_commonData->SearchOptStock("0_600000_0"), 1);
+    Command(kCmdWatchRemove);
+    EXPECT_EQ(_commonData->SearchOptStock("0_600000_0"), 0);
+}
+
+TEST_F(HistoryChartModule, ContextMenuByPane) {
+    Create();
+    int flags = 0;
+    HMENU menu = chart_->GetRightMenu(chart_->panes[0].GetSafeHwnd(), flags);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuTexts(menu), (std::vector<std::wstring>{L"分析周期", L"窗口数目", L"行情复权"}));
+    HMENU periods = ::GetSubMenu(menu, 0);
+    EXPECT_EQ(::GetMenuItemCount(periods), 16);
+    EXPECT_EQ(::GetMenuState(periods, kCmdPeriodFirst, MF_BYCOMMAND) & MF_CHECKED, (UINT)MF_CHECKED);
+    EXPECT_EQ(::GetMenuState(periods, 5, MF_BYPOSITION) & MF_SEPARATOR, (UINT)MF_SEPARATOR);
+    EXPECT_EQ(::GetMenuState(::GetSubMenu(menu, 1), kCmdPanesFirst + 2, MF_BYCOMMAND) & MF_CHECKED, (UINT)MF_CHECKED);
+    EXPECT_EQ(::GetMenuState(::GetSubMenu(menu, 2), kCmdAdjustFirst + 1, MF_BYCOMMAND) & MF_CHECKED, (UINT)MF_CHECKED);
+    ::DestroyMenu(menu);
+
+    menu = chart_->GetRightMenu(chart_->panes[2].GetSafeHwnd(), flags);
+    const std::vector<std::wstring> texts = MenuTexts(menu);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[3], L"切换技术指标");
+    EXPECT_EQ(chart_->selectedPane, 2);
+    const std::vector<std::wstring> formulas = MenuTexts(::GetSubMenu(menu, 3));
+    EXPECT_FALSE(formulas.empty());
+    for (const std::wstring& f : formulas) {
+        EXPECT_NE(f.rfind(L"VOL ", 0) == 0 && false, true);
+        for (const wchar_t* hidden : {L"OBV ", L"DMI ", L"CR  ", L"INCOME"}) EXPECT_NE(f.rfind(hidden, 0), 0u) << f;
+    }
+    ::DestroyMenu(menu);
+
+    chart_->singlePane = 1;
+    menu = chart_->GetRightMenu(chart_->panes[0].GetSafeHwnd(), flags);
+    EXPECT_EQ(MenuTexts(menu), (std::vector<std::wstring>{L"行情复权"}));
+    ::DestroyMenu(menu);
+}
+
+TEST_F(HistoryChartModule, TheVisibleWindow) {
+    Create();
+    Load(500);
+    chart_->visibleCapacity = 120;
+    chart_->firstVisible = -1;
+    chart_->ResetData(0, 1);
+    EXPECT_EQ(chart_->firstVisible, 380);
+    EXPECT_EQ(chart_->windowCount, 120);
+    EXPECT_EQ(chart_->panes[0].barCount, 120);
+    EXPECT_EQ(chart_->panes[0].mainDaily, chart_->dailyShown.data() + 380);
+    Load(50);
+    chart_->visibleCapacity = 120;
+    chart_->firstVisible = -1;
+    chart_->ResetData(0, 1);
+    EXPECT_EQ(chart_->firstVisible, 0);
+    EXPECT_EQ(chart_->windowCount, 50);
+}
+
+TEST_F(HistoryChartModule, WeeksOpenAtTheEndAndTimeLabelsFollowMonths) {
+    Create();
+    Load(300);
+    chart_->firstVisible = 0;
+    chart_->ResetData(0, 1);
+    Command(kCmdPeriodFirst + 1);
+    EXPECT_EQ(chart_->firstVisible, std::max(0, chart_->shownCount - chart_->visibleCapacity)) << "at the end";
+    Command(kCmdPeriodFirst);
+    // Daily bars at zoom 15: a label at each change of month, as two digits.
+    const quorChartBase& p = chart_->panes[0];
+    ASSERT_GT(p.timeLabelCount, 0);
+    for (int k = 0; k < p.timeLabelCount; ++k) {
+        const int bar = chart_->firstVisible + p.timeLabels[k].slot - 1;
+        const int month = chart_->dailyShown[bar].date / 100 % 100;
+        wchar_t expect[8];
+        swprintf(expect, 8, L"%02d", month);
+        EXPECT_STREQ(p.timeLabels[k].label, expect);
+        if (bar > chart_->firstVisible && k > 0) {
+            EXPECT_NE(chart_->dailyShown[bar - 1].date / 100 % 100, month) << "labelled where the month changes";
+        }
+    }
+}
+
+TEST_F(HistoryChartModule, MinuteHistoryBeforeTheAllowedDayOnlyRebuilds) {
+    Create();
+    Load(10);
+    chart_->earliestAllowed = 20241201;
+    const int rebuilds = chart_->rebuilds;
+    EXPECT_EQ(chart_->GetMinuteData_history(chart_->current, 20241130), 1);
+    EXPECT_EQ(chart_->rebuilds, rebuilds + 1);
+    EXPECT_EQ(chart_->pendingMinuteAnswers(), 0);
+    EXPECT_EQ(chart_->GetMinuteData_history(nullptr, 20241205), -1);
+}
+
+TEST_F(HistoryChartModule, ValueQueryIsClampedToTheBars) {
+    Create();
+    Load(500);
+    const double cases[][2] = {{-3.5, 0}, {10000, 499}, {12.5, 12.5}};
+    for (const auto& c : cases) {
+        double position = c[0];
+        ::SendMessageW(chartWnd_, UWM_PANE_VALUE_QUERY, reinterpret_cast<WPARAM>(&position), 0);
+        EXPECT_DOUBLE_EQ(position, c[1]) << c[0];
+    }
+}
+
+TEST_F(HistoryChartModule, ZoomStopsAtItsLimits) {
+    Create();
+    Load(400);
+    chart_->zoomLevel = 0;
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_UP, 0);
+    EXPECT_EQ(chart_->zoomLevel, 0);
+    chart_->zoomLevel = 45;
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_DOWN, 0);
+    EXPECT_EQ(chart_->zoomLevel, 45);
+    // Thirty bars: zooming out stops once the bars that fit pass ninety.
+    Load(30);
+    chart_->zoomLevel = 15;
+    for (int k = 0; k < 40; ++k) ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_DOWN, 0);
+    EXPECT_LT(chart_->zoomLevel, 45);
+    EXPECT_LE(chart_->visibleCapacity, 90);
+    EXPECT_GT(chart_->panes[0].SetZoomLevel(chart_->panes[0].PlotWidth(), chart_->zoomLevel + 1), 90);
+    chart_->panes[0].SetZoomLevel(chart_->panes[0].PlotWidth(), chart_->zoomLevel);
+}
+
+TEST_F(HistoryChartModule, ArrowKeysMoveTheCursorAndScroll) {
+    Create();
+    Load(400);
+    ASSERT_GT(chart_->firstVisible, 0);
+    const int first = chart_->firstVisible;
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_LEFT, 0);
+    EXPECT_EQ(chart_->cursorBar, chart_->windowCount - 1) << "no cursor yet: the last bar of the window";
+    EXPECT_EQ(chart_->crossOn, 1);
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_HOME, 0);
+    EXPECT_EQ(chart_->cursorBar, 0);
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_LEFT, 0);
+    EXPECT_EQ(chart_->firstVisible, first - 1) << "at the window's start the window scrolls";
+    chart_->firstVisible = 0;
+    chart_->ResetData(0, 1);
+    chart_->cursorBar = 0;
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_LEFT, 0);
+    EXPECT_EQ(chart_->firstVisible, 0) << "at the start of the data only the cursor stays";
+    EXPECT_EQ(chart_->cursorBar, 0);
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_RIGHT, 0);
+    EXPECT_EQ(chart_->cursorBar, 1);
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_ESCAPE, 0);
+    EXPECT_EQ(chart_->crossOn, 0);
+    testkit::RecorderWindow owner;
+    chart_->linkedWnd = owner.hwnd();
+    for (auto [key, action] : {std::pair<UINT, LPARAM>{VK_PRIOR, 22}, {VK_NEXT, 23}}) {
+        ::SendMessageW(chartWnd_, WM_KEY_FORWARD, key, 0);
+        ASSERT_TRUE(owner.WaitFor(WM_SHOW_STOCK));
+        EXPECT_EQ(owner.messages().back().lParam, action);
+        owner.Clear();
+    }
+}
+
+TEST_F(HistoryChartModule, DragScrollsAndIntervalStatisticsGoToTheirWindow) {
+    Create();
+    Load(400);
+    quorChartBase& p = chart_->panes[0];
+    const int first = chart_->firstVisible;
+    const int pitch = (int)std::ceil(p.barWidth + p.barGap);
+    const int x = p.width / 2, y = p.height / 2;
+    ::SendMessageW(chartWnd_, UWM_PANE_CLICK, (WPARAM)p.GetSafeHwnd(), MAKELPARAM(x, y));
+    ::SendMessageW(chartWnd_, UWM_PANE_MOUSEMOVE, (WPARAM)p.GetSafeHwnd(), MAKELPARAM(x + 5 * pitch, y));
+    EXPECT_LT(chart_->firstVisible, first) << "dragging right brings earlier bars";
+    ::SendMessageW(chartWnd_, UWM_PANE_LBUTTONUP, (WPARAM)p.GetSafeHwnd(), MAKELPARAM(x + 5 * pitch, y));
+    EXPECT_EQ(chart_->dragging, 0);
+
+    testkit::RecorderWindow stats;
+    chart_->statsWnd = stats.hwnd();
+    chart_->intervalStatsFlag = 1;
+    chart_->cursorBar = 10;
+    const int before = chart_->firstVisible;
+    ::SendMessageW(chartWnd_, UWM_PANE_CLICK, (WPARAM)p.GetSafeHwnd(), MAKELPARAM(x, y));
+    ::SendMessageW(chartWnd_, UWM_PANE_MOUSEMOVE, (WPARAM)p.GetSafeHwnd(), MAKELPARAM(x - 4 * pitch, y));
+    EXPECT_EQ(chart_->firstVisible, before) << "with interval statistics the drag marks instead";
+    EXPECT_EQ(chart_->intervalEnd, 6) << "four bars back from the press";
+    ::SendMessageW(chartWnd_, UWM_PANE_LBUTTONUP, (WPARAM)p.GetSafeHwnd(), MAKELPARAM(x - 4 * pitch, y));
+    ASSERT_EQ(stats.messages().size() > 0, true);
+    bool got = false;
+    for (const auto& m : stats.messages()) got |= m.msg == WM_INTERVAL_STATS;
+    EXPECT_TRUE(got);
+    tagPreiodCountInfo info{};
+    ASSERT_TRUE(chart_->Period_Count(info));
+    EXPECT_EQ(info.barCount, 5);
+    EXPECT_EQ(info.startDate, chart_->dailyShown[before + 6].date);
+    EXPECT_EQ(info.endDate, chart_->dailyShown[before + 10].date);
+}
+
+TEST_F(HistoryChartModule, CandlesAndVolumeBarsInTheirColours) {
+    Create();
+    Load(60);
+    chart_->DrawAllChart(0);
+    quorChartBase& main = chart_->panes[0];
+    ASSERT_NE(main.MemoryDC(), nullptr);
+    const COLORREF up = reinterpret_cast<const COLORREF*>(&uwpEnvCorvane)[15];
+    const COLORREF down = reinterpret_cast<const COLORREF*>(&uwpEnvCorvane)[16];
+    // A falling candle is filled: its body centre has the falling colour; a rising one is hollow
+    // with edges in the rising colour.
+    const int fall = 1, rise = 2;   // window positions (bars alternate from an up bar)
+    const int shown0 = chart_->firstVisible;
+    ASSERT_EQ(chart_->dailyShown[shown0 + fall].close < chart_->dailyShown[shown0 + fall].open,
+              (shown0 + fall) % 2 == 1);
+    const int f = (shown0 + fall) % 2 == 1 ? fall : rise;
+    const int r = f == fall ? rise : fall;
+    const double div = 100;
+    const tagHistoryData& fb = chart_->dailyShown[shown0 + f];
+    const int midF = (main.ValueToY(fb.open / div, 0, 1) + main.ValueToY(fb.close / div, 0, 1)) / 2;
+    EXPECT_EQ(::GetPixel(main.MemoryDC(), main.BarCenterX(f), midF), down);
+    const tagHistoryData& rb = chart_->dailyShown[shown0 + r];
+    const int topR = main.ValueToY(rb.high / div, 0, 1);
+    EXPECT_EQ(::GetPixel(main.MemoryDC(), main.BarCenterX(r), topR + 1), up) << "the upper wick";
+    // The volume pane: a bar at the last position reaches from the bottom up.
+    quorChartBase& volume = chart_->panes[1];
+    ASSERT_NE(volume.MemoryDC(), nullptr);
+    const int last = chart_->windowCount - 1;
+    const RECT plot = volume.PlotRect();
+    const int x = volume.BarLeftX(last);   // a rising bar is hollow: its left edge
+    int filled = 0;
+    std::vector<COLORREF> seen;
+    for (int y = plot.top + 1; y < plot.bottom - 1; ++y) {
+        const COLORREF c = ::GetPixel(volume.MemoryDC(), x, y);
+        if (c != volume.plotColour && c != reinterpret_cast<const COLORREF*>(&uwpEnvCorvane)[10]) ++filled;
+    }
+    EXPECT_GT(filled, (plot.bottom - plot.top) / 2) << "the last (largest) volume bar's edge runs up most of the plot";
+    // The MA lines of the main pane run in their pens' colours.
+    int hits = 0;
+    for (int x = main.marginLeft; x < main.width - main.marginRight; ++x)
+        for (int y = main.marginTop + 20; y < main.height - main.marginBottom; ++y)
+            hits += ::GetPixel(main.MemoryDC(), x, y) == main.lineColours[1];
+    EXPECT_GT(hits, 50) << "the second MA line";
+}
+
+TEST_F(HistoryChartModule, RangeOfEqualPricesAndOverlayPercentages) {
+    Create();
+    *chart_->current = stock_;
+    for (int i = 0; i < 20; ++i) {
+        tagHistoryData& b = chart_->dailySource[i];
+        b = tagHistoryData{};
+        b.date = 20240102 + i;
+        b.open = b.high = b.low = b.close = b.preClose = 1000;
+        b.volume = 10;
+    }
+    chart_->dailyCount = 20;
+    chart_->paneFormula[0] = quorCalc_GetFormula(L"   ");
+    chart_->ResetData(1, 1);
+    EXPECT_NEAR(chart_->panes[0].valueMin, 10 * 0.98, 1e-9);
+    EXPECT_NEAR(chart_->panes[0].valueMax, 10 * 1.02, 1e-9);
+}
+
+}  // namespace

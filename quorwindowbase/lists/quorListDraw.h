@@ -1,0 +1,41 @@
+#pragma once
+// The grid drawing both hosts share: header cells with their sort and filter marks, and one data
+// row with its band, selection, merges, tree marks, icons and trend icons. Not exported; UI thread.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ScrollBarCtrl.h"
+#include "quorListGrid.h"
+
+namespace quorlist {
+
+// The title without its "↑"/"↓" marks; *mark gets the last one found (0 when none).
+std::wstring StripSortMarks(const wchar_t* title, wchar_t* mark);
+// Appends "↓" (direction 1) or "↑" (0) after taking the old marks off; a title already at 31
+// characters loses its last character to make room for the mark.
+void MarkSortedTitle(tagListColumn& column, int direction);
+// Takes the marks off every title of a header row.
+void ClearSortMarks(quorListGrid& grid, int headerRow);
+
+// Header rows at y = top (header row r spans top + r x title height), for columns with a width.
+// `drawFilterMarks`: the window grid's "∨" buttons. `grip`: the resize grip at column edges.
+void DrawHeaderRows(HDC dc, quorListGrid& grid, int top, int bandHeight, bool grip);
+
+// One data row from y downwards (storage index, display position); advances y and drawnCount.
+// rightX is where the selection fill ends. The row's top and bottom are stored in the row.
+void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, int& y, int& drawnCount);
+
+// The band colour a row was last drawn with (for the merged rectangles of later rows).
+COLORREF RowBand(const quorListGrid& grid, const tagListDIndex& row, int drawnCount);
+
+// Runs `paint` on a memory bitmap of width x height and copies it to `target` in one BitBlt.
+void PaintBuffered(HDC target, int width, int height, const std::function<void(HDC)>& paint);
+// Holds the mouse capture while `point` lies in the width x height client area, releases it
+// outside.
+void CaptureWhileInside(HWND hwnd, POINT point, int width, int height);
+// Whether `msg` is a mouse move inside a shown horizontal bar; *point gets its position.
+bool MoveOverBar(const MSG& msg, int barShown, const ScrollBarCtrl& bar, POINT* point);
+
+}  // namespace quorlist

@@ -1,0 +1,104 @@
+#pragma once
+// quorListWnd: the grid as a child window. It paints itself double-buffered, turns mouse, wheel
+// and keys into selection and scrolling, sorts on header clicks (itself when the column has a
+// comparator, else by posting WM_LIST_SORT_REQUEST to its parent for a server-side order), opens
+// the column value filter from a header's "∨" button, and tells its notify window:
+//   UWM_PANE_CLICK (sent; wParam grid, lParam 0) after a left click on a data cell;
+//   UWM_PANE_RBUTTONDOWN (posted; grid, y << 16 | x) for the right button on a data row;
+//   UWM_PANE_DBLCLK (posted; grid, the point or 0 for Enter and F5);
+//   UWM_LIST_KEY (posted; grid, 0) for the Delete key;
+//   UWM_LIST_VISIBLE_CHANGED (posted; 0, 0) after the paint that follows the first paint, a
+//     resize, a scroll, Page Up/Down, Up/Down, the wheel coming to rest, or the owner setting
+//     visibleChanged;
+//   UWM_PANE_AFTERDRAW (sent; grid, memory DC) after the grid is drawn, before the copy.
+// Keys arrive through PreTranslateMessage (WM_KEYDOWN, WM_KEY_FORWARD) or as WM_KEY_FORWARD sent
+// to the window. The owner sets the public fields below directly after construction.
+// UI thread only.
+#include <vector>
+
+#include "CWnd.h"
+#include "quorListGrid.h"
+
+class QUORWB_API quorListWnd : public CWnd, public quorListGrid {
+    DECLARE_DYNAMIC(quorListWnd)
+public:
+    quorListWnd();
+    ~quorListWnd() override;
+
+    enum : UINT_PTR { kWheelTimer = 400 };
+    enum : UINT { kFilterCommandFirst = 2000, kFilterCommandLast = 2009 };
+    enum { kMinRowHeight = 4, kFilterButtonWidth = 20 };
+
+    // Sets the library's arrow cursor and creates the child window.
+    int List_Create(ULONG style, const RECT& rect, CWnd* parent, UINT id);
+
+    // As the grid's, and the scroll bars and tracker report to this window.
+    int InitInstance(long columns, long headerRows, long initialCapacity, long growth);
+    // As the grid's, and the window repaints.
+    int SetCurIndex(long position);
+    // Lays out and repaints only when redraw is set.
+    void SetColumnWide(long col, long width, int redraw);
+
+    // Styling; each repaints when redraw is set.
+    void List_SetBkColor(COLORREF c1, COLORREF c2, int redraw);
+    void List_SetBorderColor(COLORREF c, int redraw);
+    void List_SetCutapartColor(COLORREF c, int redraw);
+    void List_SetColumnHeight(int h, int redraw);
+    void List_SetDataHeight(int h, int redraw);
+    void List_SetTitleColor(COLORREF c1, COLORREF c2, int redraw);
+    void List_SetTitleFont(const wchar_t* face, int h, int redraw);
+    void List_SetFont(const wchar_t* face, int h, int redraw);
+    void List_SetFocusColor(COLORREF c, int redraw);
+
+    // One row, as the multi-list draws its Lists' rows too.
+    void OnDrawItem(HDC dc, int storageIndex, tagListDIndex* row, int rightX, int& y, int& drawnCount,
+                    int displayPosition);
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A handled key: Enter, F5, Page Up/Down, arrows, Delete.
+    bool OnKey(UINT key);
+    // The display position of the row drawn at y by the last paint, -1 when none.
+    int RowAtPoint(int y) const;
+    // The column drawn at x, -1 when none.
+    int ColumnAtPoint(int x) const;
+    int HeaderHeight() const { return headerRowCount * titleHeight; }
+
+    HWND notifyWnd = nullptr;
+    int firstPaint = 1;
+    int visibleChanged = 0;
+    int wheelCountdown = 0;
+    int filterMenuColumn = -1;
+    int filterMenuHeaderRow = -1;
+
+protected:
+    afx_msg void OnPaint();
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    afx_msg LRESULT OnTrace(WPARAM id, LPARAM value);
+    afx_msg LRESULT OnScrollBar(WPARAM horizontal, LPARAM position);
+    afx_msg LRESULT OnScrollEnd(WPARAM, LPARAM);
+    afx_msg LRESULT OnKeyForward(WPARAM key, LPARAM);
+    afx_msg LRESULT OnPrintClient(WPARAM dc, LPARAM);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void PaintBuffered(HDC target);
+    void Paint(HDC dc);
+    void HeaderClick(CPoint point);
+    void OpenFilter(int col, CPoint point);
+    void Notify(UINT msg, WPARAM wParam, LPARAM lParam, bool send = false) const;
+    void MarkVisibleChanged();
+    void RecountVertOffset();
+
+    std::vector<int> drawn_;
+    int pageRows_ = 0;         // rows of the page drawn by the last paint, fixed rows not counted   // display positions drawn by the last paint, in drawing order
+};

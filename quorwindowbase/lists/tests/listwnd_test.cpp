@@ -1,0 +1,316 @@
+// The list window with a recording parent (also its notify window): header clicks that sort
+// locally or ask the parent, the visible-rows notification after the first paint and after the
+// wheel comes to rest, the focus and fixed rows seen through the after-draw notification, rows
+// that would show less than two thirds left out, keys, clicks, scroll messages and resizing.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "CWnd.h"
+#include "list_test_support.h"
+#include "quorLibrary.h"
+#include "quorListWnd.h"
+#include "quormessages.h"
+#include "testkit.h"
+
+namespace {
+
+class ListWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { quorui_InitInstance(); }
+
+    void Make(int width, int height, int columns = 3) {
+        ::SetWindowPos(parent_.hwnd(), nullptr, 0, 0, width + 40, height + 60, SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT r = {0, 0, width, height};
+        ASSERT_TRUE(::IsWindow(parent_.hwnd()));
+        ASSERT_EQ(grid_.List_Create(WS_CHILD | WS_VISIBLE, r, CWnd::FromHandle(parent_.hwnd()), 100), 1) << ::GetLastError();
+        grid_.notifyWnd = parent_.hwnd();
+        ASSERT_EQ(grid_.InitInstance(columns, 1, 0, 0), 1);
+        grid_.SetColumn(0, 0, L"名称", 0xE0E0E0, 0, 80, 16, 1, quorListWnd_SortByString, 1, -1, nullptr, 0);
+        if (columns > 1) grid_.SetColumn(0, 1, L"代码", 0xE0E0E0, 0, 80, 16, 1, nullptr, 1, 7, nullptr, 0);
+        if (columns > 2) grid_.SetColumn(0, 2, L"备注", 0xE0E0E0, 0, 60, 16, 0, nullptr, 1, -1, nullptr, 0);
+        grid_.List_SetBkColor(0x010101, 0x010101, 0);
+    }
+    void AddRows(int count) {
+        for (int i = 0; i < count; ++i) {
+            grid_.InsertItem(grid_._numRow, 0);
+            grid_.SetItemData(grid_._numRow - 1, i);
+            grid_.SetItemText(grid_._numRow - 1, 0, (L"行" + std::to_wstring(i)).c_str());
+        }
+    }
+    // A full paint into a surface, as WM_PRINT makes it.
+    void Paint() { listtest::PaintClient(grid_.m_hWnd, grid_.clientWidth, grid_.clientHeight); }
+    void Click(UINT msg, int x, int y) { ::SendMessageW(grid_.m_hWnd, msg, 0, MAKELPARAM(x, y)); }
+    bool Key(UINT vk) { return listtest::PreTranslateKey(grid_, vk); }
+    size_t Count(UINT msg) {
+        testkit::PumpPending();
+        return parent_.Count(msg);
+    }
+    std::vector<testkit::RecordedMessage> Of(UINT msg) { return listtest::MessagesOf(parent_, msg); }
+    WPARAM Self() const { return reinterpret_cast<WPARAM>(grid_.m_hWnd); }
+
+    testkit::RecorderWindow parent_{false};
+    quorListWnd grid_;
+};
+
+TEST_F(ListWindow, HeaderClickSortsLocallyOrAsksTheParent) {
+    Make(400, 200);
+    const wchar_t* names[] = {L"c", L"a", L"b"};
+    for (const wchar_t* name : names) {
+        grid_.InsertItem(grid_._numRow, 0);
+        grid_.SetItemText(grid_._numRow - 1, 0, name);
+        grid_.SetItemText(grid_._numRow - 1, 1, name);
+    }
+    Paint();
+    parent_.Clear();
+    auto column0 = [&] {
+        std::wstring out;
+        for (long p = 0; p < grid_._numRow; ++p) out += grid_.GetItemText(p, 0);
+        return out;
+    };
+    Click(WM_LBUTTONDOWN, 10, 5);   // direction byte 1: this click sorts descending
+    EXPECT_EQ(column0(), L"cba");
+    EXPECT_STREQ(grid_.Column(0, 0)->title, L"名称\x2191");
+    Click(WM_LBUTTONDOWN, 10, 5);
+    EXPECT_EQ(column0(), L"abc");
+    EXPECT_STREQ(grid_.Column(0, 0)->title, L"名称\x2193");
+    EXPECT_EQ(Count(WM_LIST_SORT_REQUEST), 0u);
+
+    Click(WM_LBUTTONDOWN, 90, 5);   // no comparator: the parent is asked
+    auto requests = Of(WM_LIST_SORT_REQUEST);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].wParam, 7u);
+    EXPECT_EQ(requests[0].lParam, 0);
+    EXPECT_EQ(column0(), L"abc");   // the rows wait for the server's order
+    EXPECT_STREQ(grid_.Column(0, 1)->title, L"代码\x2191");
+    EXPECT_STREQ(grid_.Column(0, 0)->title, L"名称");
+    EXPECT_EQ(grid_.serverSortId, 7);
+
+    Click(WM_LBUTTONDOWN, 170, 5);  // not sortable
+    Click(WM_LBUTTONDOWN, 390, 5);  // beyond every column
+    EXPECT_EQ(Count(WM_LIST_SORT_REQUEST), 1u);
+    EXPECT_STREQ(grid_.Column(0, 2)->title, L"备注");
+    EXPECT_EQ(Count(UWM_PANE_CLICK), 0u);
+}
+
+TEST_F(ListWindow, VisibleRowsReportedAfterFirstPaintAndOnceAfterTheWheelRests) {
+    Make(300, 200);
+    AddRows(50);
+    ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(parent_.WaitFor(UWM_LIST_VISIBLE_CHANGED, 1));
+    Paint();
+    EXPECT_EQ(Count(UWM_LIST_VISIBLE_CHANGED), 1u);
+    parent_.Clear();
+
+    POINT centre = {150, 100};
+    ::ClientToScreen(grid_.m_hWnd, &centre);
+    const LPARAM at = MAKELPARAM(centre.x, centre.y);
+    ::SendMessageW(grid_.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), at);   // up at the top
+    EXPECT_EQ(grid_._rowOffset, 0);
+    EXPECT_EQ(grid_.wheelCountdown, 0);
+    for (int notch = 0; notch < 3; ++notch) {
+        ::SendMessageW(grid_.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), at);
+        Paint();
+    }
+    EXPECT_EQ(grid_._rowOffset, 3);
+    EXPECT_EQ(grid_._cbVertOffset, 3);
+    EXPECT_EQ(Count(UWM_LIST_VISIBLE_CHANGED), 0u);   // not for every notch
+    ASSERT_TRUE(parent_.WaitFor(UWM_LIST_VISIBLE_CHANGED, 1));
+    EXPECT_EQ(grid_.wheelCountdown, 0);
+    EXPECT_EQ(parent_.Count(UWM_LIST_VISIBLE_CHANGED), 1u);
+    ::ShowWindow(parent_.hwnd(), SW_HIDE);
+}
+
+TEST_F(ListWindow, AfterDrawShowsFocusAndFixedRowsAndLeavesOutPartRows) {
+    // Header 24, rows 22: four rows fit above the fixed row; a fifth would show only 10 px.
+    const int height = 24 + 22 * 4 + 10 + 22;
+    Make(300, height);
+    AddRows(20);
+    grid_.SetFixedRowBottom(1);
+    grid_.currentRow = 2;
+    struct Seen {
+        WPARAM grid = 0;
+        COLORREF focus = 0, normal = 0, partial = 0, fixed = 0;
+        int calls = 0;
+    } seen;
+    const int x = 280;   // right of every column: only the row bands are there
+    parent_.onMessage = [&](UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) -> LRESULT {
+        if (msg != UWM_PANE_AFTERDRAW) return 0;
+        *handled = true;
+        HDC dc = reinterpret_cast<HDC>(lParam);
+        seen.grid = wParam;
+        seen.focus = ::GetPixel(dc, x, 24 + 2 * 22 + 8);
+        seen.normal = ::GetPixel(dc, x, 24 + 1 * 22 + 8);
+        seen.partial = ::GetPixel(dc, x, 24 + 4 * 22 + 5);
+        seen.fixed = ::GetPixel(dc, x, height - 22 + 8);
+        ++seen.calls;
+        return 0;
+    };
+    Paint();
+    ASSERT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.grid, Self());
+    EXPECT_EQ(seen.focus, grid_.focusColor);
+    EXPECT_EQ(seen.normal, 0x010101u);
+    EXPECT_EQ(seen.partial, 0x010101u);
+    EXPECT_EQ(seen.fixed, grid_.fixedColor);
+    EXPECT_EQ(grid_.rowsPerPage, 5);   // four page rows and the fixed row
+    EXPECT_EQ(grid_.RowAt(4)->bottom - grid_.RowAt(4)->top, 0);   // never drawn
+
+    // The fixed row is never shown as selected; with the focus colour off nothing is.
+    grid_.currentRow = 19;
+    grid_.focusColorOff = 0;
+    Paint();
+    EXPECT_EQ(seen.fixed, grid_.fixedColor);
+    grid_.currentRow = 2;
+    grid_.focusColorOff = 1;
+    Paint();
+    EXPECT_EQ(seen.focus, 0x010101u);
+    parent_.onMessage = nullptr;
+}
+
+TEST_F(ListWindow, KeysNotifyAndMoveTheSelection) {
+    Make(300, 24 + 22 * 5);
+    EXPECT_TRUE(Key(VK_RETURN));   // even with no rows
+    EXPECT_TRUE(Key(VK_F5));
+    EXPECT_TRUE(Key(VK_DELETE));
+    EXPECT_FALSE(Key('A'));
+    auto dbl = Of(UWM_PANE_DBLCLK);
+    ASSERT_EQ(dbl.size(), 2u);
+    EXPECT_EQ(dbl[0].wParam, Self());
+    EXPECT_EQ(dbl[0].lParam, 0);
+    ASSERT_EQ(Of(UWM_LIST_KEY).size(), 1u);
+    EXPECT_EQ(Of(UWM_LIST_KEY)[0].wParam, Self());
+
+    AddRows(30);
+    grid_.ShowRow(1, 1);
+    Paint();
+    EXPECT_EQ(grid_.rowsPerPage, 5);
+    grid_.currentRow = 0;
+    Key(VK_DOWN);
+    EXPECT_EQ(grid_.currentRow, 2);   // the hidden row is skipped
+    Key(VK_UP);
+    EXPECT_EQ(grid_.currentRow, 0);
+    Key(VK_UP);
+    EXPECT_EQ(grid_.currentRow, 0);
+    // Skipping a hidden row leaves the page keys working.
+    Key(VK_NEXT);
+    EXPECT_EQ(grid_._cbVertOffset, 5);
+    EXPECT_EQ(grid_._rowOffset, 6);
+    EXPECT_EQ(grid_.currentRow, 6);
+    Paint();
+    Key(VK_PRIOR);
+    EXPECT_EQ(grid_._cbVertOffset, 0);
+    EXPECT_EQ(grid_._rowOffset, 0);
+    EXPECT_EQ(grid_.currentRow, 0);
+    for (int i = 0; i < 6; ++i) Key(VK_DOWN);
+    EXPECT_EQ(grid_.currentRow, 7);
+    EXPECT_EQ(grid_._rowOffset, 3);   // rows 3..7 on the page (row 1 hidden)
+    grid_.currentRow = 29;
+    Key(VK_DOWN);
+    EXPECT_EQ(grid_.currentRow, 29);
+
+    // Forwarded keys take the same road.
+    parent_.Clear();
+    EXPECT_EQ(::SendMessageW(grid_.m_hWnd, WM_KEY_FORWARD, VK_RETURN, 0), 1);
+    EXPECT_EQ(Count(UWM_PANE_DBLCLK), 1u);
+    grid_.disabled = 1;
+    EXPECT_TRUE(Key(VK_RETURN));   // swallowed
+    EXPECT_EQ(Count(UWM_PANE_DBLCLK), 1u);
+}
+
+TEST_F(ListWindow, ClicksSelectNotifyAndOpenParents) {
+    Make(300, 200);
+    AddRows(4);
+    ASSERT_EQ(grid_.BindParentItem(0), 1);
+    ASSERT_EQ(grid_.BindChildItem(0, 1), 1);
+    Paint();
+    parent_.Clear();
+    EXPECT_EQ(grid_.shownRows, 3);
+    Click(WM_LBUTTONDOWN, 20, 24 + 5);   // the parent opens
+    EXPECT_EQ(grid_.currentRow, 0);
+    EXPECT_EQ(grid_.currentColumn, 0);
+    EXPECT_EQ(grid_.RowAt(0)->expanded, 1);
+    EXPECT_EQ(grid_.shownRows, 4);
+    auto clicks = Of(UWM_PANE_CLICK);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].wParam, Self());
+    Paint();
+    Click(WM_LBUTTONDOWN, 100, 24 + 22 + 5);   // the child, now shown
+    EXPECT_EQ(grid_.currentRow, 1);
+    EXPECT_EQ(grid_.currentColumn, 1);
+    Click(WM_RBUTTONDOWN, 30, 24 + 2 * 22 + 5);
+    auto right = Of(UWM_PANE_RBUTTONDOWN);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_EQ(right[0].lParam, MAKELPARAM(30, 24 + 2 * 22 + 5));
+    EXPECT_EQ(grid_.currentRow, 2);
+    EXPECT_EQ(Count(UWM_PANE_CLICK), 3u);   // the right button clicks first
+    Click(WM_LBUTTONDBLCLK, 30, 190);        // below the rows
+    auto dbl = Of(UWM_PANE_DBLCLK);
+    ASSERT_EQ(dbl.size(), 1u);
+    EXPECT_EQ(dbl[0].lParam, MAKELPARAM(30, 190));
+    EXPECT_EQ(grid_.currentRow, -1);
+    ::ReleaseCapture();
+}
+
+TEST_F(ListWindow, ScrollMessagesClampAndResizeHandlesKeepMinimums) {
+    Make(300, 200, 2);
+    // Nothing to scroll: offsets stay at 0, never -1.
+    ::SendMessageW(grid_.m_hWnd, UWM_SCROLLBAR, 0, 5);
+    EXPECT_EQ(grid_._cbVertOffset, 0);
+    grid_.fixedLeftColumns = 2;
+    ::SendMessageW(grid_.m_hWnd, UWM_SCROLLBAR, 1, 3);
+    EXPECT_EQ(grid_.horizontalOffset, 0);
+    grid_.fixedLeftColumns = 0;
+    ::SendMessageW(grid_.m_hWnd, UWM_SCROLLBAR, 1, 3);
+    EXPECT_EQ(grid_.horizontalOffset, 1);   // one scrollable column stays visible
+    ::SendMessageW(grid_.m_hWnd, UWM_SCROLLBAR, 1, 0);
+
+    AddRows(20);
+    Paint();
+    ::SendMessageW(grid_.m_hWnd, UWM_SCROLLBAR, 0, 4);
+    EXPECT_EQ(grid_._cbVertOffset, 4);
+    EXPECT_EQ(grid_._rowOffset, 4);
+    ::SendMessageW(grid_.m_hWnd, UWM_SCROLLBAR, 0, 0);
+    Paint();
+
+    const tagListDIndex* row = grid_.RowAt(0);
+    const int top = row->top;
+    ::SendMessageW(grid_.m_hWnd, UWM_TRACE, 0x20000 + 0, top + 2);   // would fold the row
+    EXPECT_EQ(grid_.RowAt(0)->height, 0);
+    ::SendMessageW(grid_.m_hWnd, UWM_TRACE, 0x20000 + 0, top + 30);
+    EXPECT_EQ(grid_.RowAt(0)->height, 30);
+    ::SendMessageW(grid_.m_hWnd, UWM_TRACE, 0x20000 + 99, top + 30);  // no such row
+    ::SendMessageW(grid_.m_hWnd, UWM_TRACE, 0x10000 + 1, 80 + 3);     // too narrow
+    EXPECT_EQ(grid_.Column(0, 1)->width, 80);
+    ::SendMessageW(grid_.m_hWnd, UWM_TRACE, 0x10000 + 1, 80 + 120);
+    EXPECT_EQ(grid_.Column(0, 1)->width, 120);
+    EXPECT_EQ(grid_.Column(0, 1)->right, 200);
+}
+
+TEST_F(ListWindow, FilterCommandsToggleTheEntriesOfTheTargetColumn) {
+    Make(300, 200, 1);
+    const wchar_t* codes[] = {L"SH600101", L"SH600200", L"SZ000003", L"SZ000004"};
+    for (const wchar_t* code : codes) {
+        grid_.InsertItem(grid_._numRow, 0);
+        grid_.SetItemText(grid_._numRow - 1, 0, code);
+    }
+    grid_.SetChooseColumn(0, 0, 0, L"含01或03", quorListWnd_ChooseSimple);
+    grid_.filterMenuColumn = 0;
+    grid_.filterMenuHeaderRow = 0;
+    ::SendMessageW(grid_.m_hWnd, WM_COMMAND, quorListWnd::kFilterCommandFirst, 0);
+    EXPECT_EQ(grid_.Column(0, 0)->filterMask, 1);
+    EXPECT_EQ(grid_.shownRows, 2);
+    EXPECT_EQ(grid_.filterMenuColumn, -1);   // the target is used once
+    ::SendMessageW(grid_.m_hWnd, WM_COMMAND, quorListWnd::kFilterCommandFirst, 0);   // no target now
+    EXPECT_EQ(grid_.Column(0, 0)->filterMask, 1);
+    grid_.filterMenuColumn = 0;
+    grid_.filterMenuHeaderRow = 0;
+    ::SendMessageW(grid_.m_hWnd, WM_COMMAND, quorListWnd::kFilterCommandFirst, 0);
+    EXPECT_EQ(grid_.Column(0, 0)->filterMask, 0);
+    EXPECT_EQ(grid_.shownRows, 4);
+}
+
+}  // namespace
