@@ -306,7 +306,7 @@ void corvaneMinuteChart::FillPanes() {
             continue;
         }
         std::vector<tagMinuteDataBase>& out = aligned_[k];
-        out.assign((size_t)span, tagMinuteDataBase{});
+        if (out.size() != (size_t)span) out.resize((size_t)span);   // the alignment clears what it uses
         AlignOverlaySeries(shown, it->second.records(), span, out.data(), neighbour);
         // A stock set against a futures or spot contract: its call auction is no price yet.
         if (typeByte >= 5 && typeByte <= 12 && IsStockExchange(StockMarket(overlays[k].record)))
