@@ -331,10 +331,8 @@ void corvaneMinuteChart::FillPanes() {
         price.drawTypes[line] = 0;
         quorCalc_setinvalid(price.ChartOutputLine[line], price.capacity);
         // Only an overlay's line is picked with the mouse (to remove it); the others need no
-        // hit region. The pane rebuilds a region from a band per drawn segment on every paint,
-        // which takes about a tenth of a second per line once several bars share a pixel column
-        // (ten days of minutes): overlays are pickable while each bar has a column of its own.
-        price.SetLineRegionEnabled(line, line >= kLinesPrice && A <= price.PlotWidth() ? 1 : 0, false);
+        // hit test.
+        price.SetLineRegionEnabled(line, line >= kLinesPrice ? 1 : 0, false);
     }
     for (int f = 0; f < A; ++f) {
         if (series_.price[(size_t)f] <= 0) continue;   // a minute without a price draws nothing
