@@ -53,12 +53,11 @@ std::wstring Price(int64_t raw, const tagStockBaseIndex& record) {
     return text;
 }
 
-std::wstring Signed(const std::wstring& text, int64_t value) { return value > 0 ? L"+" + text : text; }
-
-std::wstring Units(int64_t value) {
-    wchar_t text[kQuorFormatChars] = L"-";
-    quorFormatString2(text, value);
-    return text;
+// Copies a code into a wire field of `room` bytes, always terminated and zero-filled.
+void CopyCode(char* out, size_t room, const char* code) {
+    memset(out, 0, room);
+    const size_t n = strnlen(code, room - 1);
+    memcpy(out, code, n);
 }
 
 std::wstring Integer(int64_t value) {
@@ -154,7 +153,7 @@ void CRightFuturesInfoWnd::HoldTick(const tagStockBaseIndex& record) {
     tagSubscribeItem item = {};
     item.market = (uint8_t)MarketOf(record);
     item.action = 1;
-    strncpy(item.code, record.code, sizeof item.code - 1);
+    CopyCode(item.code, sizeof item.code, record.code);
     item.kind = record.customFlag;
     item.owner = HwndToWire(m_hWnd);
     quor_subscribeHQTick(item);
@@ -166,7 +165,7 @@ void CRightFuturesInfoWnd::ReleaseTick() {
     tagSubscribeItem item = {};
     item.market = (uint8_t)MarketOf(m_subscribed);
     item.action = 0;
-    strncpy(item.code, m_subscribed.code, sizeof item.code - 1);
+    CopyCode(item.code, sizeof item.code, m_subscribed.code);
     item.kind = m_subscribed.customFlag;
     item.owner = HwndToWire(m_hWnd);
     quor_subscribeHQTick(item);
@@ -181,7 +180,7 @@ void CRightFuturesInfoWnd::SubscribeIndexSet(int action) {
             tagSubscribeItem item = {};
             item.market = (uint8_t)MarketOf(entry.second);
             item.action = (uint8_t)action;
-            strncpy(item.code, entry.second.code, sizeof item.code - 1);
+            CopyCode(item.code, sizeof item.code, entry.second.code);
             item.kind = entry.second.customFlag;
             item.owner = HwndToWire(m_hWnd);
             items.push_back(item);
@@ -194,7 +193,7 @@ void CRightFuturesInfoWnd::SubscribeIndexSet(int action) {
 void CRightFuturesInfoWnd::SendRequest(unsigned long command, uint8_t first) {
     unsigned char payload[16] = {};
     payload[0] = first;
-    strncpy(reinterpret_cast<char*>(payload + 1), m_current.code, 14);
+    CopyCode(reinterpret_cast<char*>(payload + 1), 15, m_current.code);
     quorSocketRequest(m_hWnd, command, payload, sizeof payload, 0);
 }
 
