@@ -205,8 +205,9 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
     }
 
     if (!suspended && f1 == 1 && f2 == 1) {
-        if (s.volumeFlag) AddTickLine(s, kind);
-        if (s.lastPriceFlag && kind == 11) AddTickLine(s, kind);
+        // One line per tick: a spot-metal tick that carries both a trade and a new price is
+        // still one tick.
+        if (s.volumeFlag || (s.lastPriceFlag && kind == 11)) AddTickLine(s, kind);
     }
     Plugin_Redraw(Control(L"layout_position_data_wnd_%ls", sfx), 0);
 }

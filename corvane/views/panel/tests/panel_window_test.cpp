@@ -182,8 +182,10 @@ TEST_F(PanelLive, StockIndexAndMetalShowTheirLayoutsWithLiveTicksCappedAt100) {
         if (panel::KindOf(r) == 3) {
             // Breadth answered, the index lines follow the pushes of the 13 indices.
             EXPECT_TRUE(testkit::PumpUntil([&] { return Text(L"static_increase_number_num_exponent") != L"-"; }));
-            for (const char* code : {"000001", "000016", "000010"}) Push(Record(0, code), ServerSnapshot(Record(0, code)));
-            for (const char* code : {"399001", "399006"}) Push(Record(1, code), ServerSnapshot(Record(1, code)));
+            for (const char* code : {"000010", "000016", "000009", "000001", "000012", "000011", "000013"})
+                Push(Record(0, code), ServerSnapshot(Record(0, code)));
+            for (const char* code : {"399001", "399002", "399003", "399106", "399005", "399006"})
+                Push(Record(1, code), ServerSnapshot(Record(1, code)));
             EXPECT_EQ(Text(L"static_position_data_wnd_exponent_index_line_4_1"), std::wstring(Record(0, "000001").wname));
             EXPECT_NE(Text(L"static_position_data_wnd_exponent_index_line_8_2"), L"-");
             EXPECT_EQ(panel_->TickLinesShown(), 0);
@@ -191,6 +193,11 @@ TEST_F(PanelLive, StockIndexAndMetalShowTheirLayoutsWithLiveTicksCappedAt100) {
             EXPECT_GT(panel_->TickLinesShown(), 0);
             for (int k = 0; k < 120; ++k) LiveTick(r);
             EXPECT_EQ(panel_->TickLinesShown(), CRightFuturesInfoWnd::kMaxTickLines);
+            // Every line is a tick of its own: no time shows twice in a row.
+            SkinPlugin* rows = GetPluginByName(panel_->m_hWnd, (std::wstring(L"listboxex_bottom_info_part_") + c.suffix).c_str());
+            ASSERT_NE(rows, nullptr);
+            for (int i = 2; i < rows->GetChildCount(); ++i)
+                EXPECT_STRNE(rows->GetChildAt(i - 1)->GetChildAt(0)->GetText(), rows->GetChildAt(i)->GetChildAt(0)->GetText()) << i;
             // The newest line is the last one of the list.
             SkinPlugin* list = GetPluginByName(panel_->m_hWnd, (std::wstring(L"listboxex_bottom_info_part_") + c.suffix).c_str());
             ASSERT_NE(list, nullptr);
