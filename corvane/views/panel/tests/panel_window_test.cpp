@@ -337,3 +337,105 @@ TEST_F(PanelLive, BreadthAnswersForAnotherIndexOrCutShortChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The display of one snapshot, field by field, on instruments of our own making.
+class PanelDisplay : public PanelLive {
+protected:
+    void ShowMade(int kind, const char* name8, int32_t preClose) {
+        made_ = {};
+        made_.key = 0 | (uint64_t)kind << 8 | 2ull << 16;
+        strcpy(made_.code, "T0001");
+        strcpy(made_.name, name8);
+        wcscpy(made_.wname, L"测试");
+        made_.preClose = preClose;
+        made_.limitUp = 11000;
+        made_.limitDown = 9000;
+        made_.multiplier = 10;
+        made_.listPos = 7999;   // not in the store: the show reads an empty snapshot
+        Show(made_);
+    }
+    std::wstring Style(const wchar_t* name) {
+        SkinPlugin* c = GetPluginByName(panel_->m_hWnd, name);
+        return c ? c->GetStyleName() : L"?";
+    }
+    tagStockBaseIndex made_{};
+};
+
+TEST_F(PanelDisplay, StockLimitsOrderBookAndSuspension) {
+    const struct { const char* name; const wchar_t* up; const wchar_t* down; } limits[] = {
+        {"PFYH", L"11.06", L"9.05"},   // 1005 x 1.1 = 1105.5 and x 0.9 = 904.5, both rounded up
+        {"*STXY", L"10.55", L"9.55"},  // 1005 x 1.05 = 1055.25, x 0.95 = 954.75
+    };
+    for (const auto& c : limits) {
+        ShowMade(0, c.name, 1005);
+        EXPECT_EQ(Text(L"static_detail_part_increase_stop_num_stock"), c.up) << c.name;
+        EXPECT_EQ(Text(L"static_detail_part_decrease_stop_num_stock"), c.down) << c.name;
+    }
+    tagMARKETDATABase s{};
+    s.time = 342000;
+    s.preClose = s.open = s.high = s.low = 1005;
+    s.last = 1010;
+    s.bidPrice[0] = 1009;
+    s.bidVolume[0] = 101;        // shares: 2 lots, rounded up
+    s.askPrice[0] = 0;           // no offer
+    s.askVolume[0] = 0;
+    s.volume = 5000000000LL;     // beyond 32 bits
+    s.amount = 5000000000LL * 10;
+    s.volumeFlag = 1;
+    s.currentVolume = 250;
+    s.tradeSide = 0;
+    panel_->DisplaySnapshot(s, 1, 1);
+    EXPECT_EQ(Text(L"static_bid_price_1_amount_stock"), L"2");
+    EXPECT_EQ(Text(L"static_ask_price_1_number_stock"), L"-");
+    EXPECT_EQ(Style(L"static_ask_price_1_number_stock"), L"minute_chart_frame_wnd_right_text_style");
+    EXPECT_EQ(Text(L"static_bid_price_1_number_stock"), L"10.09");
+    EXPECT_EQ(Style(L"static_bid_price_1_number_stock"), L"minute_chart_frame_wnd_right_red_style");
+    EXPECT_EQ(Text(L"static_detail_part_mixed_num_stock"), L"+0.05");
+    EXPECT_EQ(Text(L"static_detail_part_range_num_stock"), L"+0.50%");
+    EXPECT_EQ(Text(L"static_entrust_differ_num_stock"), L"1");
+    EXPECT_EQ(Text(L"static_detail_part_total_num_stock"), L"0.50亿");   // 50,000,000 lots
+    EXPECT_EQ(panel_->TickLinesShown(), 1);
+
+    // Suspended: dashes in the price fields, no tick line.
+    s.snapshotFlag = 1;
+    panel_->DisplaySnapshot(s, 1, 1);
+    for (const wchar_t* name : {L"static_detail_part_last_price_num_stock", L"static_detail_part_open_price_num_stock",
+                                L"static_detail_part_high_price_num_stock", L"static_detail_part_mixed_num_stock",
+                                L"static_detail_part_range_num_stock", L"static_detail_part_amplitude_num_stock",
+                                L"static_entrust_ratio_num_stock"})
+        EXPECT_EQ(Text(name), L"-") << name;
+    EXPECT_EQ(panel_->TickLinesShown(), 1);
+}
+
+TEST_F(PanelDisplay, FuturesTickLinesNameTheTradeNatureOnlyWhenItIsOne) {
+    ShowMade(7, "CU2701", 10000);
+    EXPECT_STREQ(panel_->LayoutSuffix(), L"futures");
+    const struct { uint8_t nature; const wchar_t* text; const wchar_t* style; } cases[] = {
+        {0, L"多开", L"minute_chart_frame_wnd_right_green_style"},
+        {7, L"空换", L"minute_chart_frame_wnd_right_green_style"},
+        {8, L"—", L"position_data_wnd_exponent_text_style_gray"},
+        {255, L"—", L"position_data_wnd_exponent_text_style_gray"},
+    };
+    for (const auto& c : cases) {
+        tagMARKETDATABase s{};
+        s.time = 342000;
+        s.preSettle = 10000;
+        s.last = 10020;
+        s.volumeFlag = 1;
+        s.tradeSide = 1;
+        s.tradeNature = c.nature;
+        s.currentVolume = 12;
+        s.openInterestChange = -4;
+        panel_->AddTickLine(s, 7);
+        SkinPlugin* list = GetPluginByName(panel_->m_hWnd, L"listboxex_bottom_info_part_futures");
+        SkinPlugin* line = list->GetChildAt(list->GetChildCount() - 1);
+        EXPECT_STREQ(line->GetChildAt(4)->GetText(), c.text) << (int)c.nature;
+        EXPECT_STREQ(line->GetChildAt(4)->GetStyleName(), c.style) << (int)c.nature;
+        EXPECT_STREQ(line->GetChildAt(2)->GetText(), L"12");
+        EXPECT_STREQ(line->GetChildAt(3)->GetText(), L"-4");
+    }
+}
+
+}  // namespace
