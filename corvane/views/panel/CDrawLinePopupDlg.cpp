@@ -4,12 +4,15 @@
 #include <string>
 
 #include "CColorSelectWnd.h"
+#include "DrawPaletteHooks.h"
 #include "SkinHelpers.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quormessages.h"
 
 namespace {
+// The one palette of the process while its window lives.
+CDrawLinePopupDlg* g_palette = nullptr;
 constexpr const wchar_t* kPointerButton = L"draw_line_popup_wnd_btn_1";
 constexpr const wchar_t* kCheckedSuffix = L"_checked";
 
@@ -44,7 +47,31 @@ CDrawLinePopupDlg::CDrawLinePopupDlg() : CDialog(IDD, nullptr) {}
 
 BOOL CDrawLinePopupDlg::CreatePalette() { return Create(IDD, nullptr); }
 
-void CDrawLinePopupDlg::PostNcDestroy() { delete this; }
+void CDrawLinePopupDlg::PostNcDestroy() {
+    if (g_palette == this) g_palette = nullptr;
+    delete this;
+}
+
+void registerDrawPalette() {
+    DrawPaletteHooks hooks;
+    hooks.create = [](HWND frame) -> HWND {
+        auto* palette = new CDrawLinePopupDlg;
+        if (!palette->CreatePalette()) {
+            delete palette;
+            return nullptr;
+        }
+        palette->SetTarget(frame);
+        RECT r;
+        ::GetWindowRect(palette->m_hWnd, &r);
+        palette->SetWindowRect(r);
+        g_palette = palette;
+        return palette->m_hWnd;
+    };
+    hooks.checkTool = [] {
+        if (g_palette) g_palette->CheckToolButton(nullptr);
+    };
+    SetDrawPaletteHooks(hooks);
+}
 
 BOOL CDrawLinePopupDlg::OnInitDialog() {
     CDialog::OnInitDialog();

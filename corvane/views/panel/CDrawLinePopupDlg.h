@@ -9,6 +9,10 @@
 #include "CDialog.h"
 #include "quorguibase.h"
 
+// Installs the palette with the main frame (DrawPaletteHooks): made hidden at the frame's
+// creation with the frame as its target, its mark checked on the frame's 500 ms tick.
+void registerDrawPalette();
+
 class CDrawLinePopupDlg : public CDialog {
 public:
     enum { IDD = 318 };

@@ -11,6 +11,7 @@
 
 #include "CColorSelectWnd.h"
 #include "CDrawLinePopupDlg.h"
+#include "DrawPaletteHooks.h"
 #include "SkinHelpers.h"
 #include "dib_surface.h"
 #include "quorcommondata.h"
@@ -267,6 +268,35 @@ TEST_F(Palette, TheMessageThatEndsThePickerStillReachesItsWindow) {
     closer.join();
     EXPECT_EQ(Picker(), nullptr);
     EXPECT_EQ(other.Count(WM_APP + 5), 1u) << "delivered by the picker's loop itself, before it returned";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaletteWithTheFrame, TheFrameMakesItHiddenAndItsTickMovesTheMarkBack) {
+    HSKINSTYLE style = LoadStyleW(L"fskin\\config.xml");
+    ASSERT_NE(style, nullptr);
+    SetSkinStyle(style);
+    if (!_commonData) _commonData = new quorCommonData();
+    testkit::RecorderWindow frame;
+    registerDrawPalette();
+    const DrawPaletteHooks& hooks = GetDrawPaletteHooks();
+    ASSERT_TRUE(hooks.create && hooks.checkTool);
+    HWND palette = hooks.create(frame.hwnd());
+    ASSERT_TRUE(::IsWindow(palette));
+    EXPECT_FALSE(::IsWindowVisible(palette));
+    SkinTest_Click(GetPluginByName(palette, L"draw_line_popup_wnd_btn_2"));
+    EXPECT_TRUE(frame.WaitFor(WM_DRAW_TOOL_COMMAND));
+    SkinTest_Click(GetPluginByName(palette, L"draw_line_popup_wnd_btn_6"));
+    _commonData->m_bDrawArmed = 0;
+    hooks.checkTool();
+    EXPECT_STREQ(GetPluginByName(palette, L"draw_line_popup_wnd_btn_1")->GetStyleName(),
+                 L"draw_line_popup_wnd_btn_1_style_checked");
+    ::DestroyWindow(palette);
+    hooks.checkTool();   // the palette is gone: nothing to do, nothing touched
+    SetSkinStyle(nullptr);
+    ReleaseStyle(style);
 }
 
 }  // namespace
