@@ -241,6 +241,29 @@ TEST_F(Palette, PickerClosesOnEscWithNothingChosenAndMarksNothingForAForeignColo
     EXPECT_EQ(_commonData->m_crDrawColor, kStartColour);
 }
 
+TEST_F(Palette, AColourButtonOutsideTheTableChangesNothing) {
+    OpenPicker open(hwnd_, kStartColour);
+    bool stillOpen = false;
+    testkit::TimerScript script({
+        [&] {
+            for (const auto& rename : {std::make_pair(L"btn_color_3", L"btn_color_99"),
+                                       std::make_pair(L"btn_color_4", L"btn_color_-1"),
+                                       std::make_pair(L"btn_color_5", L"btn_color_5x")}) {
+                SkinPlugin* b = GetPluginByName(Picker(), rename.first);
+                b->SetName(rename.second);
+                SkinTest_Click(b);
+            }
+        },
+        [&] {
+            stillOpen = Picker() != nullptr;
+            ::PostMessageW(Picker(), WM_KEYDOWN, VK_ESCAPE, 0);
+        },
+    });
+    open.picker.CreatePicker();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(_commonData->m_crDrawColor, kStartColour);
+}
+
 TEST_F(Palette, AQuitDuringThePickerStillEndsTheProgram) {
     OpenPicker open(hwnd_, kStartColour);
     testkit::TimerScript script(testkit::TimerScript::Step([] { ::PostQuitMessage(7); }));

@@ -277,6 +277,18 @@ TEST_F(PanelLive, LateHistoryOfThePreviousInstrumentFillsNothingAndPendingTicksF
     EXPECT_TRUE(panel_->TickHistoryArrived());
     EXPECT_EQ(panel_->PendingSnapshots(), 0u);
     EXPECT_EQ(panel_->TickLinesShown(), 3 + 1);
+
+    // The next instrument's history starts afresh: its early tick at 10:00:00 is not measured
+    // against b's last history time (10:00:25), and an empty answer still lets it in.
+    const tagStockBaseIndex c = Record(0, "600006");
+    Show(c);
+    tagMARKETDATABase first = ServerSnapshot(c);
+    first.volumeFlag = 1;
+    first.time = 360000;
+    Push(c, first);
+    ::SendMessageW(panel_->m_hWnd, WM_SOCKET_DATA, cmd_marketprev100, (LPARAM)HistoryBlock(c, {}));
+    EXPECT_TRUE(panel_->TickHistoryArrived());
+    EXPECT_EQ(panel_->TickLinesShown(), 1);
 }
 
 TEST_F(PanelLive, ModesKindsAndKeys) {
