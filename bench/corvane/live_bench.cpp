@@ -423,6 +423,8 @@ void TradingDay(HWND frame, int minutes) {
 
     std::vector<HWND> subs;
     for (int w = 0; w < 50; ++w) subs.push_back(MakeWindow(SubscriberProc, L"bench_sub_c"));
+    g.windowMessages = 0;   // the counts of the earlier parts are not this day's
+    g.itemsReceived = 0;
     int instruments = 0;
     for (int m = 0; m < kQuorMarketSlots; ++m) {
         const int n = _dataQuote->GetStockNumByIndex(m);
