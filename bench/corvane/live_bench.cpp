@@ -435,12 +435,9 @@ void TradingDay(HWND frame, int minutes) {
             ++instruments;
         }
     }
-    // The subscription answers are delivered before the day's count begins.
-    const double settle = Now() + 2;
-    PumpFor(60, [&] { return Now() > settle && g.windowMessages >= g.itemsReceived; });
-    g.windowMessages = 0;
+    // The count runs from the subscriptions on (their answers included): the server does not
+    // wait, so there is no quiet moment to start it later.
     g.unreadable = 0;
-    g.itemsReceived = 0;
     long backlogMax = 0, nodesMax = 0;
     const double cpu0 = ProcessCpuSeconds(), wall0 = Now();
     PumpFor(minutes, nullptr, [&] {   // a minute of the day a second
