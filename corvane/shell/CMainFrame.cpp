@@ -208,10 +208,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     for (const TitlePage& page : kTitlePages)
         if (SkinPlugin* c = GetPluginByName(m_hWnd, page.control)) c->SetUserData(page.pageId);
 
-    m_mainView = new CMainFrameView;
-    if (!m_mainView->CreateView(this, kMainPageId)) {
+    m_mainView = MakeMarketView(kMainPageId, m_hWnd);
+    if (!m_mainView || !m_mainView->CreateView(this, kMainPageId)) {
         // A view whose window was never made is not deleted by its window.
-        if (!m_mainView->m_hWnd) delete m_mainView;
+        if (m_mainView && !m_mainView->m_hWnd) delete m_mainView;
         m_mainView = nullptr;
         return -1;
     }
@@ -376,9 +376,9 @@ int CMainFrame::CreatePageWindow(SkinPlugin*, int pageId) {
         return 1;
     }
     if (IsMarketPageId(pageId)) {
-        auto* view = new CBasicView(pageId, m_hWnd);
-        if (!view->CreateView(this, (UINT)pageId)) {
-            if (!view->m_hWnd) delete view;
+        CMarketView* view = MakeMarketView(pageId, m_hWnd);
+        if (!view || !view->CreateView(this, (UINT)pageId)) {
+            if (view && !view->m_hWnd) delete view;
             return 0;
         }
         m_marketPages[pageId] = view;
@@ -399,7 +399,7 @@ int CMainFrame::ClosePage(int pageId) {
     if (IsMarketPageId(pageId)) {
         auto it = m_marketPages.find(pageId);
         if (it == m_marketPages.end()) return 0;
-        CBasicView* view = it->second;
+        CMarketView* view = it->second;
         m_marketPages.erase(it);
         view->DestroyWindow();
         return 1;

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <new>
 
+#include "corvaneHistoryChart.h"
 #include "corvaneMinuteChart.h"
 #include "unique_handle.h"
 
@@ -10,7 +11,7 @@ namespace {
 // The chart classes come from the window library; both sides share one C++ runtime, so the
 // object this program allocates is freed by the same allocator whichever module deletes it.
 quorModuleWnd* MakeMinuteChart() { return new (std::nothrow) corvaneMinuteChart(); }
-quorModuleWnd* MakeHistoryChart() { return new (std::nothrow) PlaceholderModule(L"日线图"); }
+quorModuleWnd* MakeHistoryChart() { return new (std::nothrow) corvaneHistoryChart(); }
 quorModuleWnd* MakeBasicList() { return new (std::nothrow) PlaceholderModule(L"行情列表"); }
 quorModuleWnd* MakeMultiList() { return new (std::nothrow) PlaceholderModule(L"多市场行情列表"); }
 }  // namespace

@@ -4,9 +4,9 @@
 // the object it returns (it deletes it when the window is destroyed).
 //
 //   "@MinuteChart_corvane"   the minute chart of the window library (corvaneMinuteChart)
-//   "@HistoryChart_corvane"  the history chart      } small placeholders (PlaceholderModule)
-//   "@QUORBASICLIST"         the quote list         } until the modules themselves are built;
-//   "@QUORBASICMUTILLIST"    the multi-exchange list} replace the row's maker then
+//   "@HistoryChart_corvane"  the history chart of the window library (corvaneHistoryChart)
+//   "@QUORBASICLIST"         the quote list         } small placeholders (PlaceholderModule)
+//   "@QUORBASICMUTILLIST"    the multi-exchange list} until the modules themselves are built
 #include <windows.h>
 
 #include "quorModuleWnd.h"

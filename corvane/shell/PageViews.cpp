@@ -8,7 +8,18 @@ BEGIN_MESSAGE_MAP(CPlaceholderView, CWnd)
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-BOOL CPlaceholderView::CreateView(CWnd* parent, UINT id) {
+namespace {
+MarketViewMaker g_maker = nullptr;
+}
+
+void SetMarketViewMaker(MarketViewMaker maker) { g_maker = maker; }
+
+CMarketView* MakeMarketView(int pageId, HWND owner) {
+    if (g_maker) return g_maker(pageId, owner);
+    return new CPlaceholderView;
+}
+
+BOOL CMarketView::CreateView(CWnd* parent, UINT id) {
     return Create(nullptr, L"MarketDataView", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, id);
 }
 

@@ -1,23 +1,42 @@
 #pragma once
-// The windows the main frame shows in its page host, as far as the frame needs them. Until the
-// workspace views are built these are small stand-ins with the names and the creation the frame
-// uses; the views replace this file:
-//   CMainFrameView  the main market-data view, page 100 ("MarketDataView", control id 100);
-//   CBasicView      a market-data page 1000..9999 ("MarketDataView", the page id as control id);
-//   CMainHtmlView   a web page 1..99 (the page id as control id).
+// The windows the main frame shows in its page host, as far as the frame needs them:
+//   the main market-data view, page 100 ("MarketDataView", control id 100);
+//   a market-data page 1000..9999 ("MarketDataView", the page id as control id);
+//   CMainHtmlView, a web page 1..99 (the page id as control id).
+// The market-data views live in the workspace-views library, which the frame does not include:
+// at start that library hands the frame a maker (SetMarketViewMaker). Without one (the frame's own
+// tests) a small stand-in hosting one quote list is made instead.
 // Each window owns its object: destroying the window deletes it.
 #include <string>
 
 #include "CHtmlView.h"
 #include "CWnd.h"
+#include "quorrecords.h"
 
-// A market-data view that hosts one module window (a quote list) filling it.
-class CPlaceholderView : public CWnd {
+// What the frame asks of a market-data view.
+class CMarketView : public CWnd {
 public:
     // A visible child window "MarketDataView" of `parent` with `id` as control id.
     BOOL CreateView(CWnd* parent, UINT id);
     // The module window keys and drawing commands go to (the page's active module), or null.
-    HWND CurrentModuleWindow() const { return m_module; }
+    virtual HWND CurrentModuleWindow() const = 0;
+    // The keyboard wizard's page: show `record` (mode 0 its list, else its charts).
+    virtual void ShowInstrument(const tagStockBaseIndex& record, int mode) { (void)record, (void)mode; }
+    // The keyboard wizard's page: history period by index (day, week, month, 1 .. 60 minutes).
+    virtual void SetHistoryPeriod(int index) { (void)index; }
+};
+
+// Makes the (not yet created) view object of page `pageId` (100: the main view); `owner` is the
+// main frame. Null: the page cannot be made.
+using MarketViewMaker = CMarketView* (*)(int pageId, HWND owner);
+void SetMarketViewMaker(MarketViewMaker maker);
+// The registered maker's view, or the stand-in when none is registered.
+CMarketView* MakeMarketView(int pageId, HWND owner);
+
+// The stand-in: a market-data view that hosts one module window (a quote list) filling it.
+class CPlaceholderView : public CMarketView {
+public:
+    HWND CurrentModuleWindow() const override { return m_module; }
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -28,18 +47,6 @@ protected:
 
 private:
     HWND m_module = nullptr;
-};
-
-class CMainFrameView : public CPlaceholderView {};
-
-class CBasicView : public CPlaceholderView {
-public:
-    CBasicView(int pageId, HWND owner) : m_pageId(pageId), m_owner(owner) {}
-    int pageId() const { return m_pageId; }
-
-private:
-    int m_pageId;
-    HWND m_owner;
 };
 
 class CMainHtmlView : public CHtmlView {};

@@ -203,7 +203,7 @@ TEST_F(MainFrame, TitleButtonsAndCommandsOpenPagesWithTheirTabs) {
     EXPECT_TRUE(Control(TabName(1002)).check);
     EXPECT_EQ(frame->CurrentPageId(), 1002);
     EXPECT_EQ(frame->CurrentPageWindow(),
-              static_cast<CPlaceholderView*>(CWnd::FromHandle(frame->PageWindow(1002)))->CurrentModuleWindow());
+              static_cast<CMarketView*>(CWnd::FromHandle(frame->PageWindow(1002)))->CurrentModuleWindow());
 
     // A web page other than 1 or 2 is not opened by address; 1 is.
     frame->OpenHtmlPage(L"外部", 3, L"about:blank");
