@@ -23,6 +23,21 @@ const ModuleClass kModuleClasses[kModuleClassCount] = {
     {L"@QUORBASICMUTILLIST", &MakeMultiList, 0, 0},
 };
 
+namespace {
+// Makers set by setModuleMaker, by table row; null keeps the table's own.
+quorModuleWnd* (*g_makers[kModuleClassCount])() = {};
+}  // namespace
+
+bool setModuleMaker(const wchar_t* className, quorModuleWnd* (*make)()) {
+    if (!className) return false;
+    for (int i = 0; i < kModuleClassCount; ++i)
+        if (_wcsicmp(className, kModuleClasses[i].name) == 0) {
+            g_makers[i] = make;
+            return true;
+        }
+    return false;
+}
+
 int registerModuleWindowClasses() {
     int registered = 0;
     for (const ModuleClass& c : kModuleClasses)
@@ -32,8 +47,9 @@ int registerModuleWindowClasses() {
 
 quorModuleWnd* createModuleWindow(const wchar_t* className) {
     if (!className) return nullptr;
-    for (const ModuleClass& c : kModuleClasses)
-        if (_wcsicmp(className, c.name) == 0) return c.make();
+    for (int i = 0; i < kModuleClassCount; ++i)
+        if (_wcsicmp(className, kModuleClasses[i].name) == 0)
+            return g_makers[i] ? g_makers[i]() : kModuleClasses[i].make();
     return nullptr;
 }
 

@@ -24,6 +24,11 @@ extern const ModuleClass kModuleClasses[kModuleClassCount];
 // Returns how many were registered.
 int registerModuleWindowClasses();
 
+// Replaces the maker of one of the four classes (compared without regard to case): the views
+// library puts its modules in place of the placeholders this way, so that the shell never
+// includes a views header. False for a name that is not one of the four.
+bool setModuleMaker(const wchar_t* className, quorModuleWnd* (*make)());
+
 // The module object for a class name compared without regard to case; null for any other name
 // or when the object cannot be made.
 quorModuleWnd* createModuleWindow(const wchar_t* className);

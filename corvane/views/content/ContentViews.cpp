@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "CDlgChartControl.h"
+#include "CDlgListControl.h"
+#include "CQuorBasicList.h"
+#include "CQuorBasicMutilList.h"
+#include "ListModules.h"
 #include "ChartStrips.h"
 #include "corvaneHistoryChart.h"
 #include "corvaneMinuteChart.h"
@@ -13,7 +17,6 @@ namespace {
 constexpr UINT_PTR kDelayedLoadTimer = 1;
 constexpr UINT kDelayedLoadMs = 30;
 // Windows of the other view areas, found among the view's children by window name.
-constexpr const wchar_t* kCategoryBarName = L"listcontrol";
 constexpr const wchar_t* kRightPanelName = L"control";
 constexpr const wchar_t* kInformationName = L"infomation";
 constexpr const wchar_t* kLiveNewsName = L"livenews";
@@ -50,11 +53,22 @@ const tagStockBaseIndex* CContentView::ChartInstrument(HWND chart) const {
     return current && current->code[0] ? current : nullptr;
 }
 
-std::vector<tagStockBaseIndex> CContentView::ListRows(HWND) const { return {}; }
+std::vector<tagStockBaseIndex> CContentView::ListRows(HWND list) const {
+    std::vector<tagStockBaseIndex> rows;
+    auto* module = list ? dynamic_cast<CQuorBasicList*>(quorModuleWnd::FromHandle(list)) : nullptr;
+    for (int p = 0; module && p < module->rowCount(); ++p)
+        if (const tagStockBaseIndex* r = module->rowRecord(p)) rows.push_back(*r);
+    return rows;
+}
+
+HWND CContentView::CategoryWindow() const { return m_categoryBar ? m_categoryBar->m_hWnd : nullptr; }
 
 BOOL CContentView::OnEraseBkgnd(CDC*) { return TRUE; }   // the children cover the view
 
-void CContentView::PostNcDestroy() { delete this; }
+void CContentView::PostNcDestroy() {
+    delete m_categoryBar;   // its window went with the view's
+    delete this;
+}
 
 HWND CContentView::CreateModule(const wchar_t* cls, const wchar_t* name, bool shown) {
     HWND w = ::CreateWindowExW(0, cls, name, WS_CHILD | (shown ? WS_VISIBLE : 0), 0, 0, 0, 0, m_hWnd, nullptr,
@@ -63,15 +77,31 @@ HWND CContentView::CreateModule(const wchar_t* cls, const wchar_t* name, bool sh
     return w;
 }
 
-bool CContentView::CreateModules(int, bool enlarge) {
+bool CContentView::CreateModules(int listOption, bool enlarge) {
+    registerListModules();
+    m_categoryBar = new CDlgListControl;
+    if (m_categoryBar->CreateControl(this, 1000, CRect(0, 0, 0, 0))) {
+        m_categoryBar->m_notifyWnd = m_hWnd;
+    } else {
+        delete m_categoryBar;
+        m_categoryBar = nullptr;
+    }
     // Slots: stock, index, futures (type 15 list), commodity and forex (left empty), watch list,
     // precious metals (the multi-exchange list).
     const int slotOfList[4] = {0, 1, 2, 5};
     for (int i = 0; i < 4; ++i) {
-        (void)kBasicListTypes[i];
-        m_lists[slotOfList[i]] = CreateModule(L"@QUORBASICLIST", L"basiclist", false);
+        HWND list = CreateModule(L"@QUORBASICLIST", L"basiclist", false);
+        if (auto* module = list ? dynamic_cast<CQuorBasicList*>(quorModuleWnd::FromHandle(list)) : nullptr) {
+            module->SetUp(kBasicListTypes[i], listOption, listOption);
+            module->enlargeMode = enlarge ? 1 : 0;
+        }
+        m_lists[slotOfList[i]] = list;
     }
     m_multiList = CreateModule(L"@QUORBASICMUTILLIST", L"basicmutillist", false);
+    if (auto* module = m_multiList ? dynamic_cast<CQuorBasicMutilList*>(quorModuleWnd::FromHandle(m_multiList)) : nullptr) {
+        module->SetUp(1, listOption, listOption);
+        module->enlargeMode = enlarge ? 1 : 0;
+    }
     m_lists[6] = m_multiList;
     m_minute = CreateModule(kMinuteChartClass, L"minute", false);
     m_history = CreateModule(kHistoryChartClass, L"history", false);
@@ -204,6 +234,7 @@ int CBasicView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         m_totals = nullptr;
     }
     CreateModules(0, false);
+    if (m_categoryBar) m_categoryBar->MarkListType((unsigned)m_listType);
     if (m_totals) m_totals->SetNotify(m_history);
     if (auto* history = m_history ? dynamic_cast<corvaneHistoryChart*>(quorModuleWnd::FromHandle(m_history)) : nullptr)
         history->statsWnd = m_totals ? m_totals->m_hWnd : nullptr;
@@ -255,7 +286,7 @@ void CBasicView::OnSize(UINT, int cx, int cy) {
 
 void CBasicView::Layout(int w, int h) {
     const content::BasicLayout l = content::LayoutBasic(w, h, m_newsHeight);
-    Place(::FindWindowExW(m_hWnd, nullptr, nullptr, kCategoryBarName), l.categoryBar);
+    Place(CategoryWindow(), l.categoryBar);
     for (HWND list : m_lists) Place(list, l.list);
     Place(m_chartBar ? m_chartBar->m_hWnd : nullptr, l.chartBar);
     Place(m_minute, l.minuteChart);
@@ -274,7 +305,7 @@ void CBasicView::OnShowWindow(BOOL show, UINT) {
     Show(m_history, false);
     Show(m_lineStrip ? m_lineStrip->m_hWnd : nullptr, false);
     HideAllLists();
-    Show(::FindWindowExW(m_hWnd, nullptr, nullptr, kCategoryBarName), true);
+    Show(CategoryWindow(), true);
     Show(::FindWindowExW(m_hWnd, nullptr, nullptr, kRightPanelName), false);
 }
 
@@ -290,7 +321,7 @@ void CBasicView::ShowList() {
     Show(m_chartBar ? m_chartBar->m_hWnd : nullptr, false);
     Show(m_newsStrip ? m_newsStrip->m_hWnd : nullptr, false);
     HideAllLists();
-    Show(::FindWindowExW(m_hWnd, nullptr, nullptr, kCategoryBarName), true);
+    Show(CategoryWindow(), true);
     Show(::FindWindowExW(m_hWnd, nullptr, nullptr, kRightPanelName), false);
     const wchar_t* title = content::ListTitle(m_listType);
     if (!title) return;
@@ -306,7 +337,7 @@ void CBasicView::ShowChart() {
     Show(m_history, false);
     Show(m_lineStrip ? m_lineStrip->m_hWnd : nullptr, false);
     HideAllLists();
-    Show(::FindWindowExW(m_hWnd, nullptr, nullptr, kCategoryBarName), false);
+    Show(CategoryWindow(), false);
     Show(m_chartBar ? m_chartBar->m_hWnd : nullptr, true);
     Show(::FindWindowExW(m_hWnd, nullptr, nullptr, kRightPanelName), true);
     Show(m_newsStrip ? m_newsStrip->m_hWnd : nullptr, true);
@@ -322,10 +353,7 @@ void CBasicView::ShowChart() {
 }
 
 void CBasicView::SelectCategory() {
-    // The category bar follows the list type when it is there.
-    HWND bar = ::FindWindowExW(m_hWnd, nullptr, nullptr, kCategoryBarName);
-    const int category = content::CategoryForListType(m_listType);
-    if (bar && category) ::PostMessageW(bar, WM_MARKET_CATEGORY, (WPARAM)category, 1);
+    if (m_categoryBar) m_categoryBar->MarkListType((unsigned)m_listType);
 }
 
 LRESULT CBasicView::OnMarketCategory(WPARAM wParam, LPARAM) {
@@ -439,6 +467,7 @@ int CMainFrameView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         m_chartBar->SetOwner(m_hWnd);
     }
     CreateModules(1, true);
+    if (m_categoryBar) m_categoryBar->MarkListType((unsigned)m_listType);
     Show(m_minute, true);
     return 0;
 }
@@ -450,7 +479,7 @@ void CMainFrameView::OnSize(UINT, int cx, int cy) {
 
 void CMainFrameView::Layout(int w, int h) {
     const content::MainLayout l = content::LayoutMain(w, h);
-    Place(::FindWindowExW(m_hWnd, nullptr, nullptr, kCategoryBarName), l.categoryBar);
+    Place(CategoryWindow(), l.categoryBar);
     for (HWND list : m_lists) Place(list, l.list);
     Place(m_chartBar ? m_chartBar->m_hWnd : nullptr, l.chartBar);
     Place(m_minute, l.chart);
@@ -464,6 +493,7 @@ void CMainFrameView::OnShowWindow(BOOL show, UINT) {
 }
 
 void CMainFrameView::ApplyDisplay() {
+    Show(CategoryWindow(), true);
     HideAllLists();
     if (HWND list = ListOfType(m_listType)) {
         Show(list, true);

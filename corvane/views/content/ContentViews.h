@@ -15,6 +15,7 @@
 #include "quorrecords.h"
 
 class CDlgChartControl;
+class CDlgListControl;
 class CChartLineControl;
 class CChartNewsInfo;
 class CDlgChartTotal;
@@ -38,6 +39,7 @@ public:
     HWND ListWindow(int slot) const { return slot >= 0 && slot < content::kListSlots ? m_lists[slot] : nullptr; }
     HWND MultiList() const { return m_multiList; }
     CDlgChartControl* ChartBar() const { return m_chartBar; }
+    CDlgListControl* CategoryBar() const { return m_categoryBar; }
 
 protected:
     // The instrument a chart shows (null: none, or not a chart module).
@@ -50,8 +52,10 @@ protected:
     LRESULT OnChartPeriod(WPARAM wParam, LPARAM lParam);
     void PostNcDestroy() override;
 
-    // Creates the lists (four plus the multi-exchange list) and both charts wired to the bar.
+    // Creates the category bar, the lists (four plus the multi-exchange list) and both charts
+    // wired to the chart bar.
     bool CreateModules(int listOption, bool enlarge);
+    HWND CategoryWindow() const;
     HWND CreateModule(const wchar_t* cls, const wchar_t* name, bool shown);
     HWND ChartOfMode(int mode) const { return mode == 1 ? m_minute : mode == 2 ? m_history : nullptr; }
     HWND ListOfType(int listType) const { return ListWindow(content::ListSlot(listType)); }
@@ -78,6 +82,7 @@ protected:
     HWND m_minute = nullptr;
     HWND m_history = nullptr;
     CDlgChartControl* m_chartBar = nullptr;
+    CDlgListControl* m_categoryBar = nullptr;   // owned: its window does not delete it
     content::StableRecords m_posted;
 };
 
