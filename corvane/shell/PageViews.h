@@ -24,6 +24,9 @@ public:
     virtual void ShowInstrument(const tagStockBaseIndex& record, int mode) { (void)record, (void)mode; }
     // The keyboard wizard's page: history period by index (day, week, month, 1 .. 60 minutes).
     virtual void SetHistoryPeriod(int index) { (void)index; }
+    // An enlarged page just opened from the main view: it takes the main view's list type and
+    // shows that list (`list`), or the instrument of the main view's chart in the same chart.
+    virtual void FollowView(const CMarketView& mainView, bool list) { (void)mainView, (void)list; }
 };
 
 // Makes the (not yet created) view object of page `pageId` (100: the main view); `owner` is the

@@ -444,6 +444,26 @@ void CBasicView::SetHistoryPeriod(int index) {
     if (m_history) ::PostMessageW(m_history, WM_COMMAND, command, 0);
 }
 
+void CBasicView::FollowView(const CMarketView& mainView, bool list) {
+    const auto* main = dynamic_cast<const CContentView*>(&mainView);
+    if (!main) return;
+    m_listType = main->ListType();
+    if (list) {
+        m_chartMode = 0;
+        SelectCategory();
+        ShowList();
+        return;
+    }
+    const int mode = main->ChartMode() == 2 ? 2 : 1;
+    const tagStockBaseIndex* shown = main->ChartInstrument(main->ChartOfMode(mode));
+    m_chartMode = mode;
+    ShowChart();
+    if (!shown) return;
+    PostRecord(ChartOfMode(mode), *shown, mode);
+    PostTitle(shown->wname);
+    PostRecord(::FindWindowExW(m_hWnd, nullptr, nullptr, kRightPanelName), *shown, 1);
+}
+
 // ---- main view ------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CMainFrameView, CWnd)

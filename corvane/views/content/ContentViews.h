@@ -44,6 +44,7 @@ public:
 protected:
     // The instrument a chart shows (null: none, or not a chart module).
     virtual const tagStockBaseIndex* ChartInstrument(HWND chart) const;
+    friend class CBasicView;
     // The rows of the list of the current list type, in their order.
     virtual std::vector<tagStockBaseIndex> ListRows(HWND list) const;
 
@@ -92,6 +93,7 @@ public:
 
     void ShowInstrument(const tagStockBaseIndex& record, int mode) override;
     void SetHistoryPeriod(int index) override;
+    void FollowView(const CMarketView& mainView, bool list) override;
 
     int NewsHeight() const { return m_newsHeight; }
     CChartLineControl* LineStrip() const { return m_lineStrip; }

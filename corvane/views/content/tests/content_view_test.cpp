@@ -311,6 +311,33 @@ TEST_F(ContentViewTest, MainViewShowsListAndChartSideBySide) {
     view->DestroyWindow();
 }
 
+TEST_F(ContentViewTest, AnEnlargedPageTakesTheMainViewsListOrChart) {
+    auto* main = Make(new TestMainView, 100);
+    ::SendMessageW(main->m_hWnd, WM_MARKET_CATEGORY, 5, 0);   // stocks
+    tagStockBaseIndex row = Stock(1, 0, "600000", L"浦发银行");
+    ::SendMessageW(main->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&row), 2);   // K-line
+    testkit::PumpPending();
+
+    auto* chartPage = Make(new TestBasicView(1004, frame_.hwnd()), 1004);
+    g_received.clear();
+    chartPage->FollowView(*main, false);
+    EXPECT_EQ(chartPage->ChartMode(), 2);
+    EXPECT_EQ(chartPage->ListType(), 0);
+    auto shown = ShowsTo(chartPage->HistoryChart());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_STREQ(shown[0].record.code, "600000");
+    EXPECT_TRUE(Shown(chartPage->HistoryChart()));
+
+    auto* listPage = Make(new TestBasicView(1005, frame_.hwnd()), 1005);
+    listPage->FollowView(*main, true);
+    EXPECT_EQ(listPage->ChartMode(), 0);
+    EXPECT_TRUE(Shown(listPage->ListWindow(0)));
+    EXPECT_EQ(LastTitle(), L"股票");
+    listPage->DestroyWindow();
+    chartPage->DestroyWindow();
+    main->DestroyWindow();
+}
+
 class ChartBarTest : public ContentViewTest {
 protected:
     void SetUp() override {
