@@ -97,6 +97,8 @@ int CDlgChartControl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     WindowManager_Attach(GetSkinStyle(), m_hWnd, L"right_chart_control_wnd");
     SetControlVisible(m_hWnd, L"layout_mainframe_home_page_chart_info", m_homeMode == 1);
     SetControlVisible(m_hWnd, L"layout_mainframe_tab_chart_information", m_homeMode != 1);
+    // The main view's bar is half as wide as a tab's: its name and figures take the periods' room.
+    if (m_homeMode == 1) SetControlVisible(m_hWnd, kTitleLayout, false);
     return 0;
 }
 

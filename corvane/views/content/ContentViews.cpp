@@ -358,6 +358,7 @@ void CBasicView::SelectCategory() {
 
 LRESULT CBasicView::OnMarketCategory(WPARAM wParam, LPARAM) {
     m_listType = content::ListTypeForCategory((int)wParam, m_listType);
+    SelectCategory();
     ShowList();
     return 0;
 }
@@ -527,6 +528,7 @@ void CMainFrameView::ApplyDisplay() {
 
 LRESULT CMainFrameView::OnMarketCategory(WPARAM wParam, LPARAM) {
     m_listType = content::ListTypeForCategory((int)wParam, m_listType);
+    if (m_categoryBar) m_categoryBar->MarkListType((unsigned)m_listType);
     ApplyDisplay();
     return 0;
 }
