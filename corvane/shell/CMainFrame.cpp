@@ -208,13 +208,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     for (const TitlePage& page : kTitlePages)
         if (SkinPlugin* c = GetPluginByName(m_hWnd, page.control)) c->SetUserData(page.pageId);
 
-    m_mainView = MakeMarketView(kMainPageId, m_hWnd);
-    if (!m_mainView || !m_mainView->CreateView(this, kMainPageId)) {
-        // A view whose window was never made is not deleted by its window.
-        if (m_mainView && !m_mainView->m_hWnd) delete m_mainView;
-        m_mainView = nullptr;
-        return -1;
-    }
+    m_mainView = GetPageViewMakers().mainView(this, kMainPageId);
+    if (!m_mainView) return -1;
 
     SelectPage(kMainPageId);
     LiveSessionHooks hooks;
@@ -362,11 +357,8 @@ void CMainFrame::SelectPage(int pageId) {
 
 int CMainFrame::CreatePageWindow(SkinPlugin*, int pageId) {
     if (IsWebPageId(pageId)) {
-        auto* view = new CMainHtmlView;
-        if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, (UINT)pageId)) {
-            if (!view->m_hWnd) delete view;
-            return 0;
-        }
+        CHtmlView* view = GetPageViewMakers().webPage(this, pageId);
+        if (!view) return 0;
         wchar_t key[32], address[257] = {};
         swprintf(key, 32, L"title_%d", pageId);
         quorReadString(L"url", key, L"", address, 257, __iniHtmlConfig__);
@@ -376,11 +368,8 @@ int CMainFrame::CreatePageWindow(SkinPlugin*, int pageId) {
         return 1;
     }
     if (IsMarketPageId(pageId)) {
-        CMarketView* view = MakeMarketView(pageId, m_hWnd);
-        if (!view || !view->CreateView(this, (UINT)pageId)) {
-            if (view && !view->m_hWnd) delete view;
-            return 0;
-        }
+        CPageView* view = GetPageViewMakers().marketPage(this, pageId);
+        if (!view) return 0;
         m_marketPages[pageId] = view;
         return 1;
     }
@@ -391,7 +380,7 @@ int CMainFrame::ClosePage(int pageId) {
     if (IsWebPageId(pageId)) {
         auto it = m_htmlPages.find(pageId);
         if (it == m_htmlPages.end()) return 0;
-        CMainHtmlView* view = it->second;
+        CHtmlView* view = it->second;
         m_htmlPages.erase(it);
         view->DestroyWindow();   // the view deletes itself with its window
         return 1;
@@ -399,7 +388,7 @@ int CMainFrame::ClosePage(int pageId) {
     if (IsMarketPageId(pageId)) {
         auto it = m_marketPages.find(pageId);
         if (it == m_marketPages.end()) return 0;
-        CMarketView* view = it->second;
+        CPageView* view = it->second;
         m_marketPages.erase(it);
         view->DestroyWindow();
         return 1;

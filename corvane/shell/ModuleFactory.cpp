@@ -3,7 +3,6 @@
 #include <cwchar>
 #include <new>
 
-#include "corvaneHistoryChart.h"
 #include "corvaneMinuteChart.h"
 #include "unique_handle.h"
 
@@ -11,9 +10,12 @@ namespace {
 // The chart classes come from the window library; both sides share one C++ runtime, so the
 // object this program allocates is freed by the same allocator whichever module deletes it.
 quorModuleWnd* MakeMinuteChart() { return new (std::nothrow) corvaneMinuteChart(); }
-quorModuleWnd* MakeHistoryChart() { return new (std::nothrow) corvaneHistoryChart(); }
+quorModuleWnd* MakeHistoryChart() { return new (std::nothrow) PlaceholderModule(L"日线图"); }
 quorModuleWnd* MakeBasicList() { return new (std::nothrow) PlaceholderModule(L"行情列表"); }
 quorModuleWnd* MakeMultiList() { return new (std::nothrow) PlaceholderModule(L"多市场行情列表"); }
+
+// Makers installed in place of the table's, by row.
+quorModuleWnd* (*g_installed[kModuleClassCount])() = {};
 }  // namespace
 
 const ModuleClass kModuleClasses[kModuleClassCount] = {
@@ -23,21 +25,6 @@ const ModuleClass kModuleClasses[kModuleClassCount] = {
     {L"@QUORBASICMUTILLIST", &MakeMultiList, 0, 0},
 };
 
-namespace {
-// Makers set by setModuleMaker, by table row; null keeps the table's own.
-quorModuleWnd* (*g_makers[kModuleClassCount])() = {};
-}  // namespace
-
-bool setModuleMaker(const wchar_t* className, quorModuleWnd* (*make)()) {
-    if (!className) return false;
-    for (int i = 0; i < kModuleClassCount; ++i)
-        if (_wcsicmp(className, kModuleClasses[i].name) == 0) {
-            g_makers[i] = make;
-            return true;
-        }
-    return false;
-}
-
 int registerModuleWindowClasses() {
     int registered = 0;
     for (const ModuleClass& c : kModuleClasses)
@@ -45,11 +32,18 @@ int registerModuleWindowClasses() {
     return registered;
 }
 
+bool SetModuleMaker(const wchar_t* className, quorModuleWnd* (*make)()) {
+    for (int i = 0; className && i < kModuleClassCount; ++i) {
+        if (_wcsicmp(className, kModuleClasses[i].name) != 0) continue;
+        g_installed[i] = make;
+        return true;
+    }
+    return false;
+}
+
 quorModuleWnd* createModuleWindow(const wchar_t* className) {
-    if (!className) return nullptr;
-    for (int i = 0; i < kModuleClassCount; ++i)
-        if (_wcsicmp(className, kModuleClasses[i].name) == 0)
-            return g_makers[i] ? g_makers[i]() : kModuleClasses[i].make();
+    for (int i = 0; className && i < kModuleClassCount; ++i)
+        if (_wcsicmp(className, kModuleClasses[i].name) == 0) return (g_installed[i] ? g_installed[i] : kModuleClasses[i].make)();
     return nullptr;
 }
 

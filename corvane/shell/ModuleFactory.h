@@ -4,9 +4,11 @@
 // the object it returns (it deletes it when the window is destroyed).
 //
 //   "@MinuteChart_corvane"   the minute chart of the window library (corvaneMinuteChart)
-//   "@HistoryChart_corvane"  the history chart of the window library (corvaneHistoryChart)
-//   "@QUORBASICLIST"         the quote list         } small placeholders (PlaceholderModule)
-//   "@QUORBASICMUTILLIST"    the multi-exchange list} until the modules themselves are built
+//   "@HistoryChart_corvane"  the history chart      } small placeholders (PlaceholderModule)
+//   "@QUORBASICLIST"         the quote list         } until the modules themselves are built;
+//   "@QUORBASICMUTILLIST"    the multi-exchange list} install the real maker then
+// The workspace views are built on this library: they install their makers with SetModuleMaker
+// (before any such window is created) instead of this table naming their classes.
 #include <windows.h>
 
 #include "quorModuleWnd.h"
@@ -24,10 +26,11 @@ extern const ModuleClass kModuleClasses[kModuleClassCount];
 // Returns how many were registered.
 int registerModuleWindowClasses();
 
-// Replaces the maker of one of the four classes (compared without regard to case): the views
-// library puts its modules in place of the placeholders this way, so that the shell never
-// includes a views header. False for a name that is not one of the four.
-bool setModuleMaker(const wchar_t* className, quorModuleWnd* (*make)());
+// Makes the objects of one of the four classes from now on (null: the table's maker again).
+// False for any other class name.
+bool SetModuleMaker(const wchar_t* className, quorModuleWnd* (*make)());
+// The same under the name the quote lists were first written against.
+inline bool setModuleMaker(const wchar_t* className, quorModuleWnd* (*make)()) { return SetModuleMaker(className, make); }
 
 // The module object for a class name compared without regard to case; null for any other name
 // or when the object cannot be made.

@@ -1,23 +1,23 @@
 #pragma once
 // The windows the main frame shows in its page host, as far as the frame needs them:
-//   the main market-data view, page 100 ("MarketDataView", control id 100);
-//   a market-data page 1000..9999 ("MarketDataView", the page id as control id);
-//   CMainHtmlView, a web page 1..99 (the page id as control id).
-// The market-data views live in the workspace-views library, which the frame does not include:
-// at start that library hands the frame a maker (SetMarketViewMaker). Without one (the frame's own
-// tests) a small stand-in hosting one quote list is made instead.
+//   page 100        the main market-data view ("MarketDataView", control id 100);
+//   pages 1000-9999 a market-data page each ("MarketDataView", the page id as control id);
+//   pages 1-99      a web page each (the page id as control id).
 // Each window owns its object: destroying the window deletes it.
+//
+// The workspace views are built on this library, so the frame makes its views through the
+// makers below: until a views library installs its own (SetPageViewMakers, before the frame is
+// created), small stand-ins are made (CStandInMainView, CStandInPage: one quote-list module each;
+// CMainHtmlView: the plain HTML view).
 #include <string>
 
 #include "CHtmlView.h"
 #include "CWnd.h"
 #include "quorrecords.h"
 
-// What the frame asks of a market-data view.
-class CMarketView : public CWnd {
+// A market-data view of the page host.
+class CPageView : public CWnd {
 public:
-    // A visible child window "MarketDataView" of `parent` with `id` as control id.
-    BOOL CreateView(CWnd* parent, UINT id);
     // The module window keys and drawing commands go to (the page's active module), or null.
     virtual HWND CurrentModuleWindow() const = 0;
     // The keyboard wizard's page: show `record` (mode 0 its list, else its charts).
@@ -26,19 +26,30 @@ public:
     virtual void SetHistoryPeriod(int index) { (void)index; }
     // An enlarged page just opened from the main view: it takes the main view's list type and
     // shows that list (`list`), or the instrument of the main view's chart in the same chart.
-    virtual void FollowView(const CMarketView& mainView, bool list) { (void)mainView, (void)list; }
+    virtual void FollowView(const CPageView& mainView, bool list) { (void)mainView, (void)list; }
 };
 
-// Makes the (not yet created) view object of page `pageId` (100: the main view); `owner` is the
-// main frame. Null: the page cannot be made.
-using MarketViewMaker = CMarketView* (*)(int pageId, HWND owner);
-void SetMarketViewMaker(MarketViewMaker maker);
-// The registered maker's view, or the stand-in when none is registered.
-CMarketView* MakeMarketView(int pageId, HWND owner);
+// A web page of the page host.
+class CMainHtmlView : public CHtmlView {};
 
-// The stand-in: a market-data view that hosts one module window (a quote list) filling it.
-class CPlaceholderView : public CMarketView {
+struct PageViewMakers {
+    // Each makes the view's window as a visible child of `frame` with the control id given, or
+    // returns null (and keeps nothing).
+    CPageView* (*mainView)(CWnd* frame, UINT id);
+    CPageView* (*marketPage)(CWnd* frame, int pageId);
+    CHtmlView* (*webPage)(CWnd* frame, int pageId);
+};
+// Null members keep the stand-in of that kind.
+void SetPageViewMakers(const PageViewMakers& makers);
+const PageViewMakers& GetPageViewMakers();
+
+// ---- stand-ins ----------------------------------------------------------------------------------
+
+// A market-data view that hosts one module window (a quote list) filling it.
+class CPlaceholderView : public CPageView {
 public:
+    // A visible child window "MarketDataView" of `parent` with `id` as control id.
+    BOOL CreateView(CWnd* parent, UINT id);
     HWND CurrentModuleWindow() const override { return m_module; }
 
 protected:
@@ -52,4 +63,14 @@ private:
     HWND m_module = nullptr;
 };
 
-class CMainHtmlView : public CHtmlView {};
+class CStandInMainView : public CPlaceholderView {};
+
+class CStandInPage : public CPlaceholderView {
+public:
+    CStandInPage(int pageId, HWND owner) : m_pageId(pageId), m_owner(owner) {}
+    int pageId() const { return m_pageId; }
+
+private:
+    int m_pageId;
+    HWND m_owner;
+};

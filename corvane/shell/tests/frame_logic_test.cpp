@@ -13,7 +13,6 @@
 #include "BottomBar.h"
 #include "ModuleFactory.h"
 #include "PageTabs.h"
-#include "corvaneHistoryChart.h"
 #include "corvaneMinuteChart.h"
 
 TEST(TabTitle, IsTrimmedAndBrokenForTheNarrowTab) {
@@ -109,21 +108,19 @@ TEST(ModuleFactory, MakesTheModuleOfEachClassIgnoringCase) {
     struct Case {
         const wchar_t* name;
         bool minuteChart;
-        bool historyChart;
         const wchar_t* placeholder;   // null: no placeholder
     } cases[] = {
-        {L"@MinuteChart_corvane", true, false, nullptr},
-        {L"@minutechart_CORVANE", true, false, nullptr},
-        {L"@HistoryChart_corvane", false, true, nullptr},
-        {L"@quorbasiclist", false, false, L"行情列表"},
-        {L"@QUORBASICMUTILLIST", false, false, L"多市场行情列表"},
+        {L"@MinuteChart_corvane", true, nullptr},
+        {L"@minutechart_CORVANE", true, nullptr},
+        {L"@HistoryChart_corvane", false, L"日线图"},
+        {L"@quorbasiclist", false, L"行情列表"},
+        {L"@QUORBASICMUTILLIST", false, L"多市场行情列表"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
         std::unique_ptr<quorModuleWnd> module(createModuleWindow(c.name));
         ASSERT_NE(module, nullptr);
         EXPECT_EQ(dynamic_cast<corvaneMinuteChart*>(module.get()) != nullptr, c.minuteChart);
-        EXPECT_EQ(dynamic_cast<corvaneHistoryChart*>(module.get()) != nullptr, c.historyChart);
         auto* placeholder = dynamic_cast<PlaceholderModule*>(module.get());
         EXPECT_EQ(placeholder != nullptr, c.placeholder != nullptr);
         if (placeholder) EXPECT_STREQ(placeholder->caption(), c.placeholder);
@@ -144,4 +141,21 @@ TEST(ModuleFactory, RegistersTheFourClassesWithTheWindowLibrary) {
         EXPECT_EQ(width, 0);
         EXPECT_EQ(height, 0);
     }
+}
+
+namespace {
+class InstalledList : public quorModuleWnd {};
+quorModuleWnd* MakeInstalledList() { return new InstalledList; }
+}  // namespace
+
+TEST(ModuleFactory, TheViewsInstallTheirOwnMakers) {
+    ASSERT_TRUE(SetModuleMaker(L"@quorbasiclist", &MakeInstalledList));
+    std::unique_ptr<quorModuleWnd> list(createModuleWindow(L"@QUORBASICLIST"));
+    EXPECT_NE(dynamic_cast<InstalledList*>(list.get()), nullptr);
+    std::unique_ptr<quorModuleWnd> other(createModuleWindow(L"@QUORBASICMUTILLIST"));
+    EXPECT_NE(dynamic_cast<PlaceholderModule*>(other.get()), nullptr) << "only that class";
+    EXPECT_FALSE(SetModuleMaker(L"@SomethingElse", &MakeInstalledList));
+    ASSERT_TRUE(SetModuleMaker(L"@QUORBASICLIST", nullptr));
+    std::unique_ptr<quorModuleWnd> again(createModuleWindow(L"@QUORBASICLIST"));
+    EXPECT_NE(dynamic_cast<PlaceholderModule*>(again.get()), nullptr);
 }

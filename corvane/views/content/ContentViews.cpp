@@ -1,12 +1,14 @@
 #include "ContentViews.h"
 
 #include <cstring>
+#include <new>
 
 #include "CDlgChartControl.h"
 #include "CDlgListControl.h"
 #include "CQuorBasicList.h"
 #include "CQuorBasicMutilList.h"
 #include "ListModules.h"
+#include "ModuleFactory.h"
 #include "ChartStrips.h"
 #include "corvaneHistoryChart.h"
 #include "corvaneMinuteChart.h"
@@ -30,13 +32,27 @@ void Show(HWND w, bool show) {
     if (w) ::ShowWindow(w, show ? SW_SHOW : SW_HIDE);
 }
 
-CMarketView* MakeView(int pageId, HWND owner) {
-    if (pageId == 100) return new CMainFrameView;
-    return new CBasicView(pageId, owner);
+template <class View>
+CPageView* Made(View* view, CWnd* frame, UINT id) {
+    if (view->CreateView(frame, id)) return view;
+    if (!view->m_hWnd) delete view;   // a window that was made deleted its object with it
+    return nullptr;
 }
+CPageView* MakeMainView(CWnd* frame, UINT id) { return Made(new CMainFrameView, frame, id); }
+CPageView* MakeMarketPage(CWnd* frame, int pageId) {
+    return Made(new CBasicView(pageId, frame ? frame->m_hWnd : nullptr), frame, (UINT)pageId);
+}
+quorModuleWnd* MakeHistoryChart() { return new (std::nothrow) corvaneHistoryChart(); }
 }  // namespace
 
-void registerContentViews() { SetMarketViewMaker(&MakeView); }
+void registerContentViews() {
+    SetPageViewMakers({&MakeMainView, &MakeMarketPage, nullptr});
+    SetModuleMaker(kHistoryChartClass, &MakeHistoryChart);
+}
+
+BOOL CContentView::CreateView(CWnd* parent, UINT id) {
+    return Create(nullptr, L"MarketDataView", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, id);
+}
 
 // ---- common part ----------------------------------------------------------------------------------
 
@@ -445,7 +461,7 @@ void CBasicView::SetHistoryPeriod(int index) {
     if (m_history) ::PostMessageW(m_history, WM_COMMAND, command, 0);
 }
 
-void CBasicView::FollowView(const CMarketView& mainView, bool list) {
+void CBasicView::FollowView(const CPageView& mainView, bool list) {
     const auto* main = dynamic_cast<const CContentView*>(&mainView);
     if (!main) return;
     m_listType = main->ListType();

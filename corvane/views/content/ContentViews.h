@@ -20,12 +20,16 @@ class CChartLineControl;
 class CChartNewsInfo;
 class CDlgChartTotal;
 
-// Registers the views with the main frame (its market-data pages are made by them from then on).
+// Installs the views as the main frame's market-data pages and the history chart as its module
+// class; runs once at start, before the frame is created.
 void registerContentViews();
 
-class CContentView : public CMarketView {
+class CContentView : public CPageView {
 public:
     CContentView(int pageId, HWND owner, int chartMode) : m_pageId(pageId), m_owner(owner), m_chartMode(chartMode) {}
+
+    // A visible child window "MarketDataView" of `parent` with `id` as control id.
+    BOOL CreateView(CWnd* parent, UINT id);
 
     HWND CurrentModuleWindow() const override;
 
@@ -93,7 +97,7 @@ public:
 
     void ShowInstrument(const tagStockBaseIndex& record, int mode) override;
     void SetHistoryPeriod(int index) override;
-    void FollowView(const CMarketView& mainView, bool list) override;
+    void FollowView(const CPageView& mainView, bool list) override;
 
     int NewsHeight() const { return m_newsHeight; }
     CChartLineControl* LineStrip() const { return m_lineStrip; }
