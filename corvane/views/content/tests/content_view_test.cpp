@@ -15,6 +15,7 @@
 #include "quorcharttitle.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
+#include "historyseries.h"
 #include "quormessages.h"
 #include "testkit.h"
 
@@ -413,6 +414,50 @@ TEST_F(ChartBarTest, ChangeStockPromptsWithoutOtherWatchListEntries) {
     EXPECT_EQ(prompts_, std::vector<std::wstring>({L"还没有添加自选股，无法切换!", L"还没有添加其他自选股，无法切换!"}));
 }
 
+TEST_F(ChartBarTest, AMenuChoiceTakesItsOwnItemsInstrument) {
+    // Two watch-list instruments share a name: the choice must not fall on the first of the name.
+    const tagStockBaseIndex market[] = {Stock(1, 0, "600000", L"浦发银行", 0), Stock(1, 0, "600004", L"白云机场", 1),
+                                        Stock(1, 0, "600006", L"白云机场", 2)};
+    ASSERT_EQ(_dataQuote->SetStockCodeList(1, market, 3, 16), 1);
+    _commonData->m_optStock = {"1_600000_0", "1_600004_0", "9_999999_0", "1_600006_0"};   // 9_999999 resolves to nothing
+    ShowInBar(market[0]);
+
+    // The menu's window, as the menu runner makes it, filled by the bar (event 51).
+    HWND popup = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(WindowManager_Attach(style_, popup, L"chart_control_change_stock_menu_wnd"));
+    SkinPlugin* menu = GetPluginByName(popup, L"chart_control_change_stock_popup_menu");
+    ASSERT_NE(menu, nullptr);
+    auto fire = [&](SkinPlugin* control, int event) {
+        SkinNotifyInfo info = {event, 0, 0};
+        return ::SendMessageW(bar_->m_hWnd, WM_SKIN_NOTIFY, reinterpret_cast<WPARAM>(control), reinterpret_cast<LPARAM>(&info));
+    };
+    fire(menu, 51);
+    ASSERT_EQ(bar_->MenuInstruments().size(), 3u);
+    EXPECT_EQ(fire(menu, 50), MAKELONG(93, 5 + 20 * 3));
+    SkinPlugin* items[3];
+    for (int i = 0; i < 3; ++i) {
+        items[i] = GetPluginByName(popup, (L"chart_control_change_stock_menu_wnd_template_" + std::to_wstring(i)).c_str());
+        ASSERT_NE(items[i], nullptr) << i;
+    }
+    SkinControlInfo info{};
+    SkinTest_GetInfo(items[0], &info);
+    EXPECT_STREQ(info.style, L"chart_add_stock_menu_checkd");   // the instrument on show is marked
+    SkinTest_GetInfo(items[2], &info);
+    EXPECT_STREQ(info.text, L"白云机场");
+
+    frame_.Clear();
+    fire(items[2], 49);
+    fire(items[0], 49);   // the instrument on show: nothing to switch to
+    fire(GetPluginByName(popup, L"chart_control_change_stock_menu_wnd_template_"), 49);   // no instrument: nothing
+    testkit::PumpPending();
+    std::vector<std::string> posted;
+    for (const auto& m : frame_.messages())
+        if (m.msg == WM_SHOW_STOCK && m.lParam == 21) posted.push_back(reinterpret_cast<const tagStockBaseIndex*>(m.wParam)->code);
+    EXPECT_EQ(posted, std::vector<std::string>({"600006"}));
+    ::DestroyWindow(popup);
+}
+
 TEST_F(ChartBarTest, ModeAndPeriodButtonsTellTheOwner) {
     frame_.Clear();
     Click(L"btn_mainframe_index_page_middle_part_change_history_type");
@@ -460,6 +505,78 @@ TEST_F(ChartBarTest, TitleRecordsAreFreedAndShownInTheMainView) {
     // Outside the main view the bar shows no figures but still frees the record.
     ::SendMessageW(tabBar->m_hWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(new tagChartTitleInfo{}));
     tabBar->DestroyWindow();
+}
+
+TEST_F(ContentViewTest, CompanionStripsCommandTheChartAndShowTheStatistics) {
+    testkit::RecorderWindow chart;
+    auto* strip = new CChartLineControl;
+    ASSERT_TRUE(strip->CreateStrip(CWnd::FromHandle(parent_)));
+    ::MoveWindow(strip->m_hWnd, 0, 0, 800, 22, TRUE);
+    strip->SetTarget(chart.hwnd());
+    SkinTest_Click(SkinTest_FindControl(strip->m_hWnd, L"btn_chart_line_varieties_control_2"));
+    SkinTest_Click(SkinTest_FindControl(strip->m_hWnd, L"btn_chart_line_varieties_control_16"));
+    testkit::PumpPending();
+    std::vector<WPARAM> commands;
+    for (const auto& m : chart.messages())
+        if (m.msg == WM_COMMAND) commands.push_back(m.wParam);
+    EXPECT_EQ(commands, std::vector<WPARAM>({0xFF0309, 0xFF0205}));
+    // The chart's pane changed its indicator: the matching button, or the first for one without.
+    for (auto c : std::vector<std::pair<WPARAM, int>>{{8, 2}, {30, 14}, {99, 1}}) {
+        ::SendMessageW(strip->m_hWnd, WM_PANE_FORMULA_CHANGED, c.first, 0);
+        for (int n = 1; n <= 16; ++n)
+            EXPECT_EQ(ControlCheck(strip->m_hWnd, (L"btn_chart_line_varieties_control_" + std::to_wstring(n)).c_str()),
+                      n == c.second ? 1 : 0)
+                << c.first << " button " << n;
+    }
+
+    auto* news = new CChartNewsInfo;
+    ASSERT_TRUE(news->CreateStrip(CWnd::FromHandle(parent_)));
+    ::MoveWindow(news->m_hWnd, 0, 0, 800, 228, TRUE);
+    std::vector<int> heights;
+    news->heightChanged = [&heights](int h) { heights.push_back(h); };
+    SkinTest_Click(SkinTest_FindControl(news->m_hWnd, L"chk_radio_chart_news_information"));
+    SkinTest_Click(SkinTest_FindControl(news->m_hWnd, L"chk_radio_chart_news_information"));
+    EXPECT_EQ(heights, std::vector<int>({228, 31}));
+
+    CDlgChartTotal totals;
+    ASSERT_TRUE(totals.CreateTotal(CWnd::FromHandle(parent_)));
+    totals.SetNotify(chart.hwnd());
+    tagPreiodCountInfo info{};
+    info.minuteFlag = 1;
+    info.startDate = 20240305;
+    info.endDate = 20240306;
+    info.startTime = 9 * 3600 + 5 * 60;
+    info.endTime = 14 * 3600 + 30 * 60;
+    info.barCount = 42;
+    info.previousClose = 2899;
+    info.highest = 2965;
+    info.decimals = 2;
+    info.changeRatio = 0;
+    info.volume = 123456;
+    ::SendMessageW(totals.m_hWnd, WM_INTERVAL_STATS, 0, reinterpret_cast<LPARAM>(&info));
+    auto text = [&](const wchar_t* name) { return ControlText(totals.m_hWnd, name); };
+    EXPECT_EQ(text(L"static_interval_statistics_strat_time"), L"2024/3/5 09:05");
+    EXPECT_EQ(text(L"static_interval_statistics_end_time"), L"2024/3/6 14:30");
+    EXPECT_EQ(text(L"static_interval_statistics_total"), L"42");
+    EXPECT_EQ(text(L"static_interval_statistics_text_1_2"), L"28.99");
+    EXPECT_EQ(text(L"static_interval_statistics_text_1_4"), L"29.65");
+    EXPECT_EQ(text(L"static_interval_statistics_text_3_2"), L"12.35万");
+    EXPECT_EQ(text(L"static_interval_statistics_text_4_2"), L"0.00%");
+    SkinControlInfo change{};
+    SkinTest_GetInfo(SkinTest_FindControl(totals.m_hWnd, L"static_interval_statistics_text_4_2"), &change);
+    EXPECT_STREQ(change.style, L"about_us_dlg_text_style");
+    // Four decimals: no format for them, the prices keep what they showed.
+    info.decimals = 4;
+    info.previousClose = 1;
+    ::SendMessageW(totals.m_hWnd, WM_INTERVAL_STATS, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(text(L"static_interval_statistics_text_1_2"), L"28.99");
+    // The close button hides the window and tells the chart.
+    totals.ShowWindow(SW_SHOWNOACTIVATE);
+    chart.Clear();
+    SkinTest_Click(SkinTest_FindControl(totals.m_hWnd, L"btn_interval_statistics_close"));
+    EXPECT_TRUE(chart.WaitFor(WM_INTERVAL_STATS_CLOSED));
+    EXPECT_FALSE(::IsWindowVisible(totals.m_hWnd));
+    totals.DestroyWindow();
 }
 
 }  // namespace
