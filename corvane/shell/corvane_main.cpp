@@ -1,6 +1,7 @@
 // corvane.exe: the application object and the entry point.
 #include "CcorvaneApp.h"
 #include "ModuleFactory.h"
+#include "CDrawLinePopupDlg.h"
 #if __has_include("ContentViews.h")
 #include "ContentViews.h"
 #define CORVANE_CONTENT_VIEWS 1
@@ -17,3 +18,6 @@ CcorvaneApp theApp;
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show) {
     return AfxWinMain(instance, previous, commandLine, show);
 }
+
+// The drawing palette, made by the main frame, comes from the views library.
+static const int g_drawPalette = (registerDrawPalette(), 1);

@@ -9,6 +9,7 @@
 #include "CQuorBasicMutilList.h"
 #include "ListModules.h"
 #include "ModuleFactory.h"
+#include "CRightFuturesInfoWnd.h"
 #include "ChartStrips.h"
 #include "corvaneHistoryChart.h"
 #include "corvaneMinuteChart.h"
@@ -264,6 +265,10 @@ int CBasicView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         if (auto* history = m_history ? dynamic_cast<corvaneHistoryChart*>(quorModuleWnd::FromHandle(m_history)) : nullptr)
             history->formulaBarWnd = m_lineStrip->m_hWnd;
     }
+    // The quote panel beside the chart; its keys come back here (Backspace, Enter, Page Up/Down).
+    auto* panel = new CRightFuturesInfoWnd;
+    if (panel->CreatePanel(this)) panel->SetKeyTarget(m_hWnd);
+    else if (!panel->m_hWnd) delete panel;
     m_newsStrip = new CChartNewsInfo;
     if (!m_newsStrip->CreateStrip(this)) {
         if (!m_newsStrip->m_hWnd) delete m_newsStrip;

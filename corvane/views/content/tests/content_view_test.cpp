@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "CDlgChartControl.h"
+#include "CRightFuturesInfoWnd.h"
 #include "ChartStrips.h"
 #include "ContentViews.h"
 #include "SkinHelpers.h"
@@ -173,6 +174,11 @@ TEST_F(ContentViewTest, MarketTabRoutesListToMinuteChartToKLineAndBack) {
     EXPECT_TRUE(Shown(view->ChartBar()->m_hWnd));
     EXPECT_EQ(view->CurrentModuleWindow(), view->MinuteChart());
     EXPECT_EQ(LastTitle(), L"浦发银行");
+    // The quote panel beside the chart shows it too, and is shown.
+    auto* panel = dynamic_cast<CRightFuturesInfoWnd*>(CWnd::FromHandle(::FindWindowExW(view->m_hWnd, nullptr, nullptr, L"control")));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_STREQ(panel->Current().code, "600000");
+    EXPECT_TRUE(Shown(panel->m_hWnd));
 
     // Enter / F5 in the minute chart: the chart asks for the K-line of what it shows (source 2).
     tagStockBaseIndex current = minute[0].record;
