@@ -434,7 +434,7 @@ void CMainFrame::CloseAllPages() {
     bar.Redraw();
 }
 
-int CMainFrame::OpenEnlargedPage(const std::wstring& title, bool reuse, bool) {
+int CMainFrame::OpenEnlargedPage(const std::wstring& title, bool reuse, bool list) {
     int pageId = kWizardPageId;
     if (!reuse) {
         pageId = TakeEnlargedPageId(m_nextPageId, [this](int id) {
@@ -442,8 +442,9 @@ int CMainFrame::OpenEnlargedPage(const std::wstring& title, bool reuse, bool) {
         });
         if (pageId == 0) return 0;
     }
-    // What the page shows (the main view's list or chart instrument) is the views' business.
     OpenPageTab(title, pageId);
+    auto page = m_marketPages.find(pageId);
+    if (page != m_marketPages.end() && m_mainView) page->second->FollowView(*m_mainView, list);
     return pageId;
 }
 

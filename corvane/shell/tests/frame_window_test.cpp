@@ -244,7 +244,7 @@ TEST_F(MainFrame, PagesAreMadeByTheInstalledViewMakers) {
     const int page = frame->OpenEnlargedPage(L"放大窗口", false, false);
     EXPECT_NE(dynamic_cast<InstalledView*>(CWnd::FromHandle(frame->PageWindow(page))), nullptr);
     EXPECT_EQ(frame->CurrentPageWindow(), frame->PageWindow(page));
-    EXPECT_NE(dynamic_cast<CMainFrameView*>(frame->MainView()), nullptr) << "the main view is still the stand-in";
+    EXPECT_NE(dynamic_cast<CStandInMainView*>(frame->MainView()), nullptr) << "the main view is still the stand-in";
     SetPageViewMakers({});
 }
 
