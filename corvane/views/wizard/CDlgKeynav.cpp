@@ -69,15 +69,27 @@ bool CDlgKeynav::Open() {
         }
     }
     if (!m_hWnd || !m_anchor) return false;   // the first search found an empty text and closed
-    RECT box = m_anchor->GetRect();
-    HWND boxWindow = m_frame ? m_frame : ::GetParent(m_hWnd);
+    const RECT box = AnchorScreenRect();
     POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
-    if (boxWindow) ::MapWindowPoints(boxWindow, nullptr, corners, 2);
-    // Above the box, its bottom 31 px above the box's bottom, reaching 110 px further left.
-    SetWindowPos(nullptr, corners[0].x - 110, corners[1].y - 267, corners[1].x - corners[0].x + 110, 236,
+    // Above the box, its bottom 31 px above the box's bottom, reaching 110 px further left. A box
+    // near the top of the screen (the frame's title bar) gets the popup below it instead, so that
+    // the rows never stand off the screen.
+    int y = corners[1].y - 267;
+    MONITORINFO screen = {sizeof screen};
+    if (::GetMonitorInfoW(::MonitorFromPoint(corners[0], MONITOR_DEFAULTTONEAREST), &screen) &&
+        y < screen.rcWork.top)
+        y = corners[1].y + 2;
+    SetWindowPos(nullptr, corners[0].x - 110, y, corners[1].x - corners[0].x + 110, 236,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
     m_done = false;
     return true;
+}
+
+RECT CDlgKeynav::AnchorScreenRect() const {
+    RECT box = m_anchor ? m_anchor->GetRect() : RECT{};
+    HWND window = m_anchorWindow ? m_anchorWindow : m_frame;
+    if (m_anchor && window) ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&box), 2);
+    return box;
 }
 
 void CDlgKeynav::RunLoop() {
@@ -97,8 +109,7 @@ void CDlgKeynav::RunLoop() {
             POINT at = msg.pt;
             RECT mine = {};
             ::GetWindowRect(m_hWnd, &mine);
-            RECT box = m_anchor ? m_anchor->GetRect() : RECT{};
-            if (m_anchor && m_frame) ::MapWindowPoints(m_frame, nullptr, reinterpret_cast<POINT*>(&box), 2);
+            const RECT box = AnchorScreenRect();
             if (!PtInRect(&mine, at) && !PtInRect(&box, at)) Close();
         }
         ::TranslateMessage(&msg);
@@ -111,6 +122,7 @@ void CDlgKeynav::RunLoop() {
 void CDlgKeynav::Close() {
     m_done = true;
     m_anchor = nullptr;
+    m_anchorWindow = nullptr;
     // Inside the loop the loop destroys the window once the message in hand is done.
     if (!m_inLoop && m_hWnd) DestroyWindow();
 }

@@ -27,7 +27,11 @@ public:
 
     // The window that receives WM_MAINFRAME_COMMAND and the code-entry box the popup stands over.
     void SetMainFrame(HWND frame) { m_frame = frame; }
-    void SetAnchor(SkinPlugin* anchor) { m_anchor = anchor; }
+    // `window` is the skinned window the box belongs to (default: the main frame).
+    void SetAnchor(SkinPlugin* anchor, HWND window = nullptr) {
+        m_anchor = anchor;
+        m_anchorWindow = window;
+    }
     SkinPlugin* Anchor() const { return m_anchor; }
 
     // Opens the popup and runs its loop, or searches again while it is open.
@@ -77,6 +81,9 @@ private:
 
     HWND m_frame = nullptr;
     SkinPlugin* m_anchor = nullptr;
+    HWND m_anchorWindow = nullptr;
+    // The box's rectangle on the screen.
+    RECT AnchorScreenRect() const;
     std::vector<KeynavResult> m_results;
     tagStockBaseIndex* m_item;
     int m_edge = 0;
