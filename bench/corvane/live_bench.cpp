@@ -32,6 +32,7 @@
 #include "login_attempt.h"
 #include "quorcommondata.h"
 #include "quorfinancedata.h"
+#include "shell_home.h"
 #include "testkit.h"
 
 void ResetQuoteStore() {
@@ -140,12 +141,15 @@ HWND MakeWindow(WNDPROC proc, const wchar_t* cls) {
     return CreateWindowW(cls, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
 }
 
-void PumpFor(double seconds, const std::function<bool()>& done = nullptr) {
+// Dispatches until `done` or the time is up, looking at both at least every 256 messages (a queue
+// that never runs dry must not keep the pump from seeing the time).
+void PumpFor(double seconds, const std::function<bool()>& done = nullptr, const std::function<void()>& each = nullptr) {
     const double end = Now() + seconds;
     MSG m;
     while (Now() < end && !(done && done())) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        for (int n = 0; n < 256 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++n) DispatchMessageW(&m);
+        if (each) each();
     }
 }
 
@@ -377,10 +381,16 @@ void TradingDay(HWND frame, int minutes) {
     si.hStdOutput = writeEnd;
     si.hStdError = writeEnd;
     PROCESS_INFORMATION pi = {};
+    // The server goes with this program, however it ends.
+    static HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
         printf("day_replay skipped: quotesim.exe cannot be started (%lu)\n", GetLastError());
         return;
     }
+    AssignProcessToJobObject(job, pi.hProcess);
     CloseHandle(writeEnd);
     std::string line;
     char ch;
@@ -399,23 +409,7 @@ void TradingDay(HWND frame, int minutes) {
     _systemVersion = 1;
     _updateVersion = 1;
     _cacheVersion = 1;
-    QuietHost host;
-    LoginProgress progress;
-    quor::unique_event cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    buildLoginRequest(_mySocket.m_login, kVisitorUser, kVisitorPassword);
-    tagNetConnInfo info = {};
-    strcpy(info.host, "127.0.0.1");
-    info.port = (uint16_t)port;
-    SocketExchange exchange(_mySocket, nullptr);
-    LoginJob job;
-    job.host = &host;
-    job.progress = &progress;
-    job.cancelEvent = cancel.get();
-    job.request = _mySocket.m_login;
-    job.server = &exchange;
-    job.connect = [&] { return _mySocket.connect_server(&info) != 0; };
-    loginSessionRoutine(job);
-    if (!progress.Succeeded()) {
+    if (!LogInConnected(_mySocket, (uint16_t)port)) {
         printf("day_replay skipped: login failed\n");
         TerminateProcess(pi.hProcess, 0);
         return;
@@ -439,21 +433,36 @@ void TradingDay(HWND frame, int minutes) {
             ++instruments;
         }
     }
+    // The subscription answers are delivered before the day's count begins.
+    const double settle = Now() + 2;
+    PumpFor(60, [&] { return Now() > settle && g.windowMessages >= g.itemsReceived; });
     g.windowMessages = 0;
     g.unreadable = 0;
     g.itemsReceived = 0;
+    long backlogMax = 0, nodesMax = 0;
     const double cpu0 = ProcessCpuSeconds(), wall0 = Now();
-    PumpFor(minutes);   // a minute of the day a second
+    PumpFor(minutes, nullptr, [&] {   // a minute of the day a second
+        backlogMax = std::max<long>(backlogMax, g.itemsReceived - g.windowMessages - session.droppedItems());
+        nodesMax = std::max<long>(nodesMax, (long)session.queuedNodes());
+    });
     const double wall = Now() - wall0, cpu = ProcessCpuSeconds() - cpu0;
-    // What is still on its way is delivered before counting.
+    const long pushed = g.itemsReceived, deliveredInTime = g.windowMessages;
+    // The server stops; what is still on its way is delivered before counting.
     quorSocketExit();
-    PumpFor(10, [&] { return session.queuedNodes() == 0 && g.windowMessages + session.droppedItems() >= g.itemsReceived; });
+    const double drain0 = Now();
+    PumpFor(600, [&] { return session.queuedNodes() == 0 && g.windowMessages + session.droppedItems() >= g.itemsReceived; });
+    const double drain = Now() - drain0;
     PumpFor(0.3);
     Figure("day_subscribed_instruments", instruments, "instruments");
+    Figure("day_replayed_minutes", minutes, "minutes");
+    Figure("day_items_pushed_by_day_end", (double)pushed, "items");
+    Figure("day_items_delivered_by_day_end", (double)deliveredInTime, "items");
     Figure("day_items_pushed", (double)g.itemsReceived, "items");
-    Figure("day_items_delivered", (double)g.windowMessages, "items");
+    Figure("day_items_delivered", (double)g.windowMessages, "items", "after_drain_s", drain);
     Figure("day_items_dropped_by_decoder", (double)session.droppedItems(), "items");
     Figure("day_slots_read_too_late", (double)g.unreadable, "items");
+    Figure("day_window_backlog_max", (double)backlogMax, "items");
+    Figure("day_work_queue_max_nodes", (double)nodesMax, "nodes");
     Figure("day_terminal_cpu_share", 100.0 * cpu / wall, "%_of_one_core");
     session.stopWorkerThreads();
     g.session = nullptr;
@@ -474,13 +483,8 @@ int wmain(int argc, wchar_t** argv) {
     int minutes = 335;
     for (int i = 1; i + 1 < argc; ++i)
         if (wcscmp(argv[i], L"--minutes") == 0) minutes = _wtoi(argv[i + 1]);
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    testkit::TempHome home;
-    wcsncpy(__main_home__, home.path().c_str(), MAX_PATH - 1);
-    swprintf(__iniSysConfig__, MAX_PATH, L"%lsconfig\\corvane.conf", __main_home__);
-    for (const wchar_t* folder : {L"config", L"cache", L"update", L"data", L"cache\\market", L"cache\\minute"})
-        CreateDirectoryW(home.File(folder).c_str(), nullptr);
+    WinSockScope winsock;
+    ShellHome home;
     _dataQuote = new quorQuoteData;
     _dataFinance = new quorFinanceData;
     _commonData = new quorCommonData;
@@ -490,6 +494,5 @@ int wmain(int argc, wchar_t** argv) {
     Latency(frame, 5);   // 25,000
     if (minutes > 0) TradingDay(frame, minutes);
     DestroyWindow(frame);
-    WSACleanup();
     return 0;
 }

@@ -134,6 +134,12 @@ int main() {
     chart->ResetData(1, 0);
     const double paint = Time(15, [&] { chart->DrawAllChart(0); });
     HDC dc = ::GetDC(wnd);
+    // The panes' own painting of the same picture, without the chart's titles and cursors.
+    for (int i = 0; i < chart->paneCount; ++i) chart->panes[i].notifyWnd = nullptr;
+    const double panesOnly = Time(15, [&] {
+        for (int i = 0; i < chart->paneCount; ++i) chart->panes[i].DrawChart(dc);
+    });
+    for (int i = 0; i < chart->paneCount; ++i) chart->panes[i].notifyWnd = wnd;
     HDC memory = ::CreateCompatibleDC(dc);
     HBITMAP bitmap = ::CreateCompatibleBitmap(dc, kWidth, kHeight);
     HGDIOBJ old = ::SelectObject(memory, bitmap);
@@ -145,7 +151,9 @@ int main() {
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     ::ReleaseDC(wnd, dc);
-    printf("history paint whole chart 1920x1080, 6 panes: %.3f ms (plain blit of the area %.3f ms)\n", paint, blit);
+    printf("history paint whole chart 1920x1080, 6 panes: %.3f ms (the panes' own painting %.3f ms; plain blit of the "
+           "area %.3f ms)\n",
+           paint, panesOnly, blit);
     ::DestroyWindow(wnd);
     ::DestroyWindow(host);
     return 0;

@@ -208,13 +208,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     for (const TitlePage& page : kTitlePages)
         if (SkinPlugin* c = GetPluginByName(m_hWnd, page.control)) c->SetUserData(page.pageId);
 
-    m_mainView = new CMainFrameView;
-    if (!m_mainView->CreateView(this, kMainPageId)) {
-        // A view whose window was never made is not deleted by its window.
-        if (!m_mainView->m_hWnd) delete m_mainView;
-        m_mainView = nullptr;
-        return -1;
-    }
+    m_mainView = GetPageViewMakers().mainView(this, kMainPageId);
+    if (!m_mainView) return -1;
 
     SelectPage(kMainPageId);
     LiveSessionHooks hooks;
@@ -362,11 +357,8 @@ void CMainFrame::SelectPage(int pageId) {
 
 int CMainFrame::CreatePageWindow(SkinPlugin*, int pageId) {
     if (IsWebPageId(pageId)) {
-        auto* view = new CMainHtmlView;
-        if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, (UINT)pageId)) {
-            if (!view->m_hWnd) delete view;
-            return 0;
-        }
+        CHtmlView* view = GetPageViewMakers().webPage(this, pageId);
+        if (!view) return 0;
         wchar_t key[32], address[257] = {};
         swprintf(key, 32, L"title_%d", pageId);
         quorReadString(L"url", key, L"", address, 257, __iniHtmlConfig__);
@@ -376,11 +368,8 @@ int CMainFrame::CreatePageWindow(SkinPlugin*, int pageId) {
         return 1;
     }
     if (IsMarketPageId(pageId)) {
-        auto* view = new CBasicView(pageId, m_hWnd);
-        if (!view->CreateView(this, (UINT)pageId)) {
-            if (!view->m_hWnd) delete view;
-            return 0;
-        }
+        CPageView* view = GetPageViewMakers().marketPage(this, pageId);
+        if (!view) return 0;
         m_marketPages[pageId] = view;
         return 1;
     }
@@ -391,7 +380,7 @@ int CMainFrame::ClosePage(int pageId) {
     if (IsWebPageId(pageId)) {
         auto it = m_htmlPages.find(pageId);
         if (it == m_htmlPages.end()) return 0;
-        CMainHtmlView* view = it->second;
+        CHtmlView* view = it->second;
         m_htmlPages.erase(it);
         view->DestroyWindow();   // the view deletes itself with its window
         return 1;
@@ -399,7 +388,7 @@ int CMainFrame::ClosePage(int pageId) {
     if (IsMarketPageId(pageId)) {
         auto it = m_marketPages.find(pageId);
         if (it == m_marketPages.end()) return 0;
-        CBasicView* view = it->second;
+        CPageView* view = it->second;
         m_marketPages.erase(it);
         view->DestroyWindow();
         return 1;
@@ -438,7 +427,7 @@ void CMainFrame::CloseAllPages() {
     bar.Redraw();
 }
 
-int CMainFrame::OpenEnlargedPage(const std::wstring& title, bool reuse, bool) {
+int CMainFrame::OpenEnlargedPage(const std::wstring& title, bool reuse, bool list) {
     int pageId = kWizardPageId;
     if (!reuse) {
         pageId = TakeEnlargedPageId(m_nextPageId, [this](int id) {
@@ -446,8 +435,9 @@ int CMainFrame::OpenEnlargedPage(const std::wstring& title, bool reuse, bool) {
         });
         if (pageId == 0) return 0;
     }
-    // What the page shows (the main view's list or chart instrument) is the views' business.
     OpenPageTab(title, pageId);
+    auto page = m_marketPages.find(pageId);
+    if (page != m_marketPages.end() && m_mainView) page->second->FollowView(*m_mainView, list);
     return pageId;
 }
 

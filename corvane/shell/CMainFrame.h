@@ -82,7 +82,7 @@ public:
     HWND CurrentPageWindow() const;
     int CurrentPageId() const { return m_currentPage; }
     HWND PageWindow(int pageId) const;
-    CMainFrameView* MainView() const { return m_mainView; }
+    CPageView* MainView() const { return m_mainView; }
 
     // ---- notification area ----
     void HideToTray();
@@ -143,9 +143,9 @@ private:
     void RestoreSearchHint();
 
     HICON m_icon = nullptr;
-    std::map<int, CMainHtmlView*> m_htmlPages;    // 1..99
-    std::map<int, CBasicView*> m_marketPages;     // 1000..9999
-    CMainFrameView* m_mainView = nullptr;         // page 100
+    std::map<int, CHtmlView*> m_htmlPages;        // 1..99
+    std::map<int, CPageView*> m_marketPages;      // 1000..9999
+    CPageView* m_mainView = nullptr;              // page 100
     std::map<int, HWND> m_detached;               // page id -> its own window
     int m_nextPageId = kFirstEnlargedPageId;
     int m_currentPage = 0;

@@ -10,9 +10,9 @@
 #include "unique_handle.h"
 
 const FanOutKind kTickFanOut = {true, cmd_marketsubscribe, cmd_marketsubscribe, cmd_publishmarket, cmd_marketserial,
-                                &quor_popSubscribeHQTickData};
+                                &quor_popSubscribeHQTickData, &quor_hqticksubscribe_cs};
 const FanOutKind kMinuteFanOut = {false, cmd_minutesubscribe, cmd_minutesubscribe, cmd_publishminute,
-                                  cmd_minuteserial, &quor_popSubscribeHQMinuteData};
+                                  cmd_minuteserial, &quor_popSubscribeHQMinuteData, &quor_hqminutesubscribe_cs};
 
 namespace {
 
@@ -58,8 +58,16 @@ size_t SubscriptionFanOut::subscribers(const std::string& key) const {
 }
 
 void SubscriptionFanOut::Pass() {
-    tagSubscribeItem item;
-    while (m_kind.pop(item)) Apply(item);
+    {
+        // The decoder holds this lock for a whole payload: taking it once for the whole queue,
+        // rather than once per item, keeps the two threads from handing it back and forth. (The
+        // pop takes it again inside: a critical section lets its holder in.)
+        quor::scoped_lock lock(m_kind.queueLock);
+        tagSubscribeItem item;
+        while (m_kind.pop(item)) m_drained.push_back(item);
+    }
+    for (const tagSubscribeItem& item : m_drained) Apply(item);
+    m_drained.clear();
     FlushIfDue();
 }
 

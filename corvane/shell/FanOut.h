@@ -29,6 +29,7 @@ struct FanOutKind {
     uint32_t updateCommand;   // wParam of an update: 0x20003 / 0x20016
     uint32_t serialCommand;   // 0x20031 / 0x20032
     bool (*pop)(tagSubscribeItem&);
+    CRITICAL_SECTION* queueLock;   // the queue's lock, held once around a whole drain
 };
 extern const FanOutKind kTickFanOut;
 extern const FanOutKind kMinuteFanOut;
@@ -88,6 +89,7 @@ private:
     void SendBatch();
     bool PostSlot(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
     bool RequestSerial(const tagSubscribeItem& state, int32_t version, const Subscribers& windows);
+    std::vector<tagSubscribeItem> m_drained;   // one pass's items, taken under one lock
 
     const FanOutKind& m_kind;
     HWND m_mainFrame;

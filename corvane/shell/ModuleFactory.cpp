@@ -13,6 +13,9 @@ quorModuleWnd* MakeMinuteChart() { return new (std::nothrow) corvaneMinuteChart(
 quorModuleWnd* MakeHistoryChart() { return new (std::nothrow) PlaceholderModule(L"日线图"); }
 quorModuleWnd* MakeBasicList() { return new (std::nothrow) PlaceholderModule(L"行情列表"); }
 quorModuleWnd* MakeMultiList() { return new (std::nothrow) PlaceholderModule(L"多市场行情列表"); }
+
+// Makers installed in place of the table's, by row.
+quorModuleWnd* (*g_installed[kModuleClassCount])() = {};
 }  // namespace
 
 const ModuleClass kModuleClasses[kModuleClassCount] = {
@@ -29,10 +32,18 @@ int registerModuleWindowClasses() {
     return registered;
 }
 
+bool SetModuleMaker(const wchar_t* className, quorModuleWnd* (*make)()) {
+    for (int i = 0; className && i < kModuleClassCount; ++i) {
+        if (_wcsicmp(className, kModuleClasses[i].name) != 0) continue;
+        g_installed[i] = make;
+        return true;
+    }
+    return false;
+}
+
 quorModuleWnd* createModuleWindow(const wchar_t* className) {
-    if (!className) return nullptr;
-    for (const ModuleClass& c : kModuleClasses)
-        if (_wcsicmp(className, c.name) == 0) return c.make();
+    for (int i = 0; className && i < kModuleClassCount; ++i)
+        if (_wcsicmp(className, kModuleClasses[i].name) == 0) return (g_installed[i] ? g_installed[i] : kModuleClasses[i].make)();
     return nullptr;
 }
 

@@ -6,7 +6,9 @@
 //   "@MinuteChart_corvane"   the minute chart of the window library (corvaneMinuteChart)
 //   "@HistoryChart_corvane"  the history chart      } small placeholders (PlaceholderModule)
 //   "@QUORBASICLIST"         the quote list         } until the modules themselves are built;
-//   "@QUORBASICMUTILLIST"    the multi-exchange list} replace the row's maker then
+//   "@QUORBASICMUTILLIST"    the multi-exchange list} install the real maker then
+// The workspace views are built on this library: they install their makers with SetModuleMaker
+// (before any such window is created) instead of this table naming their classes.
 #include <windows.h>
 
 #include "quorModuleWnd.h"
@@ -23,6 +25,12 @@ extern const ModuleClass kModuleClasses[kModuleClassCount];
 // initialisation of the program (corvane_main.cpp), before the application object starts.
 // Returns how many were registered.
 int registerModuleWindowClasses();
+
+// Makes the objects of one of the four classes from now on (null: the table's maker again).
+// False for any other class name.
+bool SetModuleMaker(const wchar_t* className, quorModuleWnd* (*make)());
+// The same under the name the quote lists were first written against.
+inline bool setModuleMaker(const wchar_t* className, quorModuleWnd* (*make)()) { return SetModuleMaker(className, make); }
 
 // The module object for a class name compared without regard to case; null for any other name
 // or when the object cannot be made.

@@ -1,23 +1,56 @@
 #pragma once
-// The windows the main frame shows in its page host, as far as the frame needs them. Until the
-// workspace views are built these are small stand-ins with the names and the creation the frame
-// uses; the views replace this file:
-//   CMainFrameView  the main market-data view, page 100 ("MarketDataView", control id 100);
-//   CBasicView      a market-data page 1000..9999 ("MarketDataView", the page id as control id);
-//   CMainHtmlView   a web page 1..99 (the page id as control id).
+// The windows the main frame shows in its page host, as far as the frame needs them:
+//   page 100        the main market-data view ("MarketDataView", control id 100);
+//   pages 1000-9999 a market-data page each ("MarketDataView", the page id as control id);
+//   pages 1-99      a web page each (the page id as control id).
 // Each window owns its object: destroying the window deletes it.
+//
+// The workspace views are built on this library, so the frame makes its views through the
+// makers below: until a views library installs its own (SetPageViewMakers, before the frame is
+// created), small stand-ins are made (CStandInMainView, CStandInPage: one quote-list module each;
+// CMainHtmlView: the plain HTML view).
 #include <string>
 
 #include "CHtmlView.h"
 #include "CWnd.h"
+#include "quorrecords.h"
+
+// A market-data view of the page host.
+class CPageView : public CWnd {
+public:
+    // The module window keys and drawing commands go to (the page's active module), or null.
+    virtual HWND CurrentModuleWindow() const = 0;
+    // The keyboard wizard's page: show `record` (mode 0 its list, else its charts).
+    virtual void ShowInstrument(const tagStockBaseIndex& record, int mode) { (void)record, (void)mode; }
+    // The keyboard wizard's page: history period by index (day, week, month, 1 .. 60 minutes).
+    virtual void SetHistoryPeriod(int index) { (void)index; }
+    // An enlarged page just opened from the main view: it takes the main view's list type and
+    // shows that list (`list`), or the instrument of the main view's chart in the same chart.
+    virtual void FollowView(const CPageView& mainView, bool list) { (void)mainView, (void)list; }
+};
+
+// A web page of the page host.
+class CMainHtmlView : public CHtmlView {};
+
+struct PageViewMakers {
+    // Each makes the view's window as a visible child of `frame` with the control id given, or
+    // returns null (and keeps nothing).
+    CPageView* (*mainView)(CWnd* frame, UINT id);
+    CPageView* (*marketPage)(CWnd* frame, int pageId);
+    CHtmlView* (*webPage)(CWnd* frame, int pageId);
+};
+// Null members keep the stand-in of that kind.
+void SetPageViewMakers(const PageViewMakers& makers);
+const PageViewMakers& GetPageViewMakers();
+
+// ---- stand-ins ----------------------------------------------------------------------------------
 
 // A market-data view that hosts one module window (a quote list) filling it.
-class CPlaceholderView : public CWnd {
+class CPlaceholderView : public CPageView {
 public:
     // A visible child window "MarketDataView" of `parent` with `id` as control id.
     BOOL CreateView(CWnd* parent, UINT id);
-    // The module window keys and drawing commands go to (the page's active module), or null.
-    HWND CurrentModuleWindow() const { return m_module; }
+    HWND CurrentModuleWindow() const override { return m_module; }
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -30,16 +63,14 @@ private:
     HWND m_module = nullptr;
 };
 
-class CMainFrameView : public CPlaceholderView {};
+class CStandInMainView : public CPlaceholderView {};
 
-class CBasicView : public CPlaceholderView {
+class CStandInPage : public CPlaceholderView {
 public:
-    CBasicView(int pageId, HWND owner) : m_pageId(pageId), m_owner(owner) {}
+    CStandInPage(int pageId, HWND owner) : m_pageId(pageId), m_owner(owner) {}
     int pageId() const { return m_pageId; }
 
 private:
     int m_pageId;
     HWND m_owner;
 };
-
-class CMainHtmlView : public CHtmlView {};

@@ -60,7 +60,17 @@ IncrementDecoder IncrementFor(int market) {
 
 enum class Item { kAnnounced, kSkipped, kDamaged };
 
-// The walk shared by both kinds: `one` decodes an item of `length` bytes at `at`.
+// An item whose instrument the store knows: where it is, what it is, and the market's trade date.
+struct Located {
+    const unsigned char* at;
+    size_t length;
+    ItemWord word;
+    tagStockBaseIndex stock;
+    long tradeDate;
+};
+
+// The walk shared by both kinds: `one` decodes an item whose instrument was found; an item of an
+// unknown market or position is skipped by its length.
 template <class DecodeOne>
 DecodeResult Walk(const ItemArea& area, DecodeOne one) {
     DecodeResult result;
@@ -71,7 +81,11 @@ DecodeResult Walk(const ItemArea& area, DecodeOne one) {
             ++result.dropped;
             break;
         }
-        const Item outcome = one(area.begin + off, (size_t)length);
+        Located item = {area.begin + off, (size_t)length, ReadWord(area.begin + off), {}, -1};
+        Item outcome = Item::kSkipped;
+        if (item.word.market < kQuorMarketSlots)
+            item.tradeDate = _dataQuote->GetStockByIndex(item.word.market, item.word.position, item.stock);
+        if (item.tradeDate != -1) outcome = one(item);
         if (outcome == Item::kDamaged) {
             ++result.dropped;
             break;
@@ -89,12 +103,10 @@ DecodeResult decodeTickPayload(uint32_t command, const char* payload, size_t siz
     const bool full = command == cmd_marketsubscribe;
     ItemArea area;
     if ((!full && command != cmd_publishmarket) || !_dataQuote || !FindItems(payload, size, full, area)) return {};
-    return Walk(area, [full](const unsigned char* at, size_t length) {
-        const ItemWord w = ReadWord(at);
-        if (w.market >= kQuorMarketSlots) return Item::kSkipped;
-        tagStockBaseIndex stock = {};
-        const long tradeDate = _dataQuote->GetStockByIndex(w.market, w.position, stock);
-        if (tradeDate == -1) return Item::kSkipped;
+    return Walk(area, [full](const Located& item) {
+        const ItemWord& w = item.word;
+        const unsigned char* at = item.at;
+        const size_t length = item.length;
         tagMARKETDATABase record = {};
         long slot = 0;
         if (full && w.body == 0) {
@@ -102,17 +114,18 @@ DecodeResult decodeTickPayload(uint32_t command, const char* payload, size_t siz
         } else {
             int32_t used;
             if (full) {
-                used = FullFor(w.market)((int32_t)tradeDate, at, length, &record, &stock);
+                used = FullFor(w.market)((int32_t)item.tradeDate, at, length, &record, &item.stock);
             } else {
                 if (_dataQuote->GetMarketSnapShotByIndex(w.market, w.position, record) != 1) return Item::kSkipped;
-                used = IncrementFor(w.market)((int32_t)tradeDate, at, length, &record, &stock, 1);
+                used = IncrementFor(w.market)((int32_t)item.tradeDate, at, length, &record, &item.stock, 1);
             }
             if (used < 0) return Item::kSkipped;
             if ((size_t)used != length) return Item::kDamaged;
             _dataQuote->SetMarketSnapShotByIndex(w.market, w.position, record);
             slot = _dataQuote->cacheMktSnapshot(&w.word, record);
         }
-        quor_updateHQTickVersion(full ? 1 : 0, w.market, stock.code, record.version, (unsigned long)slot);
+        quor_updateHQTickVersion(full ? 1 : 0, w.market, const_cast<char*>(item.stock.code), record.version,
+                                 (unsigned long)slot);
         return Item::kAnnounced;
     });
 }
@@ -121,25 +134,21 @@ DecodeResult decodeMinutePayload(uint32_t command, const char* payload, size_t s
     const bool full = command == cmd_minutesubscribe;
     ItemArea area;
     if ((!full && command != cmd_publishminute) || !_dataQuote || !FindItems(payload, size, full, area)) return {};
-    return Walk(area, [full](const unsigned char* at, size_t length) {
-        const ItemWord w = ReadWord(at);
-        if (w.market >= kQuorMarketSlots) return Item::kSkipped;
-        tagStockBaseIndex stock = {};
-        const long tradeDate = _dataQuote->GetStockByIndex(w.market, w.position, stock);
-        if (tradeDate == -1) return Item::kSkipped;
+    return Walk(area, [full](const Located& item) {
+        const ItemWord& w = item.word;
         tagMinuteDataBase record = {};
         int32_t value = 0;
         long slot = 0;
         if (!(full && w.body == 0)) {
-            const int type = StockType(stock);
-            const int32_t used =
-                unzip_minutedata_bounded(w.market, type, &record, (int32_t)tradeDate, &value, at, length);
+            const int32_t used = unzip_minutedata_bounded(w.market, StockType(item.stock), &record,
+                                                          (int32_t)item.tradeDate, &value, item.at, item.length);
             if (used < 0) return Item::kSkipped;
-            if ((size_t)used != length) return Item::kDamaged;
+            if ((size_t)used != item.length) return Item::kDamaged;
             _dataQuote->SetMinuteSnapShotByIndex(w.market, w.position, record);
             slot = _dataQuote->cacheMinSnapshot(&w.word, record);
         }
-        quor_updateHQMinuteVersion(full ? 1 : 0, w.market, stock.code, value, (unsigned long)slot);
+        quor_updateHQMinuteVersion(full ? 1 : 0, w.market, const_cast<char*>(item.stock.code), value,
+                                   (unsigned long)slot);
         return Item::kAnnounced;
     });
 }

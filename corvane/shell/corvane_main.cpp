@@ -1,9 +1,17 @@
 // corvane.exe: the application object and the entry point.
 #include "CcorvaneApp.h"
 #include "ModuleFactory.h"
+#if __has_include("ContentViews.h")
+#include "ContentViews.h"
+#define CORVANE_CONTENT_VIEWS 1
+#endif
 
 // The module classes are known to the window library before anything creates a window.
 static const int g_moduleClasses = registerModuleWindowClasses();
+// The frame makes its market-data pages with the workspace views when the program has them.
+#ifdef CORVANE_CONTENT_VIEWS
+static const int g_contentViews = (registerContentViews(), 1);
+#endif
 CcorvaneApp theApp;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show) {

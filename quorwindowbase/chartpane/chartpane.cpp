@@ -353,6 +353,8 @@ int quorChartBase::AllocBuffers(int lines, int bars, int overlays, int overlayBu
         reg.pointCount = 0;
         if (reg.region) ::DeleteObject(reg.region);
         reg.region = nullptr;
+        if (r < kChartLineMax) hitPoints_[r].clear();
+        else hitBodies_[r - kChartLineMax].clear();
     }
     return 1;
 }

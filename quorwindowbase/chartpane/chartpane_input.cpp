@@ -123,8 +123,8 @@ void quorChartBase::RelayToolTips(UINT flags, POINT point) {
 }
 
 void quorChartBase::LineRegionCursorTest(POINT point) {
-    for (const tagChartLineRegion& r : lineRegions) {
-        if (r.region && r.shown && ::PtInRegion(r.region, point.x, point.y)) {
+    for (int i = 0; i < kChartRegionCount; ++i) {
+        if (lineRegions[i].shown && LineRegionContains(i, point)) {
             SetCursorIfOther(quorwb::g_cursors.hand);
             return;
         }
@@ -200,8 +200,8 @@ void quorChartBase::OnRButtonDown(UINT nFlags, CPoint point) {
 }
 
 int quorChartBase::HitTestLines(POINT point) {
-    auto hits = [&point](const tagChartLineRegion& r) {
-        return r.region && r.shown && ::PtInRegion(r.region, point.x, point.y);
+    auto hits = [this, &point](const tagChartLineRegion& r) {
+        return r.shown && LineRegionContains(static_cast<int>(&r - lineRegions), point);
     };
     const WPARAM self = reinterpret_cast<WPARAM>(m_hWnd);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +17,22 @@
 
 namespace {
 
-bool Valid(double v) { return !quorCalc_invalid(v); }
+// The invalid marker's bytes, taken once from the indicator library: a value is missing when its
+// eight bytes equal them (what quorCalc_invalid answers, without a call per value).
+uint64_t MarkerBits() {
+    double marker;
+    quorCalc_setinvalid(&marker, 1);
+    uint64_t bits;
+    std::memcpy(&bits, &marker, sizeof bits);
+    return bits;
+}
+const uint64_t kMarkerBits = MarkerBits();
+
+inline bool Valid(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits != kMarkerBits;
+}
 
 // A pixel from any slot or offset a module may set: kept within the pane's pixel range.
 int Px(double v) {
@@ -69,27 +85,6 @@ void Dot(HDC dc, int x, int y) { Line(dc, x, y, x + 1, y); }
 bool IsDotIndex(int i, int barCount) {
     const int step = barCount / 10;
     return step <= 1 ? i >= 1 : i % step == 1;
-}
-
-// A region made of many rectangles in one call.
-HRGN RegionFromRects(const std::vector<RECT>& rects) {
-    if (rects.empty()) return nullptr;
-    std::vector<char> buffer(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
-    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
-    data->rdh.dwSize = sizeof(RGNDATAHEADER);
-    data->rdh.iType = RDH_RECTANGLES;
-    data->rdh.nCount = static_cast<DWORD>(rects.size());
-    data->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
-    RECT bound{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-    for (const RECT& r : rects) {
-        bound.left = std::min(bound.left, r.left);
-        bound.top = std::min(bound.top, r.top);
-        bound.right = std::max(bound.right, r.right);
-        bound.bottom = std::max(bound.bottom, r.bottom);
-    }
-    data->rdh.rcBound = bound;
-    std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
-    return ::ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), data);
 }
 
 void ReplaceRegion(tagChartLineRegion& r, HRGN region) {
@@ -145,24 +140,31 @@ public:
     // point: bridged, or (splitAtZero) ending the stroke. One point alone is a 2-pixel stub.
     // With a region, the band region of the drawn line is rebuilt and its points kept.
     void Polyline(const double* v, HPEN pen, bool splitAtZero, tagChartLineRegion* region) {
+        std::vector<POINT>* hit = nullptr;
         if (region) {
             ReplaceRegion(*region, nullptr);
             region->pointCount = 0;
+            hit = &p.hitPoints_[region - p.lineRegions];
+            hit->clear();
         }
         if (!v) return;
         Select pen_(dc, PenOr(pen));
-        std::vector<POINT> stroke;
-        std::vector<POINT> all;   // every drawn point, for the region and the dots
-        std::vector<int> index;
-        int strokes = 0;
+        // Points that fall into one pixel column only move vertically there, so a column keeps
+        // its first, lowest, highest and last point: the same pixels, and the same bands for
+        // the hit test, from far fewer points when thousands of bars share a few columns.
+        ColumnPath stroke, path;
+        const bool dots = region && region->highlighted;
+        std::vector<POINT> dotPoints;
+        int kept = 0;
         auto flush = [&]() {
-            if (stroke.size() == 1) {
-                Line(dc, stroke[0].x, stroke[0].y, stroke[0].x + 2, stroke[0].y);
-            } else if (stroke.size() > 1) {
-                ::Polyline(dc, stroke.data(), static_cast<int>(stroke.size()));
+            stroke.Close();
+            const std::vector<POINT>& pts = stroke.points;
+            if (pts.size() == 1) {
+                Line(dc, pts[0].x, pts[0].y, pts[0].x + 2, pts[0].y);
+            } else if (pts.size() > 1) {
+                ::Polyline(dc, pts.data(), static_cast<int>(pts.size()));
             }
-            if (!stroke.empty()) ++strokes;
-            stroke.clear();
+            stroke.Clear();
         };
         for (int i = FirstValid(v); i < bars && Valid(v[i]); ++i) {
             if (v[i] == 0) {
@@ -170,49 +172,74 @@ public:
                 continue;
             }
             const POINT pt{X(i), Y(v[i])};
-            stroke.push_back(pt);
+            stroke.Add(pt);
             if (region) {
-                all.push_back(pt);
-                index.push_back(i);
+                path.Add(pt);
+                if (region->points && kept < region->pointCapacity) {
+                    region->points[2 * kept] = pt.x;
+                    region->points[2 * kept + 1] = pt.y;
+                    ++kept;
+                }
+                if (dots && dotPoints.size() < 11 && i < p.barCount - 11 && IsDotIndex(i, p.barCount))
+                    dotPoints.push_back(pt);
             }
             if (p.barLayout && PastRight(pt.x)) break;
         }
         flush();
-        if (region) BuildLineRegion(*region, all, index);
+        if (!region) return;
+        region->pointCount = kept;
+        path.Close();
+        *hit = std::move(path.points);
+        if (!dotPoints.empty()) {
+            Select white(dc, p.highlightPen.get());
+            for (const POINT& d : dotPoints) Dot(dc, d.x, d.y);
+        }
     }
 
-    void BuildLineRegion(tagChartLineRegion& r, const std::vector<POINT>& pts, const std::vector<int>& index) {
-        if (pts.empty()) return;
-        const int keep = std::min<int>(static_cast<int>(pts.size()), r.points ? r.pointCapacity : 0);
-        for (int k = 0; k < keep; ++k) {
-            r.points[2 * k] = pts[k].x;
-            r.points[2 * k + 1] = pts[k].y;
-        }
-        r.pointCount = keep;
-        // All bands in one polygon set: one region call instead of one union per segment.
-        std::vector<POINT> corners;
-        std::vector<INT> counts;
-        auto addBand = [&](POINT a, POINT b) {
-            POINT band[4];
-            quorChartBase::SegmentBandCorners(a, b, band);
-            corners.insert(corners.end(), band, band + 4);
-            counts.push_back(4);
-        };
-        if (pts.size() == 1) {
-            addBand(pts[0], POINT{pts[0].x + 5, pts[0].y + 5});
-        } else {
-            POINT last = pts[0];
-            for (size_t k = 1; k < pts.size(); ++k) {
-                if (pts[k].x == last.x && pts[k].y == last.y) continue;
-                addBand(last, pts[k]);
-                last = pts[k];
+    // Builds a polyline column by column (see Polyline). The extremes are kept in the order
+    // they came, so the stroke ends the way it would through every point (the last pixel of a
+    // polyline is left out, and must stay left out).
+    struct ColumnPath {
+        std::vector<POINT> points;
+        bool open = false;
+        POINT first{}, low{}, high{}, last{};
+        int lowAt = 0, highAt = 0, at = 0;
+        void Add(POINT pt) {
+            if (open && pt.x == first.x) {
+                ++at;
+                if (pt.y < low.y) {
+                    low = pt;
+                    lowAt = at;
+                }
+                if (pt.y > high.y) {
+                    high = pt;
+                    highAt = at;
+                }
+                last = pt;
+                return;
             }
-            if (counts.empty()) addBand(pts[0], POINT{pts[0].x + 5, pts[0].y + 5});
+            Close();
+            open = true;
+            first = low = high = last = pt;
+            lowAt = highAt = at = 0;
         }
-        ReplaceRegion(r, ::CreatePolyPolygonRgn(corners.data(), counts.data(), static_cast<int>(counts.size()),
-                                                WINDING));
-        if (r.highlighted) HighlightDots(pts, index);
-    }
+        void Close() {
+            if (!open) return;
+            open = false;
+            Push(first);
+            Push(lowAt < highAt ? low : high);
+            Push(lowAt < highAt ? high : low);
+            Push(last);
+        }
+        void Push(POINT pt) {
+            if (!points.empty() && points.back().x == pt.x && points.back().y == pt.y) return;
+            points.push_back(pt);
+        }
+        void Clear() {
+            points.clear();
+            open = false;
+        }
+    };
 
     void HighlightDots(const std::vector<POINT>& pts, const std::vector<int>& index) {
         Select pen_(dc, p.highlightPen.get());
@@ -356,7 +383,8 @@ public:
         }
         if (h < 0 || p.paneKind != kPaneKindCandles) return;
         tagChartLineRegion& r = p.lineRegions[kChartLineMax + h];
-        ReplaceRegion(r, RegionFromRects(bodies));
+        ReplaceRegion(r, nullptr);
+        p.hitBodies_[h] = std::move(bodies);
         const int keep = std::min<int>(static_cast<int>(centres.size()), r.points ? r.pointCapacity : 0);
         for (int k = 0; k < keep; ++k) {
             r.points[2 * k] = centres[k].x;
@@ -830,8 +858,19 @@ void quorChartBase::DrawChart(HDC target) {
 }
 
 void quorChartBase::PaintBackground(HDC dc) {
-    FillBox(dc, 0, 0, width, height - 1, backColour);
     const int top = marginTop, bottom = height - marginBottom - 1, right = width - marginRight - 1;
+    // The window colour goes around the plot only: the plot is filled right after.
+    if (marginLeft >= right || top >= bottom) {
+        FillBox(dc, 0, 0, width - 1, height - 1, backColour);
+    } else {
+        auto band = [&](int l, int t, int r, int b) {
+            if (r >= l && b >= t) FillBox(dc, l, t, r, b, backColour);
+        };
+        band(0, 0, width - 1, top - 1);
+        band(0, bottom + 1, width - 1, height - 1);
+        band(0, top, marginLeft - 1, bottom);
+        band(right + 1, top, width - 1, bottom);
+    }
     if (slotCount > 1) {
         const int s = Px(static_cast<double>(PlotWidth()) * splitSlot / (slotCount - 1));
         if (s > 0) FillBox(dc, marginLeft, top, std::min(marginLeft + s, right + 1) - 1, bottom, splitColour);

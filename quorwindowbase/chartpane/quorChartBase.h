@@ -250,6 +250,17 @@ public:
     static HRGN SegmentBandRegion(POINT p, POINT q);
     // Its four corners: p - n, q - n, q + n, p + n with n perpendicular to p-q.
     static void SegmentBandCorners(POINT p, POINT q, POINT out[4]);
+    // Whether `point` lies in the band of segment p-q.
+    static bool PointInBand(POINT p, POINT q, POINT point);
+
+    // ---- line hit regions --------------------------------------------------------------------
+    // The hit region of line 0..24 or overlay 25..29 as last drawn (lineRegions[index].region),
+    // made on first use after a paint: a dense line's region costs more than a frame, and most
+    // paints are never followed by a hit test. Owned by the pane; null when nothing was drawn.
+    HRGN LineRegion(int index);
+    // Whether the point lies in that region (or in a region a module set itself), without
+    // making it.
+    bool LineRegionContains(int index, POINT point) const;
 
     // ---- other operations --------------------------------------------------------------------
     void UpdateKInfo(int bar, const wchar_t* text);
@@ -409,6 +420,10 @@ private:
     void PaintSignals(HDC dc);
     void PaintDragBox(HDC dc);
 
+    // What the last paint drew of each line and overlay, for the hit tests: the line's points
+    // (x ascending) and the overlays' candle bodies.
+    std::vector<POINT> hitPoints_[kChartRegionCount];
+    std::vector<RECT> hitBodies_[kChartOverlayMax];
     quor::unique_hdc memDC_;
     quor::unique_hbitmap memBitmap_;
     HGDIOBJ memOldBitmap_ = nullptr;

@@ -252,7 +252,6 @@ private:
     COLORREF slotColours_[historychart::kMaxOverlays] = {};
     historychart::Bars<tagMinuteDataBase> oneDay_;              // one day of a minute answer
     quor::unique_hpen crossPen_;
-    CToolTipControlEx* tooltip_ = nullptr;                     // owned; the bar tooltip
     int tooltipBar_ = -1;
     int drawingsStale_ = 1;                                     // the drawings file is read at the next rebuild
     void LayoutPanes(int width, int height);

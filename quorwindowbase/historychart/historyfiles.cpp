@@ -69,7 +69,9 @@ std::wstring HisDrawingsPath(const tagStockBaseIndex& record, bool createFolder)
 
 long StoredHisPrice(double price) {
     if (!(price == price)) return 0;   // NaN
-    const double v = std::trunc(price * 1000.0);
+    // To the nearest thousandth: 12345.678 is 12345677.99999... thousandths in binary, which a
+    // cut toward zero (and the 32-bit build's wider intermediates) would store one short.
+    const double v = std::round(price * 1000.0);
     if (v >= (double)LONG_MAX) return LONG_MAX;
     if (v <= (double)LONG_MIN) return LONG_MIN;
     return (long)v;

@@ -54,7 +54,7 @@ QUORWB_API void WriteHisDrawings(const std::wstring& file, const std::vector<His
                                  const DateTimeOf& dateTimeOf);
 // Removes every key of the stored drawings.
 QUORWB_API void DeleteHisDrawings(const std::wstring& file);
-// A price as stored: thousandths, cut toward zero, held within the 32-bit range.
+// A price as stored: thousandths, to the nearest one, held within the 32-bit range.
 QUORWB_API long StoredHisPrice(double price);
 
 }  // namespace historychart

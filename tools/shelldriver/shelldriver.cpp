@@ -1,7 +1,10 @@
 // shelldriver.exe: drives a running corvane.exe as a user would, for `scripts/run --screens`:
 // waits for its login dialog and saves a screenshot of it, logs in as the visitor, saves the
-// dialog while the login runs, waits for the main frame that follows and saves it, then closes the
-// program. Screenshots are taken from the screen (the windows must be on a display), as PNG.
+// dialog while the login runs, waits for the main frame that follows and saves it; then walks the
+// market views (the main view's stock list with a stock's minute chart and K-line beside it, an
+// enlarged page going from its list to the minute chart with Enter and on to the K-line with F5),
+// saving each, and closes the program. Screenshots are taken from the screen (the windows must be
+// on a display), as PNG.
 //
 // usage: shelldriver --home HOME\ --out FOLDER\ [--timeout SECONDS]
 #include <windows.h>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "quorguibase.h"
+#include "quormessages.h"
 #include "testkit.h"
 
 namespace {
@@ -113,6 +117,91 @@ double Filled(const testkit::DibSurface& shot, const RECT& bar) {
     return all ? (double)red / all : 0;
 }
 
+// Lets the program work for a while (live quotes arriving) while this side stays responsive.
+void Settle(DWORD ms) {
+    const DWORD until = GetTickCount() + ms;
+    while (GetTickCount() < until && TimeLeft()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+}
+
+struct ChildSearch {
+    int id;
+    const wchar_t* name;
+    HWND found;
+};
+BOOL CALLBACK ChildProc(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<ChildSearch*>(param);
+    wchar_t text[64] = {};
+    GetWindowTextW(hwnd, text, 64);
+    if (GetDlgCtrlID(hwnd) != s->id || wcscmp(text, s->name) != 0) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+// The first descendant with this control id and window name.
+HWND Descendant(HWND parent, int id, const wchar_t* name) {
+    ChildSearch s = {id, name, nullptr};
+    if (parent) EnumChildWindows(parent, &ChildProc, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+// The first shown direct child with this window name.
+HWND ShownChild(HWND parent, const wchar_t* name) {
+    for (HWND w = FindWindowExW(parent, nullptr, nullptr, name); w; w = FindWindowExW(parent, w, nullptr, name))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+void Key(HWND hwnd, UINT key) {
+    PostMessageW(hwnd, WM_KEYDOWN, key, 1);
+    PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
+}
+
+void Shot(HWND frame, const std::wstring& path, DWORD settle) {
+    Settle(settle);
+    WaitUntilIdle(frame);
+    Save(frame, path);
+}
+
+// The market views: the main view on its stock list with a stock's minute chart and K-line
+// beside it; then an enlarged page: its list, Enter to the minute chart, F5 to the K-line.
+void WalkMarketViews(HWND frame, const std::wstring& out) {
+    constexpr int kGridId = 0x8801;   // the grid inside a quote list
+    HWND view = Descendant(frame, 100, L"MarketDataView");
+    if (!view) {
+        fwprintf(stderr, L"shelldriver: no main market view\n");
+        return;
+    }
+    PostMessageW(view, WM_MARKET_CATEGORY, 5, 0);   // the category bar's 股票
+    Settle(5000);
+    HWND grid = GetDlgItem(ShownChild(view, L"basiclist"), kGridId);
+    if (!grid) {
+        fwprintf(stderr, L"shelldriver: the stock list has no grid\n");
+        return;
+    }
+    Click(grid, POINT{60, 33 + 33 + 16});   // the second row: its stock in the chart beside the list
+    Shot(frame, out + L"main_view_minute.png", 4000);
+    PostMessageW(view, WM_CHART_PERIOD, 3, 1000);   // the title bar's 日线 button
+    Shot(frame, out + L"main_view_kline.png", 4000);
+    PostMessageW(view, WM_CHART_PERIOD, 1, 0);
+
+    // Enter on the main view's list opens an enlarged page on that list.
+    Key(grid, VK_RETURN);
+    Settle(4000);
+    HWND page = Descendant(frame, 1001, L"MarketDataView");
+    HWND pageGrid = page ? GetDlgItem(ShownChild(page, L"basiclist"), kGridId) : nullptr;
+    if (!pageGrid) {
+        fwprintf(stderr, L"shelldriver: no enlarged page with a list\n");
+        return;
+    }
+    Shot(frame, out + L"page_list.png", 0);
+    Key(pageGrid, VK_DOWN);
+    Key(pageGrid, VK_DOWN);
+    Settle(500);
+    Key(pageGrid, VK_RETURN);   // the list -> the minute chart
+    Shot(frame, out + L"page_minute.png", 5000);
+    if (HWND minute = FindWindowExW(page, nullptr, nullptr, L"minute"))
+        PostMessageW(minute, WM_KEY_FORWARD, VK_F5, 0);   // the minute chart -> the K-line
+    Shot(frame, out + L"page_kline.png", 5000);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -170,6 +259,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     WaitUntilIdle(frame);
     Save(frame, out + L"main_frame.png");
+    WalkMarketViews(frame, out);
     PostMessageW(frame, WM_CLOSE, 0, 0);
     return 0;
 }

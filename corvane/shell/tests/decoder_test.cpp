@@ -21,25 +21,23 @@ protected:
         DrainTicks();
         DrainMinutes();
     }
-    DecodeResult Ticks(uint32_t command, const std::string& payload) {
+    // The payload in a block, decoded under the queue's lock as the decoder thread does.
+    static DecodeResult Decode(DecodeResult (*decode)(uint32_t, const char*, size_t), CRITICAL_SECTION* queueLock,
+                               uint32_t command, const std::string& payload) {
         char* block = Block(payload);
         DecodeResult r;
         {
-            quor::scoped_lock lock(&quor_hqticksubscribe_cs);
-            r = decodeTickPayload(command, block, (size_t)quor_memory_size(block));
+            quor::scoped_lock lock(queueLock);
+            r = decode(command, block, (size_t)quor_memory_size(block));
         }
         quor_memory_release(block);
         return r;
     }
+    DecodeResult Ticks(uint32_t command, const std::string& payload) {
+        return Decode(&decodeTickPayload, &quor_hqticksubscribe_cs, command, payload);
+    }
     DecodeResult Minutes(uint32_t command, const std::string& payload) {
-        char* block = Block(payload);
-        DecodeResult r;
-        {
-            quor::scoped_lock lock(&quor_hqminutesubscribe_cs);
-            r = decodeMinutePayload(command, block, (size_t)quor_memory_size(block));
-        }
-        quor_memory_release(block);
-        return r;
+        return Decode(&decodeMinutePayload, &quor_hqminutesubscribe_cs, command, payload);
     }
 };
 

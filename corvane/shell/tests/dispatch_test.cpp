@@ -58,13 +58,7 @@ protected:
     }
     std::vector<std::wstring> Statuses() {
         testkit::PumpPending();
-        std::vector<std::wstring> out;
-        for (const auto& m : frame.messages()) {
-            std::wstring title, text;
-            unsigned long id;
-            if (m.msg == WM_STATUS_TEXT && _commonData->GetStatusSlot((int)m.lParam, title, text, id)) out.push_back(text);
-        }
-        return out;
+        return StatusTexts(frame);
     }
     std::string KeepAlive(uint32_t system, int changedMarket = -1) {
         std::string r = U32(system);

@@ -142,3 +142,20 @@ TEST(ModuleFactory, RegistersTheFourClassesWithTheWindowLibrary) {
         EXPECT_EQ(height, 0);
     }
 }
+
+namespace {
+class InstalledList : public quorModuleWnd {};
+quorModuleWnd* MakeInstalledList() { return new InstalledList; }
+}  // namespace
+
+TEST(ModuleFactory, TheViewsInstallTheirOwnMakers) {
+    ASSERT_TRUE(SetModuleMaker(L"@quorbasiclist", &MakeInstalledList));
+    std::unique_ptr<quorModuleWnd> list(createModuleWindow(L"@QUORBASICLIST"));
+    EXPECT_NE(dynamic_cast<InstalledList*>(list.get()), nullptr);
+    std::unique_ptr<quorModuleWnd> other(createModuleWindow(L"@QUORBASICMUTILLIST"));
+    EXPECT_NE(dynamic_cast<PlaceholderModule*>(other.get()), nullptr) << "only that class";
+    EXPECT_FALSE(SetModuleMaker(L"@SomethingElse", &MakeInstalledList));
+    ASSERT_TRUE(SetModuleMaker(L"@QUORBASICLIST", nullptr));
+    std::unique_ptr<quorModuleWnd> again(createModuleWindow(L"@QUORBASICLIST"));
+    EXPECT_NE(dynamic_cast<PlaceholderModule*>(again.get()), nullptr);
+}

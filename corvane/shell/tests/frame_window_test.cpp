@@ -203,7 +203,7 @@ TEST_F(MainFrame, TitleButtonsAndCommandsOpenPagesWithTheirTabs) {
     EXPECT_TRUE(Control(TabName(1002)).check);
     EXPECT_EQ(frame->CurrentPageId(), 1002);
     EXPECT_EQ(frame->CurrentPageWindow(),
-              static_cast<CPlaceholderView*>(CWnd::FromHandle(frame->PageWindow(1002)))->CurrentModuleWindow());
+              dynamic_cast<CPageView*>(CWnd::FromHandle(frame->PageWindow(1002)))->CurrentModuleWindow());
 
     // A web page other than 1 or 2 is not opened by address; 1 is.
     frame->OpenHtmlPage(L"外部", 3, L"about:blank");
@@ -222,6 +222,72 @@ TEST_F(MainFrame, TitleButtonsAndCommandsOpenPagesWithTheirTabs) {
     EXPECT_EQ(frame->PageWindow(21), nullptr);
     EXPECT_EQ(CheckedPage(), kMainPageId);
     EXPECT_EQ(Hosted(), frame->MainView()->m_hWnd);
+}
+
+namespace {
+// A market-data view of another library, as the workspace views install theirs.
+class InstalledView : public CPageView {
+public:
+    HWND CurrentModuleWindow() const override { return m_hWnd; }
+    void PostNcDestroy() override { delete this; }
+};
+CPageView* MakeInstalledPage(CWnd* frame, int pageId) {
+    auto* view = new InstalledView;
+    view->Create(nullptr, L"MarketDataView", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, (UINT)pageId);
+    return view;
+}
+}  // namespace
+
+TEST_F(MainFrame, PagesAreMadeByTheInstalledViewMakers) {
+    SetPageViewMakers({nullptr, &MakeInstalledPage, nullptr});
+    Create();
+    const int page = frame->OpenEnlargedPage(L"放大窗口", false, false);
+    EXPECT_NE(dynamic_cast<InstalledView*>(CWnd::FromHandle(frame->PageWindow(page))), nullptr);
+    EXPECT_EQ(frame->CurrentPageWindow(), frame->PageWindow(page));
+    EXPECT_NE(dynamic_cast<CStandInMainView*>(frame->MainView()), nullptr) << "the main view is still the stand-in";
+    SetPageViewMakers({});
+}
+
+TEST_F(MainFrame, TheServiceMenuOpensTheWizardPageAndClosesAllPages) {
+    Create();
+    auto choose = [&](const wchar_t* item) {
+        std::wstring chosen;
+        testkit::TimerScript script([&] {
+            HWND popup = SkinTest_ActivePopup();
+            ASSERT_NE(popup, nullptr);
+            SkinPlugin* c = GetPluginByName(popup, item);
+            ASSERT_NE(c, nullptr);
+            chosen = c->GetText();
+            SkinTest_Click(c);
+        });
+        Click(hwnd, L"btn_mainframe_top_service_center");   // the menu's own loop runs the script
+        return chosen;
+    };
+    EXPECT_EQ(choose(L"menuitem_service_center_popup_menu_1"), L"键盘精灵");
+    EXPECT_TRUE(Control(TabName(kWizardPageId)).check);
+    EXPECT_EQ(frame->CurrentPageId(), kWizardPageId);
+    choose(L"menuitem_service_center_popup_menu_3");
+    EXPECT_TRUE(Control(TabName(22)).check) << "the live-news page";
+    choose(L"menuitem_service_center_popup_menu_4");
+    EXPECT_EQ(GetPluginByName(hwnd, TabName(kWizardPageId).c_str()), nullptr);
+    EXPECT_EQ(GetPluginByName(hwnd, TabName(22).c_str()), nullptr);
+    EXPECT_EQ(frame->CurrentPageId(), kMainPageId);
+}
+
+TEST_F(MainFrame, TheTitleAreaMaximisesAndRestores) {
+    Create();
+    RECT title = GetPluginByName(hwnd, L"static_mainframe_title")->GetRect();
+    const LPARAM at = MAKELPARAM(title.right + 40, (title.top + title.bottom) / 2);   // off its controls
+    SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    EXPECT_TRUE(IsZoomed(hwnd));
+    EXPECT_EQ(Control(L"chk_mainframe_sysbtns_max_restore").check, 1);
+    SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    EXPECT_FALSE(IsZoomed(hwnd));
+    EXPECT_EQ(Control(L"chk_mainframe_sysbtns_max_restore").check, 0);
+    Click(hwnd, L"chk_mainframe_sysbtns_max_restore");
+    EXPECT_TRUE(IsZoomed(hwnd));
+    Click(hwnd, L"chk_mainframe_sysbtns_max_restore");
+    EXPECT_FALSE(IsZoomed(hwnd));
 }
 
 TEST_F(MainFrame, TabsThatDoNotFitAreHiddenAndComeBackToTheFront) {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quorzipunit.h"
+#include "testkit.h"
 
 void ResetQuoteStore();
 
@@ -125,6 +127,19 @@ inline std::vector<tagSubscribeItem> DrainMinutes() {
     std::vector<tagSubscribeItem> out;
     tagSubscribeItem item;
     while (quor_popSubscribeHQMinuteData(item)) out.push_back(item);
+    return out;
+}
+
+// The texts of the store's status messages (WM_STATUS_TEXT with a status-ring slot) that a
+// recorder window received, in order.
+inline std::vector<std::wstring> StatusTexts(const testkit::RecorderWindow& window) {
+    std::vector<std::wstring> out;
+    for (const auto& m : window.messages()) {
+        if (m.msg != WM_STATUS_TEXT || m.wParam != QUOR_STATUS_COMMON_DATA || !_commonData) continue;
+        std::wstring title, text;
+        unsigned long id;
+        if (_commonData->GetStatusSlot((int)m.lParam, title, text, id)) out.push_back(text);
+    }
     return out;
 }
 

@@ -30,14 +30,6 @@
 
 namespace {
 
-struct WinSock {
-    WinSock() {
-        WSADATA d;
-        WSAStartup(MAKEWORD(2, 2), &d);
-    }
-    ~WinSock() { WSACleanup(); }
-};
-
 // Subscription items of the server's received batches for one key.
 int ItemsFor(const std::vector<quotesim::Frame>& frames, uint32_t command, int market, const char* code, uint8_t action) {
     int n = 0;
@@ -70,7 +62,7 @@ protected:
         ASSERT_TRUE(server.Start());
         static const quorSocketTestHooks hooks = {nullptr, 20, nullptr, nullptr};
         quorSocketSetTestHooks(&hooks);
-        ASSERT_TRUE(LogIn());
+        ASSERT_TRUE(LogInConnected(_mySocket, server.port()));
         baselineBlocks = LiveBlocks();
         frame = std::make_unique<testkit::RecorderWindow>();
         frame->onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) -> LRESULT {
@@ -102,25 +94,6 @@ protected:
         quorSocketSetTestHooks(nullptr);
         server.Stop();
     }
-    bool LogIn() {
-        QuietHost host;
-        LoginProgress progress;
-        quor::unique_event cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        buildLoginRequest(_mySocket.m_login, kVisitorUser, kVisitorPassword);
-        tagNetConnInfo info = {};
-        strcpy(info.host, "127.0.0.1");
-        info.port = server.port();
-        SocketExchange exchange(_mySocket, nullptr);
-        LoginJob job;
-        job.host = &host;
-        job.progress = &progress;
-        job.cancelEvent = cancel.get();
-        job.request = _mySocket.m_login;
-        job.server = &exchange;
-        job.connect = [&] { return _mySocket.connect_server(&info) != 0; };
-        loginSessionRoutine(job);
-        return progress.Succeeded();
-    }
     // Blocks of the memory library in use, less the connection's own two buffers.
     static long LiveBlocks() {
         return quor_memory_live_blocks() - (_mySocket.m_zip.m_buf ? 1 : 0) - (_mySocket.m_recv.m_buf ? 1 : 0);
@@ -145,7 +118,7 @@ protected:
             timeoutMs);
     }
 
-    WinSock winsock;
+    WinSockScope winsock;
     ShellHome home;
     quotesim::Server server;
     LiveSession session;
@@ -281,26 +254,10 @@ TEST_F(LiveSessionTest, SeedChunksAreWrittenOnceAfterTheLast) {
     uint32_t zero = 0;
     quorSocketRequest(nullptr, cmd_activeping, &zero, 4, 0);
     auto statuses = [&](const std::wstring& text) {
-        int n = 0;
-        for (const auto& m : frame->messages()) {
-            if (m.msg != WM_STATUS_TEXT || m.wParam != QUOR_STATUS_COMMON_DATA || !_commonData) continue;
-            std::wstring title, shown;
-            unsigned long id;
-            if (_commonData->GetStatusSlot((int)m.lParam, title, shown, id) && shown == text) ++n;
-        }
-        return n;
+        const auto texts = live::StatusTexts(*frame);
+        return (int)std::count(texts.begin(), texts.end(), text);
     };
     const bool ended = testkit::PumpUntil([&] { return statuses(L"复权因子初始化结束:成功") >= 1; }, 15000);
-    if (!ended) {
-        for (const auto& m : frame->messages()) {
-            if (m.msg != WM_STATUS_TEXT) continue;
-            std::wstring title, shown;
-            unsigned long id = 0;
-            if (_commonData) _commonData->GetStatusSlot((int)m.lParam, title, shown, id);
-            ADD_FAILURE() << std::hex << m.wParam << " " << testing::PrintToString(shown);
-        }
-        ADD_FAILURE() << "seed requests " << server.CountReceived(cmd_stockseed) << " common " << (void*)_commonData;
-    }
     ASSERT_TRUE(ended);
     testkit::PumpUntil([] { return false; }, 200);
     EXPECT_EQ(statuses(L"复权因子初始化结束:成功"), 1);

@@ -74,3 +74,35 @@ struct LoginAttempt {
         return progress.Succeeded();
     }
 };
+
+// WinSock for the life of a test or a benchmark.
+struct WinSockScope {
+    WinSockScope() {
+        WSADATA d;
+        WSAStartup(MAKEWORD(2, 2), &d);
+    }
+    ~WinSockScope() { WSACleanup(); }
+};
+
+// Logs in as the visitor on `socket` as the terminal does before its communication thread starts:
+// the login block stays in socket.m_login for the automatic re-logins and the connection stays
+// open. True on success.
+inline bool LogInConnected(quorSocket& socket, uint16_t port) {
+    QuietHost host;
+    LoginProgress progress;
+    quor::unique_event cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    buildLoginRequest(socket.m_login, kVisitorUser, kVisitorPassword);
+    tagNetConnInfo info = {};
+    strcpy(info.host, "127.0.0.1");
+    info.port = port;
+    SocketExchange exchange(socket, nullptr);
+    LoginJob job;
+    job.host = &host;
+    job.progress = &progress;
+    job.cancelEvent = cancel.get();
+    job.request = socket.m_login;
+    job.server = &exchange;
+    job.connect = [&] { return socket.connect_server(&info) != 0; };
+    loginSessionRoutine(job);
+    return progress.Succeeded();
+}

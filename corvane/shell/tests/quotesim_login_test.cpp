@@ -26,14 +26,6 @@ void ResetQuoteStore();
 
 namespace {
 
-struct WinSock {
-    WinSock() {
-        WSADATA d;
-        WSAStartup(MAKEWORD(2, 2), &d);
-    }
-    ~WinSock() { WSACleanup(); }
-};
-
 class QuotesimLogin : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,7 +35,7 @@ protected:
         _updateVersion = (long)quotesim::kUpdaterVersion;
         _cacheVersion = (long)quotesim::kDataVersion;
     }
-    WinSock winsock;
+    WinSockScope winsock;
     ShellHome home;
     quotesim::Server server;
 };

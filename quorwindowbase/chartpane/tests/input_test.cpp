@@ -97,8 +97,8 @@ protected:
         pane.barCount = 20;
         testkit::DibSurface surface(400, 300);
         pane.DrawChart(surface.dc());
-        ASSERT_NE(nullptr, pane.lineRegions[0].region);
-        ASSERT_NE(nullptr, pane.lineRegions[1].region);
+        ASSERT_TRUE(pane.LineRegionContains(0, POINT{100, 100}));
+        ASSERT_TRUE(pane.LineRegionContains(1, POINT{100, 200}));
     }
 
     HWND host = nullptr;

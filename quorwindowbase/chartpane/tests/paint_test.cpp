@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +58,13 @@ struct Pane : quorChartBase {
             SetPen(kPenLineFirst + k, kLine[k], 1, PS_SOLID);
             SetPen(kPenFillFirst + k, kFill[k], 1, PS_SOLID);
         }
+    }
+    // The main series from daily bars, all of them shown.
+    void Daily(int kind, std::vector<tagHistoryData>& bars) {
+        paneKind = kind;
+        mainDaily = bars.data();
+        ASSERT_EQ(1, AllocBuffers(0, 20, 0, 0));
+        barCount = static_cast<int>(bars.size());
     }
     // Lines 0..n-1 of the given types, filled with the given values.
     void Lines(std::vector<int> types, std::vector<std::vector<double>> values) {
@@ -129,7 +138,6 @@ TEST(DrawChart, MiddleGridLineIsSolidWhenTheRangeIsSymmetric) {
 
 TEST(DrawChart, CandlesHollowFilledAndUnchanged) {
     Pane p;
-    p.paneKind = kPaneKindCandles;
     std::vector<tagHistoryData> bars = {
         Bar(20, 80, 10, 60),   // 0 rising: hollow, wicks
         Bar(60, 70, 15, 20),   // 1 falling: filled
@@ -137,9 +145,7 @@ TEST(DrawChart, CandlesHollowFilledAndUnchanged) {
         Bar(50, 50, 50, 50),   // 3 unchanged after a lower close: up pen
         {},                    // 4 all zero: nothing
     };
-    p.mainDaily = bars.data();
-    ASSERT_EQ(1, p.AllocBuffers(0, 20, 0, 0));
-    p.barCount = 5;
+    p.Daily(kPaneKindCandles, bars);
     Picture pic(p);
     // Bar 0: x 13..18, centre 16; body y 80..120.
     EXPECT_EQ(kUp, pic.At(13, 100));     // left edge of the hollow body
@@ -162,13 +168,10 @@ TEST(DrawChart, CandlesHollowFilledAndUnchanged) {
 
 TEST(DrawChart, NarrowCandlesAreSingleLines) {
     Pane p;
-    p.paneKind = kPaneKindCandles;
     p.barWidth = 1;
     p.barGap = 4;   // bar i: x 14 + 5i
     std::vector<tagHistoryData> bars = {Bar(20, 80, 10, 60), Bar(60, 70, 15, 20)};
-    p.mainDaily = bars.data();
-    ASSERT_EQ(1, p.AllocBuffers(0, 20, 0, 0));
-    p.barCount = 2;
+    p.Daily(kPaneKindCandles, bars);
     Picture pic(p);
     EXPECT_EQ(kUp, pic.At(14, 100));
     EXPECT_EQ(kUp, pic.At(14, 70));
@@ -179,11 +182,8 @@ TEST(DrawChart, NarrowCandlesAreSingleLines) {
 
 TEST(DrawChart, OhlcBarsTickLeftAndRight) {
     Pane p;
-    p.paneKind = kPaneKindBars;
     std::vector<tagHistoryData> bars = {Bar(20, 80, 10, 60)};
-    p.mainDaily = bars.data();
-    ASSERT_EQ(1, p.AllocBuffers(0, 20, 0, 0));
-    p.barCount = 1;
+    p.Daily(kPaneKindBars, bars);
     Picture pic(p);
     EXPECT_EQ(kUp, pic.At(16, 100));    // high-low
     EXPECT_EQ(kUp, pic.At(14, 80));     // close tick to the left
@@ -254,6 +254,21 @@ TEST(DrawChart, DrawTypes) {
         {"single valid point: a 2-pixel stub",
          {0}, {{X, 65}}, 0, 130, 0,
          {{25, 75, kLine[0]}, {26, 75, kLine[0]}, {28, 75, kPlot}}},
+        {"8: sticks in the line pen at bar centres",
+         {8}, {{60}}, 0, 130, 0,
+         {{16, 100, kLine[0]}, {16, 70, kPlot}}},
+        {"9: sticks coloured by the third of the range",
+         {9}, {{20, 50, 80, 100}}, 0, 90, 0,
+         {{16, 135, 0xB2B2B2}, {25, 135, 0x989833}, {34, 135, 0x3333FC}, {43, 135, kPlot}}},
+        {"15: four bars side by side",
+         {15, 15, 15, 15}, {{40}, {40}, {40}, {40}}, 0, 130, 0,
+         {{13, 120, kFill[0]}, {15, 120, kFill[1]}, {17, 120, kFill[2]}, {19, 120, kFill[3]}}},
+        {"17: four stacked values (the texts need time labels)",
+         {17, 17, 17, 17}, {{10}, {10}, {-10}, {10}}, -50, 80, 0,
+         {{15, 85, kFill[0]}, {15, 95, kFill[2]}}},
+        {"21: direction sticks from half a pane above the base",
+         {21}, {{50, 80, 80, 20}}, 0, 130, 0,
+         {{16, 80, 0xB2B2B2}, {25, 40, 0x3333FC}, {34, 62, 0xB2B2B2}, {43, 55, 0x989833}, {43, 30, kPlot}}},
         {"22 and 23 draw nothing",
          {22, 23}, {{50}, {50}}, 0, 130, 0,
          {{16, 90, kPlot}, {15, 100, kPlot}}},
@@ -330,15 +345,21 @@ TEST(DrawChart, LineRegionAroundTheDrawnLineAndEmptyForMissingValues) {
     Pane p;
     p.Lines({0, 0}, {{50, 50, 50, 50}, {X, X, X, X}});
     Picture pic(p);
-    HRGN line = p.lineRegions[0].region;
+    EXPECT_TRUE(p.LineRegionContains(0, POINT{30, 95}));
+    EXPECT_FALSE(p.LineRegionContains(0, POINT{30, 110}));
+    EXPECT_FALSE(p.LineRegionContains(0, POINT{5, 90}));     // left of the first point's band
+    EXPECT_EQ(nullptr, p.lineRegions[0].region);             // made only when asked for
+    HRGN line = p.LineRegion(0);
     ASSERT_NE(nullptr, line);
+    EXPECT_EQ(line, p.lineRegions[0].region);
     EXPECT_TRUE(::PtInRegion(line, 30, 95));    // 5 px below the line at y 90
     EXPECT_TRUE(::PtInRegion(line, 30, 82));
     EXPECT_FALSE(::PtInRegion(line, 30, 110));
     EXPECT_EQ(4, p.lineRegions[0].pointCount);
     EXPECT_EQ(16, p.lineRegions[0].points[0]);
     EXPECT_EQ(90, p.lineRegions[0].points[1]);
-    EXPECT_EQ(nullptr, p.lineRegions[1].region);
+    EXPECT_EQ(nullptr, p.LineRegion(1));
+    EXPECT_FALSE(p.LineRegionContains(1, POINT{30, 90}));
     EXPECT_EQ(0, p.lineRegions[1].pointCount);
     // Hidden lines draw nothing.
     p.lineRegions[0].shown = 0;
@@ -456,6 +477,208 @@ TEST(DrawChart, BeforeAndAfterDrawAreSentWithTheMemoryDC) {
     EXPECT_EQ(0x0000AAu, pic.At(25, 95));         // the module's underlay stays under the picture
     EXPECT_EQ(kLine[0], pic.At(22, 90));          // the line is drawn over it
     EXPECT_EQ(0xAA0000u, pic.At(30, 90));         // the module's overlay is on top
+}
+
+}  // namespace
+
+namespace {
+
+// A dense line (many bars per pixel column): the pane joins the points of a column, which must
+// leave both the drawn pixels and the hit test exactly as every point would give them.
+TEST(DrawChart, DenseLineDrawsAndHitTestsLikeEveryPoint) {
+    Pane p;
+    p.barLayout = 0;
+    p.barWidth = 1;
+    const int n = 2000;
+    std::vector<double> v(n);
+    unsigned seed = 7;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[i] = 65 + 40 * std::sin(i * 0.01) + static_cast<int>((seed >> 16) % 21) - 10;
+    }
+    p.drawTypes[0] = 0;
+    ASSERT_EQ(1, p.AllocBuffers(1, n, 0, 0));
+    std::memcpy(p.ChartOutputLine[0], v.data(), n * sizeof(double));
+    p.barCount = n;
+    Picture pic(p);
+    const tagChartLineRegion& r = p.lineRegions[0];
+    ASSERT_EQ(n, r.pointCount);
+    std::vector<POINT> all(n);
+    for (int i = 0; i < n; ++i) all[i] = POINT{r.points[2 * i], r.points[2 * i + 1]};
+
+    DibSurface every(200, 150);
+    every.Fill(kPlot);
+    {
+        HPEN pen = ::CreatePen(PS_SOLID, 1, kLine[0]);
+        HGDIOBJ old = ::SelectObject(every.dc(), pen);
+        ::Polyline(every.dc(), all.data(), n);
+        ::SelectObject(every.dc(), old);
+        ::DeleteObject(pen);
+    }
+    int differ = 0, drawn = 0;
+    for (int y = 11; y < 140; ++y) {
+        for (int x = 11; x < 189; ++x) {
+            const bool a = pic.At(x, y) == kLine[0], b = every.Pixel(x, y) == kLine[0];
+            differ += a != b;
+            drawn += a;
+        }
+    }
+    EXPECT_GT(drawn, 500);
+    EXPECT_EQ(0, differ);
+
+    int mismatches = 0, inside = 0;
+    for (int y = 0; y < 150; y += 3) {
+        for (int x = 0; x < 200; x += 3) {
+            bool brute = false;
+            for (int i = 0; i + 1 < n && !brute; ++i) {
+                if (all[i].x == all[i + 1].x && all[i].y == all[i + 1].y) continue;
+                brute = quorChartBase::PointInBand(all[i], all[i + 1], POINT{x, y});
+            }
+            mismatches += brute != p.LineRegionContains(0, POINT{x, y});
+            inside += brute;
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(0, mismatches);
+    // The region made on demand agrees away from its edges.
+    HRGN region = p.LineRegion(0);
+    ASSERT_NE(nullptr, region);
+    EXPECT_TRUE(::PtInRegion(region, all[1000].x, all[1000].y));
+    EXPECT_FALSE(::PtInRegion(region, all[1000].x, 2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawChart, OverlayCandlesInTheirSecondPenWithBodyRegion) {
+    constexpr COLORREF kSecond = 0xC0C000;
+    Pane p;
+    p.paneKind = kPaneKindCandles;
+    p.SetPen(kPenSecondFirst, kSecond, 1, PS_SOLID);
+    ASSERT_EQ(1, p.AllocBuffers(0, 20, 1, 1));
+    // Overlay prices carry one more decimal: divided by ten times the divisor.
+    p.PaneBarBuffers[0].shownDaily[0] = Bar(200, 800, 100, 600);   // rising: hollow
+    p.PaneBarBuffers[0].shownDaily[1] = Bar(600, 700, 150, 200);   // falling: filled
+    p.barCount = 2;
+    Picture pic(p);
+    EXPECT_EQ(kSecond, pic.At(13, 100));
+    EXPECT_EQ(kPlot, pic.At(15, 100));
+    EXPECT_EQ(kSecond, pic.At(24, 100));
+    const int overlay = kChartLineMax;
+    EXPECT_TRUE(p.LineRegionContains(overlay, POINT{15, 100}));   // inside a body
+    EXPECT_TRUE(p.LineRegionContains(overlay, POINT{24, 90}));
+    EXPECT_FALSE(p.LineRegionContains(overlay, POINT{15, 40}));   // on the wick, off the body
+    HRGN bodies = p.LineRegion(overlay);
+    ASSERT_NE(nullptr, bodies);
+    EXPECT_TRUE(::PtInRegion(bodies, 15, 100));
+    EXPECT_FALSE(::PtInRegion(bodies, 20, 100));   // between the bars
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawChart, AreaUnderTheChosenLine) {
+    Pane p;
+    p.Lines({0, 0}, {{50, 50, 50, 50}, {100, 100, 100, 100}});
+    p.fillArea = 1;
+    p.fillAreaLine = 0;
+    p.areaColour = 0x213736;
+    Picture pic(p);
+    EXPECT_EQ(0x213736u, pic.At(30, 120));   // under line 0 (y 90) down to the plot bottom
+    EXPECT_EQ(0x213736u, pic.At(12, 130));   // from the left edge of the plot
+    EXPECT_EQ(kPlot, pic.At(30, 80));
+    EXPECT_EQ(kPlot, pic.At(50, 120));       // right of the last point
+    p.fillAreaLine = 7;                      // not a line in use: no area
+    Picture none(p);
+    EXPECT_EQ(kPlot, none.At(30, 120));
+}
+
+TEST(DrawChart, SignalMarkersStackByPlacement) {
+    Pane p;
+    p.Lines({0}, {{X, X, X, X, X}});
+    std::vector<DWORD> colour(144, 0xFF00C0FF);
+    std::vector<BYTE> mask(2 * 12, 0);
+    ICONINFO info = {TRUE, 0, 0, ::CreateBitmap(12, 12, 1, 1, mask.data()), ::CreateBitmap(12, 12, 1, 32, colour.data())};
+    for (int k = 0; k < kChartSignalIcons; ++k) p.signalIcons[k] = ::CreateIconIndirect(&info);
+    ::DeleteObject(info.hbmMask);
+    ::DeleteObject(info.hbmColor);
+    auto mark = [](int bar, int placement, int shown) {
+        tagChartSignalMark s = {};
+        s.bar = bar;
+        s.value = 50;   // y 90
+        s.placement = placement;
+        s.shown = shown;
+        return s;
+    };
+    p.signalList = {mark(2, 1, 1), mark(2, 1, 1), mark(2, 2, 1), mark(3, 2, 1), mark(0, 0, 1), mark(4, 0, 0)};
+    Picture pic(p);
+    const COLORREF icon = 0xFFC000;
+    // Bar 2 (x 34, icons from x 28): down from y 90, then 102; up at 78.
+    EXPECT_EQ(icon, pic.At(30, 95));
+    EXPECT_EQ(icon, pic.At(30, 107));
+    EXPECT_EQ(icon, pic.At(30, 83));
+    EXPECT_EQ(kPlot, pic.At(30, 118));
+    EXPECT_EQ(kPlot, pic.At(30, 70));
+    // Bar 3 (x 43): a new x starts the count again, so the first upward marker sits at 78.
+    EXPECT_EQ(icon, pic.At(40, 83));
+    EXPECT_EQ(kPlot, pic.At(40, 95));
+    // Bar 0 and hidden markers are not drawn.
+    EXPECT_EQ(kPlot, pic.At(13, 90));
+    EXPECT_EQ(kPlot, pic.At(50, 88));
+    p.showTitle = 0;   // markers off
+    Picture off(p);
+    EXPECT_EQ(kPlot, off.At(30, 95));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawChart, Type10BarsTakeTheMainBarsColours) {
+    Pane p;
+    std::vector<tagHistoryData> bars = {Bar(20, 80, 10, 60), Bar(60, 70, 15, 20), Bar(0, 5, 5, 0)};
+    p.mainDaily = bars.data();
+    p.Lines({10}, {{60, 60, 60}});
+    Picture pic(p);
+    EXPECT_EQ(kUp, pic.At(13, 100));     // rising: hollow in the up pen
+    EXPECT_EQ(kPlot, pic.At(15, 100));
+    EXPECT_EQ(kDown, pic.At(24, 100));   // falling: filled
+    EXPECT_EQ(kPlot, pic.At(33, 100));   // open and close 0: skipped
+}
+
+TEST(DrawChart, DragBoxWithCornersInAnyOrder) {
+    Pane p;
+    p.SetPen(kPenSpecial, 0x00AAFF, 1, PS_SOLID);
+    p.SetDragState(120, 100, 40, 30);   // right/bottom corner first
+    Picture hidden(p);
+    EXPECT_EQ(kPlot, hidden.At(40, 60));
+    p.dragBoxShown = 1;
+    Picture pic(p);
+    EXPECT_EQ(0x00AAFFu, pic.At(40, 60));
+    EXPECT_EQ(0x00AAFFu, pic.At(80, 30));
+    EXPECT_EQ(0x00AAFFu, pic.At(119, 60));
+    EXPECT_EQ(kPlot, pic.At(80, 60));   // not filled
+}
+
+}  // namespace
+
+namespace {
+
+// barDirection holds 14,400 bars; a pane with more bars colours the rest as unchanged instead
+// of reading past the table.
+TEST(DrawChart, DirectionSticksBeyondTheDirectionTable) {
+    Pane p;
+    p.drawTypes[0] = 7;
+    ASSERT_EQ(1, p.AllocBuffers(1, 15000, 0, 0));
+    for (int i = 0; i < 15000; ++i) p.ChartOutputLine[0][i] = 60;
+    p.barCount = 15000;
+    p.barLayout = 0;
+    p.barWidth = p.barGap = 0.000001;   // every stick in the first columns
+    std::fill(std::begin(p.barDirection), std::end(p.barDirection), 1);
+    Picture pic(p);
+    EXPECT_EQ(0xB2B2B2u, pic.At(10, 100));   // the last sticks drawn, unchanged, over the rising ones
 }
 
 }  // namespace

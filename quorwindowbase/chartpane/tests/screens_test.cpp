@@ -131,7 +131,7 @@ TEST_F(PaneScreens, PricePaneWithCandles) {
     }
     Labels(pane, 2, 1);
     pane.lineRegions[1].highlighted = 1;   // the picture shows a highlighted line too
-    ASSERT_TRUE(Shot(pane, L"chartpane-price"));
+    ASSERT_TRUE(Shot(pane, L"chartpane_price"));
 }
 
 TEST_F(PaneScreens, VolumePane) {
@@ -153,7 +153,7 @@ TEST_F(PaneScreens, VolumePane) {
     swprintf(pane.valueLabels[0].left, 32, L"%.0f", pane.valueMax);
     swprintf(pane.valueLabels[2].left, 32, L"0");
     for (int k = 0; k < 3; ++k) pane.valueLabels[k].colour = uwpEnv.volumeColor;
-    ASSERT_TRUE(Shot(pane, L"chartpane-volume"));
+    ASSERT_TRUE(Shot(pane, L"chartpane_volume"));
 }
 
 TEST_F(PaneScreens, IndicatorPaneWithSeveralDrawTypes) {
@@ -185,7 +185,7 @@ TEST_F(PaneScreens, IndicatorPaneWithSeveralDrawTypes) {
     pane.valueMax = reach;
     pane.valueMin = -reach;   // symmetric about the base: the middle grid line is solid
     Labels(pane, 3, 1);
-    ASSERT_TRUE(Shot(pane, L"chartpane-indicator"));
+    ASSERT_TRUE(Shot(pane, L"chartpane_indicator"));
 }
 
 }  // namespace

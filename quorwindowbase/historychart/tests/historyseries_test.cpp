@@ -327,6 +327,8 @@ TEST(DrawingsFile, PricesAboveTenThousandAndPointsNotFound) {
     EXPECT_EQ(back[0].position[1], 2) << "20260109 not shown: the last bar";
     EXPECT_EQ(back[0].position[2], 0);
     EXPECT_STREQ(back[0].text, L"注释");
+    EXPECT_EQ(StoredHisPrice(12.345), 12345);
+    EXPECT_EQ(StoredHisPrice(12345.678), 12345678) << "not one thousandth short";
     EXPECT_EQ(StoredHisPrice(1e12), LONG_MAX);
     EXPECT_EQ(StoredHisPrice(-1e12), LONG_MIN);
     DeleteHisDrawings(file);

@@ -1,0 +1,172 @@
+// A chart pane's full repaint at 1920 x 1080 (DrawChart: fresh memory DC, background, grid,
+// lines with their hit regions, the copy to the target), against the plain GDI work of the same
+// picture measured in the same run: filling the area and one Polyline per line over the same
+// points, into a memory DC of the same size. A 60 Hz frame is 16,667 us.
+//  - a price pane in even layout at 253, 2,420 and 13,210 slots with 8 regioned lines;
+//  - 25 lines x 10,000 bars in bar layout at zoom levels 0 (wide bars, most of them beyond the
+//    right edge) and 45 (all bars within a few pixels).
+// A third figure shows what making and copying the double buffer alone costs, which the pane
+// pays on every paint. Runs on one thread; needs no window.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "quorChartBase.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const int kWidth = 1920, kHeight = 1080;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <class F>
+double MicrosPerRun(int runs, F&& f) {
+    f();   // warm-up
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const Clock::time_point start = Clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return Median(times);
+}
+
+// A 32-bit DIB section in its own memory DC: the paint target.
+struct Target {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    Target() {
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = kWidth;
+        bi.bmiHeader.biHeight = -kHeight;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        dc = ::CreateCompatibleDC(nullptr);
+        bitmap = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = ::SelectObject(dc, bitmap);
+    }
+    ~Target() {
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+    }
+};
+
+// Fills line m with a smooth wave of bars values.
+void Fill(quorChartBase& pane, int lines, int bars) {
+    for (int m = 0; m < lines; ++m)
+        for (int i = 0; i < bars; ++i) pane.ChartOutputLine[m][i] = 100 + m * 3 + 20 * std::sin(i * 0.01 + m);
+    pane.barCount = bars;
+    pane.valueMin = 60;
+    pane.valueMax = 200;
+}
+
+void SetUpPane(quorChartBase& pane) {
+    pane.width = kWidth;
+    pane.height = kHeight;
+    pane.clientRect = RECT{0, 0, kWidth, kHeight};
+    for (int m = 0; m < kChartLineMax; ++m) pane.SetPen(kPenLineFirst + m, 0x00CCFF + m * 0x0A0000, 1, PS_SOLID);
+}
+
+// The same picture's bare GDI cost: background and one Polyline per line of the same points.
+double Reference(quorChartBase& pane, Target& target, int lines, int runs) {
+    std::vector<std::vector<POINT>> pts(lines);
+    for (int m = 0; m < lines; ++m)
+        for (int i = 0; i < pane.barCount; ++i)
+            pts[m].push_back(POINT{pane.LinePointX(i), pane.ValueToY(pane.ChartOutputLine[m][i], 0, 1)});
+    HPEN pen = ::CreatePen(PS_SOLID, 1, 0x00CCFF);
+    HDC memory = ::CreateCompatibleDC(target.dc);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(target.dc, kWidth, kHeight);
+    HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
+    HGDIOBJ oldPen = ::SelectObject(memory, pen);
+    RECT all{0, 0, kWidth, kHeight};
+    const double us = MicrosPerRun(runs, [&]() {
+        ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        for (const auto& line : pts) ::Polyline(memory, line.data(), static_cast<int>(line.size()));
+        ::BitBlt(target.dc, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
+        ::GdiFlush();
+    });
+    ::SelectObject(memory, oldPen);
+    ::SelectObject(memory, oldBitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::DeleteObject(pen);
+    return us;
+}
+
+// Prints the pane's repaint beside the plain GDI reference of the same points.
+void Report(const char* name, quorChartBase& pane, Target& target, int lines, int runs) {
+    const double draw = MicrosPerRun(runs, [&]() {
+        pane.DrawChart(target.dc);
+        ::GdiFlush();
+    });
+    const double ref = Reference(pane, target, lines, runs);
+    std::printf("%s %.0f us/paint reference plain_polylines %.0f us ratio %.2f frame_16ms_share %.2f\n", name, draw,
+                ref, draw / ref, draw / 16667);
+}
+
+// What making the double buffer costs by itself (the pane makes it anew on every paint).
+void BufferCost() {
+    Target target;
+    const double us = MicrosPerRun(60, [&]() {
+        HDC memory = ::CreateCompatibleDC(target.dc);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(target.dc, kWidth, kHeight);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        ::BitBlt(target.dc, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
+        ::GdiFlush();
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+    });
+    std::printf("chartpane_buffer_made_and_copied_1920x1080 %.0f us\n", us);
+}
+
+void PricePane(int slots) {
+    Target target;
+    quorChartBase pane;
+    SetUpPane(pane);
+    pane.paneKind = kPaneKindMinute;
+    pane.barLayout = 0;
+    pane.evenGridCount = 7;
+    if (!pane.AllocBuffers(8, slots, 0, 0)) return;
+    Fill(pane, 8, slots);
+    pane.lineRegions[0].lastValueLabel = 1;
+    char name[96];
+    std::snprintf(name, sizeof name, "chartpane_price_pane_1920x1080_%d_slots_8_regioned_lines", slots);
+    Report(name, pane, target, 8, slots > 5000 ? 30 : 60);
+}
+
+void ManyLines(int level) {
+    Target target;
+    quorChartBase pane;
+    SetUpPane(pane);
+    pane.paneKind = kPaneKindCandles;
+    pane.barLayout = 1;
+    pane.SetZoomLevel(kWidth, level);
+    if (!pane.AllocBuffers(25, 10000, 0, 0)) return;
+    Fill(pane, 25, 10000);
+    char name[96];
+    std::snprintf(name, sizeof name, "chartpane_25_lines_x_10000_bars_zoom_%d_1920x1080", level);
+    Report(name, pane, target, 25, 20);
+}
+
+}  // namespace
+
+int main() {
+    BufferCost();
+    for (int slots : {253, 2420, 13210}) PricePane(slots);
+    ManyLines(0);
+    ManyLines(45);
+    return 0;
+}
