@@ -19,6 +19,7 @@
 #include "resource.h"
 
 HWND g_mainFrameWnd = nullptr;
+int g_keyboardWizardArmed = 1;
 long g_secondsOfDay = 0;
 long g_localDate = 0;
 long g_localTime = 0;
@@ -586,6 +587,10 @@ void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+    if (!g_keyboardWizardArmed && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP || pMsg->message == WM_CHAR)) {
+        g_keyboardWizardArmed = 1;
+        return CFrameWnd::PreTranslateMessage(pMsg);
+    }
     SkinPlugin* edit = GetPluginByName(m_hWnd, kSearchEdit);
     SkinPlugin* focus = GetFocusPlugin(m_hWnd);
     const bool editFocused = edit && focus == edit;

@@ -38,6 +38,9 @@ extern long g_minutesOfDay;      // minutes since midnight
 // Section "setting" of the system configuration, read when the frame is constructed.
 extern int bremind;   // 1: ask before closing (default)
 extern int bTray;     // 1: closing hides the window in the notification area (default 0)
+// 1 while typing anywhere in the frame starts the code search; a web page clears it for the key
+// it handles itself (the frame re-arms it as it sees that key).
+extern int g_keyboardWizardArmed;
 
 // Timers of the frame.
 constexpr UINT_PTR kClockTimer = 1;         // 1000 ms: the clock values and text
