@@ -22,6 +22,7 @@
 
 #include "BottomBar.h"
 #include "CFrameWnd.h"
+#include "FrameHooks.h"
 #include "LiveSession.h"
 #include "PageTabs.h"
 #include "PageViews.h"
@@ -133,6 +134,10 @@ protected:
     LRESULT OnServiceCenter(SkinPlugin*, int, int);
     LRESULT OnServiceMenuItem(SkinPlugin*, int, int);
     LRESULT OnNoAction(SkinPlugin*, int, int);
+    LRESULT OnSearchChanged(SkinPlugin*, int, int);
+    LRESULT OnAbout(SkinPlugin*, int, int);
+    LRESULT OnHotKeyHelp(SkinPlugin*, int, int);
+    LRESULT OnFeedback(SkinPlugin*, int, int);
     static const SkinEventRow<CMainFrame> kSkinEvents[];
     DECLARE_MESSAGE_MAP()
 
@@ -153,6 +158,7 @@ private:
     int m_nextPageId = kFirstEnlargedPageId;
     int m_currentPage = 0;
     SkinPlugin* m_dragCandidate = nullptr;
+    POINT m_dragFrom = {};
     std::wstring m_clockText;
     wchar_t m_statusMessage[256] = {};
     LiveSession m_live;

@@ -1,5 +1,6 @@
 #include "HtmlPanels.h"
 
+#include "FrameWindows.h"
 #include "PageViews.h"
 #include "SkinHelpers.h"
 
@@ -33,6 +34,7 @@ void registerWizardViews() {
     PageViewMakers makers = GetPageViewMakers();
     makers.webPage = &MakeWebPage;
     SetPageViewMakers(makers);
+    installFrameWindowHooks();
 }
 
 // ---- information panel ----------------------------------------------------------------------
