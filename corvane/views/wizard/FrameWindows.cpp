@@ -89,6 +89,9 @@ void installFrameWindowHooks() {
                          &BeginTabDrag, &FrameGone});
 }
 
+CDlgKeynav& FrameKeyboardWizard(CMainFrame* frame) { return WindowsOf(frame).keynav; }
+CDragWnd& FrameDragWindow(CMainFrame* frame) { return WindowsOf(frame).drag; }
+
 // ---- the frame as drag host ------------------------------------------------------------------
 
 void MainFrameDragHost::DropDraggedTab(POINT screen) {
@@ -133,7 +136,9 @@ int MainFrameDragHost::ClosePage(int pageId) { return m_frame->ClosePage(pageId)
 
 void MainFrameDragHost::RestorePage(int pageId, HWND pageWindow, const std::wstring& caption) {
     PageTabBar bar(m_frame->m_hWnd);
-    if (!bar.TabOf(pageId)) bar.AddTab(pageId, caption);
+    // The caption is the one-line title; the narrow tab shows it broken into short lines.
+    if (!bar.TabOf(pageId))
+        if (SkinPlugin* tab = bar.AddTab(pageId, caption)) tab->SetText(BreakTabTitle(caption).c_str());
     bar.Redraw();
     if (pageWindow) ::ShowWindow(pageWindow, SW_HIDE);
     m_frame->SelectPage(pageId);

@@ -28,3 +28,8 @@ private:
 };
 
 void installFrameWindowHooks();
+
+// The frame's keyboard wizard and drag window (made on first use).
+class CDlgKeynav;
+CDlgKeynav& FrameKeyboardWizard(CMainFrame* frame);
+CDragWnd& FrameDragWindow(CMainFrame* frame);
