@@ -11,6 +11,8 @@ IMPLEMENT_DYNCREATE(CMainHtmlView, CHtmlView)
 
 BEGIN_MESSAGE_MAP(CMainHtmlView, CHtmlView)
     ON_WM_MOUSEACTIVATE()
+    ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
     ON_MESSAGE(WM_CTLCOLORSTATIC, &CMainHtmlView::OnCtlColorStatic)
 END_MESSAGE_MAP()
 
@@ -124,6 +126,24 @@ BOOL CMainHtmlView::PreTranslateMessage(MSG* pMsg) {
 int CMainHtmlView::OnMouseActivate(CWnd*, UINT, UINT) {
     // Plain window processing: a click does not make this the frame's active view.
     return (int)Default();
+}
+
+void CMainHtmlView::OnSize(UINT type, int cx, int cy) {
+    CHtmlView::OnSize(type, cx, cy);
+    // The fallback fills the view whatever way the view was sized.
+    if (HWND fallback = GetFallbackWnd()) {
+        RECT r = {};
+        GetClientRect(&r);
+        ::MoveWindow(fallback, 0, 0, r.right, r.bottom, TRUE);
+    }
+}
+
+BOOL CMainHtmlView::OnEraseBkgnd(CDC* dc) {
+    RECT r = {};
+    GetClientRect(&r);
+    if (!m_fallbackBrush) m_fallbackBrush = ::CreateSolidBrush(RGB(0x0a, 0x0a, 0x0a));
+    ::FillRect(dc->GetSafeHdc(), &r, m_fallbackBrush);
+    return TRUE;
 }
 
 LRESULT CMainHtmlView::OnCtlColorStatic(WPARAM wParam, LPARAM lParam) {

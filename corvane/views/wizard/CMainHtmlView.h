@@ -41,6 +41,8 @@ public:
 
 protected:
     afx_msg int OnMouseActivate(CWnd* top, UINT hitTest, UINT message);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
     LRESULT OnCtlColorStatic(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 

@@ -13,6 +13,7 @@ void PlaceView(HWND window, const wchar_t* placeholder, CMainHtmlView* view) {
     SkinPlugin* slot = GetPluginByName(window, placeholder);
     if (!slot || !view || !view->m_hWnd) return;
     if (slot->GetPutWindow() != view->m_hWnd) slot->PutWindow(view->m_hWnd);
+    slot->Relayout();   // the window may have been sized since the skin last laid it out
     RECT r = slot->GetRect();
     ::SetWindowPos(view->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -23,9 +24,6 @@ CMainHtmlView* MakePanelView(CWnd* panel, UINT id, int page, const wchar_t* plac
     return view;
 }
 
-const wchar_t kInfoSlot1[] = L"hwndobj_consult_special_page_1";
-const wchar_t kInfoSlot2[] = L"hwndobj_consult_special_page_2";
-const wchar_t kNewsSlot[] = L"hwndobj_consult_right_part";
 const wchar_t kFeedbackSlot[] = L"hwndobj_feedback_message_html_view_page";
 
 }  // namespace
@@ -37,68 +35,36 @@ void registerWizardViews() {
     installFrameWindowHooks();
 }
 
-// ---- information panel ----------------------------------------------------------------------
+// ---- panels ---------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDlgInformation, CWnd)
+BEGIN_MESSAGE_MAP(CHtmlPanel, CWnd)
     ON_WM_CREATE()
     ON_WM_TIMER()
     ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-BOOL CDlgInformation::CreatePanel(CWnd* parent, UINT id) {
+BOOL CHtmlPanel::CreatePanel(CWnd* parent, UINT id) {
     return Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, id);
 }
 
-int CDlgInformation::OnCreate(LPCREATESTRUCT cs) {
+int CHtmlPanel::OnCreate(LPCREATESTRUCT cs) {
     if (CWnd::OnCreate(cs) == -1) return -1;
-    WindowManager_Attach(GetSkinStyle(), m_hWnd, L"bottom_information_wnd");
+    WindowManager_Attach(GetSkinStyle(), m_hWnd, m_layout);
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     SetTimer(kPanelViewTimer, kPanelViewDelayMs, nullptr);
     return 0;
 }
 
-void CDlgInformation::OnTimer(UINT_PTR id) {
+void CHtmlPanel::OnTimer(UINT_PTR id) {
     if (id != kPanelViewTimer) return;
     KillTimer(kPanelViewTimer);
-    if (!m_view1) m_view1 = MakePanelView(this, 1, 1, kInfoSlot1, 1);
-    if (!m_view2) m_view2 = MakePanelView(this, 2, 2, kInfoSlot2, 2);
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        if (!m_views[i]) m_views[i] = MakePanelView(this, m_panes[i].id, m_panes[i].page, m_panes[i].slot, m_panes[i].tabKind);
 }
 
-void CDlgInformation::OnSize(UINT type, int cx, int cy) {
+void CHtmlPanel::OnSize(UINT type, int cx, int cy) {
     CWnd::OnSize(type, cx, cy);
-    PlaceView(m_hWnd, kInfoSlot1, m_view1);
-    PlaceView(m_hWnd, kInfoSlot2, m_view2);
-}
-
-// ---- live news ------------------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CDlgLiveNews, CWnd)
-    ON_WM_CREATE()
-    ON_WM_TIMER()
-    ON_WM_SIZE()
-END_MESSAGE_MAP()
-
-BOOL CDlgLiveNews::CreatePanel(CWnd* parent, UINT id) {
-    return Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, id);
-}
-
-int CDlgLiveNews::OnCreate(LPCREATESTRUCT cs) {
-    if (CWnd::OnCreate(cs) == -1) return -1;
-    WindowManager_Attach(GetSkinStyle(), m_hWnd, L"right_live_news_wnd");
-    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
-    SetTimer(kPanelViewTimer, kPanelViewDelayMs, nullptr);
-    return 0;
-}
-
-void CDlgLiveNews::OnTimer(UINT_PTR id) {
-    if (id != kPanelViewTimer) return;
-    KillTimer(kPanelViewTimer);
-    if (!m_view) m_view = MakePanelView(this, 3, 3, kNewsSlot, 0);
-}
-
-void CDlgLiveNews::OnSize(UINT type, int cx, int cy) {
-    CWnd::OnSize(type, cx, cy);
-    PlaceView(m_hWnd, kNewsSlot, m_view);
+    for (size_t i = 0; i < m_panes.size(); ++i) PlaceView(m_hWnd, m_panes[i].slot, m_views[i]);
 }
 
 // ---- feedback dialog ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // The two panels make their views one second after they are created (the first timer tick), so
 // that the main view is up before any page is asked for.
 #include <string>
+#include <vector>
 
 #include "CDialog.h"
 #include "CMainHtmlView.h"
@@ -23,39 +24,53 @@ constexpr UINT kPanelViewDelayMs = 1000;
 // before the frame is created, after any other views library has installed its makers.
 void registerWizardViews();
 
-class CDlgInformation : public CWnd {
+// A panel of web panes: attaches its layout, and at its first timer tick makes one view per pane
+// in the pane's placeholder; the views follow the panel's size.
+class CHtmlPanel : public CWnd {
 public:
-    // A visible child of `parent` with the layout "bottom_information_wnd".
+    struct Pane {
+        int page;              // urllist.conf page number
+        UINT id;               // the view's control id
+        const wchar_t* slot;   // placeholder control
+        int tabKind;           // 0 page view; 1 or 2 panel view whose links open that tab
+    };
+    // A visible child of `parent`.
     BOOL CreatePanel(CWnd* parent, UINT id);
-    CMainHtmlView* FirstView() const { return m_view1; }
-    CMainHtmlView* SecondView() const { return m_view2; }
+    CMainHtmlView* ViewAt(size_t i) const { return i < m_views.size() ? m_views[i] : nullptr; }
 
 protected:
+    CHtmlPanel(const wchar_t* layout, std::vector<Pane> panes)
+        : m_layout(layout), m_panes(std::move(panes)), m_views(m_panes.size(), nullptr) {}
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnSize(UINT type, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
 private:
-    int m_spare = 0;
-    CMainHtmlView* m_view1 = nullptr;
-    CMainHtmlView* m_view2 = nullptr;
+    const wchar_t* m_layout;
+    std::vector<Pane> m_panes;
+    std::vector<CMainHtmlView*> m_views;
 };
 
-class CDlgLiveNews : public CWnd {
+class CDlgInformation : public CHtmlPanel {
 public:
-    BOOL CreatePanel(CWnd* parent, UINT id);
-    CMainHtmlView* View() const { return m_view; }
-
-protected:
-    afx_msg int OnCreate(LPCREATESTRUCT cs);
-    afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    DECLARE_MESSAGE_MAP()
+    CDlgInformation()
+        : CHtmlPanel(L"bottom_information_wnd", {{1, 1, L"hwndobj_consult_special_page_1", 1},
+                                                 {2, 2, L"hwndobj_consult_special_page_2", 2}}) {}
+    CMainHtmlView* FirstView() const { return ViewAt(0); }
+    CMainHtmlView* SecondView() const { return ViewAt(1); }
 
 private:
     int m_spare = 0;
-    CMainHtmlView* m_view = nullptr;
+};
+
+class CDlgLiveNews : public CHtmlPanel {
+public:
+    CDlgLiveNews() : CHtmlPanel(L"right_live_news_wnd", {{3, 3, L"hwndobj_consult_right_part", 0}}) {}
+    CMainHtmlView* View() const { return ViewAt(0); }
+
+private:
+    int m_spare = 0;
 };
 
 class CDlgHtmlMessage : public CDialog {
