@@ -19,7 +19,7 @@ CPageView* MakeMarketPage(CWnd* frame, int pageId) {
 }
 
 CHtmlView* MakeWebPage(CWnd* frame, int pageId) {
-    auto* view = new CMainHtmlView;
+    auto* view = new CPlainHtmlView;
     if (view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, (UINT)pageId)) return view;
     if (!view->m_hWnd) delete view;
     return nullptr;

@@ -8,7 +8,7 @@
 // The workspace views are built on this library, so the frame makes its views through the
 // makers below: until a views library installs its own (SetPageViewMakers, before the frame is
 // created), small stand-ins are made (CStandInMainView, CStandInPage: one quote-list module each;
-// CMainHtmlView: the plain HTML view).
+// CPlainHtmlView: the plain HTML view; the views install CMainHtmlView).
 #include <string>
 
 #include "CHtmlView.h"
@@ -30,7 +30,7 @@ public:
 };
 
 // A web page of the page host.
-class CMainHtmlView : public CHtmlView {};
+class CPlainHtmlView : public CHtmlView {};
 
 struct PageViewMakers {
     // Each makes the view's window as a visible child of `frame` with the control id given, or

@@ -13,6 +13,11 @@ static const int g_moduleClasses = registerModuleWindowClasses();
 #ifdef CORVANE_CONTENT_VIEWS
 static const int g_contentViews = (registerContentViews(), 1);
 #endif
+#if __has_include("HtmlPanels.h")
+#include "HtmlPanels.h"
+// The web-page tabs show the views' HTML view (after the content views installed theirs).
+static const int g_wizardViews = (registerWizardViews(), 1);
+#endif
 CcorvaneApp theApp;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show) {

@@ -177,7 +177,7 @@ TEST_F(MainFrame, TitleButtonsAndCommandsOpenPagesWithTheirTabs) {
     WritePrivateProfileStringW(L"url", L"title_21", L"http://127.0.0.1:1/calendar.html", __iniHtmlConfig__);
     Create();
     Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_economic_calenda");
-    auto* web = dynamic_cast<CMainHtmlView*>(CWnd::FromHandle(frame->PageWindow(21)));
+    auto* web = dynamic_cast<CHtmlView*>(CWnd::FromHandle(frame->PageWindow(21)));
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(std::wstring(web->GetLocationURL()), L"http://127.0.0.1:1/calendar.html") << "the address of urllist.conf";
     EXPECT_TRUE(web->GetSilent());
