@@ -3,6 +3,7 @@
 #include "LiveSession.h"
 
 #include "FanOut.h"
+#include "LiveCounters.h"
 #include "PayloadDecoders.h"
 #include "ServerDispatch.h"
 #include "quordatacache.h"
@@ -112,6 +113,11 @@ void LiveSession::DecoderLoop(bool tick) {
                 quor::scoped_lock lock(subscriptionLock);
                 result = tick ? decodeTickPayload(node->command, node->data, size > 0 ? (size_t)size : 0)
                               : decodeMinutePayload(node->command, node->data, size > 0 ? (size_t)size : 0);
+                // Counted while the fan-out cannot take the announcements yet (it drains under
+                // this lock): an outside reader never sees an item delivered before it was pushed.
+                LiveCounterBlock& counters = liveCounters();
+                liveCount(counters.itemsDropped, result.dropped);
+                liveCount(counters.itemsPushed, (LONG64)result.announced + result.dropped);
             }
             ::SetEvent(fanOut.wake.get());
             m_decodedPayloads.fetch_add(1);

@@ -17,6 +17,13 @@
 namespace {
 
 DWORD g_deadline;
+DWORD g_started;
+
+// How long the program took to get here, for the run's output (never a pass or fail criterion).
+void Took(const wchar_t* what) {
+    wprintf(L"shelldriver: %ls after %.1f s\n", what, (GetTickCount() - g_started) / 1000.0);
+    fflush(stdout);
+}
 
 bool TimeLeft() { return GetTickCount() < g_deadline; }
 
@@ -127,7 +134,8 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"usage: shelldriver --home HOME\\ --out FOLDER\\ [--timeout SECONDS]\n");
         return 2;
     }
-    g_deadline = GetTickCount() + seconds * 1000;
+    g_started = GetTickCount();
+    g_deadline = g_started + seconds * 1000;
     CreateDirectoryW(out.c_str(), nullptr);
 
     HWND login = WaitForWindow(L"Corvane 登录", nullptr);
@@ -135,6 +143,7 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"shelldriver: no login dialog appeared\n");
         return 1;
     }
+    Took(L"login dialog shown");
     WaitUntilIdle(login);
     Save(login, out + L"login.png");
 
@@ -146,6 +155,7 @@ int wmain(int argc, wchar_t** argv) {
     // Client coordinates of the skin are those of the dialog: it has no frame of its own.
     SetForegroundWindow(login);
     Click(login, POINT{(visit.left + visit.right) / 2, (visit.top + visit.bottom) / 2});
+    Took(L"visitor login clicked");
 
     // While the login runs, keep the picture that shows the most progress short of the end.
     std::unique_ptr<testkit::DibSurface> best;
@@ -168,6 +178,7 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"shelldriver: no main frame followed the login\n");
         return 1;
     }
+    Took(L"main frame shown");
     WaitUntilIdle(frame);
     Save(frame, out + L"main_frame.png");
     PostMessageW(frame, WM_CLOSE, 0, 0);
