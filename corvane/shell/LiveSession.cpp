@@ -20,6 +20,7 @@ int LiveSession::reloadingMarket() const { return m_dispatch->reloadingMarket();
 
 bool LiveSession::startWorkerThreads(HWND mainFrame) {
     if (m_running) return false;
+    liveCounters();   // shared from the start (when asked for), so a watcher finds it before the first tick
     m_mainFrame = mainFrame;
     m_dispatch->setMainFrame(mainFrame);
     struct Start {

@@ -3,15 +3,20 @@
 // dialog while the login runs, waits for the main frame that follows and saves it, then closes the
 // program. Screenshots are taken from the screen (the windows must be on a display), as PNG.
 //
-// usage: shelldriver --home HOME\ --out FOLDER\ [--timeout SECONDS]
+// With --soak HOURS it then runs the soak of `scripts/soak` (soak.h) instead of closing at once.
+//
+// usage: shelldriver --home HOME\ --out FOLDER\ [--timeout SECONDS] [--soak HOURS [--speed N]]
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <string>
 
+#include "driver.h"
 #include "quorguibase.h"
+#include "soak.h"
 #include "testkit.h"
 
 namespace {
@@ -58,7 +63,8 @@ HWND WaitForWindow(const wchar_t* title, const wchar_t* property) {
     return nullptr;
 }
 
-// The program has drawn everything it had to draw.
+}  // namespace
+
 void WaitUntilIdle(HWND hwnd) {
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
@@ -71,6 +77,8 @@ void WaitUntilIdle(HWND hwnd) {
     GdiFlush();
 }
 
+namespace {
+
 std::unique_ptr<testkit::DibSurface> ShootScreen(HWND hwnd) {
     RECT r;
     if (!GetWindowRect(hwnd, &r) || r.right <= r.left || r.bottom <= r.top) return nullptr;
@@ -81,20 +89,26 @@ std::unique_ptr<testkit::DibSurface> ShootScreen(HWND hwnd) {
     return shot;
 }
 
-bool Save(HWND hwnd, const std::wstring& path) {
+}  // namespace
+
+bool SaveWindow(HWND hwnd, const std::wstring& path) {
     auto shot = ShootScreen(hwnd);
     const bool ok = shot && testkit::SavePng(*shot, path);
     wprintf(L"shelldriver: %ls %ls\n", ok ? L"saved" : L"could not save", path.c_str());
     return ok;
 }
 
-// Where a control of the login dialog lies: the same skin laid out on a window of our own.
-bool ControlRect(const std::wstring& home, const wchar_t* control, RECT& out) {
+namespace {
+
+}  // namespace
+
+bool ControlRect(const std::wstring& home, const wchar_t* layout, const wchar_t* control, RECT& out, int width,
+                 int height) {
     HSKINSTYLE style = LoadStyleW((home + L"fskin\\config.xml").c_str());
     if (!style) return false;
-    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
-    bool ok = probe && WindowManager_Attach(style, probe, L"login_dlg");
+    bool ok = probe && WindowManager_Attach(style, probe, layout);
     SkinPlugin* c = ok ? GetPluginByName(probe, control) : nullptr;
     ok = c && Plugin_GetRect(c, &out);
     if (probe) DestroyWindow(probe);
@@ -108,6 +122,8 @@ void Click(HWND hwnd, POINT at) {
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, where);
     PostMessageW(hwnd, WM_LBUTTONUP, 0, where);
 }
+
+namespace {
 
 // How much of the progress bar is filled, from its pixels: the bar's fill is the reddest colour.
 double Filled(const testkit::DibSurface& shot, const RECT& bar) {
@@ -125,10 +141,14 @@ double Filled(const testkit::DibSurface& shot, const RECT& bar) {
 int wmain(int argc, wchar_t** argv) {
     std::wstring home, out;
     DWORD seconds = 120;
+    SoakOptions soak;
+    bool soaking = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (wcscmp(argv[i], L"--home") == 0) home = argv[i + 1];
         else if (wcscmp(argv[i], L"--out") == 0) out = argv[i + 1];
         else if (wcscmp(argv[i], L"--timeout") == 0) seconds = wcstoul(argv[i + 1], nullptr, 10);
+        else if (wcscmp(argv[i], L"--soak") == 0) soaking = (soak.hours = _wtof(argv[i + 1])) > 0;
+        else if (wcscmp(argv[i], L"--speed") == 0) soak.speed = std::max(1.0, _wtof(argv[i + 1]));
     }
     if (home.empty() || out.empty()) {
         fwprintf(stderr, L"usage: shelldriver --home HOME\\ --out FOLDER\\ [--timeout SECONDS]\n");
@@ -145,10 +165,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     Took(L"login dialog shown");
     WaitUntilIdle(login);
-    Save(login, out + L"login.png");
+    SaveWindow(login, out + L"login.png");
 
     RECT visit = {}, bar = {};
-    if (!ControlRect(home, L"btn_login_dlg_visit", visit) || !ControlRect(home, L"progress_login_dlg_login", bar)) {
+    if (!ControlRect(home, L"login_dlg", L"btn_login_dlg_visit", visit) ||
+        !ControlRect(home, L"login_dlg", L"progress_login_dlg_login", bar)) {
         fwprintf(stderr, L"shelldriver: the login dialog's skin did not load\n");
         return 1;
     }
@@ -180,7 +201,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     Took(L"main frame shown");
     WaitUntilIdle(frame);
-    Save(frame, out + L"main_frame.png");
+    SaveWindow(frame, out + L"main_frame.png");
+    const int result = soaking ? RunSoak(frame, home, out, soak) : 0;
     PostMessageW(frame, WM_CLOSE, 0, 0);
-    return 0;
+    return result;
 }
