@@ -9,6 +9,7 @@
 
 #include "CPromptDlg.h"
 #include "CcorvaneApp.h"
+#include "LiveCounters.h"
 #include "SessionState.h"
 #include "SkinHelpers.h"
 #include "quorLibrary.h"
@@ -541,7 +542,10 @@ LRESULT CMainFrame::OnDrawToolCommand(WPARAM, LPARAM) {
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {
-    if (id == kClockTimer) RefreshClock();
+    if (id == kClockTimer) {
+        RefreshClock();
+        liveCounters().memoryBlocks = quor_memory_live_blocks();
+    }
     else if (id == kStartupTimer) KillTimer(kStartupTimer);
     // kPaletteTimer: the drawing palette clears its checked tool here once it exists.
 }

@@ -23,7 +23,7 @@ LiveCounterBlock* MakeBlock() {
             CloseHandle(mapping);
         }
     }
-    static LiveCounterBlock local = {sizeof(LiveCounterBlock), kLiveCountersVersion, 0, 0, 0, 0, 0, 0};
+    static LiveCounterBlock local = {sizeof(LiveCounterBlock), kLiveCountersVersion, 0, 0, 0, 0, 0, 0, 0};
     return &local;
 }
 

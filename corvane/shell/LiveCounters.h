@@ -25,6 +25,8 @@ struct LiveCounterBlock {
     volatile LONG64 itemsUnsubscribed;   // announcements of an instrument without a live subscriber
     volatile LONG64 windowPosts;         // messages those deliveries posted (an item for three windows: three)
     volatile LONG64 failedPosts;         // posts that failed because the window was gone or not ours
+    volatile LONG64 memoryBlocks;        // blocks of the memory library in use, refreshed each second
+                                         // by the main frame (a leak of frames shows here first)
 };
 constexpr uint32_t kLiveCountersVersion = 1;
 constexpr wchar_t kLiveCountersEnv[] = L"CORVANE_LIVE_COUNTERS";

@@ -45,6 +45,8 @@ const OpenStep kOpenSteps[] = {
 struct Usage {
     double workingSetMb = 0, privateMb = 0;
     long gdi = 0, user = 0, handles = 0;
+    LONG64 blocks = 0;   // the terminal's own count of its memory library's blocks in use
+    LONG64 pushed = 0;   // items pushed so far
 };
 
 struct CountWindows {
@@ -160,7 +162,7 @@ Usage Measure(HANDLE process, DWORD pid) {
 // ---- the live session's counts --------------------------------------------------------------------
 
 struct Counts {
-    LONG64 pushed = 0, dropped = 0, delivered = 0, unsubscribed = 0, posts = 0, failed = 0;
+    LONG64 pushed = 0, dropped = 0, delivered = 0, unsubscribed = 0, posts = 0, failed = 0, blocks = 0;
     LONG64 inFlight() const { return pushed - dropped - delivered - unsubscribed; }
 };
 
@@ -189,6 +191,7 @@ public:
         c.unsubscribed = m_view->itemsUnsubscribed;
         c.posts = m_view->windowPosts;
         c.failed = m_view->failedPosts;
+        c.blocks = m_view->memoryBlocks;
         MemoryBarrier();
         c.pushed = m_view->itemsPushed;
         return c;
@@ -225,25 +228,34 @@ bool Open(HWND frame, const std::wstring& home, const OpenStep& step) {
 
 void PrintHeader() {
     // Plain ASCII on the console (its code page is 936 under Wine).
-    wprintf(L"soak: %5ls %10ls %10ls %9ls %7ls %9ls %6ls %6ls %9ls %9ls %6ls %6ls %8ls\n", L"hour", L"pushed", L"delivered",
-            L"no-subscr", L"dropped", L"in-flight", L"posts", L"failed", L"ws-MB", L"private-MB", L"gdi", L"user",
-            L"handles");
+    wprintf(L"soak: %5ls %10ls %10ls %9ls %7ls %9ls %10ls %6ls %9ls %10ls %7ls %6ls %6ls %8ls\n", L"hour", L"pushed",
+            L"delivered", L"no-subscr", L"dropped", L"in-flight", L"posts", L"failed", L"ws-MB", L"private-MB",
+            L"blocks", L"gdi", L"user", L"handles");
 }
 
 void PrintRow(const wchar_t* label, const Counts& c, const Usage& u) {
-    wprintf(L"soak: %5ls %10lld %10lld %9lld %7lld %9lld %6lld %6lld %9.1f %9.1f %6ld %6ld %8ld\n", label, c.pushed,
-            c.delivered, c.unsubscribed, c.dropped, c.inFlight(), c.posts, c.failed, u.workingSetMb, u.privateMb, u.gdi,
-            u.user, u.handles);
+    wprintf(L"soak: %5ls %10lld %10lld %9lld %7lld %9lld %10lld %6lld %9.1f %10.1f %7lld %6ld %6ld %8ld\n", label,
+            c.pushed, c.delivered, c.unsubscribed, c.dropped, c.inFlight(), c.posts, c.failed, u.workingSetMb,
+            u.privateMb, c.blocks, u.gdi, u.user, u.handles);
     fflush(stdout);
 }
 
-// Flat after warm-up: the last hour's figure is within `slack` of the warm-up hour's. Memory gets
-// a proportional slack too (the heap's pages come and go in chunks).
-bool Flat(const wchar_t* what, double warm, double last, double slack, double share = 0) {
-    const double allowed = slack + warm * share;
+// The quote store's snapshot rings (65,536 tick and 10,000 minute slots of at most 492 bytes) are
+// allocated whole but their pages become resident only as the ring first passes over them: until
+// a ring has wrapped, each item may add its slot to the process's memory. That much growth after
+// warm-up is the store filling its fixed rings, not a leak.
+constexpr double kRingSlots = 65536 + 10000, kSlotBytes = 492;
+double RingFirstPassMb(LONG64 pushedAtWarm, LONG64 pushedAtEnd) {
+    const double fresh = std::max(0.0, std::min<double>((double)(pushedAtEnd - pushedAtWarm), kRingSlots - (double)pushedAtWarm));
+    return fresh * kSlotBytes / 1048576.0;
+}
+
+// Flat after warm-up: the last hour's figure is within `slack` of the warm-up hour's.
+bool Flat(const wchar_t* what, double warm, double last, double slack) {
+    const double allowed = slack;
     const bool flat = last - warm <= allowed;
-    wprintf(L"soak: %-11ls after warm-up %10.1f, at the end %10.1f: %ls\n", what, warm, last,
-            flat ? L"flat" : L"GROWS");
+    wprintf(L"soak: %-11ls after warm-up %10.1f, at the end %10.1f (allowed +%.1f): %ls\n", what, warm, last,
+            allowed, flat ? L"flat" : L"GROWS");
     return flat;
 }
 
@@ -294,6 +306,8 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
         if (!alive) break;
         last = counters.Read();
         usage.push_back(Measure(process, pid));
+        usage.back().blocks = last.blocks;
+        usage.back().pushed = last.pushed;
         wchar_t label[16];
         swprintf(label, 16, L"%d", h);
         PrintRow(label, last, usage.back());
@@ -327,8 +341,13 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
     if (!usage.empty()) {
         const Usage& warm = usage.front();
         const Usage& end = usage.back();
-        ok &= Flat(L"private MB", warm.privateMb, end.privateMb, 8, 0.05);
-        ok &= Flat(L"working MB", warm.workingSetMb, end.workingSetMb, 8, 0.05);
+        // Memory: the heap's pages come and go in chunks (4 MB of slack), and the rings may still
+        // be on their first pass.
+        const double rings = RingFirstPassMb(warm.pushed, end.pushed);
+        wprintf(L"soak: the snapshot rings' first pass may add %.1f MB after warm-up\n", rings);
+        ok &= Flat(L"private MB", warm.privateMb, end.privateMb, 4 + rings);
+        ok &= Flat(L"working MB", warm.workingSetMb, end.workingSetMb, 4 + rings);
+        ok &= Flat(L"mem blocks", (double)warm.blocks, (double)end.blocks, 50);
         ok &= Flat(L"GDI", warm.gdi, end.gdi, 5);
         ok &= Flat(L"USER", warm.user, end.user, 5);
         ok &= Flat(L"handles", warm.handles, end.handles, 10);
