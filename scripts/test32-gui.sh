@@ -13,7 +13,7 @@ if [ ! -f "$WINEPREFIX/.corvane-gui" ]; then
     wine reg add "$key" /v "$face" /t REG_SZ /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
   done
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-  wineserver -w
+  # No `wineserver -w` here: job.sh keeps the server running (-p), so that wait would never end.
   touch "$WINEPREFIX/.corvane-gui"
   step "prefix set up for windows"
 fi
@@ -42,7 +42,7 @@ sed -i "s/^port=.*/port=$port\r/" /job/home/config/corvane.conf
 
 wine /job/home/corvane.exe >/job/out/corvane.log 2>&1 &
 corvane=$!
-wine ./shelldriver.exe --home 'Z:\job\home\' --out 'Z:\job\out\shots\' --timeout 1500 >/job/out/shelldriver.log 2>&1
+wine ./shelldriver.exe --home 'Z:\job\home\' --out 'Z:\job\out\shots\' --timeout 900 >/job/out/shelldriver.log 2>&1
 rc=$?
 cat /job/out/shelldriver.log
 step "shelldriver finished (exit $rc)"

@@ -226,6 +226,18 @@ bool Open(HWND frame, const std::wstring& home, const OpenStep& step) {
     return false;
 }
 
+// The pages the frame holds (its child windows with a page id as control id), and the one in front.
+void PrintPages(HWND frame) {
+    std::wstring open, front;
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(child);
+        if (!((id >= 1 && id <= 100) || (id >= 1000 && id <= 9999))) continue;
+        open += L" " + std::to_wstring(id);
+        if (IsWindowVisible(child)) front += L" " + std::to_wstring(id);
+    }
+    wprintf(L"soak: pages open:%ls; shown:%ls\n", open.c_str(), front.c_str());
+}
+
 void PrintHeader() {
     // Plain ASCII on the console (its code page is 936 under Wine).
     wprintf(L"soak: %5ls %10ls %10ls %9ls %7ls %9ls %10ls %6ls %9ls %10ls %7ls %6ls %6ls %8ls\n", L"hour", L"pushed",
@@ -284,6 +296,7 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
         WaitUntilIdle(frame);
     }
     SaveWindow(frame, out + L"soak_windows.png");
+    PrintPages(frame);
 
     const DWORD hourMs = (DWORD)(3600.0 * 1000.0 / options.speed);
     const int hours = (int)(options.hours + 0.999);
