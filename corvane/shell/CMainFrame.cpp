@@ -9,6 +9,7 @@
 
 #include "CPromptDlg.h"
 #include "CcorvaneApp.h"
+#include "DrawPaletteHooks.h"
 #include "LiveCounters.h"
 #include "SessionState.h"
 #include "SkinHelpers.h"
@@ -228,6 +229,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     SetTimer(kClockTimer, 1000);
     SetTimer(kStartupTimer, 5000);
     SetTimer(kPaletteTimer, 500);
+    if (_commonData && GetDrawPaletteHooks().create) _commonData->m_hToolWindow = GetDrawPaletteHooks().create(m_hWnd);
     RefreshClock();
 
     SetControlText(m_hWnd, kSearchEdit, kSearchHint, false);
@@ -251,6 +253,11 @@ void CMainFrame::OnDestroy() {
     KillTimer(kClockTimer);
     KillTimer(kStartupTimer);
     KillTimer(kPaletteTimer);
+    // The palette has no parent: it goes with the frame.
+    if (_commonData && _commonData->m_hToolWindow) {
+        if (::IsWindow(_commonData->m_hToolWindow)) ::DestroyWindow(_commonData->m_hToolWindow);
+        _commonData->m_hToolWindow = nullptr;
+    }
     RemoveTrayIcon();
     m_detached.clear();
     for (auto& page : m_htmlPages)
@@ -547,7 +554,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
         liveCounters().memoryBlocks = quor_memory_live_blocks();
     }
     else if (id == kStartupTimer) KillTimer(kStartupTimer);
-    // kPaletteTimer: the drawing palette clears its checked tool here once it exists.
+    else if (id == kPaletteTimer && GetDrawPaletteHooks().checkTool) GetDrawPaletteHooks().checkTool();
 }
 
 void CMainFrame::RefreshClock() {

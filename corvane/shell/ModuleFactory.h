@@ -26,8 +26,9 @@ extern const ModuleClass kModuleClasses[kModuleClassCount];
 // Returns how many were registered.
 int registerModuleWindowClasses();
 
-// Makes the objects of one of the four classes from now on (null: the table's maker again).
-// False for any other class name.
+// Makes the objects of one of the four classes from now on (null: the table's maker again):
+// the views library puts its modules in place of the placeholders this way, so that the shell
+// never includes a views header. Names compare without regard to case; false for any other.
 bool SetModuleMaker(const wchar_t* className, quorModuleWnd* (*make)());
 
 // The module object for a class name compared without regard to case; null for any other name

@@ -422,9 +422,15 @@ std::string ListPageReply(const MarketModel& model, const std::string& request) 
     const bool descending = request.size() > 2 && request[2] != 0;
     const uint32_t first = ReadU32(request, 3), wanted = ReadU32(request, 7);
     const int type = ListedType(listType);
+    // List type 15 is every futures contract (types 5-9), each entry naming its own type.
+    const bool allFutures = listType == 15;
     std::vector<uint32_t> rows;
-    for (uint32_t i = 0; i < u.instruments().size() && type >= 0; ++i) {
+    for (uint32_t i = 0; i < u.instruments().size() && (type >= 0 || allFutures); ++i) {
         const Instrument& in = u.at(i);
+        if (allFutures) {
+            if (in.type >= 5 && in.type <= 9 && strlen(in.code) <= 14) rows.push_back(i);
+            continue;
+        }
         // The six-character entries cannot carry a longer code: such instruments stay off pages.
         if (in.type == type && (listType <= 3 || strlen(in.code) <= 6)) rows.push_back(i);
     }
@@ -454,6 +460,11 @@ std::string ListPageReply(const MarketModel& model, const std::string& request) 
         const Instrument& in = u.at(rows[r]);
         if (listType <= 3) {
             Append(reply, (int32_t)atoi(in.code));
+        } else if (allFutures) {
+            std::string entry(20, '\0');
+            PutAt(entry, 1, (uint32_t)in.type);
+            memcpy(&entry[5], in.code, std::min<size_t>(14, strlen(in.code)));
+            reply += entry;
         } else {
             std::string code(6, '\0');
             memcpy(&code[0], in.code, std::min<size_t>(6, strlen(in.code)));

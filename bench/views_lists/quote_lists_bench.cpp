@@ -1,0 +1,227 @@
+// What a user of the quote lists feels, against quotesim in this process:
+//  - live repaint: 100 subscribed rows (a list window 3,400 px tall, its top on the screen; the
+//    grid paints its whole picture double-buffered whatever the screen shows), ticks pushed at 50
+//    a second for 6 s as the fan-out hands them on (a ring slot posted to the list) until the
+//    grid's WM_PAINT is done; the CPU share of the process over the run and push -> cell
+//    repainted p50/p99; beside it a paint of the grid with nothing changed (the least a repaint
+//    costs);
+//  - paging: cmd_listsort of the stock list (about 2,800 rows in one market's worth of codes and
+//    the whole stock list) from the request to the painted page, p50/p99 over header clicks that
+//    alternate the price order; beside it the fill and paint of the same page handed in directly
+//    (no server, no socket).
+// Needs a display (scripts/bench starts Xvfb when DISPLAY is not set).
+#include "commtest.h"   // WinSock 2 before <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CQuorBasicList.h"
+#include "ListModules.h"
+#include "ListsortPage.h"
+#include "ModuleFactory.h"
+#include "codec_payloads.h"
+#include "quotesim_store.h"
+#include "dib_surface.h"
+#include "quorLibrary.h"
+#include "quorListWnd.h"
+#include "quorcommands.h"
+#include "quordatacache.h"
+#include "quormemoryfactory.h"
+#include "quormessages.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Millis(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, (size_t)(p * (double)v.size()))];
+}
+
+void Pump() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    tagSubscribeItem item;
+    while (quor_popSubscribeHQTickData(item)) {
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
+    const auto start = Clock::now();
+    while (!done()) {
+        if (Millis(start) > ms) return false;
+        Pump();
+        ::Sleep(0);
+    }
+    return true;
+}
+
+double CpuSeconds() {
+    FILETIME c, e, k, u;
+    ::GetProcessTimes(::GetCurrentProcess(), &c, &e, &k, &u);
+    auto s = [](FILETIME f) { return (double)(((uint64_t)f.dwHighDateTime << 32) | f.dwLowDateTime) / 1e7; };
+    return s(k) + s(u);
+}
+
+// The grid painted whole into a memory picture: the list is taller than the screen, so the
+// window's own paint would clip most of its 100 rows away.
+void PaintGrid(CQuorBasicList& list, testkit::DibSurface& surface) {
+    ::SendMessageW(list.gridWindow(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc()), PRF_CLIENT);
+}
+
+void Figure(const char* name, double value, const char* unit, const char* refName = nullptr, double ref = 0) {
+    if (refName) printf("%-44s %10.3f %-4s (reference %s %.3f %s)\n", name, value, unit, refName, ref, unit);
+    else printf("%-44s %10.3f %s\n", name, value, unit);
+}
+
+}  // namespace
+
+int wmain() {
+    commtest::WinSock winsock;
+    _dataQuote = new quorQuoteData();
+    registerListModules();
+    registerModuleWindowClasses();
+    quorui_InitInstance();
+
+    quotesim::Server server;
+    if (!server.Start()) return 1;
+    server.PublishStep(35 * 600 + 300);
+    liststest::FillStoreFromServer(server);
+    testkit::RecorderWindow frame;
+    quorSocket client;
+    if (!commtest::StartCommThread(client, server.port(), frame.hwnd())) return 1;
+
+    const int rowsShown = 100;
+    const int height = 33 * (rowsShown + 1) + 20;
+    HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 1300, height, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND wnd = ::CreateWindowExW(0, L"@QUORBASICLIST", L"basiclist", WS_CHILD | WS_VISIBLE, 0, 0, 1300, height, host,
+                                 nullptr, nullptr, nullptr);
+    auto* list = dynamic_cast<CQuorBasicList*>(quorModuleWnd::FromHandle(wnd));
+    if (!list) return 1;
+    list->SetUp(0, 0, 0);
+    if (!PumpUntil([&] { return list->rowCount() > 0; }, 20000)) return 1;
+    list->grid()->visibleChanged = 1;
+    testkit::DibSurface surface(1300, height);
+    PaintGrid(*list, surface);
+    list->RebuildVisibleTable();
+    list->SubscriptionBatch();
+    printf("quote lists: %d rows in the stock list, %zu live rows\n", list->rowCount(), list->visibleItems().size());
+
+    // ---- live repaint -------------------------------------------------------------------------
+    std::vector<double> emptyPaint;
+    for (int i = 0; i < 50; ++i) {
+        const auto t = Clock::now();
+        ::RedrawWindow(list->gridWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        emptyPaint.push_back(Millis(t));
+    }
+    const std::vector<tagStockBaseIndex> live = list->visibleItems();
+    std::vector<double> latency;
+    const int ticks = 300;   // 6 s at 50 a second
+    const double cpu0 = CpuSeconds();
+    const auto run = Clock::now();
+    for (int i = 0; i < ticks; ++i) {
+        const tagStockBaseIndex& r = live[(size_t)(i * 37) % live.size()];
+        tagMARKETDATABase s{};
+        _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
+        s.last += (i & 1) ? 1 : -1;
+        s.volume += 100;
+        const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+        const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+        const auto t = Clock::now();
+        ::PostMessageW(wnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
+        Pump();
+        ::UpdateWindow(list->gridWindow());
+        latency.push_back(Millis(t));
+        if (i % 20 == 0) list->OnTimeCycle();
+        // Next tick 20 ms after the previous one's slot.
+        const double due = (i + 1) * 20.0;
+        while (Millis(run) < due) {
+            Pump();
+            ::Sleep(1);
+        }
+    }
+    const double wall = Millis(run) / 1000.0;
+    const double cpu = CpuSeconds() - cpu0;
+    Figure("live repaint: CPU share at 50 ticks/s", 100.0 * cpu / wall, "%");
+    Figure("live repaint: push -> cell repainted p50", Percentile(latency, 0.5), "ms", "full grid paint p50",
+           Percentile(emptyPaint, 0.5));
+    Figure("live repaint: push -> cell repainted p99", Percentile(latency, 0.99), "ms", "full grid paint p99",
+           Percentile(emptyPaint, 0.99));
+
+    // ---- paging ---------------------------------------------------------------------------------
+    std::vector<double> pages;
+    for (int i = 0; i < 20; ++i) {
+        const size_t before = server.CountReceived(cmd_listsort);
+        list->grid()->serverSortId = 3;
+        list->grid()->serverSortDirection = i & 1;
+        const std::string first = list->rowRecord(0)->code;
+        const auto t = Clock::now();
+        ::SendMessageW(wnd, WM_LIST_SORT_REQUEST, 3, i & 1);
+        if (!PumpUntil([&] { return server.CountReceived(cmd_listsort) > before && list->rowRecord(0)->code != first; },
+                       20000))
+            break;
+        PaintGrid(*list, surface);
+        pages.push_back(Millis(t));
+    }
+    // The same pages handed in directly: fill and paint only.
+    std::string request = ListsortRequest(0, 3, 1), reply[2];
+    server.WithMarket([&](const quotesim::MarketModel& m) {
+        reply[0] = quotesim::ListPageReply(m, ListsortRequest(0, 3, 0));
+        reply[1] = quotesim::ListPageReply(m, ListsortRequest(0, 3, 1));
+    });
+    std::vector<double> fills;
+    for (int i = 0; i < 20; ++i) {
+        const auto t = Clock::now();
+        list->OnPageReply(reinterpret_cast<const uint8_t*>(reply[i & 1].data()), reply[i & 1].size());
+        PaintGrid(*list, surface);
+        fills.push_back(Millis(t));
+    }
+    char name[96];
+    snprintf(name, sizeof name, "paging %d rows: request -> painted p50", list->rowCount());
+    Figure(name, Percentile(pages, 0.5), "ms", "fill and paint p50", Percentile(fills, 0.5));
+    snprintf(name, sizeof name, "paging %d rows: request -> painted p99", list->rowCount());
+    Figure(name, Percentile(pages, 0.99), "ms", "fill and paint p99", Percentile(fills, 0.99));
+
+    // A market of about 2,800 rows: the Shenzhen stocks alone (list type 0 codes of market 1).
+    std::string sz(11, '\0');
+    sz[0] = 0;
+    uint32_t n = 0;
+    for (uint32_t at : server.universe().Market(1)) {
+        const quotesim::Instrument& ins = server.universe().at(at);
+        const tagStockBaseIndex r = quotesim::InstrumentRecord(ins);
+        if (StockType(r) != 0) continue;
+        const int32_t number = atoi(r.code);
+        sz.append(reinterpret_cast<const char*>(&number), 4);
+        ++n;
+    }
+    memcpy(&sz[3], &n, 4);
+    std::vector<double> szFills;
+    for (int i = 0; i < 20; ++i) {
+        const auto t = Clock::now();
+        list->OnPageReply(reinterpret_cast<const uint8_t*>(sz.data()), sz.size());
+        PaintGrid(*list, surface);
+        szFills.push_back(Millis(t));
+        list->OnPageReply(reinterpret_cast<const uint8_t*>(reply[0].data()), reply[0].size());
+    }
+    snprintf(name, sizeof name, "page of %u rows (one market): fill+paint p50", n);
+    Figure(name, Percentile(szFills, 0.5), "ms");
+    snprintf(name, sizeof name, "page of %u rows (one market): fill+paint p99", n);
+    Figure(name, Percentile(szFills, 0.99), "ms");
+
+    ::DestroyWindow(wnd);
+    ::DestroyWindow(host);
+    commtest::StopCommThread();
+    commtest::ReleaseBlocks(frame);
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,517 @@
+// The quote lists as windows against quotesim in this process: pages in code order, visible-row
+// subscriptions of at most 100 rows, flashes on ticks, header sorts, hostile pages, the watch
+// list's round trip, the multi-exchange sections and the category selector.
+#include "commtest.h"   // WinSock 2 before <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CDlgListControl.h"
+#include "CQuorBasicList.h"
+#include "CQuorBasicMutilList.h"
+#include "List.h"
+#include "ListModules.h"
+#include "ListsortPage.h"
+#include "ModuleFactory.h"
+#include "MutilListWnd.h"
+#include "SkinHelpers.h"
+#include "codec_payloads.h"
+#include "quotesim_store.h"
+#include "quorLibrary.h"
+#include "quorListWnd.h"
+#include "quorcommands.h"
+#include "quorcommondata.h"
+#include "quordatacache.h"
+#include "quormemoryfactory.h"
+#include "quormessages.h"
+#include "screenshot.h"
+#include "testkit.h"
+
+namespace {
+
+std::vector<tagSubscribeItem> DrainSubscriptions() {
+    std::vector<tagSubscribeItem> items;
+    tagSubscribeItem item;
+    while (quor_popSubscribeHQTickData(item)) items.push_back(item);
+    return items;
+}
+
+std::string CodeOf(const wchar_t* text) {
+    std::string s;
+    for (; text && *text; ++text) s += (char)*text;
+    return s;
+}
+
+std::vector<std::wstring> g_prompts;
+void RecordPrompt(HWND, const wchar_t* text) { g_prompts.push_back(text); }
+
+class ListLive : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!_dataQuote) _dataQuote = new quorQuoteData();
+        if (!_commonData) _commonData = new quorCommonData();
+        registerListModules();
+        registerModuleWindowClasses();
+        quorui_InitInstance();   // the grids' direction marks, as the main frame sets them up
+        SetListPrompt(&RecordPrompt);
+    }
+
+    void SetUp() override {
+        g_prompts.clear();
+        server_.SetKeepFrames(true);
+        ASSERT_TRUE(server_.Start());
+        server_.PublishStep(35 * 600 + 300);   // 10:00:30
+        liststest::FillStoreFromServer(server_);
+        ASSERT_TRUE(commtest::StartCommThread(client_, server_.port(), frame_.hwnd()));
+        host_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, -3000, -3000, 1300, 700, nullptr,
+                                  nullptr, nullptr, nullptr);
+        DrainSubscriptions();
+    }
+
+    void TearDown() override {
+        if (listWnd_) ::DestroyWindow(listWnd_);
+        if (host_) ::DestroyWindow(host_);
+        commtest::StopCommThread();
+        commtest::ReleaseBlocks(frame_);
+        server_.Stop();
+        DrainSubscriptions();
+    }
+
+    CQuorBasicList* MakeList(int listType, int w = 1300, int h = 700) {
+        listWnd_ = ::CreateWindowExW(0, L"@QUORBASICLIST", L"basiclist", WS_CHILD | WS_VISIBLE, 0, 0, w, h, host_,
+                                     nullptr, nullptr, nullptr);
+        auto* list = dynamic_cast<CQuorBasicList*>(quorModuleWnd::FromHandle(listWnd_));
+        if (!list) return nullptr;
+        list->SetUp(listType, 0, 0);
+        list->linkedWnd = view_.hwnd();
+        return list;
+    }
+    CQuorBasicMutilList* MakeMulti() {
+        listWnd_ = ::CreateWindowExW(0, L"@QUORBASICMUTILLIST", L"basicmutillist", WS_CHILD | WS_VISIBLE, 0, 0, 1300,
+                                     700, host_, nullptr, nullptr, nullptr);
+        auto* list = dynamic_cast<CQuorBasicMutilList*>(quorModuleWnd::FromHandle(listWnd_));
+        if (!list) return nullptr;
+        list->SetUp(1, 0, 0);
+        list->linkedWnd = view_.hwnd();
+        return list;
+    }
+
+    // The request bytes of every list page asked for so far.
+    std::vector<std::string> PageRequests() {
+        std::vector<std::string> out;
+        for (const quotesim::Frame& f : server_.Received())
+            if (f.header.command == cmd_listsort) out.push_back(f.payload);
+        return out;
+    }
+    // The codes the server puts on a page for this request, in its order.
+    std::vector<std::string> ServerOrder(const std::string& request) {
+        std::string reply;
+        server_.WithMarket([&](const quotesim::MarketModel& m) { reply = quotesim::ListPageReply(m, request); });
+        ListsortPage page;
+        ParseListsortReply(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), page);
+        std::vector<std::string> codes;
+        for (const ListsortEntry& e : page.entries) codes.push_back(e.code);
+        return codes;
+    }
+    static std::vector<std::string> RowCodes(const CQuorBasicList& list) {
+        std::vector<std::string> codes;
+        for (int p = 0; p < list.rowCount(); ++p) codes.push_back(list.rowRecord(p)->code);
+        return codes;
+    }
+    // Pumps until the list has rows and its first subscription batch went out.
+    bool Loaded(CQuorBasicList* list) {
+        return testkit::PumpUntil([&] { return list->rowCount() > 0 && !list->subscribedItems().empty(); }, 10000);
+    }
+    // A tick of an instrument as the fan-out hands it on: a slot of the store's ring.
+    void Tick(HWND window, const tagStockBaseIndex& r, const tagMARKETDATABase& s) {
+        _dataQuote->SetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
+        const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+        const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+        ::SendMessageW(window, WM_SOCKET_DATA, cmd_publishmarket, slot);
+    }
+
+    commtest::WinSock winsock_;
+    testkit::TempHome home_;
+    quotesim::Server server_;
+    quorSocket client_;
+    testkit::RecorderWindow frame_;
+    testkit::RecorderWindow view_;
+    HWND host_ = nullptr;
+    HWND listWnd_ = nullptr;
+};
+
+TEST_F(ListLive, StockListPagesInCodeOrderOnceAndSubscribesOnlyVisibleRows) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    const std::vector<std::string> requests = PageRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], ListsortRequest(0, 0, 1));
+    const std::vector<std::string> codes = RowCodes(*list);
+    EXPECT_EQ(codes, ServerOrder(requests[0]));
+    EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+    EXPECT_GT(codes.size(), 2000u);
+
+    // What went to the subscription queue: exactly the rows on screen.
+    std::vector<tagSubscribeItem> items = DrainSubscriptions();
+    const size_t visible = list->visibleItems().size();
+    EXPECT_GT(visible, 10u);
+    EXPECT_LT(visible, 25u);
+    ASSERT_EQ(items.size(), visible);
+    for (size_t i = 0; i < visible; ++i) {
+        EXPECT_EQ(items[i].action, 1);
+        EXPECT_EQ(std::string(items[i].code), codes[i]);
+        EXPECT_EQ(items[i].owner, HwndToWire(listWnd_));
+    }
+
+    // A list in code order asks once per creation, however long it stays visible.
+    for (int i = 0; i < 5; ++i) {
+        list->tickCount += kListQueryInterval + 1;
+        list->OnTimeCycle();
+    }
+    testkit::PumpPending();
+    ::Sleep(200);
+    testkit::PumpPending();
+    EXPECT_EQ(PageRequests().size(), 1u);
+
+    // Scrolling a page down subscribes the new rows and gives the old ones back.
+    ::SendMessageW(list->gridWindow(), WM_KEY_FORWARD, VK_NEXT, 0);
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        return !list->subscribedItems().empty() && list->subscribedItems()[0].code != codes[0];
+    }));
+    items = DrainSubscriptions();
+    std::set<std::string> subscribed, unsubscribed;
+    for (const tagSubscribeItem& it : items) (it.action ? subscribed : unsubscribed).insert(it.code);
+    EXPECT_EQ(unsubscribed.count(codes[0]), 1u);
+    EXPECT_LE(subscribed.size(), (size_t)kMaxVisibleItems);
+    testkit::SaveDocsScreenshot(listWnd_, L"quote_list_stock", testkit::ShotArea::kClient);
+}
+
+TEST_F(ListLive, FuturesListTakesEachEntrysOwnType) {
+    CQuorBasicList* list = MakeList(15);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    EXPECT_EQ(RowCodes(*list), ServerOrder(ListsortRequest(15, 0, 1)));
+    std::set<int> types;
+    for (int p = 0; p < list->rowCount(); ++p) types.insert(StockType(*list->rowRecord(p)));
+    EXPECT_GE(types.size(), 2u);
+    EXPECT_GE(*types.begin(), 5);
+    EXPECT_LE(*types.rbegin(), 9);
+    EXPECT_EQ(list->grid()->ColumnCount(), kFuturesColumns);
+    testkit::SaveDocsScreenshot(listWnd_, L"quote_list_futures", testkit::ShotArea::kClient);
+}
+
+TEST_F(ListLive, HiddenListGivesItsRowsBackAndTakesThemAgainWhenShown) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    DrainSubscriptions();
+    const size_t visible = list->visibleItems().size();
+    ::ShowWindow(listWnd_, SW_HIDE);
+    const tagStockBaseIndex r = *list->rowRecord(0);
+    tagMARKETDATABase s{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s), 1);
+    Tick(listWnd_, r, s);
+    EXPECT_TRUE(list->hiddenUnsubscribed());
+    std::vector<tagSubscribeItem> items = DrainSubscriptions();
+    ASSERT_EQ(items.size(), visible);
+    for (const tagSubscribeItem& it : items) EXPECT_EQ(it.action, 0);
+    // Further ticks while hidden change nothing.
+    Tick(listWnd_, r, s);
+    EXPECT_TRUE(DrainSubscriptions().empty());
+    ::ShowWindow(listWnd_, SW_SHOW);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return !list->hiddenUnsubscribed() && !list->subscribedItems().empty(); }));
+    testkit::PumpPending();
+    items = DrainSubscriptions();
+    ASSERT_EQ(items.size(), visible);
+    for (const tagSubscribeItem& it : items) EXPECT_EQ(it.action, 1);
+}
+
+TEST_F(ListLive, AtMostAHundredRowsAreSubscribed) {
+    CQuorBasicList* list = MakeList(0, 1300, 33 * 160);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    EXPECT_EQ(list->visibleItems().size(), (size_t)kMaxVisibleItems);
+    EXPECT_EQ(DrainSubscriptions().size(), (size_t)kMaxVisibleItems);
+}
+
+TEST_F(ListLive, TickUpdatesItsRowAndFlashesTheChangedPriceOnce) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    const int row = 2;
+    const tagStockBaseIndex r = *list->rowRecord(row);
+    tagMARKETDATABase s{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s), 1);
+    const std::wstring before = list->grid()->GetItemText(row, 4);
+    ASSERT_NE(before, L"-");
+    s.last += 7;
+    s.volume += 12300;
+    Tick(listWnd_, r, s);
+    const std::wstring after = list->grid()->GetItemText(row, 4);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(list->flashCount(), 1u);
+    const tagListCell* cell = &list->grid()->RowAt(row)->cells[4];
+    EXPECT_EQ(cell->backColor, kListFlashColour);
+    // A second change before the reset keeps the one flash.
+    s.last += 3;
+    Tick(listWnd_, r, s);
+    EXPECT_EQ(list->flashCount(), 1u);
+    // Other rows stay as they were; a tick of an instrument not on screen changes nothing.
+    EXPECT_EQ(list->grid()->RowAt(row + 1)->cells[4].backColor, 0u);
+    list->ResetFlashes();
+    EXPECT_EQ(list->flashCount(), 0u);
+    EXPECT_EQ(list->grid()->RowAt(row)->cells[4].backColor, 0u);
+}
+
+TEST_F(ListLive, TickAfterRowsMovedFindsNoStrangerRow) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    // A page that puts other instruments where the visible table still has the old ones; the tick
+    // of an old instrument arrives before the grid has painted the new rows.
+    const tagStockBaseIndex moved = *list->rowRecord(2);
+    std::string reply(11, '\0');
+    const uint32_t n = 3;
+    memcpy(&reply[3], &n, 4);
+    for (int p : {10, 11, 12}) {
+        const int32_t code = atoi(list->rowRecord(p)->code);
+        reply.append((const char*)&code, 4);
+    }
+    list->OnPageReply(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+    ASSERT_EQ(list->rowCount(), 3);
+    const std::wstring stranger = list->grid()->GetItemText(2, 4);
+    tagMARKETDATABase s{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(moved), moved.listPos, s), 1);
+    s.last += 11;
+    Tick(listWnd_, moved, s);
+    EXPECT_EQ(list->grid()->GetItemText(2, 4), stranger);
+    EXPECT_EQ(list->flashCount(), 0u);
+}
+
+TEST_F(ListLive, HeaderClickSortsOnTheServerAndReordersRows) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    // Click the title of "现价 " (server sort id 3).
+    quorListWnd* grid = list->grid();
+    const tagListColumn* col = grid->Column(0, 4);
+    ASSERT_NE(col, nullptr);
+    const int x = (col->left + col->right) / 2, y = grid->titleHeight / 2;
+    ::SendMessageW(grid->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessageW(grid->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return PageRequests().size() == 2; }));
+    const std::string request = PageRequests()[1];
+    EXPECT_EQ((uint8_t)request[1], 3);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return RowCodes(*list) == ServerOrder(request); }, 10000));
+    // A list sorted by price asks again every 300 ticks while visible.
+    list->tickCount += kListQueryInterval + 1;
+    list->OnTimeCycle();
+    EXPECT_TRUE(testkit::PumpUntil([&] { return PageRequests().size() == 3; }));
+}
+
+TEST_F(ListLive, HostilePagesFillOnlyWhatTheyHoldAndUnknownCodesAreSkipped) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    const std::string first = list->rowRecord(0)->code, second = list->rowRecord(1)->code;
+    std::string reply(11, '\0');
+    const uint32_t n = 0x7FFFFFFF;
+    memcpy(&reply[3], &n, 4);
+    for (int32_t code : {atoi(second.c_str()), 999998, atoi(first.c_str())}) reply.append((const char*)&code, 4);
+    reply += "\x01\x02";   // a torn entry
+    char* block = quor_memory_malloc((long)reply.size());
+    memcpy(block, reply.data(), reply.size());
+    ::SendMessageW(listWnd_, WM_SOCKET_DATA, cmd_listsort, reinterpret_cast<LPARAM>(block));
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(std::string(list->rowRecord(0)->code), second);
+    EXPECT_EQ(std::string(list->rowRecord(1)->code), first);
+    EXPECT_EQ(CodeOf(list->grid()->GetItemText(1, 0)), "3");   // the entry's number, unknown ones counted
+    // An empty page changes nothing.
+    std::string empty(11, '\0');
+    block = quor_memory_malloc((long)empty.size());
+    memcpy(block, empty.data(), empty.size());
+    ::SendMessageW(listWnd_, WM_SOCKET_DATA, cmd_listsort, reinterpret_cast<LPARAM>(block));
+    EXPECT_EQ(list->rowCount(), 2);
+}
+
+TEST_F(ListLive, ShowStockCarriesACopyThatOutlivesTheRows) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    list->grid()->currentRow = 1;
+    const std::string code = list->rowRecord(1)->code;
+    ::SendMessageW(listWnd_, UWM_PANE_CLICK, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+    ::SendMessageW(listWnd_, UWM_PANE_DBLCLK, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+    ASSERT_TRUE(view_.WaitFor(WM_SHOW_STOCK, 2));
+    std::vector<std::pair<const tagStockBaseIndex*, LPARAM>> shown;
+    for (const auto& m : view_.messages())
+        if (m.msg == WM_SHOW_STOCK) shown.push_back({reinterpret_cast<const tagStockBaseIndex*>(m.wParam), m.lParam});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].second, 4);
+    EXPECT_EQ(shown[1].second, 1);
+    // The rows go (a page of one other instrument replaces them); the posted records stay.
+    std::string reply(11, '\0');
+    const uint32_t one = 1;
+    memcpy(&reply[3], &one, 4);
+    const int32_t other = atoi(list->rowRecord(5)->code);
+    reply.append((const char*)&other, 4);
+    char* block = quor_memory_malloc((long)reply.size());
+    memcpy(block, reply.data(), reply.size());
+    ::SendMessageW(listWnd_, WM_SOCKET_DATA, cmd_listsort, reinterpret_cast<LPARAM>(block));
+    ASSERT_EQ(list->rowCount(), 1);
+    for (const auto& s : shown) EXPECT_EQ(std::string(s.first->code), code);
+    // No row selected: nothing is posted.
+    view_.Clear();
+    list->grid()->currentRow = 7;
+    ::SendMessageW(listWnd_, UWM_PANE_DBLCLK, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+    testkit::PumpPending();
+    EXPECT_EQ(view_.Count(WM_SHOW_STOCK), 0u);
+    // In the main view a double click opens an enlarged page instead (no frame here: nothing at
+    // all); the relay goes to the view unchanged.
+    list->grid()->currentRow = 0;
+    list->enlargeMode = 1;
+    ::SendMessageW(listWnd_, UWM_PANE_DBLCLK, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+    ::SendMessageW(listWnd_, WM_LIST_RELAY, 0, 0);
+    ASSERT_TRUE(view_.WaitFor(WM_LIST_RELAY));
+    EXPECT_EQ(view_.Count(WM_SHOW_STOCK), 0u);
+}
+
+TEST_F(ListLive, WatchListLoadsDeletesAndKeepsARowWhoseDeletionFailed) {
+    wcscpy(__optionalStockConfig__, home_.File(L"optional.ini").c_str());
+    _commonData->m_optStock.clear();
+    tagStockBaseIndex a{}, b{};
+    const std::vector<uint32_t>& sh = server_.universe().Market(0);
+    ASSERT_GE(sh.size(), 2u);
+    ASSERT_EQ(_dataQuote->GetIndexAnsi(0, server_.universe().at(sh[0]).code, a), 1);
+    ASSERT_EQ(_dataQuote->GetIndexAnsi(0, server_.universe().at(sh[1]).code, b), 1);
+    char key[64];
+    for (const tagStockBaseIndex* r : {&a, &b}) {
+        snprintf(key, sizeof key, "%d_%s_%d", StockMarket(*r), r->code, StockType(*r));
+        ASSERT_EQ(_commonData->AddOptStock(key), 0);
+    }
+    ASSERT_EQ(_commonData->AddOptStock("0_NOSUCH_0"), 0);   // not in the code list: a placeholder row
+    CQuorBasicList* list = MakeList(29);
+    ASSERT_NE(list, nullptr);
+    ::SendMessageW(listWnd_, WM_SHOW_STOCK, 0, 0);
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(std::string(list->rowRecord(2)->code), "NOSUCH");
+    EXPECT_EQ(list->rowRecord(2)->listPos, 0xFFFF);
+    testkit::PumpUntil([&] { return !list->subscribedItems().empty(); });
+    for (const tagSubscribeItem& it : DrainSubscriptions()) EXPECT_STRNE(it.code, "NOSUCH");
+
+    // Deleting the last row moves the selection to the new last row.
+    list->grid()->currentRow = 2;
+    ::SendMessageW(listWnd_, UWM_LIST_KEY, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->selectedRow(), 1);
+    EXPECT_EQ(_commonData->m_optStock.size(), 2u);
+
+    // A watch list that cannot be written keeps the row and says so.
+    wcscpy(__optionalStockConfig__, home_.File(L"no\\such\\folder\\optional.ini").c_str());
+    list->grid()->currentRow = 0;
+    ::SendMessageW(listWnd_, UWM_LIST_KEY, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(_commonData->m_optStock.size(), 2u);
+    ASSERT_EQ(g_prompts.size(), 1u);
+    _commonData->m_optStock.clear();
+}
+
+TEST_F(ListLive, PreciousMetalsFillTheirSectionsAndStartTheViewOnTheFirst) {
+    CQuorBasicMutilList* multi = MakeMulti();
+    ASSERT_NE(multi, nullptr);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return multi->section(0)->_numRow > 0 && multi->section(1)->_numRow > 0; }, 10000));
+    ASSERT_TRUE(view_.WaitFor(WM_SHOW_STOCK));
+    auto shown = std::find_if(view_.messages().begin(), view_.messages().end(),
+                              [](const testkit::RecordedMessage& x) { return x.msg == WM_SHOW_STOCK; });
+    ASSERT_NE(shown, view_.messages().end());
+    const auto& m = *shown;
+    EXPECT_EQ(m.lParam, 256);
+    EXPECT_STREQ(reinterpret_cast<const tagStockBaseIndex*>(m.wParam)->code, multi->rowRecord(0, 0)->code);
+    for (int s = 0; s < 2; ++s)
+        for (int p = 0; p < multi->section(s)->_numRow; ++p)
+            EXPECT_EQ(StockType(*multi->rowRecord(s, p)), s == 0 ? 11 : 10);
+    // Both sections were asked for in code order; the first page of type 10 ended that.
+    std::set<int> types;
+    for (const std::string& r : PageRequests()) types.insert((uint8_t)r[0]);
+    EXPECT_EQ(types, (std::set<int>{9, 10}));
+    EXPECT_FALSE(multi->firstPagePending());
+    ASSERT_TRUE(testkit::PumpUntil([&] { return !multi->subscribedItems().empty(); }));
+    EXPECT_LE(multi->subscribedItems().size(), (size_t)kMaxVisibleItems);
+    // A tick flashes the latest price of its row.
+    const tagStockBaseIndex r = *multi->rowRecord(0, 0);
+    tagMARKETDATABase s{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s), 1);
+    s.last += 5;
+    Tick(listWnd_, r, s);
+    EXPECT_EQ(multi->flashCount(), 1u);
+    // An empty page of type 9 leaves both sections as they are.
+    const int before0 = multi->section(0)->_numRow, before1 = multi->section(1)->_numRow;
+    std::string empty(11, '\0');
+    empty[0] = 9;
+    char* block = quor_memory_malloc((long)empty.size());
+    memcpy(block, empty.data(), empty.size());
+    ::SendMessageW(listWnd_, WM_SOCKET_DATA, cmd_listsort, reinterpret_cast<LPARAM>(block));
+    EXPECT_EQ(multi->section(0)->_numRow, before0);
+    EXPECT_EQ(multi->section(1)->_numRow, before1);
+    multi->ResetFlashes();
+    testkit::PumpPending();
+    testkit::SaveDocsScreenshot(listWnd_, L"quote_list_precious_metals", testkit::ShotArea::kClient);
+}
+
+class CategorySelector : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        style_ = LoadStyleW(L"fskin\\config.xml");
+        SetSkinStyle(style_);
+    }
+    static void TearDownTestSuite() { SetSkinStyle(nullptr); }
+    static HSKINSTYLE style_;
+};
+HSKINSTYLE CategorySelector::style_ = nullptr;
+
+TEST_F(CategorySelector, CheckedRadiosPostTheirCategoryAndListTypesMarkTheirRadio) {
+    ASSERT_NE(style_, nullptr) << "fskin";
+    testkit::RecorderWindow view(false);
+    CDlgListControl control;
+    ASSERT_TRUE(control.CreateControl(CWnd::FromHandle(view.hwnd()), 1000, RECT{0, 0, 70, 400}));
+    control.m_notifyWnd = view.hwnd();
+    const struct {
+        const wchar_t* radio;
+        WPARAM category;
+    } cases[] = {{L"radio_mainframe_index_page_product", 2}, {L"radio_mainframe_index_page_exchange", 3},
+                 {L"radio_mainframe_index_page_futures", 4}, {L"radio_mainframe_index_page_stock", 5},
+                 {L"radio_mainframe_index_page_index", 6},   {L"radio_mainframe_index_page_optional", 7},
+                 {L"radio_mainframe_index_page_precious_metal", 1}};
+    for (const auto& c : cases) {
+        view.Clear();
+        ASSERT_TRUE(SkinTest_Click(SkinTest_FindControl(control.m_hWnd, c.radio)));
+        ASSERT_TRUE(view.WaitFor(WM_MARKET_CATEGORY)) << CodeOf(c.radio);
+        EXPECT_EQ(view.messages().back().wParam, c.category);
+    }
+    // Unchecking posts nothing.
+    view.Clear();
+    SkinTest_FireEvent(SkinTest_FindControl(control.m_hWnd, L"radio_mainframe_index_page_stock"), SKIN_EVENT_RADIO, 0, 0);
+    testkit::PumpPending();
+    EXPECT_EQ(view.Count(WM_MARKET_CATEGORY), 0u);
+
+    const struct {
+        unsigned listType;
+        const wchar_t* checked;
+    } marks[] = {{0, L"radio_mainframe_index_page_stock"}, {1, L"radio_mainframe_index_page_index"},
+                 {4, L"radio_mainframe_index_page_futures"}, {29, L"radio_mainframe_index_page_optional"},
+                 {12, L"radio_mainframe_index_page_precious_metal"}, {13, L"radio_mainframe_index_page_precious_metal"},
+                 {14, L"radio_mainframe_index_page_precious_metal"}};
+    for (const auto& m : marks) {
+        control.MarkListType(m.listType);
+        EXPECT_EQ(ControlCheck(control.m_hWnd, m.checked), 1) << m.listType;
+    }
+    control.DestroyWindow();
+}
+
+}  // namespace
