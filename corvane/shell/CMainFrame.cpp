@@ -552,8 +552,9 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     if (id == kClockTimer) {
         RefreshClock();
         liveCounters().memoryBlocks = quor_memory_live_blocks();
+    } else if (id == kStartupTimer) {
+        KillTimer(kStartupTimer);
     }
-    else if (id == kStartupTimer) KillTimer(kStartupTimer);
     else if (id == kPaletteTimer && GetDrawPaletteHooks().checkTool) GetDrawPaletteHooks().checkTool();
 }
 
