@@ -10,6 +10,7 @@
 #include "CPromptDlg.h"
 #include "CcorvaneApp.h"
 #include "DrawPaletteHooks.h"
+#include "LiveCounters.h"
 #include "SessionState.h"
 #include "SkinHelpers.h"
 #include "quorLibrary.h"
@@ -576,8 +577,12 @@ LRESULT CMainFrame::OnDrawToolCommand(WPARAM, LPARAM) {
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {
-    if (id == kClockTimer) RefreshClock();
-    else if (id == kStartupTimer) KillTimer(kStartupTimer);
+    if (id == kClockTimer) {
+        RefreshClock();
+        liveCounters().memoryBlocks = quor_memory_live_blocks();
+    } else if (id == kStartupTimer) {
+        KillTimer(kStartupTimer);
+    }
     else if (id == kPaletteTimer && GetDrawPaletteHooks().checkTool) GetDrawPaletteHooks().checkTool();
 }
 

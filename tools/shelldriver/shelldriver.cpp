@@ -7,21 +7,33 @@
 // again), saving each, and closes the program. Screenshots are taken from the screen (the windows must be
 // on a display), as PNG.
 //
-// usage: shelldriver --home HOME\ --out FOLDER\ [--timeout SECONDS]
+// With --soak HOURS it then runs the soak of `scripts/soak` (soak.h) instead of closing at once.
+//
+// usage: shelldriver --home HOME\ --out FOLDER\ [--timeout SECONDS] [--soak HOURS [--speed N]]
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <string>
 
+#include "driver.h"
 #include "quorguibase.h"
 #include "quormessages.h"
+#include "soak.h"
 #include "testkit.h"
 
 namespace {
 
 DWORD g_deadline;
+DWORD g_started;
+
+// How long the program took to get here, for the run's output (never a pass or fail criterion).
+void Took(const wchar_t* what) {
+    wprintf(L"shelldriver: %ls after %.1f s\n", what, (GetTickCount() - g_started) / 1000.0);
+    fflush(stdout);
+}
 
 bool TimeLeft() { return GetTickCount() < g_deadline; }
 
@@ -56,7 +68,8 @@ HWND WaitForWindow(const wchar_t* title, const wchar_t* property) {
     return nullptr;
 }
 
-// The program has drawn everything it had to draw.
+}  // namespace
+
 void WaitUntilIdle(HWND hwnd) {
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
@@ -69,6 +82,8 @@ void WaitUntilIdle(HWND hwnd) {
     GdiFlush();
 }
 
+namespace {
+
 std::unique_ptr<testkit::DibSurface> ShootScreen(HWND hwnd) {
     RECT r;
     if (!GetWindowRect(hwnd, &r) || r.right <= r.left || r.bottom <= r.top) return nullptr;
@@ -79,20 +94,26 @@ std::unique_ptr<testkit::DibSurface> ShootScreen(HWND hwnd) {
     return shot;
 }
 
-bool Save(HWND hwnd, const std::wstring& path) {
+}  // namespace
+
+bool SaveWindow(HWND hwnd, const std::wstring& path) {
     auto shot = ShootScreen(hwnd);
     const bool ok = shot && testkit::SavePng(*shot, path);
     wprintf(L"shelldriver: %ls %ls\n", ok ? L"saved" : L"could not save", path.c_str());
     return ok;
 }
 
-// Where a control of the login dialog lies: the same skin laid out on a window of our own.
-bool ControlRect(const std::wstring& home, const wchar_t* control, RECT& out) {
+namespace {
+
+}  // namespace
+
+bool ControlRect(const std::wstring& home, const wchar_t* layout, const wchar_t* control, RECT& out, int width,
+                 int height) {
     HSKINSTYLE style = LoadStyleW((home + L"fskin\\config.xml").c_str());
     if (!style) return false;
-    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
-    bool ok = probe && WindowManager_Attach(style, probe, L"login_dlg");
+    bool ok = probe && WindowManager_Attach(style, probe, layout);
     SkinPlugin* c = ok ? GetPluginByName(probe, control) : nullptr;
     ok = c && Plugin_GetRect(c, &out);
     if (probe) DestroyWindow(probe);
@@ -106,6 +127,8 @@ void Click(HWND hwnd, POINT at) {
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, where);
     PostMessageW(hwnd, WM_LBUTTONUP, 0, where);
 }
+
+namespace {
 
 // How much of the progress bar is filled, from its pixels: the bar's fill is the reddest colour.
 double Filled(const testkit::DibSurface& shot, const RECT& bar) {
@@ -158,7 +181,7 @@ void Key(HWND hwnd, UINT key) {
 void Shot(HWND frame, const std::wstring& path, DWORD settle) {
     Settle(settle);
     WaitUntilIdle(frame);
-    Save(frame, path);
+    SaveWindow(frame, path);
 }
 
 // The user's watch list as the program keeps it: HOME\<user>\config\optionalstock.conf.
@@ -271,16 +294,21 @@ void WalkMarketViews(HWND frame, const std::wstring& home, const std::wstring& o
 int wmain(int argc, wchar_t** argv) {
     std::wstring home, out;
     DWORD seconds = 120;
+    SoakOptions soak;
+    bool soaking = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (wcscmp(argv[i], L"--home") == 0) home = argv[i + 1];
         else if (wcscmp(argv[i], L"--out") == 0) out = argv[i + 1];
         else if (wcscmp(argv[i], L"--timeout") == 0) seconds = wcstoul(argv[i + 1], nullptr, 10);
+        else if (wcscmp(argv[i], L"--soak") == 0) soaking = (soak.hours = _wtof(argv[i + 1])) > 0;
+        else if (wcscmp(argv[i], L"--speed") == 0) soak.speed = std::max(1.0, _wtof(argv[i + 1]));
     }
     if (home.empty() || out.empty()) {
         fwprintf(stderr, L"usage: shelldriver --home HOME\\ --out FOLDER\\ [--timeout SECONDS]\n");
         return 2;
     }
-    g_deadline = GetTickCount() + seconds * 1000;
+    g_started = GetTickCount();
+    g_deadline = g_started + seconds * 1000;
     CreateDirectoryW(out.c_str(), nullptr);
 
     HWND login = WaitForWindow(L"Corvane 登录", nullptr);
@@ -288,17 +316,20 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"shelldriver: no login dialog appeared\n");
         return 1;
     }
+    Took(L"login dialog shown");
     WaitUntilIdle(login);
-    Save(login, out + L"login.png");
+    SaveWindow(login, out + L"login.png");
 
     RECT visit = {}, bar = {};
-    if (!ControlRect(home, L"btn_login_dlg_visit", visit) || !ControlRect(home, L"progress_login_dlg_login", bar)) {
+    if (!ControlRect(home, L"login_dlg", L"btn_login_dlg_visit", visit) ||
+        !ControlRect(home, L"login_dlg", L"progress_login_dlg_login", bar)) {
         fwprintf(stderr, L"shelldriver: the login dialog's skin did not load\n");
         return 1;
     }
     // Client coordinates of the skin are those of the dialog: it has no frame of its own.
     SetForegroundWindow(login);
     Click(login, POINT{(visit.left + visit.right) / 2, (visit.top + visit.bottom) / 2});
+    Took(L"visitor login clicked");
 
     // While the login runs, keep the picture that shows the most progress short of the end.
     std::unique_ptr<testkit::DibSurface> best;
@@ -321,9 +352,11 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"shelldriver: no main frame followed the login\n");
         return 1;
     }
+    Took(L"main frame shown");
     WaitUntilIdle(frame);
-    Save(frame, out + L"main_frame.png");
-    WalkMarketViews(frame, home, out);
+    SaveWindow(frame, out + L"main_frame.png");
+    // A soak starts from the main frame as the user first sees it; the walk is for the pictures.
+    const int result = soaking ? RunSoak(frame, home, out, soak) : (WalkMarketViews(frame, home, out), 0);
     PostMessageW(frame, WM_CLOSE, 0, 0);
-    return 0;
+    return result;
 }
