@@ -157,7 +157,7 @@ bool Plain(const std::vector<COLORREF>& pixels) {
 // What the whole session shares: the server, the running terminal and what it showed.
 struct Session {
     quotesim::Server server;
-    Handle terminal;
+    Handle terminal;   // the running terminal (a new one after the restart)
     DWORD pid = 0;
     HWND frame = nullptr;
     RECT state = {}, bottom = {};
@@ -180,6 +180,41 @@ protected:
     }
     bool StatusShowsBroken() {
         return testkit::PumpUntil([&] { return Look(s.frame, s.state) != s.connectedState; }, kLong);
+    }
+    // Starts the installed terminal as its shortcut does and logs in with 游客登录.
+    void StartAndLogIn() {
+        ASSERT_TRUE(Exists(Join(kInstall, L"corvane.exe")));
+        if (s.terminal.h) ::CloseHandle(s.terminal.h);
+        s.terminal.h = Start(L"\"" + Join(kInstall, L"corvane.exe") + L"\"", kInstall);
+        ASSERT_NE(nullptr, s.terminal.h);
+        s.pid = ::GetProcessId(s.terminal.h);
+        s.frame = nullptr;
+        HWND login = nullptr;
+        ASSERT_TRUE(testkit::PumpUntil([&] {
+            return (login = FindTopLevel(s.pid, [](HWND w) { return Title(w) == L"Corvane 登录"; })) != nullptr;
+        }, kLong)) << "no login dialog";
+        ASSERT_TRUE(testkit::PumpUntil([&] { return ClickControl(login, L"login_dlg", L"btn_login_dlg_visit"); }, kLong));
+        ASSERT_TRUE(testkit::PumpUntil([&] {
+            return (s.frame = FindTopLevel(s.pid, [](HWND w) { return ::GetPropW(w, L"corvane") == (HANDLE)1; })) != nullptr;
+        }, kLong)) << "no main frame after the visitor login";
+        EXPECT_FALSE(::IsWindow(login) && ::IsWindowVisible(login));
+    }
+    // The close button asks first; the user answers 确定 and the window goes to the tray.
+    void CloseToTray() {
+        ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"btn_mainframe_sysbtns_close"));
+        HWND prompt = WaitForPrompt();
+        ASSERT_NE(nullptr, prompt) << "closing does not ask first";
+        ASSERT_TRUE(ClickControl(prompt, L"system_prompt_dlg", L"btn_system_prompt_dlg_OK"));
+        ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsWindowVisible(s.frame); }, kLong)) << "the frame stays";
+        EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(s.terminal.h, 0)) << "closing ended the program";
+    }
+    // 退出 in the tray icon's menu: the command the menu sends to the frame.
+    void ExitFromTray() {
+        ::PostMessageW(s.frame, WM_COMMAND, MAKEWPARAM(32774, 0), 0);
+        ASSERT_TRUE(Ended(s.terminal.h)) << "the terminal did not end";
+        DWORD code = 99;
+        ::GetExitCodeProcess(s.terminal.h, &code);
+        EXPECT_EQ(0u, code);
     }
     // A prompt of the terminal over its frame.
     HWND WaitForPrompt() {
@@ -261,23 +296,11 @@ TEST_F(UserSession, Step01_InstallWithOneKey) {
     const std::wstring conf = Join(kInstall, L"config\\corvane.conf");
     ASSERT_TRUE(::WritePrivateProfileStringW(L"remote", L"port", std::to_wstring(s.server.port()).c_str(), conf.c_str()));
     ASSERT_TRUE(::WritePrivateProfileStringW(L"remote", L"url", L"127.0.0.1", conf.c_str()));
+    // The user keeps the terminal in the notification area when its window is closed.
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"setting", L"bTray", L"1", conf.c_str()));
 }
 
-TEST_F(UserSession, Step02_StartAndLogInAsVisitor) {
-    ASSERT_TRUE(Exists(Join(kInstall, L"corvane.exe")));
-    s.terminal.h = Start(L"\"" + Join(kInstall, L"corvane.exe") + L"\"", kInstall);
-    ASSERT_NE(nullptr, s.terminal.h);
-    s.pid = ::GetProcessId(s.terminal.h);
-    HWND login = nullptr;
-    ASSERT_TRUE(testkit::PumpUntil([&] {
-        return (login = FindTopLevel(s.pid, [](HWND w) { return Title(w) == L"Corvane 登录"; })) != nullptr;
-    }, kLong)) << "no login dialog";
-    ASSERT_TRUE(testkit::PumpUntil([&] { return ClickControl(login, L"login_dlg", L"btn_login_dlg_visit"); }, kLong));
-    ASSERT_TRUE(testkit::PumpUntil([&] {
-        return (s.frame = FindTopLevel(s.pid, [](HWND w) { return ::GetPropW(w, L"corvane") == (HANDLE)1; })) != nullptr;
-    }, kLong)) << "no main frame after the visitor login";
-    EXPECT_FALSE(::IsWindow(login) && ::IsWindowVisible(login));
-}
+TEST_F(UserSession, Step02_StartAndLogInAsVisitor) { StartAndLogIn(); }
 
 TEST_F(UserSession, Step03_MainFrameIsLive) {
     ASSERT_NE(nullptr, s.frame);
@@ -292,7 +315,31 @@ TEST_F(UserSession, Step03_MainFrameIsLive) {
     EXPECT_TRUE(BottomBarMoves()) << "the bottom bar's indices do not move";
 }
 
-TEST_F(UserSession, Step04_ConnectionDroppedAndLoggedInAgain) {
+TEST_F(UserSession, Step04_CloseToTrayAndBack) {
+    ASSERT_NE(nullptr, s.frame);
+    CloseToTray();
+    // A double click on the tray icon: the shell tells the frame so with the icon's message.
+    ::PostMessageW(s.frame, WM_USER + 1, 128, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return ::IsWindowVisible(s.frame) != FALSE; }, kLong)) << "not back from the tray";
+    EXPECT_TRUE(StatusShowsConnected());
+    EXPECT_TRUE(BottomBarMoves()) << "the bottom bar does not move after the tray";
+}
+
+TEST_F(UserSession, Step05_RestartLogsInAgain) {
+    ASSERT_NE(nullptr, s.frame);
+    RECT before = {};
+    ::GetWindowRect(s.frame, &before);
+    ExitFromTray();
+    StartAndLogIn();
+    ASSERT_NE(nullptr, s.frame);
+    RECT after = {};
+    ::GetWindowRect(s.frame, &after);
+    EXPECT_TRUE(::EqualRect(&before, &after)) << "the frame does not come back where it was";
+    EXPECT_TRUE(StatusShowsConnected());
+    EXPECT_TRUE(BottomBarMoves()) << "the bottom bar does not move after the restart";
+}
+
+TEST_F(UserSession, Step06_ConnectionDroppedAndLoggedInAgain) {
     ASSERT_NE(nullptr, s.frame);
     const std::set<std::string> subscribed = s.server.TickSubscriptions();
     ASSERT_FALSE(subscribed.empty());
@@ -311,7 +358,7 @@ TEST_F(UserSession, Step04_ConnectionDroppedAndLoggedInAgain) {
     EXPECT_TRUE(BottomBarMoves()) << "the bottom bar stopped after the re-login";
 }
 
-TEST_F(UserSession, Step05_SessionKickedStaysUsableOffline) {
+TEST_F(UserSession, Step07_SessionKickedStaysUsableOffline) {
     ASSERT_NE(nullptr, s.frame);
     ASSERT_GE(s.server.Kick(), 1);
     HWND prompt = WaitForPrompt();
@@ -330,16 +377,10 @@ TEST_F(UserSession, Step05_SessionKickedStaysUsableOffline) {
     EXPECT_NE(s.connectedState, Look(s.frame, s.state));
 }
 
-TEST_F(UserSession, Step06_ExitKeepsEveryFile) {
+TEST_F(UserSession, Step08_ExitKeepsEveryFile) {
     ASSERT_NE(nullptr, s.frame);
-    ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"btn_mainframe_sysbtns_close"));
-    HWND prompt = WaitForPrompt();
-    ASSERT_NE(nullptr, prompt) << "closing does not ask first";
-    ASSERT_TRUE(ClickControl(prompt, L"system_prompt_dlg", L"btn_system_prompt_dlg_OK"));
-    ASSERT_TRUE(Ended(s.terminal.h)) << "the terminal did not end";
-    DWORD code = 99;
-    ::GetExitCodeProcess(s.terminal.h, &code);
-    EXPECT_EQ(0u, code);
+    CloseToTray();
+    ExitFromTray();
     EXPECT_EQ(s.manifest, ReadFile(Join(kInstall, L"installed_files.txt")));
     EXPECT_TRUE(Exists(Join(kInstall, L"corvane.exe")));
     EXPECT_TRUE(Exists(Join(kInstall, L"fskin\\config.xml")));
