@@ -11,6 +11,7 @@
 #include "ModuleFactory.h"
 #include "CRightFuturesInfoWnd.h"
 #include "ChartStrips.h"
+#include "HtmlPanels.h"
 #include "corvaneHistoryChart.h"
 #include "corvaneMinuteChart.h"
 #include "quordatacache.h"
@@ -508,10 +509,30 @@ int CMainFrameView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     } else {
         m_chartBar->SetOwner(m_hWnd);
     }
+    // The two web panels sit under and beside the chart; the layout finds them by window name.
+    m_information = new CDlgInformation;
+    if (m_information->CreatePanel(this, kInformationId)) {
+        m_information->SetWindowText(kInformationName);
+    } else {
+        delete m_information;
+        m_information = nullptr;
+    }
+    m_liveNews = new CDlgLiveNews;
+    if (m_liveNews->CreatePanel(this, kLiveNewsId)) {
+        m_liveNews->SetWindowText(kLiveNewsName);
+    } else {
+        delete m_liveNews;
+        m_liveNews = nullptr;
+    }
     CreateModules(1, true);
     if (m_categoryBar) m_categoryBar->MarkListType((unsigned)m_listType);
     Show(m_minute, true);
     return 0;
+}
+
+CMainFrameView::~CMainFrameView() {
+    delete m_information;
+    delete m_liveNews;
 }
 
 void CMainFrameView::OnSize(UINT, int cx, int cy) {

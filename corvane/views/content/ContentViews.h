@@ -19,6 +19,8 @@ class CDlgListControl;
 class CChartLineControl;
 class CChartNewsInfo;
 class CDlgChartTotal;
+class CDlgInformation;
+class CDlgLiveNews;
 
 // Installs the views as the main frame's market-data pages and the history chart as its module
 // class; runs once at start, before the frame is created.
@@ -132,7 +134,10 @@ private:
 class CMainFrameView : public CContentView {
 public:
     CMainFrameView() : CContentView(100, nullptr, 1) {}
+    ~CMainFrameView() override;
     enum { kListControlId = 1000, kInformationId = 1002, kLiveNewsId = 1005 };
+    CDlgInformation* InformationPanel() const { return m_information; }
+    CDlgLiveNews* LiveNewsPanel() const { return m_liveNews; }
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -143,4 +148,9 @@ protected:
     void ApplyDisplay() override;
     void Layout(int w, int h) override;
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Owned: the panels' windows go with the view's, their objects with the view object.
+    CDlgInformation* m_information = nullptr;
+    CDlgLiveNews* m_liveNews = nullptr;
 };

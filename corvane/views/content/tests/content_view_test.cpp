@@ -288,6 +288,26 @@ TEST_F(ContentViewTest, MainViewShowsListAndChartSideBySide) {
     ::GetWindowRect(view->MinuteChart(), &chart);
     EXPECT_EQ(chart.left, list.right);   // chart right of the list
 
+    // The information panel under the chart and the live news on the right, where the layout says.
+    const content::MainLayout layout = content::LayoutMain(1000, 600);
+    const struct { const wchar_t* name; content::Box box; } panels[] = {{L"infomation", layout.information},
+                                                                        {L"livenews", layout.liveNews}};
+    for (const auto& p : panels) {
+        HWND panel = ::FindWindowExW(view->m_hWnd, nullptr, nullptr, p.name);
+        ASSERT_TRUE(panel) << p.name;
+        EXPECT_TRUE(Shown(panel)) << p.name;
+        RECT r = {};
+        ::GetWindowRect(panel, &r);
+        ::MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, p.box.x) << p.name;
+        EXPECT_EQ(r.top, p.box.y) << p.name;
+        EXPECT_EQ(r.right - r.left, p.box.w) << p.name;
+        EXPECT_EQ(r.bottom - r.top, p.box.h) << p.name;
+    }
+    EXPECT_EQ(::GetDlgCtrlID(::FindWindowExW(view->m_hWnd, nullptr, nullptr, L"infomation")), 1002);
+    EXPECT_NE(view->InformationPanel(), nullptr);
+    EXPECT_NE(view->LiveNewsPanel(), nullptr);
+
     // A list click shows the instrument in the chart of the mode; the list stays.
     tagStockBaseIndex row = Stock(1, 0, "600000", L"浦发银行");
     ::SendMessageW(view->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&row), 4);
