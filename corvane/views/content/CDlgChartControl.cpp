@@ -104,6 +104,14 @@ int CDlgChartControl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CDlgChartControl::PostNcDestroy() { delete this; }
 
+BOOL CDlgChartControl::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP || pMsg->message == WM_CHAR) {
+        g_keyboardWizardArmed = 0;
+        return FALSE;
+    }
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
 LRESULT CDlgChartControl::OnSkinNotify(WPARAM wParam, LPARAM lParam) {
     return DispatchSkinEvent(this, kSkinEvents, wParam, lParam);
 }

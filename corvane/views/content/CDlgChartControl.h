@@ -36,6 +36,10 @@ public:
     // The instruments of the menu built last, in item order (the item's user data is its index).
     const std::vector<tagStockBaseIndex>& MenuInstruments() const { return m_menu; }
 
+    // Keys typed while the bar has the focus go on to the frame as plain keys: they disarm the
+    // keyboard wizard for that key instead of opening it.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     LRESULT OnSkinNotify(WPARAM wParam, LPARAM lParam);

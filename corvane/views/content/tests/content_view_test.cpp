@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "CDlgChartControl.h"
+#include "CMainFrame.h"
 #include "CRightFuturesInfoWnd.h"
 #include "ChartStrips.h"
 #include "ContentViews.h"
@@ -400,6 +401,18 @@ protected:
     CDlgChartControl* bar_ = nullptr;
     std::vector<std::wstring> prompts_;
 };
+
+TEST_F(ChartBarTest, KeysInTheBarDisarmTheKeyboardWizard) {
+    const struct { UINT msg; int armedAfter; BOOL handled; } cases[] = {
+        {WM_KEYDOWN, 0, FALSE}, {WM_KEYUP, 0, FALSE}, {WM_CHAR, 0, FALSE}, {WM_MOUSEMOVE, 1, FALSE}};
+    for (const auto& c : cases) {
+        g_keyboardWizardArmed = 1;
+        MSG msg = {bar_->m_hWnd, c.msg, 'A', 0};
+        EXPECT_EQ(bar_->PreTranslateMessage(&msg), c.handled) << c.msg;
+        EXPECT_EQ(g_keyboardWizardArmed, c.armedAfter) << c.msg;
+    }
+    g_keyboardWizardArmed = 1;
+}
 
 TEST_F(ChartBarTest, WatchListAddAndRemoveRoundTrip) {
     const tagStockBaseIndex stock = Stock(1, 0, "600000", L"浦发银行");
