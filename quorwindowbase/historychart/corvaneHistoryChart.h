@@ -34,6 +34,7 @@ constexpr const wchar_t* kHistoryChartClass = L"@HistoryChart_corvane";
 
 struct tagQuorCalcFormula;
 class CToolTipControlEx;
+class CDlgMinChart;
 
 // Command ids of the chart (WM_COMMAND), shared with the main program's chart controls.
 enum : UINT {
@@ -162,6 +163,9 @@ public:
     // ---- live push ----
     void OnTick(LPARAM slot);   // 0x20002 / 0x20003: a slot of the store's tick ring
 
+    // The day-minute dialog the charts share; null until a double click made it.
+    static CDlgMinChart* DayMinuteDialog();
+
     // ---- state the hosts and the tests read or set ----
     tagStockBaseIndex* current = nullptr;      // owned; all zero until an instrument is shown
     int periodIndex = 0;
@@ -265,6 +269,9 @@ private:
     LRESULT OnPaneMouseMove(int pane, LPARAM point);
     LRESULT OnPaneClick(HWND pane, LPARAM point);
     LRESULT OnPaneButtonUp();
+    // Opens the day of the bar under `point` (pane client coordinates) in the shared day-minute
+    // dialog.
+    LRESULT OnPaneDoubleClick(int pane, LPARAM point);
     LRESULT OnKey(WPARAM key);
     int PaneIndex(HWND pane) const;
     int delayedLoadDone_ = 0;

@@ -104,6 +104,8 @@ LRESULT corvaneHistoryChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return OnPaneClick(reinterpret_cast<HWND>(wParam), lParam);
     case UWM_PANE_LBUTTONUP:
         return OnPaneButtonUp();
+    case UWM_PANE_DBLCLK:
+        return OnPaneDoubleClick(PaneIndex(reinterpret_cast<HWND>(wParam)), lParam);
     case UWM_PANE_RBUTTONDOWN:
         OnRButtonDown(reinterpret_cast<HWND>(wParam), lParam);
         return 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CDlgMinChart.h"
 #include "CMenu.h"
 #include "corvaneHistoryChart.h"
 #include "quorBarHitTest.h"
@@ -13,6 +14,7 @@
 #include "quorcalculation.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
+#include "minutechartResources.h"
 #include "quormessages.h"
 #include "uwpEnv.h"
 
@@ -253,6 +255,42 @@ void corvaneHistoryChart::OnRButtonDown(HWND pane, LPARAM point) {
 }
 
 // ---- mouse ------------------------------------------------------------------------------------------------------
+
+namespace {
+// The day-minute dialog all history charts share, made at the first double click and kept: closing
+// it only hides it. The record it was last sent stays here so the posted message can read it.
+CDlgMinChart* g_dayMinuteDialog = nullptr;
+tagStockBaseIndex g_dayMinuteRecord = {};
+}  // namespace
+
+LRESULT corvaneHistoryChart::OnPaneDoubleClick(int pane, LPARAM lParam) {
+    if (pane < 0 || pane >= paneCount || !current || !current->code[0] || shownCount <= 0) return 0;
+    const quorChartBase& p = panes[pane];
+    const int x = (short)LOWORD(lParam);
+    const double pitch = p.barWidth + p.barGap;
+    if (pitch <= 0 || x < p.marginLeft || x > p.width - p.marginRight) return 0;
+    const int first = std::max(0, firstVisible);
+    const int bar = std::min(first + (int)((x - p.marginLeft) / pitch), shownCount - 1);
+    const long date = minutePeriod ? minuteShown[bar].tradeDate : dailyShown[bar].date;
+    if (date <= 0) return 0;
+
+    if (!g_dayMinuteDialog) g_dayMinuteDialog = new CDlgMinChart;
+    if (!g_dayMinuteDialog->m_hWnd || !::IsWindow(g_dayMinuteDialog->m_hWnd)) {
+        CWnd* owner = CWnd::FromHandle(::GetAncestor(hwnd, GA_ROOT));
+        if (!g_dayMinuteDialog->Create(IDD_MIN_CHART, owner)) return 0;
+    }
+    wchar_t title[96];
+    swprintf(title, 96, L"%ls(%ls) %d-%d-%d", current->wname, current->wcode, (int)(date / 10000),
+             (int)(date / 100 % 100), (int)(date % 100));
+    ::SetWindowTextW(g_dayMinuteDialog->m_hWnd, title);
+    ::ShowWindow(g_dayMinuteDialog->m_hWnd, SW_SHOW);
+    g_dayMinuteRecord = *current;
+    if (HWND chart = g_dayMinuteDialog->chartWnd())
+        ::PostMessageW(chart, WM_CHART_LINKED_SHOW, reinterpret_cast<WPARAM>(&g_dayMinuteRecord), date);
+    return 0;
+}
+
+CDlgMinChart* corvaneHistoryChart::DayMinuteDialog() { return g_dayMinuteDialog; }
 
 LRESULT corvaneHistoryChart::OnPaneMouseMove(int pane, LPARAM lParam) {
     const POINT point{(short)LOWORD(lParam), (short)HIWORD(lParam)};

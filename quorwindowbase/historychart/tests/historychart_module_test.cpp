@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "CDlgMinChart.h"
 #include "corvaneHistoryChart.h"
+#include "corvaneMinuteChart.h"
 #include "quorIni.h"
 #include "quorcalculation.h"
 #include "quorcommondata.h"
@@ -24,11 +26,26 @@ namespace {
 
 quorModuleWnd* MakeChart(const wchar_t*) { return new corvaneHistoryChart(); }
 
+// Stands in for the day-minute dialog's chart: keeps what it was asked to show.
+struct LinkedShowRecorder : quorModuleWnd {
+    static inline std::string code;
+    static inline long date = 0;
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_CHART_LINKED_SHOW && wParam) {
+            code = reinterpret_cast<const tagStockBaseIndex*>(wParam)->code;
+            date = (long)lParam;
+        }
+        return quorModuleWnd::OnMessage(msg, wParam, lParam);
+    }
+};
+quorModuleWnd* MakeLinkedRecorder(const wchar_t*) { return new LinkedShowRecorder(); }
+
 class HistoryChartModule : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!_dataQuote) _dataQuote = new quorQuoteData();
         uwpMyRegister(kHistoryChartClass, MakeChart, 0, 0);
+        uwpMyRegister(kMinuteChartClass, MakeLinkedRecorder, 0, 0);
     }
     void SetUp() override {
         wcscpy(__main_home__, home_.path().c_str());
@@ -305,6 +322,52 @@ TEST_F(HistoryChartModule, TheVisibleWindow) {
     chart_->ResetData(0, 1);
     EXPECT_EQ(chart_->firstVisible, 0);
     EXPECT_EQ(chart_->windowCount, 50);
+}
+
+TEST_F(HistoryChartModule, DoubleClickOpensTheBarsDayInTheMinuteDialog) {
+    Create();
+    Load(400);
+    quorChartBase& p = chart_->panes[0];
+    const double pitch = p.barWidth + p.barGap;
+    auto centreOf = [&](int slot) { return (int)(p.marginLeft + (slot + 0.5) * pitch); };
+    auto title = [] {
+        wchar_t text[96] = {};
+        ::GetWindowTextW(corvaneHistoryChart::DayMinuteDialog()->m_hWnd, text, 96);
+        return std::wstring(text);
+    };
+    // Outside the plot nothing opens.
+    ::SendMessageW(chartWnd_, UWM_PANE_DBLCLK, (WPARAM)p.GetSafeHwnd(), MAKELPARAM(p.marginLeft - 2, p.height / 2));
+    CDlgMinChart* dialog = corvaneHistoryChart::DayMinuteDialog();
+    EXPECT_TRUE(!dialog || !dialog->m_hWnd || !::IsWindowVisible(dialog->m_hWnd));
+
+    const int32_t date = chart_->dailyShown[chart_->firstVisible + 3].date;
+    ::SendMessageW(chartWnd_, UWM_PANE_DBLCLK, (WPARAM)p.GetSafeHwnd(), MAKELPARAM(centreOf(3), p.height / 2));
+    dialog = corvaneHistoryChart::DayMinuteDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(::IsWindow(dialog->m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    wchar_t expected[96];
+    swprintf(expected, 96, L"浦发银行(600000) %d-%d-%d", date / 10000, date / 100 % 100, date % 100);
+    EXPECT_EQ(title(), expected);
+    testkit::PumpPending();
+    EXPECT_EQ(LinkedShowRecorder::code, "600000");
+    EXPECT_EQ(LinkedShowRecorder::date, date);
+
+    // Closing hides the shared dialog; the next double click shows the same one on its own day,
+    // also from the volume pane.
+    const HWND first = dialog->m_hWnd;
+    ::SendMessageW(first, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(::IsWindowVisible(first));
+    quorChartBase& volume = chart_->panes[1];
+    const int32_t later = chart_->dailyShown[chart_->firstVisible + 10].date;
+    ::SendMessageW(chartWnd_, UWM_PANE_DBLCLK, (WPARAM)volume.GetSafeHwnd(), MAKELPARAM(centreOf(10), volume.height / 2));
+    EXPECT_EQ(corvaneHistoryChart::DayMinuteDialog()->m_hWnd, first);
+    EXPECT_TRUE(::IsWindowVisible(first));
+    swprintf(expected, 96, L"浦发银行(600000) %d-%d-%d", later / 10000, later / 100 % 100, later % 100);
+    EXPECT_EQ(title(), expected);
+    testkit::PumpPending();
+    EXPECT_EQ(LinkedShowRecorder::date, later);
+    ::DestroyWindow(first);
 }
 
 TEST_F(HistoryChartModule, WeeksOpenAtTheEndAndTimeLabelsFollowMonths) {
