@@ -238,10 +238,10 @@ void WaitBeforeRetry() {
 // bytes on the socket or for the stop, so neither a request nor a reply waits on a timer.
 // A pass asks the socket for a frame only when one may be there and no wait would see it first:
 // not right after a wait that ended for a queued request while the socket had signalled nothing,
-// not after a frame was read or the last queued request sent (reading re-arms the readiness
-// signal when more bytes wait, and the pass that follows finds nothing to send and waits on it).
-// Each look at the socket is a system call, and under Wine a round trip to the server that a
-// request or a reply would wait behind.
+// and not after the last queued request went out (the pass that follows finds nothing to send
+// and waits on the socket's readiness). After a frame it always looks again: frames that arrived
+// together are not signalled one by one. Each look at the socket is a system call, and under Wine
+// a round trip to the server that a request or a reply would wait behind.
 class CommLoop {
 public:
     explicit CommLoop(quorSocket* connection)
@@ -264,11 +264,12 @@ public:
                 }
             }
             if (SendKeepAliveOrNextRequest()) {
-                // When another request goes out at once, the socket is looked at before it; else
-                // the wait that comes next watches the socket anyway.
-                mayBeReadable_ = !g_queue.Empty();
+                // Before another request goes out at once, or after a frame (the next one may
+                // already be here), the socket is looked at; else the wait that comes next
+                // watches it anyway.
+                mayBeReadable_ = received || !g_queue.Empty();
             } else if (received) {
-                mayBeReadable_ = false;   // the re-armed readiness signal tells whether more waits
+                mayBeReadable_ = true;   // frames that came together are read one per pass
             } else {
                 WaitForWork();
             }

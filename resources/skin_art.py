@@ -166,6 +166,16 @@ def sys_close():
     return c
 
 
+def drag_return():
+    """A detached page goes back to the tab bar: an arrow to the left into a bar."""
+    c = Canvas(SYS_W, SYS_H)
+    bar = rect(GX, GY, GX + 1.2, GY + 10)
+    shaft = rect(GX + 4, GY + 4.4, GX + 10, GY + 5.6)
+    head = polygon([(GX + 2.2, GY + 5), (GX + 5.6, GY + 1.8), (GX + 5.6, GY + 8.2)])
+    c.paint(lambda x, y: bar(x, y) or shaft(x, y) or head(x, y), WHITE)
+    return c
+
+
 def logo():
     """The product's mark: three candles, rising red, falling green, rising red, on gold ground."""
     c = Canvas(20, 20)
@@ -188,6 +198,7 @@ PICTURES = {
     "sysbtn_restore.png": sys_restore,
     "sysbtn_close.png": sys_close,
     "logo.png": logo,
+    "drag_wnd_return.png": drag_return,
 }
 
 

@@ -423,6 +423,8 @@ void TradingDay(HWND frame, int minutes) {
 
     std::vector<HWND> subs;
     for (int w = 0; w < 50; ++w) subs.push_back(MakeWindow(SubscriberProc, L"bench_sub_c"));
+    g.windowMessages = 0;   // the counts of the earlier parts are not this day's
+    g.itemsReceived = 0;
     int instruments = 0;
     for (int m = 0; m < kQuorMarketSlots; ++m) {
         const int n = _dataQuote->GetStockNumByIndex(m);
@@ -433,12 +435,9 @@ void TradingDay(HWND frame, int minutes) {
             ++instruments;
         }
     }
-    // The subscription answers are delivered before the day's count begins.
-    const double settle = Now() + 2;
-    PumpFor(60, [&] { return Now() > settle && g.windowMessages >= g.itemsReceived; });
-    g.windowMessages = 0;
+    // The count runs from the subscriptions on (their answers included): the server does not
+    // wait, so there is no quiet moment to start it later.
     g.unreadable = 0;
-    g.itemsReceived = 0;
     long backlogMax = 0, nodesMax = 0;
     const double cpu0 = ProcessCpuSeconds(), wall0 = Now();
     PumpFor(minutes, nullptr, [&] {   // a minute of the day a second

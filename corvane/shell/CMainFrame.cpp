@@ -9,6 +9,8 @@
 
 #include "CPromptDlg.h"
 #include "CcorvaneApp.h"
+#include "DrawPaletteHooks.h"
+#include "LiveCounters.h"
 #include "SessionState.h"
 #include "SkinHelpers.h"
 #include "quorLibrary.h"
@@ -19,6 +21,13 @@
 #include "resource.h"
 
 HWND g_mainFrameWnd = nullptr;
+int g_keyboardWizardArmed = 1;
+
+namespace {
+FrameWindowHooks g_frameHooks = {};
+}
+void SetFrameWindowHooks(const FrameWindowHooks& hooks) { g_frameHooks = hooks; }
+const FrameWindowHooks& GetFrameWindowHooks() { return g_frameHooks; }
 long g_secondsOfDay = 0;
 long g_localDate = 0;
 long g_localTime = 0;
@@ -160,6 +169,10 @@ const SkinEventRow<CMainFrame> CMainFrame::kSkinEvents[] = {
     {L"btn_mainframe_title_top_tabbtns_help_page_help_file", SKIN_EVENT_CLICK, &CMainFrame::OnHelpFile},
     {L"btn_mainframe_title_top_tabbtns_help_page_online_service", SKIN_EVENT_CLICK, &CMainFrame::OnOnlineService},
     {L"mainframe_status_bar_app_text_btn", SKIN_EVENT_CLICK, &CMainFrame::OnOnlineService},
+    {L"btn_mainframe_title_top_tabbtns_help_page_about", SKIN_EVENT_CLICK, &CMainFrame::OnAbout},
+    {L"mainframe_status_bar_hot_key_help_btn", SKIN_EVENT_CLICK, &CMainFrame::OnHotKeyHelp},
+    {L"mainframe_status_bar_feedback_btn", SKIN_EVENT_CLICK, &CMainFrame::OnFeedback},
+    {L"edit_self_choose_stock", SKIN_EVENT_EDIT_CHANGE, &CMainFrame::OnSearchChanged},
     // The page buttons of the title: every other title button (their page ids are set at creation).
     {L"btn_mainframe_title_top_tabbtns_*", SKIN_EVENT_CLICK, &CMainFrame::OnTitlePageButton},
     {L"radio_mainframe_left_tabbtns_index", SKIN_EVENT_RADIO, &CMainFrame::OnTabChosen},
@@ -227,6 +240,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     SetTimer(kClockTimer, 1000);
     SetTimer(kStartupTimer, 5000);
     SetTimer(kPaletteTimer, 500);
+    if (_commonData && GetDrawPaletteHooks().create) _commonData->m_hToolWindow = GetDrawPaletteHooks().create(m_hWnd);
     RefreshClock();
 
     SetControlText(m_hWnd, kSearchEdit, kSearchHint, false);
@@ -247,9 +261,15 @@ void CMainFrame::ShowUser() {
 }
 
 void CMainFrame::OnDestroy() {
+    if (g_frameHooks.frameGone) g_frameHooks.frameGone(this);
     KillTimer(kClockTimer);
     KillTimer(kStartupTimer);
     KillTimer(kPaletteTimer);
+    // The palette has no parent: it goes with the frame.
+    if (_commonData && _commonData->m_hToolWindow) {
+        if (::IsWindow(_commonData->m_hToolWindow)) ::DestroyWindow(_commonData->m_hToolWindow);
+        _commonData->m_hToolWindow = nullptr;
+    }
     RemoveTrayIcon();
     m_detached.clear();
     for (auto& page : m_htmlPages)
@@ -427,7 +447,7 @@ void CMainFrame::CloseAllPages() {
     bar.Redraw();
 }
 
-int CMainFrame::OpenEnlargedPage(const std::wstring& title, bool reuse, bool) {
+int CMainFrame::OpenEnlargedPage(const std::wstring& title, bool reuse, bool list) {
     int pageId = kWizardPageId;
     if (!reuse) {
         pageId = TakeEnlargedPageId(m_nextPageId, [this](int id) {
@@ -435,8 +455,9 @@ int CMainFrame::OpenEnlargedPage(const std::wstring& title, bool reuse, bool) {
         });
         if (pageId == 0) return 0;
     }
-    // What the page shows (the main view's list or chart instrument) is the views' business.
     OpenPageTab(title, pageId);
+    auto page = m_marketPages.find(pageId);
+    if (page != m_marketPages.end() && m_mainView) page->second->FollowView(*m_mainView, list);
     return pageId;
 }
 
@@ -500,12 +521,27 @@ LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CMainFrame::OnMainframeCommand(WPARAM wParam, LPARAM) {
+LRESULT CMainFrame::OnMainframeCommand(WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
+    case 1: {
+        // A period of the keyboard wizard: the market-data page in front takes it.
+        auto page = m_marketPages.find(m_currentPage);
+        if (page != m_marketPages.end()) page->second->SetHistoryPeriod((int)lParam);
+        else if (m_currentPage == kMainPageId && m_mainView) m_mainView->SetHistoryPeriod((int)lParam);
+        break;
+    }
     case 2:
-    case 3: OpenEnlargedPage(L"键盘精灵", true, wParam == 3); break;
+    case 3: {
+        // The keyboard wizard's record is read now: it stays valid only until its next choice.
+        const auto* chosen = wParam == 2 ? reinterpret_cast<const tagStockBaseIndex*>(lParam) : nullptr;
+        const tagStockBaseIndex record = chosen ? *chosen : tagStockBaseIndex{};
+        const int pageId = OpenEnlargedPage(L"键盘精灵", true, wParam == 3);
+        auto page = m_marketPages.find(pageId);
+        if (chosen && page != m_marketPages.end()) page->second->ShowInstrument(record, 1);
+        break;
+    }
     case 4: OpenEnlargedPage(L"放大窗口", false, false); break;
-    default: break;   // 1: a keyboard-wizard entry for the page, which the views handle
+    default: break;
     }
     RestoreSearchHint();
     return 0;
@@ -541,9 +577,13 @@ LRESULT CMainFrame::OnDrawToolCommand(WPARAM, LPARAM) {
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {
-    if (id == kClockTimer) RefreshClock();
-    else if (id == kStartupTimer) KillTimer(kStartupTimer);
-    // kPaletteTimer: the drawing palette clears its checked tool here once it exists.
+    if (id == kClockTimer) {
+        RefreshClock();
+        liveCounters().memoryBlocks = quor_memory_live_blocks();
+    } else if (id == kStartupTimer) {
+        KillTimer(kStartupTimer);
+    }
+    else if (id == kPaletteTimer && GetDrawPaletteHooks().checkTool) GetDrawPaletteHooks().checkTool();
 }
 
 void CMainFrame::RefreshClock() {
@@ -585,9 +625,16 @@ void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+    if (!g_keyboardWizardArmed && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP || pMsg->message == WM_CHAR)) {
+        g_keyboardWizardArmed = 1;
+        return CFrameWnd::PreTranslateMessage(pMsg);
+    }
     SkinPlugin* edit = GetPluginByName(m_hWnd, kSearchEdit);
     SkinPlugin* focus = GetFocusPlugin(m_hWnd);
     const bool editFocused = edit && focus == edit;
+    if (pMsg->message == WM_KEYDOWN && editFocused && g_frameHooks.searchKey &&
+        g_frameHooks.searchKey(this, (UINT)pMsg->wParam))
+        return TRUE;
     if (pMsg->message == WM_KEYDOWN && StartsSearch(pMsg->wParam) && edit && !editFocused && IsWindowEnabled() &&
         (::GetFocus() == m_hWnd || ::IsChild(m_hWnd, ::GetFocus()))) {
         // Typing anywhere starts the code search: the key goes on to the search box.
@@ -602,6 +649,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         ::MapWindowPoints(pMsg->hwnd, m_hWnd, &at, 1);
         RECT box = edit->GetRect();
         if (!PtInRect(&box, at)) {
+            if (g_frameHooks.searchClosed) g_frameHooks.searchClosed(this);
             RestoreSearchHint();
             SetFocusPlugin(m_hWnd, GetPluginByName(m_hWnd, kAppTextButton));
         }
@@ -637,7 +685,10 @@ void CMainFrame::OnLButtonDown(UINT flags, CPoint point) {
     if (SkinPlugin* tab = bar.TabAt(point)) {
         SkinPlugin* close = TabCloseButton(tab);
         RECT r = close ? close->GetRect() : RECT{};
-        if (!close || !PtInRect(&r, point)) m_dragCandidate = tab;
+        if ((!close || !PtInRect(&r, point)) && PageTabBar::PageOf(tab) != kMainPageId) {
+            m_dragCandidate = tab;
+            m_dragFrom = {point.x, point.y};
+        }
     }
     CFrameWnd::OnLButtonDown(flags, point);
 }
@@ -646,13 +697,29 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point) {
     // Dragging a tab out into a window of its own belongs to the tab-drag window, which is not
     // part of the program yet: the candidate is only remembered.
     if (!(flags & MK_LBUTTON)) m_dragCandidate = nullptr;
+    // A page tab pressed and moved a few pixels starts the tab drag window.
+    if (m_dragCandidate && g_frameHooks.beginTabDrag &&
+        (abs(point.x - m_dragFrom.x) > ::GetSystemMetrics(SM_CXDRAG) ||
+         abs(point.y - m_dragFrom.y) > ::GetSystemMetrics(SM_CYDRAG))) {
+        SkinPlugin* tab = m_dragCandidate;
+        m_dragCandidate = nullptr;
+        RECT r = tab->GetRect();
+        POINT cursor = {point.x, point.y};
+        ::ClientToScreen(m_hWnd, &cursor);
+        g_frameHooks.beginTabDrag(this, tab, cursor, POINT{m_dragFrom.x - r.left, m_dragFrom.y - r.top});
+        return;
+    }
     CFrameWnd::OnMouseMove(flags, point);
 }
 
 // ---- skin events ----------------------------------------------------------------------------------
 
 LRESULT CMainFrame::OnCloseButton(SkinPlugin*, int, int) {
-    if (bremind && showPrompt(m_hWnd, L"您确定要退出Corvane贵金属吗？", true) != IDOK) return 0;
+    if (bremind && g_frameHooks.closePrompt) {
+        if (g_frameHooks.closePrompt(this) != IDOK) return 0;
+    } else if (bremind && showPrompt(m_hWnd, L"您确定要退出Corvane贵金属吗？", true) != IDOK) {
+        return 0;
+    }
     if (bTray) HideToTray();
     else PostMessage(WM_CLOSE);
     return 0;
@@ -752,12 +819,33 @@ LRESULT CMainFrame::OnServiceMenuItem(SkinPlugin* item, int, int) {
         break;
     case 4:
     case 5: CloseAllPages(); break;
-    default: break;   // 6: the about dialog, which is not part of the program yet
+    case 6: OnAbout(nullptr, 0, 0); break;
+    default: break;
     }
     return 0;
 }
 
 LRESULT CMainFrame::OnNoAction(SkinPlugin*, int, int) { return 0; }
+
+LRESULT CMainFrame::OnSearchChanged(SkinPlugin* box, int, int) {
+    if (g_frameHooks.searchChanged) g_frameHooks.searchChanged(this, box);
+    return 0;
+}
+
+LRESULT CMainFrame::OnAbout(SkinPlugin*, int, int) {
+    if (g_frameHooks.about) g_frameHooks.about(this);
+    return 0;
+}
+
+LRESULT CMainFrame::OnHotKeyHelp(SkinPlugin*, int, int) {
+    if (g_frameHooks.hotKeys) g_frameHooks.hotKeys(this);
+    return 0;
+}
+
+LRESULT CMainFrame::OnFeedback(SkinPlugin*, int, int) {
+    if (g_frameHooks.feedback) g_frameHooks.feedback(this);
+    return 0;
+}
 
 // ---- notification area ----------------------------------------------------------------------------
 

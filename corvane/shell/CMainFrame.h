@@ -22,6 +22,7 @@
 
 #include "BottomBar.h"
 #include "CFrameWnd.h"
+#include "FrameHooks.h"
 #include "LiveSession.h"
 #include "PageTabs.h"
 #include "PageViews.h"
@@ -38,6 +39,9 @@ extern long g_minutesOfDay;      // minutes since midnight
 // Section "setting" of the system configuration, read when the frame is constructed.
 extern int bremind;   // 1: ask before closing (default)
 extern int bTray;     // 1: closing hides the window in the notification area (default 0)
+// 1 while typing anywhere in the frame starts the code search; a web page clears it for the key
+// it handles itself (the frame re-arms it as it sees that key).
+extern int g_keyboardWizardArmed;
 
 // Timers of the frame.
 constexpr UINT_PTR kClockTimer = 1;         // 1000 ms: the clock values and text
@@ -130,6 +134,10 @@ protected:
     LRESULT OnServiceCenter(SkinPlugin*, int, int);
     LRESULT OnServiceMenuItem(SkinPlugin*, int, int);
     LRESULT OnNoAction(SkinPlugin*, int, int);
+    LRESULT OnSearchChanged(SkinPlugin*, int, int);
+    LRESULT OnAbout(SkinPlugin*, int, int);
+    LRESULT OnHotKeyHelp(SkinPlugin*, int, int);
+    LRESULT OnFeedback(SkinPlugin*, int, int);
     static const SkinEventRow<CMainFrame> kSkinEvents[];
     DECLARE_MESSAGE_MAP()
 
@@ -150,6 +158,7 @@ private:
     int m_nextPageId = kFirstEnlargedPageId;
     int m_currentPage = 0;
     SkinPlugin* m_dragCandidate = nullptr;
+    POINT m_dragFrom = {};
     std::wstring m_clockText;
     wchar_t m_statusMessage[256] = {};
     LiveSession m_live;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "LiveCounters.h"
 #include "quormessages.h"
 #include "unique_handle.h"
 
@@ -111,16 +112,30 @@ void SubscriptionFanOut::Deliver(const tagSubscribeItem& version) {
         state->second.version = version.version;
         state->second.slot = version.slot;
     }
+    LiveCounterBlock& counters = liveCounters();
     auto found = m_subscribers.find(key);
     if (found != m_subscribers.end()) {
         const WPARAM command = version.kind == 1 ? m_kind.fullCommand : m_kind.updateCommand;
         Subscribers& windows = found->second;
+        LONG64 posts = 0, failed = 0;
         for (auto it = windows.begin(); it != windows.end();) {
-            if (it->first && !PostSlot(it->first, it->second, command, version.slot)) it = windows.erase(it);   // gone
-            else ++it;
+            if (!it->first) {
+                ++it;   // a silent subscription: nothing to post
+            } else if (PostSlot(it->first, it->second, command, version.slot)) {
+                ++posts;
+                ++it;
+            } else {
+                ++failed;
+                it = windows.erase(it);   // gone
+            }
         }
+        liveCount(counters.windowPosts, posts);
+        liveCount(counters.failedPosts, failed);
+        liveCount(windows.empty() ? counters.itemsUnsubscribed : counters.itemsDelivered);
         if (!windows.empty()) return;
         m_subscribers.erase(found);
+    } else {
+        liveCount(counters.itemsUnsubscribed);
     }
     // Nobody wants it (any more): the server can stop sending it.
     tagSubscribeItem remove = version;

@@ -3,6 +3,7 @@
 #include "LiveSession.h"
 
 #include "FanOut.h"
+#include "LiveCounters.h"
 #include "PayloadDecoders.h"
 #include "ServerDispatch.h"
 #include "quordatacache.h"
@@ -19,6 +20,7 @@ int LiveSession::reloadingMarket() const { return m_dispatch->reloadingMarket();
 
 bool LiveSession::startWorkerThreads(HWND mainFrame) {
     if (m_running) return false;
+    liveCounters();   // shared from the start (when asked for), so a watcher finds it before the first tick
     m_mainFrame = mainFrame;
     m_dispatch->setMainFrame(mainFrame);
     struct Start {
@@ -112,6 +114,11 @@ void LiveSession::DecoderLoop(bool tick) {
                 quor::scoped_lock lock(subscriptionLock);
                 result = tick ? decodeTickPayload(node->command, node->data, size > 0 ? (size_t)size : 0)
                               : decodeMinutePayload(node->command, node->data, size > 0 ? (size_t)size : 0);
+                // Counted while the fan-out cannot take the announcements yet (it drains under
+                // this lock): an outside reader never sees an item delivered before it was pushed.
+                LiveCounterBlock& counters = liveCounters();
+                liveCount(counters.itemsDropped, result.dropped);
+                liveCount(counters.itemsPushed, (LONG64)result.announced + result.dropped);
             }
             ::SetEvent(fanOut.wake.get());
             m_decodedPayloads.fetch_add(1);

@@ -12,14 +12,14 @@ View* MakeStandIn(CWnd* frame, UINT id, Args... args) {
     return nullptr;
 }
 
-CPageView* MakeMainView(CWnd* frame, UINT id) { return MakeStandIn<CMainFrameView>(frame, id); }
+CPageView* MakeMainView(CWnd* frame, UINT id) { return MakeStandIn<CStandInMainView>(frame, id); }
 
 CPageView* MakeMarketPage(CWnd* frame, int pageId) {
-    return MakeStandIn<CBasicView>(frame, (UINT)pageId, pageId, frame ? frame->m_hWnd : nullptr);
+    return MakeStandIn<CStandInPage>(frame, (UINT)pageId, pageId, frame ? frame->m_hWnd : nullptr);
 }
 
 CHtmlView* MakeWebPage(CWnd* frame, int pageId) {
-    auto* view = new CMainHtmlView;
+    auto* view = new CPlainHtmlView;
     if (view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, (UINT)pageId)) return view;
     if (!view->m_hWnd) delete view;
     return nullptr;

@@ -7,22 +7,30 @@
 //
 // The workspace views are built on this library, so the frame makes its views through the
 // makers below: until a views library installs its own (SetPageViewMakers, before the frame is
-// created), small stand-ins are made (CMainFrameView, CBasicView: one quote-list module each;
-// CMainHtmlView: the plain HTML view).
+// created), small stand-ins are made (CStandInMainView, CStandInPage: one quote-list module each;
+// CPlainHtmlView: the plain HTML view; the views install CMainHtmlView).
 #include <string>
 
 #include "CHtmlView.h"
 #include "CWnd.h"
+#include "quorrecords.h"
 
 // A market-data view of the page host.
 class CPageView : public CWnd {
 public:
     // The module window keys and drawing commands go to (the page's active module), or null.
     virtual HWND CurrentModuleWindow() const = 0;
+    // The keyboard wizard's page: show `record` (mode 0 its list, else its charts).
+    virtual void ShowInstrument(const tagStockBaseIndex& record, int mode) { (void)record, (void)mode; }
+    // The keyboard wizard's page: history period by index (day, week, month, 1 .. 60 minutes).
+    virtual void SetHistoryPeriod(int index) { (void)index; }
+    // An enlarged page just opened from the main view: it takes the main view's list type and
+    // shows that list (`list`), or the instrument of the main view's chart in the same chart.
+    virtual void FollowView(const CPageView& mainView, bool list) { (void)mainView, (void)list; }
 };
 
 // A web page of the page host.
-class CMainHtmlView : public CHtmlView {};
+class CPlainHtmlView : public CHtmlView {};
 
 struct PageViewMakers {
     // Each makes the view's window as a visible child of `frame` with the control id given, or
@@ -55,11 +63,11 @@ private:
     HWND m_module = nullptr;
 };
 
-class CMainFrameView : public CPlaceholderView {};
+class CStandInMainView : public CPlaceholderView {};
 
-class CBasicView : public CPlaceholderView {
+class CStandInPage : public CPlaceholderView {
 public:
-    CBasicView(int pageId, HWND owner) : m_pageId(pageId), m_owner(owner) {}
+    CStandInPage(int pageId, HWND owner) : m_pageId(pageId), m_owner(owner) {}
     int pageId() const { return m_pageId; }
 
 private:

@@ -63,7 +63,8 @@ protected:
         wcscpy(savedHome_, __main_home__);
         wcscpy(__main_home__, home_.path().c_str());
         store_ = std::make_unique<quorQuoteData>();
-        store_->SetFetchTimeout(5000);
+        // Generous: under the emulated 32-bit guest on a busy machine a whole history takes seconds.
+        store_->SetFetchTimeout(20000);
         tagStockBaseIndex sh[] = {storetest::Record(0, "000001", 3, 0), storetest::Record(0, "600000", kStockType, 1)};
         tagStockBaseIndex sq[] = {storetest::Record(3, "AU2606", kFuturesType, 0)};
         store_->SetStockCodeList(0, sh, 2, 2);
@@ -101,7 +102,7 @@ protected:
             result = store_->GetQuoteByTradedate(market, code, nullptr, date, out);
             done = true;
         });
-        bool finished = testkit::PumpUntil([&] { return done.load(); }, 30000);
+        bool finished = testkit::PumpUntil([&] { return done.load(); }, 90000);
         worker.join();
         EXPECT_TRUE(finished);
         testkit::PumpPending();

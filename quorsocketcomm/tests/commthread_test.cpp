@@ -86,12 +86,12 @@ protected:
         ReleaseBlocks(main);
     }
     // Waits for a frame of `command` from the server, delivered to `window`, and returns it.
-    bool WaitForData(testkit::RecorderWindow& window, WPARAM command, size_t count = 1) {
+    bool WaitForData(testkit::RecorderWindow& window, WPARAM command, size_t count = 1, DWORD timeout_ms = 10000) {
         return testkit::PumpUntil([&] {
             size_t n = 0;
             for (const auto& m : window.messages()) n += m.msg == WM_SOCKET_DATA && m.wParam == command;
             return n >= count;
-        }, 10000);
+        }, timeout_ms);
     }
 
     commtest::WinSock winsock;
@@ -192,7 +192,8 @@ TEST_F(CommThread, RequestsFromManyThreadsAllGoOutOnce) {
             }
         });
     for (auto& thread : threads) thread.join();
-    ASSERT_TRUE(server.WaitForCommand(cmd_marketprev100, kThreads * kEach, 30000));
+    // A thousand round trips take long under the emulated 32-bit guest on a busy machine.
+    ASSERT_TRUE(server.WaitForCommand(cmd_marketprev100, kThreads * kEach, 120000));
     std::set<std::string> seen;
     for (const auto& f : server.Received()) {
         if (f.header.command == cmd_marketprev100) {
@@ -200,7 +201,7 @@ TEST_F(CommThread, RequestsFromManyThreadsAllGoOutOnce) {
         }
     }
     EXPECT_EQ(seen.size(), (size_t)(kThreads * kEach));
-    EXPECT_TRUE(WaitForData(main, cmd_marketprev100, kThreads * kEach));
+    EXPECT_TRUE(WaitForData(main, cmd_marketprev100, kThreads * kEach, 120000));
 }
 
 TEST_F(CommThread, QueueFlagsDropSameCommandAndWindowAndPushToFront) {

@@ -306,7 +306,7 @@ void corvaneMinuteChart::FillPanes() {
             continue;
         }
         std::vector<tagMinuteDataBase>& out = aligned_[k];
-        out.assign((size_t)span, tagMinuteDataBase{});
+        if (out.size() != (size_t)span) out.resize((size_t)span);   // the alignment clears what it uses
         AlignOverlaySeries(shown, it->second.records(), span, out.data(), neighbour);
         // A stock set against a futures or spot contract: its call auction is no price yet.
         if (typeByte >= 5 && typeByte <= 12 && IsStockExchange(StockMarket(overlays[k].record)))
@@ -320,7 +320,8 @@ void corvaneMinuteChart::FillPanes() {
     const int T = std::max(totalSlots, 1);
     const int priceLines = kLinesPrice + (int)overlays.size();
     quorChartBase& price = *panes_[0];
-    price.AllocBuffers(priceLines, std::max(T, A), 0, 0);
+    // Without its buffers a pane keeps the picture it had.
+    if (!price.AllocBuffers(priceLines, std::max(T, A), 0, 0)) return;
     price.slotCount = T;
     price.lineCount = priceLines;
     price.barCount = A;
@@ -330,10 +331,8 @@ void corvaneMinuteChart::FillPanes() {
         price.drawTypes[line] = 0;
         quorCalc_setinvalid(price.ChartOutputLine[line], price.capacity);
         // Only an overlay's line is picked with the mouse (to remove it); the others need no
-        // hit region. The pane rebuilds a region from a band per drawn segment on every paint,
-        // which takes about a tenth of a second per line once several bars share a pixel column
-        // (ten days of minutes): overlays are pickable while each bar has a column of its own.
-        price.SetLineRegionEnabled(line, line >= kLinesPrice && A <= price.PlotWidth() ? 1 : 0, false);
+        // hit test.
+        price.SetLineRegionEnabled(line, line >= kLinesPrice ? 1 : 0, false);
     }
     for (int f = 0; f < A; ++f) {
         if (series_.price[(size_t)f] <= 0) continue;   // a minute without a price draws nothing
@@ -380,7 +379,7 @@ void corvaneMinuteChart::FillPanes() {
     for (int which = 1; which <= 2; ++which) {
         quorChartBase* p = panes_[which];
         if (!p) continue;
-        p->AllocBuffers(which == 1 ? kLinesVolume : kLinesThird, std::max(T, A), 0, 0);
+        if (!p->AllocBuffers(which == 1 ? kLinesVolume : kLinesThird, std::max(T, A), 0, 0)) continue;
         p->slotCount = T;
         p->lineCount = which == 1 && futures ? 2 : 1;
         p->barCount = A;
@@ -460,7 +459,8 @@ std::vector<corvaneMinuteChart::TitleItem> corvaneMinuteChart::PriceTitleItems()
     swprintf(text, 96, L"%d-%d-%d %02d:%02d", r.tradeDate / 10000, r.tradeDate / 100 % 100, r.tradeDate % 100,
              hhmm / 60 % 24, hhmm % 60);
     items.push_back({text, env.textColor});
-    const COLORREF priceColour = quorGetPriceColor(r.close, reference_);
+    // Coloured against the previous close of the minute's own day.
+    const COLORREF priceColour = quorGetPriceColor(r.close, r.refPrice ? r.refPrice : reference_);
     FormatPrice(number, r.close, current);
     items.push_back({std::wstring(L"最新:") + number, priceColour});
     // An index has no traded average of its own.
@@ -609,12 +609,40 @@ void corvaneMinuteChart::DrawAllCorssCursor() {
 }
 
 void corvaneMinuteChart::DrawFormulaInfo(quorChartBase* p) {
-    // The titles and value boxes are drawn when the pane paints; a fresh paint brings them up
-    // to date.
     const int which = PaneIndex(p ? p->m_hWnd : nullptr);
     if (which < 0 || !PaneSeen(which)) return;
-    quor::unique_window_dc dc(p->m_hWnd);
-    if (dc.get()) p->DrawChart(dc.get());
+    HDC picture = p->MemoryDC();
+    if (!picture || p->width <= 0 || p->height <= 0) {
+        // No picture yet: a whole paint draws the texts with it.
+        quor::unique_window_dc dc(p->m_hWnd);
+        if (dc.get()) p->DrawChart(dc.get());
+        return;
+    }
+    // The texts sit in the margins and the title strip: they are drawn again on a scratch
+    // picture and only those four strips are copied onto the pane's picture, so following
+    // the mouse costs no paint of the lines (ten days of minutes are tens of thousands).
+    quor::unique_hdc scratch(::CreateCompatibleDC(picture));
+    quor::unique_hbitmap bitmap(::CreateCompatibleBitmap(picture, p->width, p->height));
+    if (!scratch.get() || !bitmap.get()) return;
+    HGDIOBJ old = ::SelectObject(scratch.get(), bitmap.get());
+    quor::unique_hbrush back(::CreateSolidBrush(p->backColour));
+    const RECT all = {0, 0, p->width, p->height};
+    ::FillRect(scratch.get(), &all, back.get());
+    p->DrawGridAndAxes(scratch.get());
+    switch (which) {
+    case 0: DrawPrice(scratch.get()); break;
+    case 1: DrawVolumn(scratch.get()); break;
+    default: DrawMoneyFlow(scratch.get()); break;
+    }
+    const int top = p->marginTop + p->titleHeight, bottom = p->height - p->marginBottom;
+    const RECT strips[4] = {{0, 0, p->width, top},
+                            {0, bottom + 1, p->width, p->height},
+                            {0, top, p->marginLeft, bottom + 1},
+                            {p->width - p->marginRight, top, p->width, bottom + 1}};
+    for (const RECT& r : strips)
+        if (r.right > r.left && r.bottom > r.top)
+            ::BitBlt(picture, r.left, r.top, r.right - r.left, r.bottom - r.top, scratch.get(), r.left, r.top, SRCCOPY);
+    ::SelectObject(scratch.get(), old);
 }
 
 void corvaneMinuteChart::DrawAllFormulaInfo() {

@@ -1,22 +1,39 @@
 // shelldriver.exe: drives a running corvane.exe as a user would, for `scripts/run --screens`:
 // waits for its login dialog and saves a screenshot of it, logs in as the visitor, saves the
-// dialog while the login runs, waits for the main frame that follows and saves it, then closes the
-// program. Screenshots are taken from the screen (the windows must be on a display), as PNG.
+// dialog while the login runs, waits for the main frame that follows and saves it; then walks the
+// market views (the main view's stock list with a stock's minute chart and K-line beside it, an
+// enlarged page going from its list to the minute chart with Enter and on to the K-line with F5,
+// where the title bar's 添加自选 puts the instrument into the watch list on disk and takes it out
+// again), saving each, and closes the program. Screenshots are taken from the screen (the windows must be
+// on a display), as PNG.
 //
-// usage: shelldriver --home HOME\ --out FOLDER\ [--timeout SECONDS]
+// With --soak HOURS it then runs the soak of `scripts/soak` (soak.h) instead of closing at once.
+//
+// usage: shelldriver --home HOME\ --out FOLDER\ [--timeout SECONDS] [--soak HOURS [--speed N]]
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <string>
 
+#include "driver.h"
 #include "quorguibase.h"
+#include "quormessages.h"
+#include "soak.h"
 #include "testkit.h"
 
 namespace {
 
 DWORD g_deadline;
+DWORD g_started;
+
+// How long the program took to get here, for the run's output (never a pass or fail criterion).
+void Took(const wchar_t* what) {
+    wprintf(L"shelldriver: %ls after %.1f s\n", what, (GetTickCount() - g_started) / 1000.0);
+    fflush(stdout);
+}
 
 bool TimeLeft() { return GetTickCount() < g_deadline; }
 
@@ -51,7 +68,8 @@ HWND WaitForWindow(const wchar_t* title, const wchar_t* property) {
     return nullptr;
 }
 
-// The program has drawn everything it had to draw.
+}  // namespace
+
 void WaitUntilIdle(HWND hwnd) {
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
@@ -64,6 +82,8 @@ void WaitUntilIdle(HWND hwnd) {
     GdiFlush();
 }
 
+namespace {
+
 std::unique_ptr<testkit::DibSurface> ShootScreen(HWND hwnd) {
     RECT r;
     if (!GetWindowRect(hwnd, &r) || r.right <= r.left || r.bottom <= r.top) return nullptr;
@@ -74,20 +94,26 @@ std::unique_ptr<testkit::DibSurface> ShootScreen(HWND hwnd) {
     return shot;
 }
 
-bool Save(HWND hwnd, const std::wstring& path) {
+}  // namespace
+
+bool SaveWindow(HWND hwnd, const std::wstring& path) {
     auto shot = ShootScreen(hwnd);
     const bool ok = shot && testkit::SavePng(*shot, path);
     wprintf(L"shelldriver: %ls %ls\n", ok ? L"saved" : L"could not save", path.c_str());
     return ok;
 }
 
-// Where a control of the login dialog lies: the same skin laid out on a window of our own.
-bool ControlRect(const std::wstring& home, const wchar_t* control, RECT& out) {
+namespace {
+
+}  // namespace
+
+bool ControlRect(const std::wstring& home, const wchar_t* layout, const wchar_t* control, RECT& out, int width,
+                 int height) {
     HSKINSTYLE style = LoadStyleW((home + L"fskin\\config.xml").c_str());
     if (!style) return false;
-    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
-    bool ok = probe && WindowManager_Attach(style, probe, L"login_dlg");
+    bool ok = probe && WindowManager_Attach(style, probe, layout);
     SkinPlugin* c = ok ? GetPluginByName(probe, control) : nullptr;
     ok = c && Plugin_GetRect(c, &out);
     if (probe) DestroyWindow(probe);
@@ -102,6 +128,8 @@ void Click(HWND hwnd, POINT at) {
     PostMessageW(hwnd, WM_LBUTTONUP, 0, where);
 }
 
+namespace {
+
 // How much of the progress bar is filled, from its pixels: the bar's fill is the reddest colour.
 double Filled(const testkit::DibSurface& shot, const RECT& bar) {
     int red = 0, all = 0;
@@ -113,21 +141,174 @@ double Filled(const testkit::DibSurface& shot, const RECT& bar) {
     return all ? (double)red / all : 0;
 }
 
+// Lets the program work for a while (live quotes arriving) while this side stays responsive.
+void Settle(DWORD ms) {
+    const DWORD until = GetTickCount() + ms;
+    while (GetTickCount() < until && TimeLeft()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+}
+
+struct ChildSearch {
+    int id;
+    const wchar_t* name;
+    HWND found;
+};
+BOOL CALLBACK ChildProc(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<ChildSearch*>(param);
+    wchar_t text[64] = {};
+    GetWindowTextW(hwnd, text, 64);
+    if (GetDlgCtrlID(hwnd) != s->id || wcscmp(text, s->name) != 0) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+// The first descendant with this control id and window name.
+HWND Descendant(HWND parent, int id, const wchar_t* name) {
+    ChildSearch s = {id, name, nullptr};
+    if (parent) EnumChildWindows(parent, &ChildProc, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+// The first shown direct child with this window name.
+HWND ShownChild(HWND parent, const wchar_t* name) {
+    for (HWND w = FindWindowExW(parent, nullptr, nullptr, name); w; w = FindWindowExW(parent, w, nullptr, name))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+void Key(HWND hwnd, UINT key) {
+    PostMessageW(hwnd, WM_KEYDOWN, key, 1);
+    PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
+}
+
+void Shot(HWND frame, const std::wstring& path, DWORD settle) {
+    Settle(settle);
+    WaitUntilIdle(frame);
+    SaveWindow(frame, path);
+}
+
+// The user's watch list as the program keeps it: HOME\<user>\config\optionalstock.conf.
+std::string WatchListFile(const std::wstring& home) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((home + L"*").c_str(), &found);
+    std::string text;
+    if (search == INVALID_HANDLE_VALUE) return text;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == L'.') continue;
+        HANDLE file = CreateFileW((home + found.cFileName + L"\\config\\optionalstock.conf").c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        char buffer[4096];
+        DWORD read = 0;
+        if (ReadFile(file, buffer, sizeof buffer, &read, nullptr)) text.assign(buffer, read);
+        CloseHandle(file);
+        break;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+// 添加自选 in a market tab's title bar (in K-line mode), and again: the instrument goes into the
+// watch list on disk and out again, the button saying which.
+void WatchListRoundTrip(HWND frame, HWND bar, const std::wstring& home, const std::wstring& out) {
+    RECT client = {}, button = {};
+    if (!bar || !GetClientRect(bar, &client)) {
+        fwprintf(stderr, L"shelldriver: no chart title bar\n");
+        return;
+    }
+    // Where the button lies: the bar's skin laid out at the bar's size with the K-line buttons shown.
+    HSKINSTYLE style = LoadStyleW((home + L"fskin\\config.xml").c_str());
+    HWND probe = style ? CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, client.right, client.bottom,
+                                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)
+                       : nullptr;
+    bool placed = probe && WindowManager_Attach(style, probe, L"right_chart_control_wnd");
+    if (placed) {
+        MoveWindow(probe, 0, 0, client.right, client.bottom, FALSE);
+        for (const wchar_t* name : {L"btn_mainframe_index_page_middle_part_Kline", L"btn_mainframe_index_page_middle_part_american_line",
+                                    L"btn_mainframe_index_page_middle_part_price_close_line",
+                                    L"btn_mainframe_index_page_middle_part_show_index", L"btn_mainframe_index_page_middle_part_statistics"})
+            Plugin_SetVisible(GetPluginByName(probe, name), 1);
+        SkinPlugin* watch = GetPluginByName(probe, L"btn_mainframe_index_page_middle_part_add_custom_stock");
+        placed = watch && Plugin_GetRect(watch, &button);
+    }
+    if (probe) DestroyWindow(probe);
+    if (style) ReleaseStyle(style);
+    if (!placed) {
+        fwprintf(stderr, L"shelldriver: the title bar's skin did not load\n");
+        return;
+    }
+    const POINT centre = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    wprintf(L"shelldriver: watch list before: [%hs]\n", WatchListFile(home).c_str());
+    Click(bar, centre);
+    Shot(frame, out + L"page_kline_watch_added.png", 1500);
+    wprintf(L"shelldriver: watch list after the add: [%hs]\n", WatchListFile(home).c_str());
+    Click(bar, centre);
+    Settle(1500);
+    wprintf(L"shelldriver: watch list after the removal: [%hs]\n", WatchListFile(home).c_str());
+}
+
+// The market views: the main view on its stock list with a stock's minute chart and K-line
+// beside it; then an enlarged page: its list, Enter to the minute chart, F5 to the K-line.
+void WalkMarketViews(HWND frame, const std::wstring& home, const std::wstring& out) {
+    constexpr int kGridId = 0x8801;   // the grid inside a quote list
+    HWND view = Descendant(frame, 100, L"MarketDataView");
+    if (!view) {
+        fwprintf(stderr, L"shelldriver: no main market view\n");
+        return;
+    }
+    PostMessageW(view, WM_MARKET_CATEGORY, 5, 0);   // the category bar's 股票
+    Settle(5000);
+    HWND grid = GetDlgItem(ShownChild(view, L"basiclist"), kGridId);
+    if (!grid) {
+        fwprintf(stderr, L"shelldriver: the stock list has no grid\n");
+        return;
+    }
+    Click(grid, POINT{60, 33 + 33 + 16});   // the second row: its stock in the chart beside the list
+    Shot(frame, out + L"main_view_minute.png", 4000);
+    PostMessageW(view, WM_CHART_PERIOD, 3, 1000);   // the title bar's 日线 button
+    Shot(frame, out + L"main_view_kline.png", 4000);
+    PostMessageW(view, WM_CHART_PERIOD, 1, 0);
+
+    // Enter on the main view's list opens an enlarged page on that list.
+    Key(grid, VK_RETURN);
+    Settle(4000);
+    HWND page = Descendant(frame, 1001, L"MarketDataView");
+    HWND pageGrid = page ? GetDlgItem(ShownChild(page, L"basiclist"), kGridId) : nullptr;
+    if (!pageGrid) {
+        fwprintf(stderr, L"shelldriver: no enlarged page with a list\n");
+        return;
+    }
+    Shot(frame, out + L"page_list.png", 0);
+    Key(pageGrid, VK_DOWN);
+    Key(pageGrid, VK_DOWN);
+    Settle(500);
+    Key(pageGrid, VK_RETURN);   // the list -> the minute chart
+    Shot(frame, out + L"page_minute.png", 5000);
+    if (HWND minute = FindWindowExW(page, nullptr, nullptr, L"minute"))
+        PostMessageW(minute, WM_KEY_FORWARD, VK_F5, 0);   // the minute chart -> the K-line
+    Shot(frame, out + L"page_kline.png", 5000);
+    WatchListRoundTrip(frame, FindWindowExW(page, nullptr, nullptr, L"chartcontrol"), home, out);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     std::wstring home, out;
     DWORD seconds = 120;
+    SoakOptions soak;
+    bool soaking = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (wcscmp(argv[i], L"--home") == 0) home = argv[i + 1];
         else if (wcscmp(argv[i], L"--out") == 0) out = argv[i + 1];
         else if (wcscmp(argv[i], L"--timeout") == 0) seconds = wcstoul(argv[i + 1], nullptr, 10);
+        else if (wcscmp(argv[i], L"--soak") == 0) soaking = (soak.hours = _wtof(argv[i + 1])) > 0;
+        else if (wcscmp(argv[i], L"--speed") == 0) soak.speed = std::max(1.0, _wtof(argv[i + 1]));
     }
     if (home.empty() || out.empty()) {
         fwprintf(stderr, L"usage: shelldriver --home HOME\\ --out FOLDER\\ [--timeout SECONDS]\n");
         return 2;
     }
-    g_deadline = GetTickCount() + seconds * 1000;
+    g_started = GetTickCount();
+    g_deadline = g_started + seconds * 1000;
     CreateDirectoryW(out.c_str(), nullptr);
 
     HWND login = WaitForWindow(L"Corvane 登录", nullptr);
@@ -135,17 +316,20 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"shelldriver: no login dialog appeared\n");
         return 1;
     }
+    Took(L"login dialog shown");
     WaitUntilIdle(login);
-    Save(login, out + L"login.png");
+    SaveWindow(login, out + L"login.png");
 
     RECT visit = {}, bar = {};
-    if (!ControlRect(home, L"btn_login_dlg_visit", visit) || !ControlRect(home, L"progress_login_dlg_login", bar)) {
+    if (!ControlRect(home, L"login_dlg", L"btn_login_dlg_visit", visit) ||
+        !ControlRect(home, L"login_dlg", L"progress_login_dlg_login", bar)) {
         fwprintf(stderr, L"shelldriver: the login dialog's skin did not load\n");
         return 1;
     }
     // Client coordinates of the skin are those of the dialog: it has no frame of its own.
     SetForegroundWindow(login);
     Click(login, POINT{(visit.left + visit.right) / 2, (visit.top + visit.bottom) / 2});
+    Took(L"visitor login clicked");
 
     // While the login runs, keep the picture that shows the most progress short of the end.
     std::unique_ptr<testkit::DibSurface> best;
@@ -168,8 +352,11 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"shelldriver: no main frame followed the login\n");
         return 1;
     }
+    Took(L"main frame shown");
     WaitUntilIdle(frame);
-    Save(frame, out + L"main_frame.png");
+    SaveWindow(frame, out + L"main_frame.png");
+    // A soak starts from the main frame as the user first sees it; the walk is for the pictures.
+    const int result = soaking ? RunSoak(frame, home, out, soak) : (WalkMarketViews(frame, home, out), 0);
     PostMessageW(frame, WM_CLOSE, 0, 0);
-    return 0;
+    return result;
 }

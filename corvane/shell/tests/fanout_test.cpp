@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FanOut.h"
+#include "LiveCounters.h"
 #include "quormessages.h"
 
 namespace {
@@ -178,6 +179,45 @@ TEST_F(FanOutTest, DeadWindowsAreDroppedAndAnUnwantedInstrumentIsUnsubscribed) {
     EXPECT_STREQ(items[0].code, "AUT+D");
     EXPECT_EQ(items[1].action, 0);
     EXPECT_STREQ(items[1].code, "XAGUSD");
+}
+
+// Every announcement ends in exactly one outcome counter, so that a running terminal's totals show
+// whether anything was lost between the decoders and the windows.
+TEST_F(FanOutTest, EveryAnnouncementIsCountedDeliveredOrUnsubscribed) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Sub(7, "AUT+D", W(2)));
+    fan.Apply(Sub(7, "AGT+D", W(3)));
+    fan.Apply(Sub(7, "XAGUSD", nullptr));   // a silent subscription
+    struct Case {
+        const char* what;
+        const char* code;
+        HWND dies;   // its posts fail from this announcement on
+        LONG64 delivered, unsubscribed, posts, failed;
+    };
+    const Case cases[] = {
+        {"two windows", "AUT+D", nullptr, 1, 0, 2, 0},
+        {"one of two gone", "AUT+D", W(1), 1, 0, 1, 1},
+        {"the last one gone", "AUT+D", W(2), 0, 1, 0, 1},
+        {"no longer subscribed", "AUT+D", nullptr, 0, 1, 0, 0},
+        {"never subscribed", "CU2701", nullptr, 0, 1, 0, 0},
+        {"one window", "AGT+D", nullptr, 1, 0, 1, 0},
+        {"silent subscriber", "XAGUSD", nullptr, 1, 0, 0, 0},
+    };
+    int32_t version = 1;
+    for (const Case& c : cases) {
+        if (c.dies) dead.insert(c.dies);
+        const LiveCounterBlock before = liveCounters();
+        fan.Apply(Version(7, c.code, version, 100 + (uint32_t)version));
+        ++version;
+        const LiveCounterBlock& after = liveCounters();
+        EXPECT_EQ(after.itemsDelivered - before.itemsDelivered, c.delivered) << c.what;
+        EXPECT_EQ(after.itemsUnsubscribed - before.itemsUnsubscribed, c.unsubscribed) << c.what;
+        EXPECT_EQ(after.windowPosts - before.windowPosts, c.posts) << c.what;
+        EXPECT_EQ(after.failedPosts - before.failedPosts, c.failed) << c.what;
+        EXPECT_EQ(after.itemsPushed, before.itemsPushed) << c.what << ": pushed is the decoders' count";
+    }
+    EXPECT_EQ(liveCounters().size, sizeof(LiveCounterBlock));
 }
 
 TEST_F(FanOutTest, OnlyWindowsOfThisProcessGetSlots) {

@@ -177,7 +177,7 @@ TEST_F(MainFrame, TitleButtonsAndCommandsOpenPagesWithTheirTabs) {
     WritePrivateProfileStringW(L"url", L"title_21", L"http://127.0.0.1:1/calendar.html", __iniHtmlConfig__);
     Create();
     Click(hwnd, L"btn_mainframe_title_top_tabbtns_information_page_economic_calenda");
-    auto* web = dynamic_cast<CMainHtmlView*>(CWnd::FromHandle(frame->PageWindow(21)));
+    auto* web = dynamic_cast<CHtmlView*>(CWnd::FromHandle(frame->PageWindow(21)));
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(std::wstring(web->GetLocationURL()), L"http://127.0.0.1:1/calendar.html") << "the address of urllist.conf";
     EXPECT_TRUE(web->GetSilent());
@@ -244,7 +244,7 @@ TEST_F(MainFrame, PagesAreMadeByTheInstalledViewMakers) {
     const int page = frame->OpenEnlargedPage(L"放大窗口", false, false);
     EXPECT_NE(dynamic_cast<InstalledView*>(CWnd::FromHandle(frame->PageWindow(page))), nullptr);
     EXPECT_EQ(frame->CurrentPageWindow(), frame->PageWindow(page));
-    EXPECT_NE(dynamic_cast<CMainFrameView*>(frame->MainView()), nullptr) << "the main view is still the stand-in";
+    EXPECT_NE(dynamic_cast<CStandInMainView*>(frame->MainView()), nullptr) << "the main view is still the stand-in";
     SetPageViewMakers({});
 }
 

@@ -486,6 +486,9 @@ TEST_F(MinuteChartLive, CursorFollowsTheMouseAndTheKeys) {
     auto move = [&](int x) { ::SendMessageW(chartWnd_, UWM_PANE_MOUSEMOVE, reinterpret_cast<WPARAM>(price->m_hWnd), MAKELPARAM(x, y)); };
     move(price->LinePointX(50));
     EXPECT_EQ(chart_->cursorBar, 50);
+    // The price at the mouse's height shows in a box in the left margin of the pane's picture.
+    ASSERT_NE(price->MemoryDC(), nullptr);
+    EXPECT_EQ(::GetPixel(price->MemoryDC(), 3, y), 0x202020u);
     ::SendMessageW(chartWnd_, UWM_PANE_CLICK, reinterpret_cast<WPARAM>(price->m_hWnd), MAKELPARAM(price->LinePointX(50), y));
     EXPECT_EQ(chart_->cursorOn, 1);
     // The title describes the cursor's minute: name, then its date and time.
@@ -515,6 +518,7 @@ TEST_F(MinuteChartLive, CursorFollowsTheMouseAndTheKeys) {
     move(price->marginLeft - 20);
     EXPECT_EQ(chart_->cursorBar, -1);
     EXPECT_EQ(chart_->cursorOn, 0);
+    EXPECT_EQ(::GetPixel(price->MemoryDC(), 3, y), price->backColour) << "no box outside the plot";
     move(price->LinePointX(10));
     ::SendMessageW(chartWnd_, UWM_PANE_CLICK, 0, 0);
     ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_ESCAPE, 0);

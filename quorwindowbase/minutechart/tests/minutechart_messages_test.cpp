@@ -173,6 +173,11 @@ TEST_F(MinuteChartMessages, NothingToPointAtIsNeverIndexed) {
     double position = 40;
     ::SendMessageW(chartWnd_, UWM_PANE_VALUE_QUERY, reinterpret_cast<WPARAM>(&position), 0);
     EXPECT_EQ(position, 0);
+    // Nor is a slot turned into a date and time.
+    long date = -1, seconds = -1;
+    chart_->getDateTimebyoffset(&date, &seconds, 5);
+    EXPECT_EQ(date, 0);
+    EXPECT_EQ(seconds, 0);
 
     // Hover indexes: lines 0..2 are the chart's own, and overlay lines past the last overlay
     // are no overlays; removing "the hovered overlay" then removes nothing.

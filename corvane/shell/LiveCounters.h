@@ -1,0 +1,40 @@
+#pragma once
+// Running totals of the live data path, so that a long run can be checked from outside the
+// program: every item of a pushed tick or minute frame is either dropped as damaged, delivered to
+// the windows subscribed to its instrument, or found without any subscriber. `scripts/soak` reads
+// them while the terminal runs.
+//
+// They are always kept (a few interlocked adds per item). When the environment variable
+// CORVANE_LIVE_COUNTERS is "1" at the first count, the block lives in the named shared memory
+// "Local\corvane_live_counters_<process id>" instead, where another program of the same user
+// can open it read-only (OpenFileMappingW, FILE_MAP_READ). Otherwise nothing is shared.
+//
+// Read order for a consistent picture while items flow: the outcomes (dropped, delivered,
+// unsubscribed) first, then itemsPushed. An item is counted as pushed before the fan-out can see
+// it, so outcomes never exceed pushed, and equality means nothing is in flight at that moment.
+#include <windows.h>
+
+#include <cstdint>
+
+struct LiveCounterBlock {
+    uint32_t size;      // sizeof(LiveCounterBlock): a reader checks it before trusting the rest
+    uint32_t version;   // kLiveCountersVersion
+    volatile LONG64 itemsPushed;         // items of pushed frames the decoders took (announced + dropped)
+    volatile LONG64 itemsDropped;        // of those, skipped as damaged (the rest of a payload counts one)
+    volatile LONG64 itemsDelivered;      // announcements posted to every window subscribed to the instrument
+    volatile LONG64 itemsUnsubscribed;   // announcements of an instrument without a live subscriber
+    volatile LONG64 windowPosts;         // messages those deliveries posted (an item for three windows: three)
+    volatile LONG64 failedPosts;         // posts that failed because the window was gone or not ours
+    volatile LONG64 memoryBlocks;        // blocks of the memory library in use, refreshed each second
+                                         // by the main frame (a leak of frames shows here first)
+};
+constexpr uint32_t kLiveCountersVersion = 1;
+constexpr wchar_t kLiveCountersEnv[] = L"CORVANE_LIVE_COUNTERS";
+constexpr wchar_t kLiveCountersPrefix[] = L"Local\\corvane_live_counters_";
+
+// This process's block (shared or not, as described above); never null.
+LiveCounterBlock& liveCounters();
+
+inline void liveCount(volatile LONG64& counter, LONG64 amount = 1) {
+    if (amount) InterlockedExchangeAdd64(&counter, amount);
+}

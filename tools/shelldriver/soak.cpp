@@ -1,0 +1,371 @@
+#include "soak.h"
+
+#include <psapi.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "LiveCounters.h"
+#include "driver.h"
+#include "quormessages.h"
+
+namespace {
+
+// ---- the windows a user keeps open ---------------------------------------------------------------
+//
+// One row per window, opened in order as a user opens them. Today the main frame offers its main
+// view (one quote list, open from the start), the web pages of the title bar and the market-data
+// pages; the lists and charts of the workspace views join this table as rows of their own (a
+// click on a row of a list and Enter opens a minute chart, F5 turns it into the K-line, ...)
+// once those views are built.
+enum class Action { ClickControl, MainframeCommand, Key };
+struct OpenStep {
+    const wchar_t* what;
+    Action action;
+    const wchar_t* control;   // ClickControl: the skin control of the main frame
+    WPARAM value;             // MainframeCommand: its wParam; Key: the virtual key
+};
+const OpenStep kOpenSteps[] = {
+    {L"web page economic calendar", Action::ClickControl, L"btn_mainframe_title_top_tabbtns_information_page_economic_calenda", 0},
+    {L"web page live news", Action::ClickControl, L"btn_mainframe_title_top_tabbtns_information_page_live_news", 0},
+    // The market-data pages: the message the views post for their keys (the keyboard wizard's
+    // list page, enlarged pages), until those keys exist; each page hosts a quote list.
+    {L"keyboard-wizard list page", Action::MainframeCommand, nullptr, 3},
+    {L"enlarged page", Action::MainframeCommand, nullptr, 4},
+    {L"enlarged page", Action::MainframeCommand, nullptr, 4},
+    {L"main view in front again", Action::ClickControl, L"radio_mainframe_left_tabbtns_index", 0},
+};
+
+// ---- what the running program uses ------------------------------------------------------------------
+
+struct Usage {
+    double workingSetMb = 0, privateMb = 0;
+    long gdi = 0, user = 0, handles = 0;
+    LONG64 blocks = 0;   // the terminal's own count of its memory library's blocks in use
+    LONG64 pushed = 0;   // items pushed so far
+};
+
+struct CountWindows {
+    DWORD pid;
+    long count;
+};
+
+BOOL CALLBACK CountChild(HWND hwnd, LPARAM param) {
+    auto* c = reinterpret_cast<CountWindows*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == c->pid) ++c->count;
+    return TRUE;
+}
+
+BOOL CALLBACK CountTop(HWND hwnd, LPARAM param) {
+    auto* c = reinterpret_cast<CountWindows*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == c->pid) {
+        ++c->count;
+        EnumChildWindows(hwnd, &CountChild, param);
+    }
+    return TRUE;
+}
+
+// Windows of the process, message-only ones included: the bulk of its USER objects.
+long ProcessWindows(DWORD pid) {
+    CountWindows c = {pid, 0};
+    EnumWindows(&CountTop, reinterpret_cast<LPARAM>(&c));
+    for (HWND w = nullptr; (w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) != nullptr;) CountTop(w, (LPARAM)&c);
+    return c.count;
+}
+
+// GDI objects from the process's GDI handle table (its PEB names it): where GetGuiResources
+// answers nothing (Wine), the table is still there. Entries of 24 bytes (32-bit: 16), the object
+// type in byte 14 (32-bit: 10); a free entry has type 0.
+long GdiTableObjects(HANDLE process) {
+    using QueryProcess = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    static auto query = reinterpret_cast<QueryProcess>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION info = {};
+    if (!query || query(process, ProcessBasicInformation, &info, sizeof info, nullptr) != 0) return -1;
+    const size_t tableAt = sizeof(void*) == 8 ? 0xF8 : 0x94, entry = sizeof(void*) == 8 ? 24 : 16,
+                 typeAt = sizeof(void*) == 8 ? 14 : 10;
+    const char* table = nullptr;
+    if (!ReadProcessMemory(process, reinterpret_cast<const char*>(info.PebBaseAddress) + tableAt, &table, sizeof table,
+                           nullptr) ||
+        !table)
+        return -1;
+    long count = 0;
+    std::vector<unsigned char> chunk(entry * 1024);
+    for (size_t first = 0; first < 65536; first += 1024) {
+        if (!ReadProcessMemory(process, table + first * entry, chunk.data(), chunk.size(), nullptr)) break;
+        for (size_t i = 0; i < 1024; ++i)
+            if (chunk[i * entry + typeAt]) ++count;
+    }
+    return count;
+}
+
+// Handles of the process from the system's handle list, where GetProcessHandleCount answers 0.
+long ListedHandles(DWORD pid) {
+    struct Entry {
+        ULONG pid;
+        BYTE type, flags;
+        USHORT handle;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    using QuerySystem = NTSTATUS(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    static auto query = reinterpret_cast<QuerySystem>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return -1;
+    std::vector<char> buffer(1 << 20);
+    NTSTATUS status;
+    ULONG needed = 0;
+    while ((status = query(16 /* SystemHandleInformation */, buffer.data(), (ULONG)buffer.size(), &needed)) ==
+               (NTSTATUS)0xC0000004 &&
+           buffer.size() < (256u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (status != 0) return -1;
+    ULONG n;
+    memcpy(&n, buffer.data(), sizeof n);
+    const size_t head = sizeof(void*) == 8 ? 8 : 4;
+    const size_t fit = (buffer.size() - head) / sizeof(Entry);
+    const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + head);
+    long count = 0;
+    for (ULONG i = 0; i < n && i < fit; ++i)
+        if (entries[i].pid == pid) ++count;
+    return count;
+}
+
+Usage Measure(HANDLE process, DWORD pid) {
+    Usage u;
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
+        u.workingSetMb = memory.WorkingSetSize / 1048576.0;
+        // Wine reports no private bytes; its commit charge (page-file usage) stands in for them.
+        u.privateMb = (memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage) / 1048576.0;
+    }
+    u.gdi = (long)GetGuiResources(process, GR_GDIOBJECTS);
+    u.user = (long)GetGuiResources(process, GR_USEROBJECTS);
+    if (u.gdi == 0 && u.user == 0) {   // not answered: count them another way
+        u.gdi = GdiTableObjects(process);
+        u.user = ProcessWindows(pid);
+    }
+    DWORD handles = 0;
+    u.handles = GetProcessHandleCount(process, &handles) && handles ? (long)handles : ListedHandles(pid);
+    return u;
+}
+
+// ---- the live session's counts --------------------------------------------------------------------
+
+struct Counts {
+    LONG64 pushed = 0, dropped = 0, delivered = 0, unsubscribed = 0, posts = 0, failed = 0, blocks = 0;
+    LONG64 inFlight() const { return pushed - dropped - delivered - unsubscribed; }
+};
+
+class CounterView {
+public:
+    explicit CounterView(DWORD pid) : m_name(kLiveCountersPrefix + std::to_wstring(pid)) {}
+    ~CounterView() {
+        if (m_view) UnmapViewOfFile(m_view);
+        if (m_mapping) CloseHandle(m_mapping);
+    }
+    bool Open() {
+        if (m_view) return true;
+        m_mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, m_name.c_str());
+        if (!m_mapping) return false;
+        m_view = static_cast<const LiveCounterBlock*>(MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, 0));
+        if (m_view && m_view->size == sizeof(LiveCounterBlock) && m_view->version == kLiveCountersVersion) return true;
+        if (m_view) UnmapViewOfFile(m_view);
+        m_view = nullptr;
+        return false;
+    }
+    // The outcomes first, then the pushed count (see LiveCounters.h).
+    Counts Read() const {
+        Counts c;
+        c.dropped = m_view->itemsDropped;
+        c.delivered = m_view->itemsDelivered;
+        c.unsubscribed = m_view->itemsUnsubscribed;
+        c.posts = m_view->windowPosts;
+        c.failed = m_view->failedPosts;
+        c.blocks = m_view->memoryBlocks;
+        MemoryBarrier();
+        c.pushed = m_view->itemsPushed;
+        return c;
+    }
+    const std::wstring& name() const { return m_name; }
+
+private:
+    std::wstring m_name;
+    HANDLE m_mapping = nullptr;
+    const LiveCounterBlock* m_view = nullptr;
+};
+
+// ---- driving ----------------------------------------------------------------------------------------
+
+bool Open(HWND frame, const std::wstring& home, const OpenStep& step) {
+    switch (step.action) {
+    case Action::ClickControl: {
+        RECT client, at;
+        GetClientRect(frame, &client);
+        if (!ControlRect(home, L"mainframe", step.control, at, client.right, client.bottom)) return false;
+        SetForegroundWindow(frame);
+        Click(frame, POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+        return true;
+    }
+    case Action::MainframeCommand: return PostMessageW(frame, WM_MAINFRAME_COMMAND, step.value, 0) != 0;
+    case Action::Key:
+        SetForegroundWindow(frame);
+        PostMessageW(frame, WM_KEYDOWN, step.value, 1);
+        PostMessageW(frame, WM_KEYUP, step.value, 0xC0000001);
+        return true;
+    }
+    return false;
+}
+
+// The pages the frame holds (its child windows with a page id as control id), and the one in front.
+void PrintPages(HWND frame) {
+    std::wstring open, front;
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(child);
+        if (!((id >= 1 && id <= 100) || (id >= 1000 && id <= 9999))) continue;
+        open += L" " + std::to_wstring(id);
+        if (IsWindowVisible(child)) front += L" " + std::to_wstring(id);
+    }
+    wprintf(L"soak: pages open:%ls; shown:%ls\n", open.c_str(), front.c_str());
+}
+
+void PrintHeader() {
+    // Plain ASCII on the console (its code page is 936 under Wine).
+    wprintf(L"soak: %5ls %10ls %10ls %9ls %7ls %9ls %10ls %6ls %9ls %10ls %7ls %6ls %6ls %8ls\n", L"hour", L"pushed",
+            L"delivered", L"no-subscr", L"dropped", L"in-flight", L"posts", L"failed", L"ws-MB", L"private-MB",
+            L"blocks", L"gdi", L"user", L"handles");
+}
+
+void PrintRow(const wchar_t* label, const Counts& c, const Usage& u) {
+    wprintf(L"soak: %5ls %10lld %10lld %9lld %7lld %9lld %10lld %6lld %9.1f %10.1f %7lld %6ld %6ld %8ld\n", label,
+            c.pushed, c.delivered, c.unsubscribed, c.dropped, c.inFlight(), c.posts, c.failed, u.workingSetMb,
+            u.privateMb, c.blocks, u.gdi, u.user, u.handles);
+    fflush(stdout);
+}
+
+// The quote store's snapshot rings (65,536 tick and 10,000 minute slots of at most 492 bytes) are
+// allocated whole but their pages become resident only as the ring first passes over them: until
+// a ring has wrapped, each item may add its slot to the process's memory. That much growth after
+// warm-up is the store filling its fixed rings, not a leak.
+constexpr double kRingSlots = 65536 + 10000, kSlotBytes = 492;
+double RingFirstPassMb(LONG64 pushedAtWarm, LONG64 pushedAtEnd) {
+    const double fresh = std::max(0.0, std::min<double>((double)(pushedAtEnd - pushedAtWarm), kRingSlots - (double)pushedAtWarm));
+    return fresh * kSlotBytes / 1048576.0;
+}
+
+// Flat after warm-up: the last hour's figure is within `slack` of the warm-up hour's.
+bool Flat(const wchar_t* what, double warm, double last, double slack) {
+    const double allowed = slack;
+    const bool flat = last - warm <= allowed;
+    wprintf(L"soak: %-11ls after warm-up %10.1f, at the end %10.1f (allowed +%.1f): %ls\n", what, warm, last,
+            allowed, flat ? L"flat" : L"GROWS");
+    return flat;
+}
+
+}  // namespace
+
+int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const SoakOptions& options) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(frame, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, pid);
+    if (!process) {
+        fwprintf(stderr, L"soak: cannot open the terminal's process (%lu)\n", GetLastError());
+        return 1;
+    }
+    CounterView counters(pid);
+    for (int i = 0; i < 50 && !counters.Open(); ++i) Sleep(100);
+    if (!counters.Open()) {
+        fwprintf(stderr, L"soak: no live counters %ls (is CORVANE_LIVE_COUNTERS=1 set for the terminal?)\n",
+                 counters.name().c_str());
+        CloseHandle(process);
+        return 1;
+    }
+
+    for (const OpenStep& step : kOpenSteps) {
+        const bool done = Open(frame, home, step);
+        wprintf(L"soak: open %ls: %ls\n", step.what, done ? L"done" : L"FAILED");
+        WaitUntilIdle(frame);
+    }
+    SaveWindow(frame, out + L"soak_windows.png");
+    PrintPages(frame);
+
+    const DWORD hourMs = (DWORD)(3600.0 * 1000.0 / options.speed);
+    const int hours = (int)(options.hours + 0.999);
+    wprintf(L"soak: %d simulated hour(s) at %.0fx: one row every %.1f s\n", hours, options.speed, hourMs / 1000.0);
+    PrintHeader();
+    Counts start = counters.Read();
+    PrintRow(L"0", start, Measure(process, pid));
+    std::vector<Usage> usage;
+    Counts last = start;
+    bool alive = true;
+    const DWORD began = GetTickCount();
+    for (int h = 1; h <= hours && alive; ++h) {
+        const DWORD due = began + (DWORD)((double)hourMs * std::min<double>(h, options.hours));
+        // Keep this thread's own queue served while waiting: it owns no windows, but Wine wants it pumped.
+        while ((LONG)(due - GetTickCount()) > 0 && alive) {
+            alive = WaitForSingleObject(process, std::min<DWORD>(500, due - GetTickCount())) == WAIT_TIMEOUT;
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        }
+        if (!alive) break;
+        last = counters.Read();
+        usage.push_back(Measure(process, pid));
+        usage.back().blocks = last.blocks;
+        usage.back().pushed = last.pushed;
+        wchar_t label[16];
+        swprintf(label, 16, L"%d", h);
+        PrintRow(label, last, usage.back());
+    }
+
+    bool ok = true;
+    if (!alive) {
+        DWORD code = 0;
+        GetExitCodeProcess(process, &code);
+        wprintf(L"soak: FAILED: the terminal ended during the soak (exit code 0x%lx)\n", code);
+        CloseHandle(process);
+        return 1;
+    }
+
+    // Items keep arriving: wait for a moment with none in flight (a lost item keeps the gap open).
+    Counts settled = counters.Read();
+    for (int i = 0; i < 400 && settled.inFlight() != 0; ++i) {
+        Sleep(50);
+        settled = counters.Read();
+    }
+    const LONG64 pushed = settled.pushed - start.pushed, delivered = settled.delivered - start.delivered;
+    const LONG64 unsubscribed = settled.unsubscribed - start.unsubscribed, dropped = settled.dropped - start.dropped;
+    wprintf(L"soak: items pushed %lld = delivered %lld + without subscriber %lld + dropped %lld: %ls\n", pushed,
+            delivered, unsubscribed, dropped, settled.inFlight() == 0 ? L"yes" : L"NO");
+    if (settled.inFlight() != 0 || dropped != 0 || pushed == 0) ok = false;
+    if (pushed == 0) wprintf(L"soak: FAILED: nothing was pushed\n");
+    if (settled.failed != start.failed)
+        wprintf(L"soak: %lld post(s) failed (a subscribed window went away)\n", settled.failed - start.failed);
+
+    // Warm-up: the first simulated hour. With a single hour, its end is both.
+    if (!usage.empty()) {
+        const Usage& warm = usage.front();
+        const Usage& end = usage.back();
+        // Memory: the heap's pages come and go in chunks (4 MB of slack), and the rings may still
+        // be on their first pass.
+        const double rings = RingFirstPassMb(warm.pushed, end.pushed);
+        wprintf(L"soak: the snapshot rings' first pass may add %.1f MB after warm-up\n", rings);
+        ok &= Flat(L"private MB", warm.privateMb, end.privateMb, 4 + rings);
+        ok &= Flat(L"working MB", warm.workingSetMb, end.workingSetMb, 4 + rings);
+        ok &= Flat(L"mem blocks", (double)warm.blocks, (double)end.blocks, 50);
+        ok &= Flat(L"GDI", warm.gdi, end.gdi, 5);
+        ok &= Flat(L"USER", warm.user, end.user, 5);
+        ok &= Flat(L"handles", warm.handles, end.handles, 10);
+    }
+    wprintf(L"soak: %ls\n", ok ? L"passed" : L"FAILED");
+    CloseHandle(process);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The soak of `scripts/soak`: with the terminal logged in and its main frame up, opens the
+// windows a user keeps open through a trading day, then watches the running program for the
+// given number of simulated hours (quotesim's demo clock runs `speed` times real time) and prints,
+// once per simulated hour, the live session's item counts (LiveCounters.h) and the process's
+// memory, GDI objects, USER objects and handles. Fails when the program ends, when an item was
+// lost or damaged, or when a resource kept growing after the first hour (the warm-up).
+#include <windows.h>
+
+#include <string>
+
+struct SoakOptions {
+    double hours = 6;    // simulated hours
+    double speed = 60;   // simulated seconds per real second
+};
+
+// Returns 0 when the soak passed, 1 when it failed. The frame with its windows open is saved as
+// OUT\soak_windows.png.
+int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const SoakOptions& options);
