@@ -17,13 +17,13 @@
 
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "InstallFrame.h"
 #include "quorguibase.h"
+#include "quormessages.h"
 #include "quotesim.h"
 #include "testkit.h"
 
@@ -31,6 +31,9 @@ namespace {
 
 const DWORD kLong = 180000;   // a step on a loaded machine: program starts, logins, downloads
 const wchar_t kInstall[] = L"C:\\Program Files\\corvane";
+// The terminal's notification-area icon and the 退出 item of its menu, as the shell sees them.
+const UINT kTrayIcon = 128;
+const UINT kTrayExitItem = 32774;
 
 std::wstring g_setupProgram, g_homeTemplate;
 
@@ -210,7 +213,7 @@ protected:
     }
     // 退出 in the tray icon's menu: the command the menu sends to the frame.
     void ExitFromTray() {
-        ::PostMessageW(s.frame, WM_COMMAND, MAKEWPARAM(32774, 0), 0);
+        ::PostMessageW(s.frame, WM_COMMAND, MAKEWPARAM(kTrayExitItem, 0), 0);
         ASSERT_TRUE(Ended(s.terminal.h)) << "the terminal did not end";
         DWORD code = 99;
         ::GetExitCodeProcess(s.terminal.h, &code);
@@ -319,7 +322,7 @@ TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     ASSERT_NE(nullptr, s.frame);
     CloseToTray();
     // A double click on the tray icon: the shell tells the frame so with the icon's message.
-    ::PostMessageW(s.frame, WM_USER + 1, 128, WM_LBUTTONDBLCLK);
+    ::PostMessageW(s.frame, WM_TRAY_NOTIFY, kTrayIcon, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(testkit::PumpUntil([&] { return ::IsWindowVisible(s.frame) != FALSE; }, kLong)) << "not back from the tray";
     EXPECT_TRUE(StatusShowsConnected());
     EXPECT_TRUE(BottomBarMoves()) << "the bottom bar does not move after the tray";
