@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AnsiText.h"
@@ -101,26 +103,34 @@ TEST_F(Dialogs, ConfirmPromptAnswersOkOrCancel) {
 
 TEST_F(Dialogs, PromptFromAnotherThreadRunsOnTheOwnersThread) {
     CPromptDlg owner;
-    int answer = 0;
+    std::atomic<int> answer{0};
     DWORD promptThread = 0;
-    testkit::TimerScript script({[&] {
-                                     std::thread worker([&] { answer = showPrompt(owner.m_hWnd, L"来自登录线程", false); });
-                                     worker.detach();
-                                 },
-                                 [&] {
-                                     ASSERT_TRUE(testkit::PumpUntil([&] { return OpenPrompt(owner.m_hWnd) != nullptr; }));
-                                     HWND prompt = OpenPrompt(owner.m_hWnd);
-                                     promptThread = GetWindowThreadProcessId(prompt, nullptr);
-                                     EXPECT_EQ(PromptMessage(prompt), L"来自登录线程");
-                                     Click(prompt, L"btn_system_prompt_dlg_close_window");
-                                 },
-                                 [&] {
-                                     testkit::PumpUntil([&] { return answer != 0; });
-                                     Click(owner.m_hWnd, L"btn_system_prompt_dlg_close_window");
-                                 }});
+    bool promptClosed = false, ownerClosed = false;
+    // The worker's call reaches this thread in whatever loop pumps when it arrives, a timer
+    // step's included, so no step waits: each tick closes the prompt once it is open, then the
+    // owner once the worker has its answer. Ticks keep coming inside the prompt's own loop.
+    std::vector<testkit::TimerScript::Step> steps(1, [&] {
+        std::thread worker([&] { answer = showPrompt(owner.m_hWnd, L"来自登录线程", false); });
+        worker.detach();
+    });
+    steps.resize(12000, [&] {
+        if (!promptClosed) {
+            if (HWND prompt = OpenPrompt(owner.m_hWnd)) {
+                promptClosed = true;
+                promptThread = GetWindowThreadProcessId(prompt, nullptr);
+                EXPECT_EQ(PromptMessage(prompt), L"来自登录线程");
+                Click(prompt, L"btn_system_prompt_dlg_close_window");
+            }
+        } else if (answer != 0 && !ownerClosed) {
+            ownerClosed = true;
+            Click(owner.m_hWnd, L"btn_system_prompt_dlg_close_window");
+        }
+    });
+    testkit::TimerScript script(steps);
     owner.DoModal();
+    EXPECT_TRUE(promptClosed);
     EXPECT_EQ(promptThread, GetCurrentThreadId());
-    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_EQ(answer.load(), IDCANCEL);
 }
 
 // ---- proxy settings ----------------------------------------------------------------------------
