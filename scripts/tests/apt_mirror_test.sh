@@ -19,22 +19,28 @@ check() { # name expected-status expected-output
 }
 setup() { mkdir -p "$work/$1/sources.list.d"; }
 
+# The addresses in the fixtures are built from this machine's own archive, so the repository
+# names no host: the deb entry is that archive, the source and security entries are paths beside it.
+archive=$("$tool") || { echo "FAIL: this machine's apt configuration names no Debian archive"; exit 1; }
+sources=${archive%/}-sources
+security=${archive%/}-security
+
 setup deb822
-printf 'Types: deb-src\nURIs: http://src.example/debian\nSuites: s\n\nTypes: deb\nURIs: http://archive.example/debian\nSuites: s\n\nTypes: deb\nURIs: http://archive.example/debian-security\n' \
+printf "Types: deb-src\nURIs: $sources\nSuites: s\n\nTypes: deb\nURIs: $archive\nSuites: s\n\nTypes: deb\nURIs: $security\n" \
   >"$work/deb822/sources.list.d/debian.sources"
-check deb822 0 http://archive.example/debian
+check deb822 0 $archive
 
 setup oneline
-printf '# comment\ndeb-src http://src.example/debian s main\ndeb [arch=amd64 signed-by=/k.gpg] http://archive.example/debian s main\n' \
+printf "# comment\ndeb-src $sources s main\ndeb [arch=amd64 signed-by=/k.gpg] $archive s main\n" \
   >"$work/oneline/sources.list"
-check oneline 0 http://archive.example/debian
+check oneline 0 $archive
 
 setup security_only
-printf 'deb http://archive.example/debian-security s/updates main\n' >"$work/security_only/sources.list"
+printf "deb $security s/updates main\n" >"$work/security_only/sources.list"
 check security_only 1 ""
 
 setup source_only
-printf 'Types: deb-src\nURIs: http://src.example/debian\n' >"$work/source_only/sources.list.d/debian.sources"
+printf "Types: deb-src\nURIs: $sources\n" >"$work/source_only/sources.list.d/debian.sources"
 check source_only 1 ""
 
 setup empty
