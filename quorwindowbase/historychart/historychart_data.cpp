@@ -712,20 +712,7 @@ void corvaneHistoryChart::readPaintConfig() {
     // The main pane shows and edits them.
     if (quorChartDrawing* pane = quorChartDrawing::Of(&panes[0])) {
         pane->DrawGDI_RemoveAll();
-        for (const HistoryDrawing& d : drawings_) {
-            tagDrawGDI g;
-            g.type = d.type;
-            g.period = d.period;
-            g.colour = d.colour;
-            g.startPos = d.position[0];
-            g.startPrice = d.price[0];
-            g.endPos = d.position[1];
-            g.endPrice = d.price[1];
-            g.thirdPos = d.position[2];
-            g.thirdPrice = d.price[2];
-            g.SetText(d.text);
-            pane->DrawGDI_Add(g);
-        }
+        for (const HistoryDrawing& d : drawings_) pane->DrawGDI_Add(DrawGDIFromStored(d));
     }
 }
 
@@ -736,18 +723,7 @@ void corvaneHistoryChart::writePanitConfig() {
         for (int i = 0; i < pane->DrawGDI_GetCount(); ++i) {
             const tagDrawGDI* g = pane->DrawGDI_GetAt(i);
             if (!g) continue;
-            HistoryDrawing d;
-            d.type = g->type;
-            d.period = g->period;
-            d.colour = g->colour;
-            d.position[0] = g->startPos;
-            d.price[0] = g->startPrice;
-            d.position[1] = g->endPos;
-            d.price[1] = g->endPrice;
-            d.position[2] = g->thirdPos;
-            d.price[2] = g->thirdPrice;
-            wcsncpy(d.text, g->text, 31);
-            drawings_.push_back(d);
+            drawings_.push_back(StoredFromDrawGDI(*g));
         }
     }
     WriteHisDrawings(HisDrawingsPath(*current, true), drawings_,

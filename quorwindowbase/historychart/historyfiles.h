@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quorrecords.h"
+#include "tagDrawGDI.h"
 #include "quorwindowbase_api.h"
 
 namespace historychart {
@@ -26,14 +27,7 @@ QUORWB_API void WriteHisOverlayKeys(int category, const std::vector<std::string>
 QUORWB_API COLORREF OverlayColour(int k);
 
 // One drawing as the file keeps it: three points, each a bar position and a price.
-struct HistoryDrawing {
-    int32_t type = 0;
-    int32_t period = 0;
-    COLORREF colour = 0;
-    double position[3] = {};
-    double price[3] = {};
-    wchar_t text[32] = {};
-};
+using HistoryDrawing = tagStoredDrawing;
 
 // Bar position of (date, time) in the shown bars for a period, or -1.
 using PositionOf = std::function<int(long date, long time, long period)>;

@@ -518,18 +518,7 @@ std::vector<MinuteDrawing> corvaneMinuteChart::Drawings() const {
     for (int i = 0; tools && i < tools->DrawGDI_GetCount(); ++i) {
         const tagDrawGDI* o = tools->DrawGDI_GetAt(i);
         if (!o) continue;
-        MinuteDrawing d;
-        d.type = o->type;
-        d.period = o->period;
-        d.colour = o->colour;
-        d.position[0] = o->startPos;
-        d.price[0] = o->startPrice;
-        d.position[1] = o->endPos;
-        d.price[1] = o->endPrice;
-        d.position[2] = o->thirdPos;
-        d.price[2] = o->thirdPrice;
-        wcsncpy(d.text, o->text, 31);
-        out.push_back(d);
+        out.push_back(StoredFromDrawGDI(*o));
     }
     return out;
 }
@@ -537,18 +526,7 @@ std::vector<MinuteDrawing> corvaneMinuteChart::Drawings() const {
 void corvaneMinuteChart::AddDrawing(const MinuteDrawing& d) {
     quorChartDrawing* tools = panes_[0] ? quorChartDrawing::Of(panes_[0]) : nullptr;
     if (!tools) return;
-    tagDrawGDI o;
-    o.type = d.type;
-    o.period = d.period;
-    o.colour = d.colour;
-    o.startPos = d.position[0];
-    o.startPrice = d.price[0];
-    o.endPos = d.position[1];
-    o.endPrice = d.price[1];
-    o.thirdPos = d.position[2];
-    o.thirdPrice = d.price[2];
-    o.SetText(d.text);
-    tools->DrawGDI_Add(o);
+    tools->DrawGDI_Add(DrawGDIFromStored(d));
 }
 
 void corvaneMinuteChart::readPaintConfig() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quorrecords.h"
+#include "tagDrawGDI.h"
 #include "quorwindowbase_api.h"
 
 namespace minutechart {
@@ -34,14 +35,7 @@ QUORWB_API void WriteOverlayKeys(int type, const std::vector<std::string>& keys,
 QUORWB_API bool SplitOverlayKey(const std::string& key, int* market, std::string* code);
 
 // One drawing as the file keeps it: three points, each a slot of the shown series and a price.
-struct MinuteDrawing {
-    int32_t type = 0;            // drawing tool 1..20
-    int32_t period = 0;
-    COLORREF colour = 0;
-    double position[3] = {};     // slots of the shown series
-    double price[3] = {};
-    wchar_t text[32] = {};
-};
+using MinuteDrawing = tagStoredDrawing;
 
 // Slot of the current shown series at (date, seconds of the day), or -1.
 using SlotOfTime = std::function<int(long date, long seconds)>;

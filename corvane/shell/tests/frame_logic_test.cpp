@@ -123,7 +123,9 @@ TEST(ModuleFactory, MakesTheModuleOfEachClassIgnoringCase) {
         EXPECT_EQ(dynamic_cast<corvaneMinuteChart*>(module.get()) != nullptr, c.minuteChart);
         auto* placeholder = dynamic_cast<PlaceholderModule*>(module.get());
         EXPECT_EQ(placeholder != nullptr, c.placeholder != nullptr);
-        if (placeholder) EXPECT_STREQ(placeholder->caption(), c.placeholder);
+        if (placeholder) {
+            EXPECT_STREQ(placeholder->caption(), c.placeholder);
+        }
     }
     for (const wchar_t* unknown : {L"@QUORBASICLIST2", L"@MinuteChart", L"", L"corvaneWnd"})
         EXPECT_EQ(createModuleWindow(unknown), nullptr) << testing::PrintToString(std::wstring(unknown));

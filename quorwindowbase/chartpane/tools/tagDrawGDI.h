@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cwchar>
 
 #include "quorwindowbase_api.h"
 
@@ -75,3 +76,45 @@ struct QUORWB_API tagDrawGDI {
     // Copies at most kDrawTextChars characters of `value` (null: empty) and terminates.
     void SetText(const wchar_t* value);
 };
+
+// What a chart module keeps of a drawing in its per-instrument file: the tool, its period and
+// colour, the three anchor points (bar position, price) and the text. Both charts store it; only
+// the file keys and the way positions map to dates differ.
+struct tagStoredDrawing {
+    int32_t type = 0;            // drawing tool 1..20
+    int32_t period = 0;
+    COLORREF colour = 0;
+    double position[3] = {};     // bar positions (slots of the minute chart's shown series)
+    double price[3] = {};
+    wchar_t text[kDrawTextChars + 1] = {};
+};
+
+inline tagDrawGDI DrawGDIFromStored(const tagStoredDrawing& d) {
+    tagDrawGDI g;
+    g.type = d.type;
+    g.period = d.period;
+    g.colour = d.colour;
+    g.startPos = d.position[0];
+    g.startPrice = d.price[0];
+    g.endPos = d.position[1];
+    g.endPrice = d.price[1];
+    g.thirdPos = d.position[2];
+    g.thirdPrice = d.price[2];
+    g.SetText(d.text);
+    return g;
+}
+
+inline tagStoredDrawing StoredFromDrawGDI(const tagDrawGDI& g) {
+    tagStoredDrawing d;
+    d.type = g.type;
+    d.period = g.period;
+    d.colour = g.colour;
+    d.position[0] = g.startPos;
+    d.price[0] = g.startPrice;
+    d.position[1] = g.endPos;
+    d.price[1] = g.endPrice;
+    d.position[2] = g.thirdPos;
+    d.price[2] = g.thirdPrice;
+    wcsncpy(d.text, g.text, kDrawTextChars);
+    return d;
+}
