@@ -139,6 +139,16 @@ bool CContentView::CreateModules(int listOption, bool enlarge) {
     return m_minute && m_history;
 }
 
+void CContentView::CreateChartBar(int mode) {
+    m_chartBar = new CDlgChartControl(mode);
+    if (!m_chartBar->CreateBar(this)) {
+        if (!m_chartBar->m_hWnd) delete m_chartBar;   // a made window deletes its own object
+        m_chartBar = nullptr;
+    } else {
+        m_chartBar->SetOwner(m_hWnd);
+    }
+}
+
 void CContentView::PostRecord(HWND to, const tagStockBaseIndex& record, LPARAM source) {
     if (to) ::PostMessageW(to, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(m_posted.Keep(record)), source);
 }
@@ -239,13 +249,7 @@ END_MESSAGE_MAP()
 
 int CBasicView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
-    m_chartBar = new CDlgChartControl(0);
-    if (!m_chartBar->CreateBar(this)) {
-        if (!m_chartBar->m_hWnd) delete m_chartBar;
-        m_chartBar = nullptr;
-    } else {
-        m_chartBar->SetOwner(m_hWnd);
-    }
+    CreateChartBar(0);
     m_totals = new CDlgChartTotal;
     if (!m_totals->CreateTotal(this)) {
         delete m_totals;
@@ -502,13 +506,7 @@ END_MESSAGE_MAP()
 
 int CMainFrameView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
-    m_chartBar = new CDlgChartControl(1);
-    if (!m_chartBar->CreateBar(this)) {
-        if (!m_chartBar->m_hWnd) delete m_chartBar;
-        m_chartBar = nullptr;
-    } else {
-        m_chartBar->SetOwner(m_hWnd);
-    }
+    CreateChartBar(1);
     // The two web panels sit under and beside the chart; the layout finds them by window name.
     m_information = new CDlgInformation;
     if (m_information->CreatePanel(this, kInformationId)) {

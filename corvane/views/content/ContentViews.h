@@ -67,6 +67,8 @@ protected:
     HWND ChartOfMode(int mode) const { return mode == 1 ? m_minute : mode == 2 ? m_history : nullptr; }
     HWND ListOfType(int listType) const { return ListWindow(content::ListSlot(listType)); }
     HWND Child(int id) const { return m_hWnd ? ::GetDlgItem(m_hWnd, id) : nullptr; }
+    // The title bar over the charts (mode 1: the main view's half-width bar), owned by its window.
+    void CreateChartBar(int mode);
     // Posts WM_SHOW_STOCK with a copy that stays valid until the receiver reads it.
     void PostRecord(HWND to, const tagStockBaseIndex& record, LPARAM source);
     // Previous or next instrument of `record`: in the current list, else in its market's code list.
