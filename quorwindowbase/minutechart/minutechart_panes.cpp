@@ -171,10 +171,20 @@ void corvaneMinuteChart::LayOutTimeAxis() {
     }
     if (quorChartBase* volume = panes_[1]) {
         volume->SetTimeAxis(market, Env().textColor);
-        if (n > 1) {
-            std::vector<TimeLabel> own;
-            for (int i = 0; i < volume->timeLabelCount; ++i)
-                own.push_back({volume->timeLabels[i].slot, volume->timeLabels[i].label});
+        std::vector<TimeLabel> own;
+        for (int i = 0; i < volume->timeLabelCount; ++i)
+            own.push_back({volume->timeLabels[i].slot, volume->timeLabels[i].label});
+        if (n <= 1) {
+            // One day: a session's first hours can lie closer than a label is wide (9:15 and
+            // 9:30 of the stock markets on a narrow chart); keep the earlier of two that touch.
+            const std::vector<TimeLabel> kept = ThinTimeLabels(own, 0, T, volume->PlotWidth(), 40);
+            if (kept.size() < own.size()) {
+                int k = 0;
+                for (int i = 0; i < volume->timeLabelCount && k < (int)kept.size(); ++i)
+                    if (volume->timeLabels[i].slot == kept[k].slot) volume->timeLabels[k++] = volume->timeLabels[i];
+                volume->timeLabelCount = k;
+            }
+        } else {
             std::vector<long> dates;
             long d = firstShownDate;
             for (int k = 0; k < n; ++k) {
