@@ -129,6 +129,9 @@ public:
         std::wstring exe(self);
         exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"quorScreenCapture.exe";
         std::wstring command = L"\"" + exe + L"\"";
+        // The program runs once per session: let a copy an earlier test closed finish going away
+        // first, or the new one would leave at once in its favour.
+        testkit::PumpUntil([] { return FindWindowW(L"SCREENCAPTURE", nullptr) == nullptr; }, 10000);
         STARTUPINFOW si{sizeof si};
         PROCESS_INFORMATION pi{};
         if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
