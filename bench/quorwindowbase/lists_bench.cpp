@@ -270,9 +270,8 @@ void MultiList(HWND host) {
         found += it != tops.begin();
     }
     const double refMs = Millis(start);
-    std::printf("multilist_hit_tests_1000 %.2f ms (%d on rows) reference binary_search_of_row_tops %.3f ms\n", hitMs, hits,
-                refMs);
-    (void)found;
+    std::printf("multilist_hit_tests_1000 %.2f ms (%d on rows) reference binary_search_of_row_tops %.1f us (%d found)\n",
+                hitMs, hits, refMs * 1000, found);
 }
 
 }  // namespace
