@@ -261,6 +261,24 @@ bool PrintWindowRows(const Workspace& ws, HWND frame, const std::vector<Counts>&
         }
         wprintf(L" %10lld %10lld\n", now.PostsTo(frame) - was.PostsTo(frame), others(now) - others(was));
     }
+    // Who the others are: every further window that got posts, with its name and page.
+    const Counts &first = rows.front(), &end = rows.back();
+    for (const LiveWindowCount& slot : end.windows) {
+        const HWND window = (HWND)(LONG_PTR)slot.window;
+        bool known = !window || window == frame;
+        for (const WorkspaceWindow& w : ws.windows) known = known || w.window == window;
+        const LONG64 n = slot.posts - first.PostsTo(window);
+        if (known || n == 0) continue;
+        wchar_t name[64] = L"";
+        GetWindowTextW(window, name, 64);
+        int page = 0;
+        for (HWND up = window; up && up != frame; up = GetParent(up))
+            if (GetParent(up) == frame) page = GetDlgCtrlID(up);
+        wprintf(L"soak:   others: %lld to window \"%ls\" on page %d%ls\n", n, name, page,
+                IsWindow(window) ? L"" : L" (closed)");
+    }
+    if (end.otherWindows != first.otherWindows)
+        wprintf(L"soak:   others: %lld to windows beyond the counted ones\n", end.otherWindows - first.otherWindows);
     bool fed = true;
     for (size_t i = 0; i < ws.windows.size(); ++i)
         if (total[i] == 0 && rows.size() > 1) {
@@ -354,7 +372,15 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
             if (alive && (LONG)(GetTickCount() - nextTurn) >= 0) {
                 turn = (turn + 1) % std::max<size_t>(1, turns.size());
                 if (!turns.empty() && !ShowWorkspaceWindow(frame, home, *turns[turn])) {
-                    if (!missedTurns++) wprintf(L"soak: could not bring %ls to the front\n", turns[turn]->what.c_str());
+                    if (!missedTurns++)
+                        wprintf(L"soak: could not bring %ls to the front (hour %d; page %d in front)\n",
+                                turns[turn]->what.c_str(), h, PageInFront(frame));
+                }
+                // The last hour's turns as the user sees them.
+                if (h == hours && !turns.empty()) {
+                    wchar_t name[32];
+                    swprintf(name, 32, L"soak_last_hour_%zu.png", turn);
+                    SaveWindow(frame, out + name);
                 }
                 nextTurn += turnMs;
             }
