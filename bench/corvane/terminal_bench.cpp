@@ -16,7 +16,6 @@
 #include "quotesim.h"
 
 #include <psapi.h>
-#include <winternl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -108,35 +107,6 @@ void Close(Process& p, HWND window) {
     if (window) PostMessageW(window, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(p.info.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(p.info.hProcess, 1);
     WaitForSingleObject(p.info.hProcess, 5000);
-}
-
-// CPU time of a process from the system's process list: GetProcessTimes answers for the calling
-// process only under Wine, whatever the handle.
-double CpuSeconds(DWORD pid) {
-    struct ProcessEntry {   // the head of SYSTEM_PROCESS_INFORMATION
-        ULONG next, threads;
-        LARGE_INTEGER reserved[3], created, user, kernel;
-        UNICODE_STRING name;
-        LONG priority;
-        HANDLE pid;
-    };
-    using QuerySystem = NTSTATUS(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    static auto query = reinterpret_cast<QuerySystem>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    std::vector<char> buffer(1 << 20);
-    ULONG needed = 0;
-    NTSTATUS status;
-    while ((status = query(5 /* SystemProcessInformation */, buffer.data(), (ULONG)buffer.size(), &needed)) ==
-               (NTSTATUS)0xC0000004 &&
-           buffer.size() < (64u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (status != 0) return 0;
-    for (size_t at = 0;;) {
-        const auto* e = reinterpret_cast<const ProcessEntry*>(buffer.data() + at);
-        if ((DWORD)(ULONG_PTR)e->pid == pid) return (e->user.QuadPart + e->kernel.QuadPart) / 1e7;
-        if (!e->next) return 0;
-        at += e->next;
-    }
 }
 
 std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\') + 1); }
@@ -364,13 +334,13 @@ int wmain(int argc, wchar_t** argv) {
     // The soak's windows open, the main view in front; a live minute at 60x.
     const Workspace ws = OpenWorkspace(warm.frame, home.path());
     Pump(2000);
-    const double cpu0 = CpuSeconds(terminal.info.dwProcessId), bare0 = CpuSeconds(bare.info.dwProcessId),
-                 self0 = CpuSeconds(GetCurrentProcessId());
+    const double cpu0 = ProcessCpuSeconds(terminal.info.dwProcessId), bare0 = ProcessCpuSeconds(bare.info.dwProcessId),
+                 self0 = ProcessCpuSeconds(GetCurrentProcessId());
     const Clock::time_point minute = Clock::now();
     Pump((DWORD)cpuSeconds * 1000);
     const double wall = Ms(minute, Clock::now()) / 1000;
-    const double cpu = CpuSeconds(terminal.info.dwProcessId) - cpu0, bareCpu = CpuSeconds(bare.info.dwProcessId) - bare0,
-                 selfCpu = CpuSeconds(GetCurrentProcessId()) - self0;
+    const double cpu = ProcessCpuSeconds(terminal.info.dwProcessId) - cpu0, bareCpu = ProcessCpuSeconds(bare.info.dwProcessId) - bare0,
+                 selfCpu = ProcessCpuSeconds(GetCurrentProcessId()) - self0;
     printf("cpu_share_steady %.1f %% of one core over %.0f s with %zu of 8 windows open (bare window %.1f %%, "
            "quotesim and this driver %.1f %%)\n",
            100 * cpu / wall, wall, ws.windows.size(), 100 * bareCpu / wall, 100 * selfCpu / wall);
@@ -383,9 +353,11 @@ int wmain(int argc, wchar_t** argv) {
     for (const WorkspaceWindow& w : ws.windows)
         if (w.page == 100 && w.what.find(L"minute") != std::wstring::npos) chart = w.window;
     std::vector<double> tick, post;
-    size_t unchanged = 0;
+    size_t unchanged = 0, spontaneous = 0;
     if (chart) {
         Pump(1000);
+        // Without a push the chart must stay as it is, or the figure below would time something else.
+        for (int i = 0; i < 3; ++i) spontaneous += UntilPixelsChange(chart, [] {}) >= 0;
         for (int i = 0; i < samples; ++i) {
             const double ms = UntilPixelsChange(chart, [&] { server.PublishStep(30); });
             if (ms >= 0) tick.push_back(ms);
@@ -400,10 +372,11 @@ int wmain(int argc, wchar_t** argv) {
     printf("tick_to_pixel p50 %.1f ms, p99 %.1f ms over %zu pushes, %zu left the chart unchanged "
            "(bare window: post -> pixel p50 %.1f ms, p99 %.1f ms)\n",
            t.p50, t.p99, t.n, unchanged, r.p50, r.p99);
+    if (spontaneous) printf("tick_to_pixel: the chart changed %zu of 3 times without a push: not a valid figure\n", spontaneous);
 
     Close(terminal, warm.frame);
     Close(bare, bareWindow);
     server.Stop();
     WSACleanup();
-    return chart && t.n ? 0 : 1;
+    return chart && t.n && !spontaneous ? 0 : 1;
 }

@@ -85,6 +85,23 @@ long GdiTableObjects(HANDLE process) {
     return count;
 }
 
+// One of the system's lists (NtQuerySystemInformation), in a buffer as large as it needs; empty
+// when the system does not give it.
+std::vector<char> SystemList(ULONG infoClass) {
+    using QuerySystem = NTSTATUS(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    static auto query = reinterpret_cast<QuerySystem>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return {};
+    std::vector<char> buffer(1 << 20);
+    NTSTATUS status;
+    ULONG needed = 0;
+    while ((status = query(infoClass, buffer.data(), (ULONG)buffer.size(), &needed)) == (NTSTATUS)0xC0000004 &&
+           buffer.size() < (256u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (status != 0) buffer.clear();
+    return buffer;
+}
+
 // Handles of the process from the system's handle list, where GetProcessHandleCount answers 0.
 long ListedHandles(DWORD pid) {
     struct Entry {
@@ -94,18 +111,8 @@ long ListedHandles(DWORD pid) {
         PVOID object;
         ACCESS_MASK access;
     };
-    using QuerySystem = NTSTATUS(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    static auto query = reinterpret_cast<QuerySystem>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return -1;
-    std::vector<char> buffer(1 << 20);
-    NTSTATUS status;
-    ULONG needed = 0;
-    while ((status = query(16 /* SystemHandleInformation */, buffer.data(), (ULONG)buffer.size(), &needed)) ==
-               (NTSTATUS)0xC0000004 &&
-           buffer.size() < (256u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (status != 0) return -1;
+    const std::vector<char> buffer = SystemList(16 /* SystemHandleInformation */);
+    if (buffer.empty()) return -1;
     ULONG n;
     memcpy(&n, buffer.data(), sizeof n);
     const size_t head = sizeof(void*) == 8 ? 8 : 4;
@@ -118,6 +125,24 @@ long ListedHandles(DWORD pid) {
 }
 
 }  // namespace
+
+double ProcessCpuSeconds(DWORD pid) {
+    struct ProcessEntry {   // the head of SYSTEM_PROCESS_INFORMATION
+        ULONG next, threads;
+        LARGE_INTEGER reserved[3], created, user, kernel;
+        UNICODE_STRING name;
+        LONG priority;
+        HANDLE pid;
+    };
+    const std::vector<char> buffer = SystemList(5 /* SystemProcessInformation */);
+    for (size_t at = 0; at + sizeof(ProcessEntry) <= buffer.size();) {
+        const auto* e = reinterpret_cast<const ProcessEntry*>(buffer.data() + at);
+        if ((DWORD)(ULONG_PTR)e->pid == pid) return (double)(e->user.QuadPart + e->kernel.QuadPart) / 1e7;
+        if (!e->next) break;
+        at += e->next;
+    }
+    return 0;
+}
 
 Usage Measure(HANDLE process, DWORD pid) {
     Usage u;
