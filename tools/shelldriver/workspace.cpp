@@ -197,7 +197,6 @@ bool ShowWorkspaceWindow(HWND frame, const std::wstring& home, const WorkspaceWi
 
 Workspace OpenWorkspace(HWND frame, const std::wstring& home) {
     Workspace ws;
-    ws.pages.push_back(kMainPage);
     HWND main = PageView(frame, kMainPage);
     if (!main) {
         Report(L"main view", false);
@@ -211,9 +210,9 @@ Workspace OpenWorkspace(HWND frame, const std::wstring& home) {
     }
     HWND mainList = ShownList(main);
     HWND mainGrid = mainList ? GetDlgItem(mainList, kGridId) : nullptr;
-    Report(L"SH A-share list", mainGrid != nullptr);
+    Report(L"A-share list", mainGrid != nullptr);
     if (!mainGrid) return ws;
-    ws.windows.push_back({L"SH A-share list", mainList, kMainPage});
+    ws.windows.push_back({L"A-share list", mainList, kMainPage});
     SecondRow(mainGrid, false);
     Settled(frame, kLoadMs);
     HWND mainMinute = ShownChild(main, L"minute");
@@ -246,7 +245,6 @@ Workspace OpenWorkspace(HWND frame, const std::wstring& home) {
             Report(step.what, false);
             continue;
         }
-        ws.pages.push_back(page);
         if (step.category && !ChooseCategory(frame, view, home, step.category)) {
             Report(step.what, false);
             continue;
