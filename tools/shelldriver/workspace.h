@@ -20,8 +20,9 @@ struct Workspace {
     std::vector<WorkspaceWindow> windows;  // the three lists and five charts, those that opened
 };
 
-// Opens the lists and charts on the main frame, saying on the console what each step did.
-Workspace OpenWorkspace(HWND frame, const std::wstring& home);
+// Opens the lists and charts on the main frame, saying on the console what each step did (and
+// keeping a picture of the frame after each in `shots`, a folder, unless it is empty).
+Workspace OpenWorkspace(HWND frame, const std::wstring& home, const std::wstring& shots = L"");
 // Brings `page` to the front: the main view's fixed tab or the page's tab in the tab bar.
 bool ShowPage(HWND frame, const std::wstring& home, int page);
 // Brings the window's page to the front and, on a page that shows one chart at a time, the
