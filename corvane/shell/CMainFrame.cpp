@@ -197,6 +197,10 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
         cs.hMenu = nullptr;
     }
     cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    // The skin repaints the whole frame whenever one of its controls changes (a hover, a press):
+    // without this, that paint covers the page shown in the frame, and the page's charts and lists
+    // stay covered until they next draw themselves.
+    cs.style |= WS_CLIPCHILDREN;
     return TRUE;
 }
 
