@@ -1028,11 +1028,11 @@ void quorChartBase::DrawGridAndAxes(HDC dc) {
         const UINT single = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
         const int leftLen = static_cast<int>(wcsnlen(l.left, 32));
         if (marginLeft > 10 && leftLen > 0) {
-            RECT r{2, top, marginLeft - 3, top + 14};
+            RECT r{2, top, marginLeft - 3, top + kChartValueLabelHeight};
             ::DrawTextW(dc, l.left, leftLen, &r, single | DT_RIGHT);
         }
         if (marginRight > 10) {
-            RECT r{width - marginRight + 3, top, width - 3, top + 14};
+            RECT r{width - marginRight + 3, top, width - 3, top + kChartValueLabelHeight};
             ::DrawTextW(dc, l.right, static_cast<int>(wcsnlen(l.right, 16)), &r, single | DT_LEFT);
         }
     };
