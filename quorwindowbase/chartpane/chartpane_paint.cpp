@@ -1043,7 +1043,9 @@ void quorChartBase::DrawGridAndAxes(HDC dc) {
         for (int k = 0; k < placed; ++k) {
             const tagChartValueLabel& l = valueLabels[k];
             if (l.value < std::min(valueMin, valueMax) || l.value > std::max(valueMin, valueMax)) continue;
-            drawLabel(l, ValueToY(l.value, 0, 1) - (k == placed - 1 ? 12 : 9), l.colour);
+            // Centred on its value; one at the foot of the scale is lifted so that it stays
+            // inside the plot (the last label is not always the lowest value's).
+            drawLabel(l, std::min(ValueToY(l.value, 0, 1) - 9, plotBottom - 13), l.colour);
         }
     } else if (placed > 0 && flat && barCount > 0) {
         drawLabel(valueLabels[0], (height - marginTop - marginBottom) / 2 - 12, uwpEnv.textColor);
