@@ -11,6 +11,7 @@
 //
 // Usage: session_tests.exe <corvane_setup.exe> <folder with config\corvane.conf, update\version.cache>
 #include "session_kit.h"
+#include "steps_charts.h"
 
 Session* g_session = nullptr;
 
@@ -110,6 +111,11 @@ TEST_F(UserSession, Step03_MainFrameIsLive) {
     s.connectedState = Look(s.frame, s.state);
     EXPECT_TRUE(BottomBarMoves(s)) << "the bottom bar's indices do not move";
 }
+
+TEST_F(UserSession, Step03a_StockListSortedByChangeAndPaged) { StockListSortedAndPaged(s); }
+TEST_F(UserSession, Step03b_EnterOpensTheRowsMinuteChart) { EnterOpensMinuteChart(s); }
+TEST_F(UserSession, Step03c_F5SwitchesToTheKLine) { F5SwitchesToKLine(s); }
+TEST_F(UserSession, Step03d_PeriodsDailyFiveMinuteWeeklyDaily) { PeriodsDailyFiveMinuteWeeklyDaily(s); }
 
 TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     ASSERT_NE(nullptr, s.frame);
