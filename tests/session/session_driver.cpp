@@ -116,6 +116,7 @@ TEST_F(UserSession, Step03a_StockListSortedByChangeAndPaged) { StockListSortedAn
 TEST_F(UserSession, Step03b_EnterOpensTheRowsMinuteChart) { EnterOpensMinuteChart(s); }
 TEST_F(UserSession, Step03c_F5SwitchesToTheKLine) { F5SwitchesToKLine(s); }
 TEST_F(UserSession, Step03d_PeriodsDailyFiveMinuteWeeklyDaily) { PeriodsDailyFiveMinuteWeeklyDaily(s); }
+TEST_F(UserSession, Step03e_WatchListGainsTheStock) { WatchListGainsTheStock(s); }
 
 TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     ASSERT_NE(nullptr, s.frame);
@@ -140,6 +141,8 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
     EXPECT_TRUE(StatusShowsConnected(s));
     EXPECT_TRUE(BottomBarMoves(s)) << "the bottom bar does not move after the restart";
 }
+
+TEST_F(UserSession, Step05a_WatchListKeptOverTheRestart) { WatchListKeptOverTheRestart(s); }
 
 TEST_F(UserSession, Step06_ConnectionDroppedAndLoggedInAgain) {
     ASSERT_NE(nullptr, s.frame);

@@ -22,11 +22,7 @@ struct ChartsState {
     HWND page = nullptr;            // the enlarged page the stock list opened
     std::set<std::string> firstPage, secondPage;   // stocks the list showed before and after paging
     std::string listStock;          // "market_code" of the row Enter opened
-    std::string adjustedStock;      // the stock with a dividend the user looks at next
-    HWND chartPage = nullptr;       // the page showing the adjusted stock
-    int paneCount = 0;
-    std::vector<int> macd;          // the MACD parameters the user set
-    std::wstring drawingsFile, watchFile, overlayFile, paramFile;
+    std::string watchEntry;         // the line the watch list's file holds for that stock
 } g;
 
 // ---- finding windows --------------------------------------------------------------------------------
@@ -258,6 +254,32 @@ std::string RequestedInstrument(Session& s, uint32_t command, size_t after) {
     return key;
 }
 
+// The user's watch list as the terminal keeps it: <install>\<user>\config\optionalstock.conf.
+std::string WatchListFile() {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(Join(kInstall, L"*").c_str(), &found);
+    std::string text;
+    if (search == INVALID_HANDLE_VALUE) return text;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == L'.') continue;
+        const std::wstring file = Join(Join(kInstall, found.cFileName), L"config\\optionalstock.conf");
+        if (Exists(file)) text += ReadFile(file);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return text;
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+    size_t at = 0;
+    while ((at = text.find(line, at)) != std::string::npos) {
+        const size_t end = at + line.size();
+        if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\r' || text[end] == '\n'))
+            return true;
+        at = end;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- the steps ------------------------------------------------------------------------------------------
@@ -404,4 +426,56 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
     EXPECT_NE(daily, weekly) << "weeks look like days";
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     EXPECT_TRUE(changes(weekly)) << "daily again does not show";
+}
+
+void WatchListGainsTheStock(Session& s) {
+    ASSERT_TRUE(s.frame && g.page);
+    ASSERT_FALSE(g.listStock.empty());
+    HWND bar = ShownChild(g.page, L"chartcontrol");
+    ASSERT_NE(nullptr, bar);
+    // 添加自选 in the chart's title bar: the stock goes into the watch list's file, and the button
+    // says it would take it out again.
+    g.watchEntry = g.listStock + "_0";   // market_code_type of a stock
+    EXPECT_FALSE(HasLine(WatchListFile(), g.watchEntry));
+    RECT button;
+    ASSERT_TRUE(ControlRectShown(L"right_chart_control_wnd", L"btn_mainframe_index_page_middle_part_add_custom_stock", bar,
+                                 {L"btn_mainframe_index_page_middle_part_Kline",
+                                  L"btn_mainframe_index_page_middle_part_american_line",
+                                  L"btn_mainframe_index_page_middle_part_price_close_line",
+                                  L"btn_mainframe_index_page_middle_part_show_index",
+                                  L"btn_mainframe_index_page_middle_part_statistics"},
+                                 {L"layout_mainframe_home_page_chart_info"}, &button));
+    const std::vector<COLORREF> before = Look(bar, button);
+    ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return HasLine(WatchListFile(), g.watchEntry); }, kLong))
+        << "the watch list's file does not hold " << g.watchEntry << ": [" << WatchListFile() << "]";
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(bar, button) != before; }, kLong))
+        << "the button does not change to 删除自选";
+}
+
+void WatchListKeptOverTheRestart(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    ASSERT_FALSE(g.watchEntry.empty());
+    EXPECT_TRUE(HasLine(WatchListFile(), g.watchEntry)) << "[" << WatchListFile() << "]";
+    // 自选 in the main view's category strip: the watch list shows the stock, and the terminal
+    // takes its ticks for that row (nothing else on screen shows a stock now).
+    ::SetForegroundWindow(s.frame);
+    HWND view = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] { return (view = PageView(s.frame, 100)) != nullptr; }, kLong));
+    HWND categories = ShownChild(view, L"listcontrol");
+    ASSERT_NE(nullptr, categories);
+    ASSERT_TRUE(ClickControl(categories, L"left_list_control_wnd", L"radio_mainframe_index_page_optional"));
+    HWND grid = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        HWND list = ShownChild(view, L"basiclist");
+        grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
+        return grid != nullptr;
+    }, kLong)) << "the watch list does not show";
+    EXPECT_TRUE(testkit::PumpUntil([&] { return SubscribedStocks(s).count(g.listStock) != 0; }, kLong))
+        << "the watch list does not show " << g.listStock;
+    RECT client;
+    ::GetClientRect(grid, &client);
+    const RECT firstRow = {0, kGridRow, client.right, 2 * kGridRow};
+    EXPECT_TRUE(testkit::PumpUntil([&] { return !Plain(Look(grid, firstRow)); }, kLong)) << "its first row is empty";
+    Snap(s.frame, L"05a_watch_list");
 }

@@ -9,3 +9,4 @@ void EnterOpensMinuteChart(Session& s);
 void F5SwitchesToKLine(Session& s);
 void PeriodsDailyFiveMinuteWeeklyDaily(Session& s);
 void WatchListGainsTheStock(Session& s);
+void WatchListKeptOverTheRestart(Session& s);
