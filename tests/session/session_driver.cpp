@@ -11,6 +11,7 @@
 //
 // Usage: session_tests.exe <corvane_setup.exe> <folder with config\corvane.conf, update\version.cache>
 #include "session_kit.h"
+#include "steps_charts.h"
 
 Session* g_session = nullptr;
 
@@ -111,6 +112,12 @@ TEST_F(UserSession, Step03_MainFrameIsLive) {
     EXPECT_TRUE(BottomBarMoves(s)) << "the bottom bar's indices do not move";
 }
 
+TEST_F(UserSession, Step03a_StockListSortedByChangeAndPaged) { StockListSortedAndPaged(s); }
+TEST_F(UserSession, Step03b_EnterOpensTheRowsMinuteChart) { EnterOpensMinuteChart(s); }
+TEST_F(UserSession, Step03c_F5SwitchesToTheKLine) { F5SwitchesToKLine(s); }
+TEST_F(UserSession, Step03d_PeriodsDailyFiveMinuteWeeklyDaily) { PeriodsDailyFiveMinuteWeeklyDaily(s); }
+TEST_F(UserSession, Step03e_WatchListGainsTheStock) { WatchListGainsTheStock(s); }
+
 TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     ASSERT_NE(nullptr, s.frame);
     CloseToTray(s);
@@ -134,6 +141,8 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
     EXPECT_TRUE(StatusShowsConnected(s));
     EXPECT_TRUE(BottomBarMoves(s)) << "the bottom bar does not move after the restart";
 }
+
+TEST_F(UserSession, Step05a_WatchListKeptOverTheRestart) { WatchListKeptOverTheRestart(s); }
 
 TEST_F(UserSession, Step06_ConnectionDroppedAndLoggedInAgain) {
     ASSERT_NE(nullptr, s.frame);

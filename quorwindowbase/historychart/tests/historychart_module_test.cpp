@@ -72,7 +72,8 @@ protected:
         ASSERT_NE(chart_, nullptr);
     }
     // n daily bars from 2024-01-02, one a calendar day, alternating up and down.
-    void Load(int n, int32_t base = 1000) {
+    // `openAtEnd` false: the bars arrive while the chart shows what it had (a server answer).
+    void Load(int n, int32_t base = 1000, bool openAtEnd = true) {
         *chart_->current = stock_;
         for (int i = 0; i < n; ++i) {
             tagHistoryData& b = chart_->dailySource[i];
@@ -89,7 +90,7 @@ protected:
             b.amount = b.volume * base;
         }
         chart_->dailyCount = n;
-        chart_->firstVisible = -1;
+        if (openAtEnd) chart_->firstVisible = -1;
         chart_->ResetData(1, 1);
     }
     std::wstring Setting(const wchar_t* key) {
@@ -322,6 +323,25 @@ TEST_F(HistoryChartModule, TheVisibleWindow) {
     chart_->ResetData(0, 1);
     EXPECT_EQ(chart_->firstVisible, 0);
     EXPECT_EQ(chart_->windowCount, 50);
+}
+
+// A stock opened for the first time shows only today's bar until its history arrives; the history
+// then fills the window up to its newest bar, not leaving today's bar alone at the left edge. Older
+// bars put in front of a window that was full keep that window's bars in view.
+TEST_F(HistoryChartModule, HistoryArrivingOpensAtTheNewestBarsUnlessTheWindowWasFull) {
+    Create();
+    chart_->visibleCapacity = 120;
+    Load(1);
+    ASSERT_EQ(chart_->firstVisible, 0);
+    Load(500, 1000, false);
+    EXPECT_EQ(chart_->firstVisible, 380);
+    EXPECT_EQ(chart_->windowCount, 120);
+
+    Load(200);
+    chart_->firstVisible = 0;   // scrolled to the oldest bar
+    chart_->ResetData(0, 1);
+    Load(500, 1000, false);
+    EXPECT_EQ(chart_->firstVisible, 300) << "the bars in view stay in view";
 }
 
 TEST_F(HistoryChartModule, DoubleClickOpensTheBarsDayInTheMinuteDialog) {
