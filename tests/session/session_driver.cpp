@@ -11,6 +11,7 @@
 //
 // Usage: session_tests.exe <corvane_setup.exe> <folder with config\corvane.conf, update\version.cache>
 #include "session_kit.h"
+#include "steps_tools.h"
 
 Session* g_session = nullptr;
 
@@ -123,6 +124,7 @@ TEST_F(UserSession, Step04_CloseToTrayAndBack) {
 
 TEST_F(UserSession, Step05_RestartLogsInAgain) {
     ASSERT_NE(nullptr, s.frame);
+    MoveFrameBeforeRestart(s);
     RECT before = {};
     ::GetWindowRect(s.frame, &before);
     ExitFromTray(s);
@@ -131,6 +133,7 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
     RECT after = {};
     ::GetWindowRect(s.frame, &after);
     EXPECT_TRUE(::EqualRect(&before, &after)) << "the frame does not come back where it was";
+    LayoutCameBack(s);
     EXPECT_TRUE(StatusShowsConnected(s));
     EXPECT_TRUE(BottomBarMoves(s)) << "the bottom bar does not move after the restart";
 }
