@@ -12,6 +12,7 @@
 // Usage: session_tests.exe <corvane_setup.exe> <folder with config\corvane.conf, update\version.cache>
 #include "session_kit.h"
 #include "steps_charts.h"
+#include "steps_tools.h"
 
 Session* g_session = nullptr;
 
@@ -130,6 +131,7 @@ TEST_F(UserSession, Step04_CloseToTrayAndBack) {
 
 TEST_F(UserSession, Step05_RestartLogsInAgain) {
     ASSERT_NE(nullptr, s.frame);
+    MoveFrameBeforeRestart(s);
     RECT before = {};
     ::GetWindowRect(s.frame, &before);
     ExitFromTray(s);
@@ -138,6 +140,7 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
     RECT after = {};
     ::GetWindowRect(s.frame, &after);
     EXPECT_TRUE(::EqualRect(&before, &after)) << "the frame does not come back where it was";
+    LayoutCameBack(s);
     EXPECT_TRUE(StatusShowsConnected(s));
     EXPECT_TRUE(BottomBarMoves(s)) << "the bottom bar does not move after the restart";
 }

@@ -326,6 +326,81 @@ TEST_F(MainFrame, AHoverOverTheTitleLeavesTheShownPageAsItWas) {
     EXPECT_EQ(pixel(), mark);
 }
 
+// The user's layout: kept in the account's configuration when the frame goes, and the next
+// frame comes back there, maximised when it was, on a screen whatever the file says.
+TEST_F(MainFrame, TheLayoutComesBackFromTheUsersConfigurationOnAScreen) {
+    const std::wstring userConfig = home.File(L"config\\user.conf");
+    wcsncpy(__iniUserConfig__, userConfig.c_str(), MAX_PATH - 1);
+    struct Forget {
+        ~Forget() { __iniUserConfig__[0] = L'\0'; }
+    } forget;
+    auto close = [&] {
+        if (frame && IsWindow(hwnd)) frame->DestroyWindow();
+        testkit::PumpPending();
+        MakeStores();
+    };
+    auto open = [&](int* show) {
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        hwnd = frame->m_hWnd;
+        *show = frame->RestorePlacement();
+        frame->ShowWindow(*show);
+        testkit::PumpPending();
+    };
+    auto reopen = [&](int* show) {
+        close();
+        open(show);
+    };
+    auto key = [&](const wchar_t* name) {
+        return GetPrivateProfileIntW(L"mainframe", name, -1, userConfig.c_str());
+    };
+    const RECT moved = {60, 50, 960, 650};
+    int show = 0;
+    reopen(&show);
+    EXPECT_EQ(show, SW_SHOW) << "nothing saved yet";
+    SetWindowPos(hwnd, nullptr, moved.left, moved.top, 900, 600, SWP_NOZORDER);
+    reopen(&show);
+    EXPECT_EQ(key(L"left"), 60u);
+    EXPECT_EQ(key(L"bottom"), 650u);
+    EXPECT_EQ(key(L"maximized"), 0u);
+    RECT r = {};
+    GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(EqualRect(&r, &moved)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+
+    // Maximised, then hidden in the notification area: still maximised over its normal rectangle.
+    Click(hwnd, L"chk_mainframe_sysbtns_max_restore");
+    ASSERT_TRUE(IsZoomed(hwnd));
+    frame->HideToTray();
+    reopen(&show);
+    EXPECT_EQ(key(L"maximized"), 1u);
+    EXPECT_EQ(key(L"right"), 960u);
+    EXPECT_EQ(show, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(IsZoomed(hwnd));
+    EXPECT_EQ(Control(L"chk_mainframe_sysbtns_max_restore").check, 1) << "the button shows the maximised frame";
+    Click(hwnd, L"chk_mainframe_sysbtns_max_restore");
+    EXPECT_FALSE(IsZoomed(hwnd));
+    GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(EqualRect(&r, &moved)) << "restoring goes back to the saved rectangle";
+
+    // A rectangle saved on a screen that is gone: the frame comes up whole on this one.
+    close();
+    WritePrivateProfileStringW(L"mainframe", L"left", L"6000", userConfig.c_str());
+    WritePrivateProfileStringW(L"mainframe", L"right", L"6900", userConfig.c_str());
+    WritePrivateProfileStringW(L"mainframe", L"top", L"-5000", userConfig.c_str());
+    WritePrivateProfileStringW(L"mainframe", L"bottom", L"-4400", userConfig.c_str());
+    WritePrivateProfileStringW(L"mainframe", L"maximized", L"0", userConfig.c_str());
+    open(&show);
+    EXPECT_EQ(show, SW_SHOW);
+    GetWindowRect(hwnd, &r);
+    MONITORINFO screen = {sizeof screen};
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &screen);
+    RECT inside = {};
+    IntersectRect(&inside, &r, &screen.rcWork);
+    EXPECT_TRUE(EqualRect(&inside, &r)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    EXPECT_EQ(r.right - r.left, 900);
+    EXPECT_EQ(r.bottom - r.top, 600);
+}
+
 TEST_F(MainFrame, TabsThatDoNotFitAreHiddenAndComeBackToTheFront) {
     Create();
     std::vector<int> pages;
