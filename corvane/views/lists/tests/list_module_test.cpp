@@ -232,6 +232,37 @@ TEST_F(ListLive, HiddenListGivesItsRowsBackAndTakesThemAgainWhenShown) {
     for (const tagSubscribeItem& it : items) EXPECT_EQ(it.action, 1);
 }
 
+// A list behind another page still gets page replies and code-list updates, each of which
+// makes a subscription batch: while hidden, a batch gives back what the list holds and takes
+// nothing, whether or not a tick came first; showing the list takes its rows again.
+TEST_F(ListLive, ABatchWhileHiddenTakesNoSubscriptions) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    const tagStockBaseIndex r = *list->rowRecord(0);
+    tagMARKETDATABase s{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s), 1);
+    const size_t visible = list->visibleItems().size();
+    for (const bool tickFirst : {true, false}) {
+        DrainSubscriptions();
+        ::ShowWindow(listWnd_, SW_HIDE);
+        if (tickFirst) Tick(listWnd_, r, s);   // gives the rows back on the spot
+        ::SendMessageW(listWnd_, UWM_SCROLL_END, 0, 0);
+        Tick(listWnd_, r, s);
+        size_t given = 0, taken = 0;
+        for (const tagSubscribeItem& it : DrainSubscriptions()) (it.action ? taken : given)++;
+        EXPECT_EQ(taken, 0u) << "tick first: " << tickFirst;
+        EXPECT_EQ(given, visible) << "tick first: " << tickFirst;
+        EXPECT_TRUE(list->subscribedItems().empty()) << "tick first: " << tickFirst;
+        ::ShowWindow(listWnd_, SW_SHOW);
+        ASSERT_TRUE(testkit::PumpUntil([&] { return !list->subscribedItems().empty(); }));
+        testkit::PumpPending();
+        taken = 0;
+        for (const tagSubscribeItem& it : DrainSubscriptions()) taken += it.action == 1;
+        EXPECT_EQ(taken, visible) << "tick first: " << tickFirst;
+    }
+}
+
 TEST_F(ListLive, AtMostAHundredRowsAreSubscribed) {
     CQuorBasicList* list = MakeList(0, 1300, 33 * 160);
     ASSERT_NE(list, nullptr);
