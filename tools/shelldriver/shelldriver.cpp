@@ -39,110 +39,19 @@ void Took(const wchar_t* what) {
 
 bool TimeLeft() { return GetTickCount() < g_deadline; }
 
-struct Found {
-    const wchar_t* title;
-    const wchar_t* property;
-    const wchar_t* windowClass;
-    HWND hwnd;
-};
-
-BOOL CALLBACK FindProc(HWND hwnd, LPARAM param) {
-    auto* f = reinterpret_cast<Found*>(param);
-    if (!IsWindowVisible(hwnd)) return TRUE;
-    if (f->property && GetPropW(hwnd, f->property) != reinterpret_cast<HANDLE>(1)) return TRUE;
-    if (f->windowClass) {
-        wchar_t name[64] = {};
-        GetClassNameW(hwnd, name, 64);
-        if (wcscmp(name, f->windowClass) != 0) return TRUE;
-    }
-    if (f->title) {
-        wchar_t text[128] = {};
-        GetWindowTextW(hwnd, text, 128);
-        if (wcscmp(text, f->title) != 0) return TRUE;
-    }
-    f->hwnd = hwnd;
-    return FALSE;
-}
-
-// Waits (looking again whenever a window is created anywhere, at most every 100 ms) for a
-// visible top-level window with this title, property or window class; at most `limitMs` when given.
+// Waits for a visible top-level window with this title, property or window class; at most
+// `limitMs` when given.
 HWND WaitForWindow(const wchar_t* title, const wchar_t* property, const wchar_t* windowClass = nullptr,
                    DWORD limitMs = INFINITE) {
-    const DWORD start = GetTickCount();
-    while (TimeLeft() && (limitMs == INFINITE || GetTickCount() - start < limitMs)) {
-        Found f = {title, property, windowClass, nullptr};
-        EnumWindows(&FindProc, reinterpret_cast<LPARAM>(&f));
-        if (f.hwnd) return f.hwnd;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    }
-    return nullptr;
+    DWORD deadline = g_deadline;
+    if (limitMs != INFINITE && (LONG)(GetTickCount() + limitMs - deadline) < 0) deadline = GetTickCount() + limitMs;
+    return WaitForTopLevel(title, property, deadline, windowClass);
 }
 
 }  // namespace
 
-void WaitUntilIdle(HWND hwnd) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (process) {
-        WaitForInputIdle(process, 5000);
-        CloseHandle(process);
-    }
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    GdiFlush();
-}
-
 namespace {
 
-std::unique_ptr<testkit::DibSurface> ShootScreenRect(const RECT& r) {
-    if (r.right <= r.left || r.bottom <= r.top) return nullptr;
-    auto shot = std::make_unique<testkit::DibSurface>(r.right - r.left, r.bottom - r.top);
-    HDC screen = GetDC(nullptr);
-    BitBlt(shot->dc(), 0, 0, shot->width(), shot->height(), screen, r.left, r.top, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-    return shot;
-}
-
-std::unique_ptr<testkit::DibSurface> ShootScreen(HWND hwnd) {
-    RECT r;
-    return GetWindowRect(hwnd, &r) ? ShootScreenRect(r) : nullptr;
-}
-
-}  // namespace
-
-bool SaveWindow(HWND hwnd, const std::wstring& path) {
-    auto shot = ShootScreen(hwnd);
-    const bool ok = shot && testkit::SavePng(*shot, path);
-    wprintf(L"shelldriver: %ls %ls\n", ok ? L"saved" : L"could not save", path.c_str());
-    return ok;
-}
-
-namespace {
-
-}  // namespace
-
-bool ControlRect(const std::wstring& home, const wchar_t* layout, const wchar_t* control, RECT& out, int width,
-                 int height) {
-    HSKINSTYLE style = LoadStyleW((home + L"fskin\\config.xml").c_str());
-    if (!style) return false;
-    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    bool ok = probe && WindowManager_Attach(style, probe, layout);
-    SkinPlugin* c = ok ? GetPluginByName(probe, control) : nullptr;
-    ok = c && Plugin_GetRect(c, &out);
-    if (probe) DestroyWindow(probe);
-    ReleaseStyle(style);
-    return ok;
-}
-
-void Click(HWND hwnd, POINT at) {
-    const LPARAM where = MAKELPARAM(at.x, at.y);
-    PostMessageW(hwnd, WM_MOUSEMOVE, 0, where);
-    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, where);
-    PostMessageW(hwnd, WM_LBUTTONUP, 0, where);
-}
-
-namespace {
 
 // How much of the progress bar is filled, from its pixels: the bar's fill is the reddest colour.
 double Filled(const testkit::DibSurface& shot, const RECT& bar) {
@@ -159,37 +68,6 @@ double Filled(const testkit::DibSurface& shot, const RECT& bar) {
 void Settle(DWORD ms) {
     const DWORD until = GetTickCount() + ms;
     while (GetTickCount() < until && TimeLeft()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-}
-
-struct ChildSearch {
-    int id;
-    const wchar_t* name;
-    HWND found;
-};
-BOOL CALLBACK ChildProc(HWND hwnd, LPARAM param) {
-    auto* s = reinterpret_cast<ChildSearch*>(param);
-    wchar_t text[64] = {};
-    GetWindowTextW(hwnd, text, 64);
-    if (GetDlgCtrlID(hwnd) != s->id || wcscmp(text, s->name) != 0) return TRUE;
-    s->found = hwnd;
-    return FALSE;
-}
-// The first descendant with this control id and window name.
-HWND Descendant(HWND parent, int id, const wchar_t* name) {
-    ChildSearch s = {id, name, nullptr};
-    if (parent) EnumChildWindows(parent, &ChildProc, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-// The first shown direct child with this window name.
-HWND ShownChild(HWND parent, const wchar_t* name) {
-    for (HWND w = FindWindowExW(parent, nullptr, nullptr, name); w; w = FindWindowExW(parent, w, nullptr, name))
-        if (IsWindowVisible(w)) return w;
-    return nullptr;
-}
-
-void Key(HWND hwnd, UINT key) {
-    PostMessageW(hwnd, WM_KEYDOWN, key, 1);
-    PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
 }
 
 void Shot(HWND frame, const std::wstring& path, DWORD settle) {

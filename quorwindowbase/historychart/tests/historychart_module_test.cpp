@@ -544,6 +544,31 @@ TEST_F(HistoryChartModule, CandlesAndVolumeBarsInTheirColours) {
     EXPECT_GT(hits, 50) << "the second MA line";
 }
 
+TEST_F(HistoryChartModule, ScaleLabelsNeverPrintOverEachOther) {
+    // A short window with many panes leaves the indicators a few dozen pixels: MACD's three
+    // rows and KDJ's five fixed levels printed over each other there. Whatever is kept, two
+    // labels of a pane stay a label's height apart, and each pane keeps at least one.
+    struct Case { int height, panes; const wchar_t* last; };
+    const Case cases[] = {{600, 3, L"MACD"}, {450, 3, L"MACD"}, {450, 5, L"KDJ"}, {300, 4, L"MACD"}, {300, 6, L"KDJ"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << " high, " << c.panes << " panes");
+        if (chartWnd_) ::DestroyWindow(chartWnd_);
+        Create(900, c.height);
+        Command(kCmdPanesFirst + c.panes - 1);
+        Load(60);
+        chart_->paneFormula[c.panes - 1] = quorCalc_GetFormula(c.last);
+        chart_->ResetData(1, 1);
+        for (int i = 0; i < chart_->paneCount; ++i) {
+            const quorChartBase& p = chart_->panes[i];
+            EXPECT_GE(p.valueLabelCount, 1) << "pane " << i;
+            for (int j = 1; j < p.valueLabelCount; ++j)
+                EXPECT_GE(std::abs(p.ValueToY(p.valueLabels[j].value, 0, 1) - p.ValueToY(p.valueLabels[j - 1].value, 0, 1)),
+                          kChartValueLabelHeight)
+                    << "pane " << i << " labels " << j - 1 << " and " << j;
+        }
+    }
+}
+
 TEST_F(HistoryChartModule, RangeOfEqualPricesAndOverlayPercentages) {
     Create();
     *chart_->current = stock_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -473,6 +474,44 @@ TEST_F(MinuteChartLive, PicturesOfADayAndOfFiveDaysWithOverlays) {
     EXPECT_GT(LineOnPicture(*five, 3, chart_->lineColours[3]), 0.9);
     EXPECT_GT(LineOnPicture(*five, 4, chart_->lineColours[4]), 0.9);
     EXPECT_NE(chart_->lineColours[3], chart_->lineColours[4]);
+}
+
+TEST_F(MinuteChartLive, PriceLabelsEvenlySpacedOnTheGridLines) {
+    // Early in the day the prices lie close to the previous close, where a scale of fractional
+    // rows printed its rounded labels in close pairs. Each label must sit on a grid line, carry
+    // its exact price, and keep the same distance (at least a label's height) to the next.
+    server_.PublishStep(600);
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Show(stock);
+    LoadByTick(stock);
+    // Heights giving the price pane 11, 7 and 3 grid rows.
+    for (const int height : {600, 330, 282, 180}) {
+        SCOPED_TRACE(height);
+        ::MoveWindow(chartWnd_, 0, 0, 900, height, FALSE);
+        chart_->RefreshChartView(0);
+        quorChartBase* p = chart_->pane(0);
+        const int rows = p->hGridCount;
+        const double R = p->baseValue;
+        ASSERT_GT(R, 0);
+        const double row = (p->valueMax - p->valueMin) / (rows + 1);
+        EXPECT_EQ(row, std::floor(row)) << "a row is a whole number of price units";
+        ASSERT_GE(p->valueLabelCount, 3);
+        std::vector<int> ys;
+        for (int k = 0; k < p->valueLabelCount; ++k) {
+            const tagChartValueLabel& l = p->valueLabels[k];
+            // On a grid line: the same pixel the pane draws that line at.
+            const double line = (p->valueMax - l.value) / row;
+            EXPECT_EQ(line, std::floor(line)) << k;
+            const int gridY = p->marginTop + p->titleHeight + (p->height - p->marginTop - p->marginBottom - p->titleHeight) *
+                                                                  (int)line / (rows + 1);
+            ys.push_back(p->ValueToY(l.value, 0, 0));
+            EXPECT_NEAR(ys.back(), gridY, 1) << k;
+            EXPECT_EQ(l.value == R, wcscmp(l.right, L"0.00%") == 0) << k;
+            if (k > 0) EXPECT_NE(wcscmp(l.left, p->valueLabels[k - 1].left), 0) << "labels " << k - 1 << " and " << k;
+        }
+        for (size_t k = 2; k < ys.size(); ++k) EXPECT_NEAR(ys[k] - ys[k - 1], ys[1] - ys[0], 1) << k;
+        EXPECT_GE(ys[1] - ys[0], kChartValueLabelHeight);
+    }
 }
 
 TEST_F(MinuteChartLive, CursorFollowsTheMouseAndTheKeys) {
