@@ -216,6 +216,11 @@ void WalkKeyboardWizard(HWND frame, const std::wstring& out) {
 // copy of the screen, with its buttons; the frame's part of the screen is kept. The capture is
 // cancelled afterwards.
 void WalkCapture(HWND frame, const std::wstring& home, const std::wstring& out) {
+    if (GetFileAttributesW((home + L"quorScreenCapture.exe").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // A home without the capture program (the 32-bit guest's): the button would do nothing.
+        wprintf(L"shelldriver: no capture program beside the terminal: no capture picture\n");
+        return;
+    }
     RECT client = {}, button = {}, onScreen = {};
     GetClientRect(frame, &client);
     GetWindowRect(frame, &onScreen);
@@ -225,8 +230,7 @@ void WalkCapture(HWND frame, const std::wstring& home, const std::wstring& out) 
         return;
     }
     Click(frame, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
-    // The class name of its string table. A home without the capture program (the 32-bit guest's)
-    // makes the button do nothing: the walk does not wait long for it.
+    // The class name of its string table.
     HWND capture = WaitForWindow(nullptr, nullptr, L"SCREENCAPTURE", 15000);
     if (!capture) {
         fwprintf(stderr, L"shelldriver: the screen capture did not start\n");
