@@ -324,6 +324,28 @@ TEST_F(MainFrame, RepaintingTheFrameLeavesItsChildWindowsAsTheyDrewThemselves) {
     DestroyWindow(child);
 }
 
+TEST_F(MainFrame, TheTitleRowsFitTheFrameAtItsOpeningWidth) {
+    // At 1280 pixels the page buttons and the code search ran 50 pixels past the frame: the
+    // search box was cut and the keyboard wizard opened under it lost its last column.
+    Create();
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    ASSERT_GE(client.right, 1270);
+    for (const wchar_t* row : {L"layout_mainframe_title", L"layout_mainframe_title_top_tabbtns"}) {
+        SkinPlugin* layout = GetPluginByName(hwnd, row);
+        ASSERT_NE(layout, nullptr) << row;
+        for (int i = 0; i < layout->GetChildCount(); ++i) {
+            SkinPlugin* item = layout->GetChildAt(i);
+            if (!item->IsShown()) continue;
+            const RECT r = item->GetRect();
+            EXPECT_LE(r.right, client.right) << item->GetName();
+            EXPECT_GT(r.right, r.left) << item->GetName();
+        }
+    }
+    const RECT search = GetPluginByName(hwnd, L"edit_self_choose_stock")->GetRect();
+    EXPECT_EQ(search.right - search.left, 150);
+}
+
 TEST_F(MainFrame, TheTitleAreaMaximisesAndRestores) {
     Create();
     RECT title = GetPluginByName(hwnd, L"static_mainframe_title")->GetRect();
