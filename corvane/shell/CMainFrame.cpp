@@ -197,9 +197,9 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
         cs.hMenu = nullptr;
     }
     cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
-    // The frame's skin repaints its whole client (the clock, the bottom bar); without this it
-    // paints over the pages' windows, and one that seldom repaints itself (the quote panel
-    // beside a chart) stays a black box.
+    // The skin repaints the whole frame whenever one of its controls changes (a hover, a press,
+    // the clock): without this, that paint covers the page shown in the frame, and a window that
+    // seldom draws itself (the quote panel beside a chart) stays a black box.
     cs.style |= WS_CLIPCHILDREN;
     return TRUE;
 }

@@ -123,6 +123,7 @@ void SubscriptionFanOut::Deliver(const tagSubscribeItem& version) {
                 ++it;   // a silent subscription: nothing to post
             } else if (PostSlot(it->first, it->second, command, version.slot)) {
                 ++posts;
+                liveCountWindowPost(it->first);
                 ++it;
             } else {
                 ++failed;

@@ -23,7 +23,9 @@ LiveCounterBlock* MakeBlock() {
             CloseHandle(mapping);
         }
     }
-    static LiveCounterBlock local = {sizeof(LiveCounterBlock), kLiveCountersVersion, 0, 0, 0, 0, 0, 0, 0};
+    static LiveCounterBlock local = {};
+    local.size = sizeof(LiveCounterBlock);
+    local.version = kLiveCountersVersion;
     return &local;
 }
 
@@ -32,4 +34,21 @@ LiveCounterBlock* MakeBlock() {
 LiveCounterBlock& liveCounters() {
     static LiveCounterBlock* block = MakeBlock();
     return *block;
+}
+
+void liveCountWindowPost(HWND window) {
+    LiveCounterBlock& block = liveCounters();
+    const LONG64 key = (LONG64)(LONG_PTR)window;
+    if (!key) return;
+    // Both fan-out threads (ticks, minutes) count here: a free slot is claimed by compare-exchange,
+    // and a thread that loses the race to the same window finds it there on the retry.
+    for (LiveWindowCount& slot : block.windows) {
+        LONG64 held = slot.window;
+        if (held == 0) held = InterlockedCompareExchange64(&slot.window, key, 0);
+        if (held == 0 || held == key) {
+            liveCount(slot.posts);
+            return;
+        }
+    }
+    liveCount(block.otherWindowPosts);
 }

@@ -9,12 +9,22 @@
 // "Local\corvane_live_counters_<process id>" instead, where another program of the same user
 // can open it read-only (OpenFileMappingW, FILE_MAP_READ). Otherwise nothing is shared.
 //
+// Posts are also counted per window (the first kLiveWindowSlots windows that get any), so that a
+// reader can tell which of its windows the items reached; later windows count in
+// otherWindowPosts. A slot is never given back: a closed window's count stays with its handle.
+//
 // Read order for a consistent picture while items flow: the outcomes (dropped, delivered,
 // unsubscribed) first, then itemsPushed. An item is counted as pushed before the fan-out can see
 // it, so outcomes never exceed pushed, and equality means nothing is in flight at that moment.
 #include <windows.h>
 
 #include <cstdint>
+
+constexpr int kLiveWindowSlots = 64;
+struct LiveWindowCount {
+    volatile LONG64 window;   // the window's handle as a number; 0 while the slot is free
+    volatile LONG64 posts;    // items posted to it
+};
 
 struct LiveCounterBlock {
     uint32_t size;      // sizeof(LiveCounterBlock): a reader checks it before trusting the rest
@@ -27,13 +37,18 @@ struct LiveCounterBlock {
     volatile LONG64 failedPosts;         // posts that failed because the window was gone or not ours
     volatile LONG64 memoryBlocks;        // blocks of the memory library in use, refreshed each second
                                          // by the main frame (a leak of frames shows here first)
+    volatile LONG64 otherWindowPosts;    // posts to windows that found every slot below taken
+    LiveWindowCount windows[kLiveWindowSlots];
 };
-constexpr uint32_t kLiveCountersVersion = 1;
+constexpr uint32_t kLiveCountersVersion = 2;
 constexpr wchar_t kLiveCountersEnv[] = L"CORVANE_LIVE_COUNTERS";
 constexpr wchar_t kLiveCountersPrefix[] = L"Local\\corvane_live_counters_";
 
 // This process's block (shared or not, as described above); never null.
 LiveCounterBlock& liveCounters();
+
+// Counts one post to `window` in its slot (taking a free one the first time).
+void liveCountWindowPost(HWND window);
 
 inline void liveCount(volatile LONG64& counter, LONG64 amount = 1) {
     if (amount) InterlockedExchangeAdd64(&counter, amount);

@@ -11,43 +11,21 @@
 
 #include "LiveCounters.h"
 #include "driver.h"
+#include "workspace.h"
 #include "quormessages.h"
 
 namespace {
 
 // ---- the windows a user keeps open ---------------------------------------------------------------
 //
-// One row per window, opened in order as a user opens them. Today the main frame offers its main
-// view (one quote list, open from the start), the web pages of the title bar and the market-data
-// pages; the lists and charts of the workspace views join this table as rows of their own (a
-// click on a row of a list and Enter opens a minute chart, F5 turns it into the K-line, ...)
-// once those views are built.
-enum class Action { ClickControl, MainframeCommand, Key };
-struct OpenStep {
-    const wchar_t* what;
-    Action action;
-    const wchar_t* control;   // ClickControl: the skin control of the main frame
-    WPARAM value;             // MainframeCommand: its wParam; Key: the virtual key
-};
-const OpenStep kOpenSteps[] = {
-    {L"web page economic calendar", Action::ClickControl, L"btn_mainframe_title_top_tabbtns_information_page_economic_calenda", 0},
-    {L"web page live news", Action::ClickControl, L"btn_mainframe_title_top_tabbtns_information_page_live_news", 0},
-    // The market-data pages: the message the views post for their keys (the keyboard wizard's
-    // list page, enlarged pages), until those keys exist; each page hosts a quote list.
-    {L"keyboard-wizard list page", Action::MainframeCommand, nullptr, 3},
-    {L"enlarged page", Action::MainframeCommand, nullptr, 4},
-    {L"enlarged page", Action::MainframeCommand, nullptr, 4},
-    {L"main view in front again", Action::ClickControl, L"radio_mainframe_left_tabbtns_index", 0},
+// Two web pages of the title bar first; then the workspace (workspace.h): three lists and five
+// charts on the main view and enlarged pages.
+const wchar_t* const kWebPages[] = {
+    L"btn_mainframe_title_top_tabbtns_information_page_economic_calenda",
+    L"btn_mainframe_title_top_tabbtns_information_page_live_news",
 };
 
 // ---- what the running program uses ------------------------------------------------------------------
-
-struct Usage {
-    double workingSetMb = 0, privateMb = 0;
-    long gdi = 0, user = 0, handles = 0;
-    LONG64 blocks = 0;   // the terminal's own count of its memory library's blocks in use
-    LONG64 pushed = 0;   // items pushed so far
-};
 
 struct CountWindows {
     DWORD pid;
@@ -139,6 +117,8 @@ long ListedHandles(DWORD pid) {
     return count;
 }
 
+}  // namespace
+
 Usage Measure(HANDLE process, DWORD pid) {
     Usage u;
     PROCESS_MEMORY_COUNTERS_EX memory = {};
@@ -159,10 +139,20 @@ Usage Measure(HANDLE process, DWORD pid) {
     return u;
 }
 
+namespace {
+
 // ---- the live session's counts --------------------------------------------------------------------
 
 struct Counts {
     LONG64 pushed = 0, dropped = 0, delivered = 0, unsubscribed = 0, posts = 0, failed = 0, blocks = 0;
+    LONG64 otherWindows = 0;
+    LiveWindowCount windows[kLiveWindowSlots] = {};
+    // Posts to `window` so far.
+    LONG64 PostsTo(HWND window) const {
+        for (const LiveWindowCount& w : windows)
+            if (w.window == (LONG64)(LONG_PTR)window) return w.posts;
+        return 0;
+    }
     LONG64 inFlight() const { return pushed - dropped - delivered - unsubscribed; }
 };
 
@@ -192,6 +182,11 @@ public:
         c.posts = m_view->windowPosts;
         c.failed = m_view->failedPosts;
         c.blocks = m_view->memoryBlocks;
+        c.otherWindows = m_view->otherWindowPosts;
+        for (int i = 0; i < kLiveWindowSlots; ++i) {
+            c.windows[i].window = m_view->windows[i].window;
+            c.windows[i].posts = m_view->windows[i].posts;
+        }
         MemoryBarrier();
         c.pushed = m_view->itemsPushed;
         return c;
@@ -206,24 +201,12 @@ private:
 
 // ---- driving ----------------------------------------------------------------------------------------
 
-bool Open(HWND frame, const std::wstring& home, const OpenStep& step) {
-    switch (step.action) {
-    case Action::ClickControl: {
-        RECT client, at;
-        GetClientRect(frame, &client);
-        if (!ControlRect(home, L"mainframe", step.control, at, client.right, client.bottom)) return false;
-        SetForegroundWindow(frame);
-        Click(frame, POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
-        return true;
-    }
-    case Action::MainframeCommand: return PostMessageW(frame, WM_MAINFRAME_COMMAND, step.value, 0) != 0;
-    case Action::Key:
-        SetForegroundWindow(frame);
-        PostMessageW(frame, WM_KEYDOWN, step.value, 1);
-        PostMessageW(frame, WM_KEYUP, step.value, 0xC0000001);
-        return true;
-    }
-    return false;
+bool OpenWebPage(HWND frame, const std::wstring& home, const wchar_t* control) {
+    RECT client, at;
+    GetClientRect(frame, &client);
+    if (!ControlRect(home, L"mainframe", control, at, client.right, client.bottom)) return false;
+    Click(frame, POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+    return true;
 }
 
 // The pages the frame holds (its child windows with a page id as control id), and the one in front.
@@ -250,6 +233,46 @@ void PrintRow(const wchar_t* label, const Counts& c, const Usage& u) {
             c.pushed, c.delivered, c.unsubscribed, c.dropped, c.inFlight(), c.posts, c.failed, u.workingSetMb,
             u.privateMb, c.blocks, u.gdi, u.user, u.handles);
     fflush(stdout);
+}
+
+// Per simulated hour, the items posted to each window of the workspace, to the main frame (its
+// bottom bar) and to every other window (the quote panels beside the charts). False when a window
+// of the workspace got nothing all day.
+bool PrintWindowRows(const Workspace& ws, HWND frame, const std::vector<Counts>& rows) {
+    wprintf(L"soak: items delivered to each window, per simulated hour:\n");
+    std::wstring head = L"soak:  hour";
+    for (size_t i = 0; i < ws.windows.size(); ++i) head += L" " + std::wstring(1, L'a' + (wchar_t)i) + L"         ";
+    wprintf(L"%ls %10ls %10ls\n", head.c_str(), L"bottom-bar", L"others");
+    for (size_t i = 0; i < ws.windows.size(); ++i)
+        wprintf(L"soak:   %lc = %ls (page %d)\n", L'a' + (wchar_t)i, ws.windows[i].what.c_str(), ws.windows[i].page);
+    auto others = [&](const Counts& c) {
+        LONG64 n = c.posts - c.PostsTo(frame);
+        for (const WorkspaceWindow& w : ws.windows) n -= c.PostsTo(w.window);
+        return n;
+    };
+    std::vector<LONG64> total(ws.windows.size(), 0);
+    for (size_t h = 1; h < rows.size(); ++h) {
+        const Counts &was = rows[h - 1], &now = rows[h];
+        wprintf(L"soak: %5zu", h);
+        for (size_t i = 0; i < ws.windows.size(); ++i) {
+            const LONG64 n = now.PostsTo(ws.windows[i].window) - was.PostsTo(ws.windows[i].window);
+            total[i] += n;
+            wprintf(L" %10lld", n);
+        }
+        wprintf(L" %10lld %10lld\n", now.PostsTo(frame) - was.PostsTo(frame), others(now) - others(was));
+    }
+    bool fed = true;
+    for (size_t i = 0; i < ws.windows.size(); ++i)
+        if (total[i] == 0 && rows.size() > 1) {
+            wprintf(L"soak: FAILED: %ls got no item all the soak\n", ws.windows[i].what.c_str());
+            fed = false;
+        }
+    if (ws.windows.size() != 8) {
+        wprintf(L"soak: FAILED: %zu of the 3 lists and 5 charts opened\n", ws.windows.size());
+        fed = false;
+    }
+    fflush(stdout);
+    return fed;
 }
 
 // The quote store's snapshot rings (65,536 tick and 10,000 minute slots of at most 492 bytes) are
@@ -290,34 +313,55 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
         return 1;
     }
 
-    for (const OpenStep& step : kOpenSteps) {
-        const bool done = Open(frame, home, step);
-        wprintf(L"soak: open %ls: %ls\n", step.what, done ? L"done" : L"FAILED");
+    for (const wchar_t* page : kWebPages) {
+        const bool done = OpenWebPage(frame, home, page);
+        wprintf(L"soak: open web page %ls: %ls\n", page, done ? L"done" : L"FAILED");
         WaitUntilIdle(frame);
     }
+    const Workspace ws = OpenWorkspace(frame, home);
     SaveWindow(frame, out + L"soak_windows.png");
     PrintPages(frame);
 
     const DWORD hourMs = (DWORD)(3600.0 * 1000.0 / options.speed);
     const int hours = (int)(options.hours + 0.999);
-    wprintf(L"soak: %d simulated hour(s) at %.0fx: one row every %.1f s\n", hours, options.speed, hourMs / 1000.0);
+    // The user goes from window to window: each is in front for an equal share of every simulated
+    // hour (a page behind gives its subscriptions back, one in front takes them). The main view's
+    // list and chart are in front together.
+    std::vector<const WorkspaceWindow*> turns;
+    for (const WorkspaceWindow& w : ws.windows)
+        if (turns.empty() || w.page != turns.back()->page || w.page != 100) turns.push_back(&w);
+    const DWORD turnMs = hourMs / (DWORD)std::max<size_t>(1, turns.size());
+    wprintf(L"soak: %d simulated hour(s) at %.0fx: one row every %.1f s; %zu windows in turn, %.1f s each\n", hours,
+            options.speed, hourMs / 1000.0, turns.size(), turnMs / 1000.0);
     PrintHeader();
     Counts start = counters.Read();
     PrintRow(L"0", start, Measure(process, pid));
     std::vector<Usage> usage;
-    Counts last = start;
+    std::vector<Counts> rows = {start};
     bool alive = true;
     const DWORD began = GetTickCount();
+    DWORD nextTurn = began + turnMs;
+    size_t turn = 0, missedTurns = 0;
     for (int h = 1; h <= hours && alive; ++h) {
         const DWORD due = began + (DWORD)((double)hourMs * std::min<double>(h, options.hours));
         // Keep this thread's own queue served while waiting: it owns no windows, but Wine wants it pumped.
         while ((LONG)(due - GetTickCount()) > 0 && alive) {
-            alive = WaitForSingleObject(process, std::min<DWORD>(500, due - GetTickCount())) == WAIT_TIMEOUT;
+            const DWORD wake = (LONG)(nextTurn - due) < 0 ? nextTurn : due;
+            const LONG wait = std::max<LONG>(0, (LONG)(wake - GetTickCount()));
+            alive = WaitForSingleObject(process, std::min<DWORD>(500, (DWORD)wait)) == WAIT_TIMEOUT;
             MSG m;
             while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+            if (alive && (LONG)(GetTickCount() - nextTurn) >= 0) {
+                turn = (turn + 1) % std::max<size_t>(1, turns.size());
+                if (!turns.empty() && !ShowWorkspaceWindow(frame, home, *turns[turn])) {
+                    if (!missedTurns++) wprintf(L"soak: could not bring %ls to the front\n", turns[turn]->what.c_str());
+                }
+                nextTurn += turnMs;
+            }
         }
         if (!alive) break;
-        last = counters.Read();
+        rows.push_back(counters.Read());
+        const Counts& last = rows.back();
         usage.push_back(Measure(process, pid));
         usage.back().blocks = last.blocks;
         usage.back().pushed = last.pushed;
@@ -325,8 +369,10 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
         swprintf(label, 16, L"%d", h);
         PrintRow(label, last, usage.back());
     }
+    if (missedTurns) wprintf(L"soak: %zu turn(s) did not bring their window to the front\n", missedTurns);
+    const bool windowsFed = PrintWindowRows(ws, frame, rows);
 
-    bool ok = true;
+    bool ok = windowsFed;
     if (!alive) {
         DWORD code = 0;
         GetExitCodeProcess(process, &code);
@@ -365,6 +411,9 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
         ok &= Flat(L"USER", warm.user, end.user, 5);
         ok &= Flat(L"handles", warm.handles, end.handles, 10);
     }
+    if (!usage.empty())
+        wprintf(L"soak: resident memory after the soak: working set %.1f MB, private bytes %.1f MB\n",
+                usage.back().workingSetMb, usage.back().privateMb);
     wprintf(L"soak: %ls\n", ok ? L"passed" : L"FAILED");
     CloseHandle(process);
     return ok ? 0 : 1;

@@ -14,6 +14,16 @@ struct SoakOptions {
     double speed = 60;   // simulated seconds per real second
 };
 
+// What the running program uses: memory, GDI objects, USER objects and handles (counted another
+// way where the system does not answer, as under Wine).
+struct Usage {
+    double workingSetMb = 0, privateMb = 0;
+    long gdi = 0, user = 0, handles = 0;
+    LONG64 blocks = 0;   // the terminal's own count of its memory library's blocks in use
+    LONG64 pushed = 0;   // items pushed so far
+};
+Usage Measure(HANDLE process, DWORD pid);
+
 // Returns 0 when the soak passed, 1 when it failed. The frame with its windows open is saved as
 // OUT\soak_windows.png.
 int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const SoakOptions& options);

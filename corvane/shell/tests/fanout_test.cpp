@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,36 @@ TEST_F(FanOutTest, EveryAnnouncementIsCountedDeliveredOrUnsubscribed) {
     EXPECT_EQ(liveCounters().size, sizeof(LiveCounterBlock));
 }
 
+namespace {
+LONG64 PostsTo(HWND window) {
+    for (const LiveWindowCount& slot : liveCounters().windows)
+        if (slot.window == (LONG64)(LONG_PTR)window) return slot.posts;
+    return 0;
+}
+int SlotsOf(HWND window) {
+    int n = 0;
+    for (const LiveWindowCount& slot : liveCounters().windows) n += slot.window == (LONG64)(LONG_PTR)window;
+    return n;
+}
+}  // namespace
+
+TEST_F(FanOutTest, PostsAreCountedForEachWindow) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    fan.Apply(Sub(1, "600000", W(11)));
+    fan.Apply(Sub(1, "600000", W(12)));
+    fan.Apply(Sub(1, "600004", W(12)));
+    fan.Apply(Sub(1, "600004", kMainFrame));
+    const LONG64 before11 = PostsTo(W(11)), before12 = PostsTo(W(12)), beforeFrame = PostsTo(kMainFrame);
+    fan.Apply(Version(1, "600000", 1, 101));
+    fan.Apply(Version(1, "600000", 2, 102));
+    fan.Apply(Version(1, "600004", 1, 103));
+    dead.insert(W(11));   // a failed post counts for nobody
+    fan.Apply(Version(1, "600000", 3, 104));
+    EXPECT_EQ(PostsTo(W(11)) - before11, 2);
+    EXPECT_EQ(PostsTo(W(12)) - before12, 4);
+    EXPECT_EQ(PostsTo(kMainFrame) - beforeFrame, 1);
+}
+
 TEST_F(FanOutTest, OnlyWindowsOfThisProcessGetSlots) {
     SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
     foreign.insert(W(7));
@@ -361,4 +392,30 @@ TEST_F(FanOutTest, ASerialRequestNamesAtMost50Windows) {
         memcpy(&last, &p[countAt + 4 + 4 * 49], 4);
         EXPECT_NE(last, 0u);
     }
+}
+
+// Last in this file: it takes every free slot of the process's block.
+// The tick and minute fan-outs count from threads of their own: a window racing for a free slot
+// from both ends up in one slot with every post; once the slots are all taken, posts still count.
+TEST(LiveWindowCounts, RacingThreadsShareOneSlotPerWindowAndOverflowIsCounted) {
+    constexpr int kWindows = 8, kRounds = 2000;
+    auto count = [] {
+        for (int r = 0; r < kRounds; ++r)
+            for (int w = 0; w < kWindows; ++w) liveCountWindowPost(W(200 + w));
+    };
+    std::thread a(count), b(count);
+    a.join();
+    b.join();
+    for (int w = 0; w < kWindows; ++w) {
+        EXPECT_EQ(SlotsOf(W(200 + w)), 1) << w;
+        EXPECT_EQ(PostsTo(W(200 + w)), 2 * kRounds) << w;
+    }
+    // Take what is left, then one more window: it counts as "other".
+    for (int w = 0; w < kLiveWindowSlots; ++w) liveCountWindowPost(W(300 + w));
+    const LONG64 other = liveCounters().otherWindowPosts;
+    liveCountWindowPost(W(400));
+    EXPECT_EQ(liveCounters().otherWindowPosts, other + 1);
+    EXPECT_EQ(PostsTo(W(400)), 0);
+    liveCountWindowPost(nullptr);   // no window: nothing
+    EXPECT_EQ(liveCounters().otherWindowPosts, other + 1);
 }

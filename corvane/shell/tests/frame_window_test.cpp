@@ -362,6 +362,42 @@ TEST_F(MainFrame, TheTitleAreaMaximisesAndRestores) {
     EXPECT_FALSE(IsZoomed(hwnd));
 }
 
+// The skin repaints the whole frame when the mouse moves onto one of its buttons; the page the
+// frame shows must not be painted over by that (it would stay covered until it next draws itself).
+TEST_F(MainFrame, AHoverOverTheTitleLeavesTheShownPageAsItWas) {
+    Create();
+    ASSERT_NE(Hosted(), nullptr);
+    // The window the user sees in the middle of the page (the page or one of its children).
+    RECT host = {};
+    GetClientRect(Hosted(), &host);
+    POINT at = {host.right / 2, host.bottom / 2};
+    HWND page = Hosted();
+    for (HWND child; (child = ChildWindowFromPointEx(page, at, CWP_SKIPINVISIBLE)) && child != page;) {
+        MapWindowPoints(page, child, &at, 1);
+        page = child;
+    }
+    // A colour the skin never paints, put there as that window's own picture.
+    const COLORREF mark = RGB(7, 99, 201);
+    auto pixel = [&] {
+        HDC dc = GetDC(page);
+        const COLORREF c = GetPixel(dc, at.x, at.y);
+        ReleaseDC(page, dc);
+        return c;
+    };
+    HDC dc = GetDC(page);
+    HBRUSH brush = CreateSolidBrush(mark);
+    RECT spot = {at.x - 5, at.y - 5, at.x + 5, at.y + 5};
+    FillRect(dc, &spot, brush);
+    DeleteObject(brush);
+    ReleaseDC(page, dc);
+    ASSERT_EQ(pixel(), mark);
+
+    RECT capture = GetPluginByName(hwnd, L"btn_mainframe_title_top_tabbtns_environment_page_options")->GetRect();
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM((capture.left + capture.right) / 2, (capture.top + capture.bottom) / 2));
+    UpdateWindow(hwnd);
+    EXPECT_EQ(pixel(), mark);
+}
+
 TEST_F(MainFrame, TabsThatDoNotFitAreHiddenAndComeBackToTheFront) {
     Create();
     std::vector<int> pages;

@@ -550,7 +550,15 @@ void CMainFrameView::Layout(int w, int h) {
 }
 
 void CMainFrameView::OnShowWindow(BOOL show, UINT) {
-    if (show) ApplyDisplay();
+    if (show) {
+        ApplyDisplay();
+        return;
+    }
+    // Behind another page the charts go hidden with the view: a chart gives its live subscription
+    // back while it cannot be seen and takes it again only when it is itself shown, which
+    // ApplyDisplay does on the way back (a chart left visible would stay without quotes).
+    Show(m_minute, false);
+    Show(m_history, false);
 }
 
 void CMainFrameView::ApplyDisplay() {

@@ -48,6 +48,10 @@ public:
         g_received.push_back({hwnd, WM_COMMAND, {}, lParam, wParam});
         return 0;
     }
+    void OnShowWindow(int show) override {
+        g_received.push_back({hwnd, WM_SHOWWINDOW, {}, 0, (WPARAM)show});
+        quorModuleWnd::OnShowWindow(show);
+    }
     tagStockBaseIndex shown{};
 };
 quorModuleWnd* MakeRecorder(const wchar_t*) { return new RecorderModule; }
@@ -336,6 +340,31 @@ TEST_F(ContentViewTest, MainViewShowsListAndChartSideBySide) {
     EXPECT_TRUE(ShowsTo(view->HistoryChart()).empty());
     EXPECT_TRUE(Shown(view->HistoryChart()));
     EXPECT_FALSE(Shown(view->MinuteChart()));
+    view->DestroyWindow();
+}
+
+// A chart gives its live subscription back while its page is behind another and takes it again
+// when it is shown: coming back to the main view must show its chart afresh, in either mode.
+TEST_F(ContentViewTest, TheMainViewsChartIsShownAfreshWhenItsPageComesBack) {
+    auto* view = Make(new TestMainView, 100);
+    view->ShowWindow(SW_SHOW);
+    const struct {
+        const char* what;
+        WPARAM period;   // WM_CHART_PERIOD: 1 the minute chart, 2 the K-line
+        HWND chart;
+    } cases[] = {{"minute chart", 1, view->MinuteChart()}, {"K-line", 2, view->HistoryChart()}};
+    for (const auto& c : cases) {
+        ::SendMessageW(view->m_hWnd, WM_CHART_PERIOD, c.period, 0);
+        ASSERT_TRUE(Shown(c.chart)) << c.what;
+        view->ShowWindow(SW_HIDE);   // another page in front
+        g_received.clear();
+        view->ShowWindow(SW_SHOW);   // back to the main view
+        testkit::PumpPending();
+        bool shownAgain = false;
+        for (const Received& r : g_received) shownAgain = shownAgain || (r.window == c.chart && r.msg == WM_SHOWWINDOW && r.wParam);
+        EXPECT_TRUE(shownAgain) << c.what;
+        EXPECT_TRUE(Shown(c.chart)) << c.what;
+    }
     view->DestroyWindow();
 }
 
