@@ -198,9 +198,9 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
         cs.hMenu = nullptr;
     }
     cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
-    // The skin repaints the whole frame whenever one of its controls changes (a hover, a press):
-    // without this, that paint covers the page shown in the frame, and the page's charts and lists
-    // stay covered until they next draw themselves.
+    // The skin repaints the whole frame whenever one of its controls changes (a hover, a press,
+    // the clock): without this, that paint covers the page shown in the frame, and a window that
+    // seldom draws itself (the quote panel beside a chart) stays a black box.
     cs.style |= WS_CLIPCHILDREN;
     return TRUE;
 }

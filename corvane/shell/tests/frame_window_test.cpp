@@ -274,6 +274,78 @@ TEST_F(MainFrame, TheServiceMenuOpensTheWizardPageAndClosesAllPages) {
     EXPECT_EQ(frame->CurrentPageId(), kMainPageId);
 }
 
+// A child that paints itself once in a colour of its own and counts its paints.
+LRESULT CALLBACK PaintOnceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        HBRUSH brush = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(dc, &ps.rcPaint, brush);
+        DeleteObject(brush);
+        EndPaint(w, &ps);
+        SetWindowLongPtrW(w, GWLP_USERDATA, GetWindowLongPtrW(w, GWLP_USERDATA) + 1);
+        return 0;
+    }
+    if (msg == WM_ERASEBKGND) return 1;
+    return DefWindowProcW(w, msg, wp, lp);
+}
+
+TEST_F(MainFrame, RepaintingTheFrameLeavesItsChildWindowsAsTheyDrewThemselves) {
+    // A page's window that seldom repaints (the quote panel beside a chart) must not be
+    // painted over when the frame's skin repaints the whole client.
+    Create();
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PaintOnceProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PaintOnceChild";
+    RegisterClassW(&wc);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const int x = client.right / 2, y = client.bottom / 2;
+    HWND child = CreateWindowExW(0, L"PaintOnceChild", L"", WS_CHILD | WS_VISIBLE, x, y, 40, 40, hwnd, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(child);
+    SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    UpdateWindow(child);
+    testkit::PumpPending();
+    const LONG_PTR paints = GetWindowLongPtrW(child, GWLP_USERDATA);
+    ASSERT_GE(paints, 1);
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_CLIPCHILDREN);
+    // The frame's whole client repainted without its children being asked to paint again, as
+    // happens in the running program (the panel saw a handful of paints in a minute while the
+    // frame's clock went on).
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+    testkit::PumpPending();
+    EXPECT_EQ(GetWindowLongPtrW(child, GWLP_USERDATA), paints) << "the child was not asked to paint again";
+    HDC dc = GetDC(child);
+    const COLORREF seen = GetPixel(dc, 20, 20);
+    ReleaseDC(child, dc);
+    EXPECT_EQ(seen, RGB(255, 0, 255)) << "the frame painted over its child";
+    DestroyWindow(child);
+}
+
+TEST_F(MainFrame, TheTitleRowsFitTheFrameAtItsOpeningWidth) {
+    // At 1280 pixels the page buttons and the code search ran 50 pixels past the frame: the
+    // search box was cut and the keyboard wizard opened under it lost its last column.
+    Create();
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    ASSERT_GE(client.right, 1270);
+    for (const wchar_t* row : {L"layout_mainframe_title", L"layout_mainframe_title_top_tabbtns"}) {
+        SkinPlugin* layout = GetPluginByName(hwnd, row);
+        ASSERT_NE(layout, nullptr) << row;
+        for (int i = 0; i < layout->GetChildCount(); ++i) {
+            SkinPlugin* item = layout->GetChildAt(i);
+            if (!item->IsShown()) continue;
+            const RECT r = item->GetRect();
+            EXPECT_LE(r.right, client.right) << item->GetName();
+            EXPECT_GT(r.right, r.left) << item->GetName();
+        }
+    }
+    const RECT search = GetPluginByName(hwnd, L"edit_self_choose_stock")->GetRect();
+    EXPECT_EQ(search.right - search.left, 150);
+}
+
 TEST_F(MainFrame, TheTitleAreaMaximisesAndRestores) {
     Create();
     RECT title = GetPluginByName(hwnd, L"static_mainframe_title")->GetRect();

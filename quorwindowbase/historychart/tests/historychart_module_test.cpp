@@ -589,6 +589,30 @@ TEST_F(HistoryChartModule, ScaleLabelsNeverPrintOverEachOther) {
     }
 }
 
+TEST_F(HistoryChartModule, TheTitleShowsWholeFieldsUpToThePanesEdge) {
+    // On a narrow chart (the main view's) the title line ran past the pane and the next window
+    // cut it mid-figure. Whatever the width, the columns at the pane's right edge hold no text
+    // of the title, and the title itself is there.
+    for (int width = 360; width <= 760; width += 23) {
+        SCOPED_TRACE(width);
+        if (chartWnd_) ::DestroyWindow(chartWnd_);
+        Create(width, 500);
+        Load(60);
+        chart_->DrawAllChart(0);
+        const quorChartBase& main = chart_->panes[0];
+        HDC dc = main.MemoryDC();
+        ASSERT_NE(dc, nullptr);
+        const COLORREF back = ::GetPixel(dc, main.width - 1, 2);
+        int edge = 0, left = 0;
+        for (int y = 3; y < 20; ++y) {
+            for (int x = main.width - 4; x < main.width; ++x) edge += ::GetPixel(dc, x, y) != back;
+            for (int x = main.marginLeft; x < main.marginLeft + 40; ++x) left += ::GetPixel(dc, x, y) != back;
+        }
+        EXPECT_EQ(edge, 0) << "a field cut at the edge";
+        EXPECT_GT(left, 20) << "the title's code";
+    }
+}
+
 TEST_F(HistoryChartModule, RangeOfEqualPricesAndOverlayPercentages) {
     Create();
     *chart_->current = stock_;
