@@ -1028,11 +1028,11 @@ void quorChartBase::DrawGridAndAxes(HDC dc) {
         const UINT single = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
         const int leftLen = static_cast<int>(wcsnlen(l.left, 32));
         if (marginLeft > 10 && leftLen > 0) {
-            RECT r{2, top, marginLeft - 3, top + 14};
+            RECT r{2, top, marginLeft - 3, top + kChartValueLabelHeight};
             ::DrawTextW(dc, l.left, leftLen, &r, single | DT_RIGHT);
         }
         if (marginRight > 10) {
-            RECT r{width - marginRight + 3, top, width - 3, top + 14};
+            RECT r{width - marginRight + 3, top, width - 3, top + kChartValueLabelHeight};
             ::DrawTextW(dc, l.right, static_cast<int>(wcsnlen(l.right, 16)), &r, single | DT_LEFT);
         }
     };
@@ -1043,7 +1043,9 @@ void quorChartBase::DrawGridAndAxes(HDC dc) {
         for (int k = 0; k < placed; ++k) {
             const tagChartValueLabel& l = valueLabels[k];
             if (l.value < std::min(valueMin, valueMax) || l.value > std::max(valueMin, valueMax)) continue;
-            drawLabel(l, ValueToY(l.value, 0, 1) - (k == placed - 1 ? 12 : 9), l.colour);
+            // Centred on its value; one at the foot of the scale is lifted so that it stays
+            // inside the plot (the last label is not always the lowest value's).
+            drawLabel(l, std::min(ValueToY(l.value, 0, 1) - 9, plotBottom - 13), l.colour);
         }
     } else if (placed > 0 && flat && barCount > 0) {
         drawLabel(valueLabels[0], (height - marginTop - marginBottom) / 2 - 12, uwpEnv.textColor);

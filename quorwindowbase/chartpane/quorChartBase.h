@@ -42,6 +42,7 @@ constexpr int kChartZoomRows = 46;         // zoom table rows 0..45
 constexpr int kChartGridSlotMax = 20;
 constexpr int kChartTimeLabelMax = 1024;
 constexpr int kChartValueLabelMax = 32;
+constexpr int kChartValueLabelHeight = 14;   // a value label's text box, in pixels
 constexpr int kChartSignalIcons = 13;
 constexpr int kChartSignalTextMax = 10;
 constexpr int kChartDecimalsMax = 7;       // divisor table 10^0 .. 10^7

@@ -261,6 +261,7 @@ private:
     void LayoutPanes(int width, int height);
     void BuildPanes();
     void MakeValueLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);
+    void MakeScaleLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);
     void MakeTimeLabels(int pane, int first, int n);
     void SaveInt(const wchar_t* key, long value);
     void SaveFormula(int pane);

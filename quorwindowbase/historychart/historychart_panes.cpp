@@ -2,7 +2,9 @@
 // painting, cross cursors, titles and the bar tooltip.
 #include "quorsocketcomm.h"   // WinSock before <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -189,7 +191,35 @@ void corvaneHistoryChart::PaintPanes(int repaint) {
     DrawAllChart(repaint);
 }
 
+namespace {
+
+// Leaves out, top to bottom, every label closer than a label's height to the one kept before
+// it: on a short indicator pane the fixed rows (MACD's three, KDJ's 0/20/50/80/100) would
+// otherwise print over each other. Evenly spaced labels stay evenly spaced (every second one
+// goes). Labels outside the scale are not drawn and keep nothing apart.
+void DropCrowdedValueLabels(quorChartBase& p) {
+    const int count = std::max(0, std::min(p.valueLabelCount, kChartValueLabelMax));
+    const double lo = std::min(p.valueMin, p.valueMax), hi = std::max(p.valueMin, p.valueMax);
+    int kept = 0, lastY = 0;
+    for (int j = 0; j < count; ++j) {
+        const tagChartValueLabel l = p.valueLabels[j];
+        if (l.value < lo || l.value > hi) continue;
+        const int y = p.ValueToY(l.value, 0, 1);
+        if (kept > 0 && std::abs(y - lastY) < kChartValueLabelHeight) continue;
+        p.valueLabels[kept++] = l;
+        lastY = y;
+    }
+    p.valueLabelCount = kept;
+}
+
+}  // namespace
+
 void corvaneHistoryChart::MakeValueLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays) {
+    MakeScaleLabels(pane, formula, divisor, overlays);
+    DropCrowdedValueLabels(panes[pane]);
+}
+
+void corvaneHistoryChart::MakeScaleLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays) {
     quorChartBase& p = panes[pane];
     const int h = p.height;
     int count = h < 200 ? 3 : h < 300 ? 5 : 9;

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "minutedata.h"
+#include "quorChartBase.h"
 
 namespace minutechart {
 
@@ -90,6 +91,13 @@ std::vector<TimeLabel> ThinTimeLabels(const std::vector<TimeLabel>& labels, size
 int PriceRows(int height) {
     if (height > 200 || height == 0) return 11;
     return height > 120 ? 7 : 3;
+}
+
+int PriceLabelEvery(int valueHeight, int rows) {
+    if (valueHeight <= 0 || rows < 0) return 1;
+    const int gap = valueHeight / (rows + 1);   // the grid lines' spacing, rounded down
+    if (gap <= 0) return rows + 1;
+    return std::min(rows + 1, (kChartValueLabelHeight + gap - 1) / gap);
 }
 
 int VolumeRows(int height) {

@@ -45,6 +45,10 @@ QUORWB_API std::vector<TimeLabel> ThinTimeLabels(const std::vector<TimeLabel>& l
 // (5, 4 or 3) for a pane height.
 QUORWB_API int PriceRows(int height);
 QUORWB_API int VolumeRows(int height);
+// Price labels go on every n-th grid line (counted from the reference's line in the middle) so
+// that two labels are at least a label's height apart on a value scale `valueHeight` pixels high
+// cut into rows + 1 rows.
+QUORWB_API int PriceLabelEvery(int valueHeight, int rows);
 
 // Bar width and gap of `slots` slots spread over a plot `plotWidth` pixels wide.
 struct BarGeometry {

@@ -241,8 +241,10 @@ void corvaneMinuteChart::OnSize(long w, long h) {
         // Laid out below the module: the money-flow pane is kept but never seen.
         panes_[2]->MoveWindow(0, (int)h, (int)w, (int)(h / 4), TRUE);
     }
-    // Bar geometry and the labels that fit depend on the plot's width.
+    // Bar geometry and the labels that fit depend on the plot's width; the price scale and its
+    // labels on the rows the new height has.
     LayOutTimeAxis();
+    FillPanes();
 }
 
 void corvaneMinuteChart::OnTimeCycle() {
@@ -357,14 +359,19 @@ void corvaneMinuteChart::FillPanes() {
     price.valueMin = series_.bottom;
     price.baseValue = series_.reference;
 
-    // Price labels: the reference in the middle, rising above, falling below.
+    // Price labels: the reference in the middle, rising above, falling below, one on each grid
+    // line (each line is a whole price, see BuildPriceSeries); on a pane too short for a label
+    // per line, every second (third...) line counted from the reference, so that they stay
+    // evenly spaced and never overlap.
     const tagUWPEnvConfig& env = Env();
     const int rows = price.hGridCount;
     const double step = (series_.top - series_.bottom) / (rows + 1);
     const double R = series_.reference;
+    const int every = PriceLabelEvery(price.ValueHeight(), rows);
     price.valueLabelCount = 0;
     price.evenLabelCount = 0;
-    for (int k = 0; k <= rows + 1 && k < kChartValueLabelMax; ++k) {
+    for (int k = 0; k <= rows + 1 && price.valueLabelCount < kChartValueLabelMax; ++k) {
+        if ((k - (rows + 1) / 2) % every != 0) continue;
         tagChartValueLabel& l = price.valueLabels[price.valueLabelCount++];
         l = tagChartValueLabel{};
         wchar_t text[kQuorFormatChars] = L"-";
@@ -473,10 +480,12 @@ std::vector<corvaneMinuteChart::TitleItem> corvaneMinuteChart::PriceTitleItems()
     const COLORREF priceColour = quorGetPriceColor(r.close, r.refPrice ? r.refPrice : reference_);
     FormatPrice(number, r.close, current);
     items.push_back({std::wstring(L"最新:") + number, priceColour});
-    // An index has no traded average of its own.
+    // An index has no traded average of its own; a minute that carries none (a spot contract's)
+    // shows a dash, not an average of 0.00 beside a price of hundreds.
     if (typeByte != 3) {
-        FormatPrice(number, r.averagePrice / 10, current);
-        items.push_back({std::wstring(L"均价:") + number, priceColour});
+        if (r.averagePrice > 0) FormatPrice(number, r.averagePrice / 10, current);
+        else wcscpy(number, L"-");
+        items.push_back({std::wstring(L"均价:") + number, r.averagePrice > 0 ? priceColour : env.textColor});
     }
     items.push_back({std::wstring(L"成交量:") + quorFormatString2(number, r.volume), env.volumeColor});
     items.push_back({std::wstring(L"成交额:") + quorFormatString2(number, r.amount), env.amountColor});

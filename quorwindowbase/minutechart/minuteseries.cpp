@@ -130,10 +130,15 @@ PriceSeries BuildPriceSeries(const PriceSeriesInput& in) {
         // No previous close: centre on the first price so the line still shows.
         for (int f = 0; f < bars && reference <= 0; ++f) reference = s.price[(size_t)f];
     }
-    const double half = reference > 0 ? std::floor(reference * bestRatio + 0.5) : 0;
     const double least = (in.priceRows + 1) / 2.0;
-    s.top = reference + std::max(half, least);
-    s.bottom = reference - std::max(half, least);
+    double half = std::max(reference > 0 ? std::floor(reference * bestRatio + 0.5) : 0, least);
+    // Each grid row spans a whole number of price units, so that every row's line carries an
+    // exact price: with a fractional step the rounded labels fall in close pairs on a narrow
+    // day (29.08 right above 29.07, then a gap).
+    const int rowsAbove = std::max(1, (in.priceRows + 1) / 2);
+    half = std::ceil(half / rowsAbove) * rowsAbove;
+    s.top = reference + half;
+    s.bottom = reference - half;
     s.middle = (s.top + s.bottom) / 2;
     return s;
 }

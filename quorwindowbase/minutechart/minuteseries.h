@@ -40,7 +40,8 @@ struct PriceSeries {
 };
 
 // Lines and scale of the price and volume panes. A reference or base of 0 leaves the scale at
-// the reference with the least range and the overlay unscaled, never divided by 0.
+// the reference with the least range and the overlay unscaled, never divided by 0. The half range
+// is a whole multiple of the rows above the reference (priceRows + 1) / 2, in price units.
 QUORWB_API PriceSeries BuildPriceSeries(const PriceSeriesInput& in);
 
 }  // namespace minutechart

@@ -11,6 +11,7 @@ namespace {
 struct Found {
     const wchar_t* title;
     const wchar_t* property;
+    const wchar_t* windowClass;
     HWND hwnd;
 };
 
@@ -18,6 +19,11 @@ BOOL CALLBACK FindProc(HWND hwnd, LPARAM param) {
     auto* f = reinterpret_cast<Found*>(param);
     if (!IsWindowVisible(hwnd)) return TRUE;
     if (f->property && GetPropW(hwnd, f->property) != reinterpret_cast<HANDLE>(1)) return TRUE;
+    if (f->windowClass) {
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (wcscmp(name, f->windowClass) != 0) return TRUE;
+    }
     if (f->title) {
         wchar_t text[128] = {};
         GetWindowTextW(hwnd, text, 128);
@@ -58,7 +64,11 @@ void WaitUntilIdle(HWND hwnd) {
 
 std::unique_ptr<testkit::DibSurface> ShootScreen(HWND hwnd) {
     RECT r;
-    if (!GetWindowRect(hwnd, &r) || r.right <= r.left || r.bottom <= r.top) return nullptr;
+    return GetWindowRect(hwnd, &r) ? ShootScreenRect(r) : nullptr;
+}
+
+std::unique_ptr<testkit::DibSurface> ShootScreenRect(const RECT& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return nullptr;
     auto shot = std::make_unique<testkit::DibSurface>(r.right - r.left, r.bottom - r.top);
     HDC screen = GetDC(nullptr);
     BitBlt(shot->dc(), 0, 0, shot->width(), shot->height(), screen, r.left, r.top, SRCCOPY);
@@ -110,9 +120,9 @@ void Key(HWND hwnd, UINT key) {
     PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
 }
 
-HWND WaitForTopLevel(const wchar_t* title, const wchar_t* property, DWORD deadline) {
+HWND WaitForTopLevel(const wchar_t* title, const wchar_t* property, DWORD deadline, const wchar_t* windowClass) {
     while ((LONG)(deadline - GetTickCount()) > 0) {
-        Found f = {title, property, nullptr};
+        Found f = {title, property, windowClass, nullptr};
         EnumWindows(&FindProc, reinterpret_cast<LPARAM>(&f));
         if (f.hwnd) return f.hwnd;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);

@@ -4,7 +4,8 @@
 // market views (the main view's stock list with a stock's minute chart and K-line beside it, an
 // enlarged page going from its list to the minute chart with Enter and on to the K-line with F5,
 // where the title bar's 添加自选 puts the instrument into the watch list on disk and takes it out
-// again), saving each, and closes the program. Screenshots are taken from the screen (the windows must be
+// again), the keyboard wizard typed into (a gold contract opened on its page with the quote panel)
+// and the screen capture started from the title, saving each, and closes the program. Screenshots are taken from the screen (the windows must be
 // on a display), as PNG.
 //
 // With --soak HOURS it then runs the soak of `scripts/soak` (soak.h) instead of closing at once.
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "../../quorScreenCapture/resource.h"   // the capture's window class and button commands
 #include "driver.h"
 #include "quorguibase.h"
 #include "quormessages.h"
@@ -37,8 +39,14 @@ void Took(const wchar_t* what) {
 
 bool TimeLeft() { return GetTickCount() < g_deadline; }
 
-// Waits for a visible top-level window with this title or property.
-HWND WaitForWindow(const wchar_t* title, const wchar_t* property) { return WaitForTopLevel(title, property, g_deadline); }
+// Waits for a visible top-level window with this title, property or window class; at most
+// `limitMs` when given.
+HWND WaitForWindow(const wchar_t* title, const wchar_t* property, const wchar_t* windowClass = nullptr,
+                   DWORD limitMs = INFINITE) {
+    DWORD deadline = g_deadline;
+    if (limitMs != INFINITE && (LONG)(GetTickCount() + limitMs - deadline) < 0) deadline = GetTickCount() + limitMs;
+    return WaitForTopLevel(title, property, deadline, windowClass);
+}
 
 }  // namespace
 
@@ -173,6 +181,84 @@ void WalkMarketViews(HWND frame, const std::wstring& home, const std::wstring& o
     WatchListRoundTrip(frame, FindWindowExW(page, nullptr, nullptr, L"chartcontrol"), home, out);
 }
 
+// The window that has the keyboard in the terminal's user-interface thread (the frame when none).
+HWND FocusOf(HWND frame) {
+    GUITHREADINFO info = {sizeof info};
+    const DWORD thread = GetWindowThreadProcessId(frame, nullptr);
+    return GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : frame;
+}
+
+// A key pressed and let go over window `to`, with its scan code, so that the terminal's own
+// translation makes the character of a letter or digit.
+void Press(HWND to, UINT key) {
+    const LPARAM scan = (LPARAM)MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16;
+    PostMessageW(to, WM_KEYDOWN, key, 1 | scan);
+    PostMessageW(to, WM_KEYUP, key, 0xC0000001 | scan);
+    Settle(300);
+}
+
+// Typing in the frame as a user does: the first letter, pressed anywhere in the frame, moves the
+// keyboard into the code box; the following ones go to the box.
+void TypeInFrame(HWND frame, const char* letters) {
+    for (const char* c = letters; *c; ++c) Press(c == letters ? frame : FocusOf(frame), (UINT)(unsigned char)*c);
+}
+
+// The keyboard wizard found by a pinyin abbreviation (hj: 黄金), then its first row, a gold
+// contract, opened with Enter on the page 键盘精灵: its minute chart beside the quote panel.
+void WalkKeyboardWizard(HWND frame, const std::wstring& out) {
+    TypeInFrame(frame, "HJ");
+    Shot(frame, out + L"keyboard_wizard.png", 1500);
+    Press(FocusOf(frame), VK_RETURN);
+    Shot(frame, out + L"page_metal_minute.png", 5000);
+}
+
+// The screen capture as the 截图 button of the title starts it: an area dragged over the grey
+// copy of the screen, with its buttons; the frame's part of the screen is kept. The capture is
+// cancelled afterwards.
+void WalkCapture(HWND frame, const std::wstring& home, const std::wstring& out) {
+    if (GetFileAttributesW((home + L"quorScreenCapture.exe").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // A home without the capture program (the 32-bit guest's): the button would do nothing.
+        wprintf(L"shelldriver: no capture program beside the terminal: no capture picture\n");
+        return;
+    }
+    RECT client = {}, button = {}, onScreen = {};
+    GetClientRect(frame, &client);
+    GetWindowRect(frame, &onScreen);
+    if (!ControlRect(home, L"mainframe", L"btn_mainframe_title_top_tabbtns_environment_page_options", button,
+                     client.right, client.bottom)) {
+        fwprintf(stderr, L"shelldriver: no 截图 button in the frame's skin\n");
+        return;
+    }
+    Click(frame, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    // The class name of its string table.
+    HWND capture = WaitForWindow(nullptr, nullptr, L"SCREENCAPTURE", 15000);
+    if (!capture) {
+        fwprintf(stderr, L"shelldriver: the screen capture did not start\n");
+        return;
+    }
+    Settle(1000);
+    // The drag, in the capture window's coordinates (it covers the screen from its corner).
+    const POINT from = {onScreen.left + 60, onScreen.top + 110}, to = {onScreen.left + 640, onScreen.top + 560};
+    PostMessageW(capture, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
+    PostMessageW(capture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    for (int step = 1; step <= 4; ++step)
+        PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON,
+                     MAKELPARAM(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
+    PostMessageW(capture, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    Settle(1000);
+    WaitUntilIdle(capture);
+    // The capture shows its notification-area icon; with no taskbar on a virtual display, Wine
+    // puts a window of its own for it over the screen. It is no part of the program.
+    if (HWND tray = FindWindowW(nullptr, L"Wine System Tray")) ShowWindow(tray, SW_HIDE);
+    Settle(200);
+    auto shot = ShootScreenRect(onScreen);
+    const std::wstring path = out + L"capture.png";
+    const bool ok = shot && testkit::SavePng(*shot, path);
+    wprintf(L"shelldriver: %ls %ls\n", ok ? L"saved" : L"could not save", path.c_str());
+    PostMessageW(capture, WM_COMMAND, IDC_BTN_CANCEL, 0);
+    Settle(500);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -237,10 +323,19 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     Took(L"main frame shown");
-    WaitUntilIdle(frame);
-    SaveWindow(frame, out + L"main_frame.png");
-    // A soak starts from the main frame as the user first sees it; the walk is for the pictures.
+    if (soaking) {
+        // A soak starts from the main frame as the user first sees it.
+        WaitUntilIdle(frame);
+        SaveWindow(frame, out + L"main_frame.png");
+    } else {
+        // The picture of the frame once its list and chart have their first quotes.
+        Shot(frame, out + L"main_frame.png", 3000);
+    }
     const int result = soaking ? RunSoak(frame, home, out, soak) : (WalkMarketViews(frame, home, out), 0);
+    if (!soaking) {
+        WalkKeyboardWizard(frame, out);
+        WalkCapture(frame, home, out);
+    }
     PostMessageW(frame, WM_CLOSE, 0, 0);
     return result;
 }

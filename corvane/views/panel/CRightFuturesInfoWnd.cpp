@@ -396,13 +396,16 @@ void CRightFuturesInfoWnd::UpdateIndexLine(const tagStockBaseIndex& record, cons
     for (const auto& entry : m_indices) {
         if (!SameRecord(entry.second, record)) continue;
         const int line = entry.first + 1;
-        const int sign = panel::Sign(snapshot.last, record.preClose);
+        // Colour, sign and change all from the same previous close: the snapshot's (today's),
+        // the list's copy only when the snapshot has none.
+        const int32_t preClose = snapshot.preClose ? (int32_t)snapshot.preClose : record.preClose;
+        const int sign = panel::Sign(snapshot.last, preClose);
         Put(Control(L"static_position_data_wnd_exponent_index_line_%d_1", line), record.wname);
         Put(Control(L"static_position_data_wnd_exponent_index_line_%d_2", line), Price(snapshot.last, record),
             StyleFor(sign));
-        const int64_t change = (int64_t)snapshot.last - snapshot.preClose;
+        const int64_t change = (int64_t)snapshot.last - preClose;
         std::wstring text = Price(change, record);
-        if (snapshot.last >= record.preClose && text[0] != L'-') text = L"+" + text;
+        if (snapshot.last >= preClose && text[0] != L'-') text = L"+" + text;
         Put(Control(L"static_position_data_wnd_exponent_index_line_%d_3", line), text, StyleFor(sign));
         Plugin_Redraw(Control(L"layout_position_data_wnd_exponent_index_list_%d", line), 0);
         return;

@@ -52,8 +52,12 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
     const wchar_t* sfx = m_suffix;
     const bool suspended = s.snapshotFlag == 1;
     const bool futuresLike = In(kind, 5, 12);
-    const int64_t ref = futuresLike ? s.preSettle : r.preClose;
-    const int64_t highRef = In(kind, 5, 8) ? s.preSettle : r.preClose;
+    // The previous close that prices, limits and the average are judged against: the
+    // snapshot's, which is today's; the instrument list's copy may be from the day the list was
+    // last fetched (or absent), so it only stands in when the snapshot carries none.
+    const int32_t preClose = s.preClose ? (int32_t)s.preClose : r.preClose;
+    const int64_t ref = futuresLike ? s.preSettle : preClose;
+    const int64_t highRef = In(kind, 5, 8) ? s.preSettle : preClose;
     auto put = [&](const std::wstring& text, const wchar_t* style, const wchar_t* fmt, auto... args) {
         if (SkinPlugin* c = Control(fmt, args...)) {
             c->SetText(text.c_str());
@@ -76,7 +80,7 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
             for (const auto& side : sides) {
                 wchar_t name[64];
                 swprintf(name, 64, L"static_%ls_price_%d_number_%%ls", side.side, level);
-                if (side.price) put(Price(side.price, r), Style(Sign(side.price, r.preClose)), name, sfx);
+                if (side.price) put(Price(side.price, r), Style(Sign(side.price, preClose)), name, sfx);
                 else put(L"-", kTextStyle, name, sfx);
                 swprintf(name, 64, L"static_%ls_price_%d_amount_%%ls", side.side, level);
                 put(side.volume ? Integer(panel::LotsRoundedUp(side.volume)) : L"-", nullptr, name, sfx);
@@ -156,10 +160,10 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
         if (!s.last) {
             put(L"-", kTextStyle, L"static_detail_part_fold_num_%ls", sfx);
         } else if (!s.volume) {
-            put(r.preClose ? Price(r.preClose, r) : L"-", kTextStyle, L"static_detail_part_fold_num_%ls", sfx);
+            put(preClose ? Price(preClose, r) : L"-", kTextStyle, L"static_detail_part_fold_num_%ls", sfx);
         } else {
             const double average = (double)s.amount / (double)s.volume / (double)(r.multiplier ? r.multiplier : 1);
-            const double reference = r.preClose / scale;
+            const double reference = preClose / scale;
             put(Price((int64_t)std::floor(average * scale + 0.5), r),
                 Style(average > reference ? 1 : average < reference ? -1 : 0), L"static_detail_part_fold_num_%ls", sfx);
         }
@@ -185,7 +189,7 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
         for (int up = 1; up >= 0; --up) {
             const wchar_t* name = up ? L"static_detail_part_increase_stop_num_%ls" : L"static_detail_part_decrease_stop_num_%ls";
             if (kind == 10) put(L"-", nullptr, name, sfx);
-            else if (kind == 0) put(Price(panel::StockLimit(r.preClose, r.name, up != 0), r), nullptr, name, sfx);
+            else if (kind == 0) put(Price(panel::StockLimit(preClose, r.name, up != 0), r), nullptr, name, sfx);
             else put(Price(up ? r.limitUp : r.limitDown, r), nullptr, name, sfx);
         }
         const bool lots = kind == 0 || kind == 10;

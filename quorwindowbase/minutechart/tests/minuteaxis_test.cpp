@@ -67,6 +67,12 @@ TEST(MinuteAxis, GridRowsByPaneHeight) {
         EXPECT_EQ(PriceRows(c.height), c.price) << c.height;
         EXPECT_EQ(VolumeRows(c.height), c.volume) << c.height;
     }
+    // Price labels: on every grid line while a row is at least a label high (14 pixels).
+    struct Every { int valueHeight, rows, every; };
+    for (const Every& c : {Every{168, 11, 1}, Every{167, 11, 2}, Every{96, 11, 2}, Every{83, 11, 3}, Every{112, 7, 1},
+                           Every{100, 7, 2}, Every{40, 3, 2}, Every{3, 3, 4}, Every{0, 11, 1}}) {
+        EXPECT_EQ(PriceLabelEvery(c.valueHeight, c.rows), c.every) << c.valueHeight << " " << c.rows;
+    }
     const BarGeometry g = SlotGeometry(781, 253);
     EXPECT_DOUBLE_EQ(g.width, 1.0);
     EXPECT_NEAR(g.width + g.gap, 780.0 / 252, 1e-9);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -45,7 +46,7 @@ protected:
         ASSERT_TRUE(server_.Start());
         server_.PublishStep(35 * 600 + 300);   // 10:00:30
         std::vector<long> calendar(quotesim::TradingCalendar().begin(), quotesim::TradingCalendar().end());
-        for (int m : {0, 3, 7}) {
+        for (int m : {0, 3, 7, 8}) {
             std::vector<tagStockBaseIndex> records;
             for (uint32_t at : server_.universe().Market(m)) records.push_back(quotesim::InstrumentRecord(server_.universe().at(at)));
             _dataQuote->SetStockCodeList(m, records.data(), (int)records.size(), (int)records.size() + 100);
@@ -475,6 +476,64 @@ TEST_F(MinuteChartLive, PicturesOfADayAndOfFiveDaysWithOverlays) {
     EXPECT_NE(chart_->lineColours[3], chart_->lineColours[4]);
 }
 
+TEST_F(MinuteChartLive, PriceLabelsEvenlySpacedOnTheGridLines) {
+    // Early in the day the prices lie close to the previous close, where a scale of fractional
+    // rows printed its rounded labels in close pairs. Each label must sit on a grid line, carry
+    // its exact price, and keep the same distance (at least a label's height) to the next.
+    server_.PublishStep(600);
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Show(stock);
+    LoadByTick(stock);
+    // Heights giving the price pane 11, 7 and 3 grid rows.
+    for (const int height : {600, 330, 282, 180}) {
+        SCOPED_TRACE(height);
+        ::MoveWindow(chartWnd_, 0, 0, 900, height, FALSE);
+        chart_->RefreshChartView(0);
+        quorChartBase* p = chart_->pane(0);
+        const int rows = p->hGridCount;
+        const double R = p->baseValue;
+        ASSERT_GT(R, 0);
+        const double row = (p->valueMax - p->valueMin) / (rows + 1);
+        EXPECT_EQ(row, std::floor(row)) << "a row is a whole number of price units";
+        ASSERT_GE(p->valueLabelCount, 3);
+        std::vector<int> ys;
+        for (int k = 0; k < p->valueLabelCount; ++k) {
+            const tagChartValueLabel& l = p->valueLabels[k];
+            // On a grid line: the same pixel the pane draws that line at.
+            const double line = (p->valueMax - l.value) / row;
+            EXPECT_EQ(line, std::floor(line)) << k;
+            const int gridY = p->marginTop + p->titleHeight + (p->height - p->marginTop - p->marginBottom - p->titleHeight) *
+                                                                  (int)line / (rows + 1);
+            ys.push_back(p->ValueToY(l.value, 0, 0));
+            EXPECT_NEAR(ys.back(), gridY, 1) << k;
+            EXPECT_EQ(l.value == R, wcscmp(l.right, L"0.00%") == 0) << k;
+            if (k > 0) EXPECT_NE(wcscmp(l.left, p->valueLabels[k - 1].left), 0) << "labels " << k - 1 << " and " << k;
+        }
+        for (size_t k = 2; k < ys.size(); ++k) EXPECT_NEAR(ys[k] - ys[k - 1], ys[1] - ys[0], 1) << k;
+        EXPECT_GE(ys[1] - ys[0], kChartValueLabelHeight);
+    }
+}
+
+TEST_F(MinuteChartLive, AMinuteWithoutAnAverageShowsADashInTheTitle) {
+    // A spot contract's minutes carry no traded average: the title said "均价:0.00" beside a
+    // price of hundreds. A stock's minute keeps its average.
+    server_.PublishStep(4 * 36000);
+    struct Case { int market; const char* code; bool average; };
+    for (const Case& c : {Case{8, "AU100G", false}, Case{0, "600000", true}}) {
+        SCOPED_TRACE(c.code);
+        const tagStockBaseIndex r = Record(c.market, c.code);
+        Show(r);
+        LoadByTick(r);
+        ASSERT_GT(chart_->barCount, 0);
+        const tagMinuteDataBase& last = chart_->shownSeries().at(InstrumentKey(r)).records()[chart_->barCount - 1];
+        ASSERT_EQ(last.averagePrice > 0, c.average) << "the fixture's minutes";
+        const auto items = chart_->PriceTitleItems();
+        ASSERT_GE(items.size(), 4u);
+        EXPECT_EQ(items[3].text.rfind(L"均价:", 0), 0u);
+        EXPECT_EQ(items[3].text == L"均价:-", !c.average);
+    }
+}
+
 TEST_F(MinuteChartLive, CursorFollowsTheMouseAndTheKeys) {
     server_.PublishStep(4 * 36000);   // 14:00:30
     const tagStockBaseIndex stock = Record(0, "600000");
@@ -502,6 +561,7 @@ TEST_F(MinuteChartLive, CursorFollowsTheMouseAndTheKeys) {
     EXPECT_EQ(title[1].text, when);
     EXPECT_EQ(title[2].text.rfind(L"最新:", 0), 0u);
     EXPECT_EQ(title[3].text.rfind(L"均价:", 0), 0u);
+    EXPECT_NE(title[3].text, L"均价:-") << "a stock's minute has its average";
 
     struct Step { UINT key; int bar; };
     for (const Step& k : {Step{VK_LEFT, 49}, Step{VK_RIGHT, 50}, Step{VK_HOME, 0}, Step{VK_LEFT, 0}, Step{VK_END, 192}}) {

@@ -34,10 +34,15 @@ TEST(MinuteSeries, ScaleAroundTheReference) {
     const Case cases[] = {
         // the average 1100.5 reaches furthest: ratio 0.1005 + 0.001, half range floor(101.5 + 0.5)
         {"a stock", 0, 1000, {1000, 1100, 990}, 1102, 898},
-        // a flat index still spans 1 % of its reference
-        {"an index", 3, 100000, {100000, 100000}, 101000, 99000},
+        // a flat index still spans 1 % of its reference: 1000, up to 1002 = 6 rows of 167 units
+        {"an index", 3, 100000, {100000, 100000}, 101002, 98998},
         // no previous close: centred on the first price, never divided by 0
         {"no reference", 0, 0, {500, 510}, 506, 494},
+        // a narrow day: the least 6 units + 0.1 % = 9 units widen to 12, rows of 2 units each,
+        // not 1.5 (which gave the labels 29.08, 29.07, 29.05, 29.04...)
+        {"a narrow day", 0, 2899, {2899, 2901, 2900}, 2911, 2887},
+        // 16.5 units of the average + 0.1 % = 19 widen to 24
+        {"rows of four units", 0, 2899, {2899, 2915, 2900}, 2923, 2875},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,7 +74,8 @@ TEST(MinuteSeries, LinesDirectionsAndOverlaysRescaled) {
     EXPECT_EQ(s.direction, (std::vector<int>{0, 1, -1, 1}));
     EXPECT_EQ(s.overlay[0], (std::vector<double>{1000, 1100, 0, 1050})) << "+10 % of 2000 is +10 % of 1000";
     EXPECT_EQ(s.overlay[1], (std::vector<double>(4, 0))) << "an overlay without data draws nothing";
-    EXPECT_DOUBLE_EQ(s.top, 1000 + std::floor(1000 * 0.101 + 0.5)) << "the overlay's range counts too";
+    // +10 % of the overlay, +0.1 %: 101 units, up to 102 = 6 rows of 17
+    EXPECT_DOUBLE_EQ(s.top, 1102) << "the overlay's range counts too";
 }
 
 TEST(MinuteSeries, OverlayAlignedByDateTimeAndSessionPart) {

@@ -421,6 +421,42 @@ TEST_F(PanelDisplay, StockLimitsOrderBookAndSuspension) {
     EXPECT_EQ(panel_->TickLinesShown(), 1);
 }
 
+TEST_F(PanelDisplay, PricesLimitsAndAverageAreJudgedAgainstTheSnapshotsPreviousClose) {
+    // The instrument list's previous close can be missing or from an earlier day (the list is
+    // kept between sessions); the snapshot's is today's and wins. With 10.05 as the close an
+    // open of 10.00 is a fall (green), a bid of 10.09 a rise (red), the limits 11.06 and 9.05.
+    const struct { const char* what; int32_t listPreClose; } cases[] = {
+        {"list without a close", 0}, {"list from an earlier day", 900}, {"list agreeing", 1005}};
+    const std::wstring red = L"minute_chart_frame_wnd_right_red_style", green = L"minute_chart_frame_wnd_right_green_style";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowMade(0, "PFYH", c.listPreClose);
+        tagMARKETDATABase s{};
+        s.time = 342000;
+        s.preClose = 1005;
+        s.open = 1000;
+        s.high = 1012;
+        s.low = 990;
+        s.last = 1010;
+        s.bidPrice[0] = 1009;
+        s.bidVolume[0] = 100;
+        s.askPrice[0] = 1002;
+        s.askVolume[0] = 100;
+        s.volume = 1000;
+        s.amount = 1000 * 99;   // an average of 9.90 a share (multiplier 10)
+        panel_->DisplaySnapshot(s, 1, 1);
+        EXPECT_EQ(Text(L"static_detail_part_increase_stop_num_stock"), L"11.06");
+        EXPECT_EQ(Text(L"static_detail_part_decrease_stop_num_stock"), L"9.05");
+        EXPECT_EQ(Style(L"static_detail_part_open_price_num_stock"), green);
+        EXPECT_EQ(Style(L"static_detail_part_high_price_num_stock"), red);
+        EXPECT_EQ(Style(L"static_detail_part_low_price_num_stock"), green);
+        EXPECT_EQ(Style(L"static_bid_price_1_number_stock"), red);
+        EXPECT_EQ(Style(L"static_ask_price_1_number_stock"), green);
+        EXPECT_EQ(Text(L"static_detail_part_fold_num_stock"), L"9.90");
+        EXPECT_EQ(Style(L"static_detail_part_fold_num_stock"), green);
+    }
+}
+
 TEST_F(PanelDisplay, FuturesTickLinesNameTheTradeNatureOnlyWhenItIsOne) {
     ShowMade(7, "CU2701", 10000);
     EXPECT_STREQ(panel_->LayoutSuffix(), L"futures");
