@@ -278,6 +278,8 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     g_started = GetTickCount();
+    // scripts/run starts quotesim's demo clock (09:25) just before the terminal and this driver.
+    soak.clockStartTick = g_started;
     g_deadline = g_started + seconds * 1000;
     CreateDirectoryW(out.c_str(), nullptr);
 

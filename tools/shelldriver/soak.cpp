@@ -248,7 +248,7 @@ void PrintPages(HWND frame) {
 
 void PrintHeader() {
     // Plain ASCII on the console (its code page is 936 under Wine).
-    wprintf(L"soak: %5ls %10ls %10ls %9ls %7ls %9ls %10ls %6ls %9ls %10ls %7ls %6ls %6ls %8ls\n", L"hour", L"pushed",
+    wprintf(L"soak: %5ls %10ls %10ls %9ls %7ls %9ls %10ls %6ls %9ls %10ls %7ls %6ls %6ls %8ls\n", L"until", L"pushed",
             L"delivered", L"no-subscr", L"dropped", L"in-flight", L"posts", L"failed", L"ws-MB", L"private-MB",
             L"blocks", L"gdi", L"user", L"handles");
 }
@@ -263,9 +263,10 @@ void PrintRow(const wchar_t* label, const Counts& c, const Usage& u) {
 // Per simulated hour, the items posted to each window of the workspace, to the main frame (its
 // bottom bar) and to every other window (the quote panels beside the charts). False when a window
 // of the workspace got nothing all day.
-bool PrintWindowRows(const Workspace& ws, HWND frame, const std::vector<Counts>& rows) {
+bool PrintWindowRows(const Workspace& ws, HWND frame, const std::vector<Counts>& rows,
+                     const std::vector<std::wstring>& labels) {
     wprintf(L"soak: items delivered to each window, per simulated hour:\n");
-    std::wstring head = L"soak:  hour";
+    std::wstring head = L"soak: until";
     for (size_t i = 0; i < ws.windows.size(); ++i) head += L" " + std::wstring(1, L'a' + (wchar_t)i) + L"         ";
     wprintf(L"%ls %10ls %10ls\n", head.c_str(), L"bottom-bar", L"others");
     for (size_t i = 0; i < ws.windows.size(); ++i)
@@ -278,7 +279,7 @@ bool PrintWindowRows(const Workspace& ws, HWND frame, const std::vector<Counts>&
     std::vector<LONG64> total(ws.windows.size(), 0);
     for (size_t h = 1; h < rows.size(); ++h) {
         const Counts &was = rows[h - 1], &now = rows[h];
-        wprintf(L"soak: %5zu", h);
+        wprintf(L"soak: %5ls", labels[h].c_str());
         for (size_t i = 0; i < ws.windows.size(); ++i) {
             const LONG64 n = now.PostsTo(ws.windows[i].window) - was.PostsTo(ws.windows[i].window);
             total[i] += n;
@@ -317,6 +318,9 @@ bool PrintWindowRows(const Workspace& ws, HWND frame, const std::vector<Counts>&
     fflush(stdout);
     return fed;
 }
+
+// The demo clock's day begins at 09:25 (the opening auction).
+constexpr int kDayStartMinute = 9 * 60 + 25;
 
 // The quote store's snapshot rings (65,536 tick and 10,000 minute slots of at most 492 bytes) are
 // allocated whole but their pages become resident only as the ring first passes over them: until
@@ -376,16 +380,31 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
     const DWORD turnMs = hourMs / (DWORD)std::max<size_t>(1, turns.size());
     wprintf(L"soak: %d simulated hour(s) at %.0fx: one row every %.1f s; %zu windows in turn, %.1f s each\n", hours,
             options.speed, hourMs / 1000.0, turns.size(), turnMs / 1000.0);
+    // Rows go by the demo clock: quotesim's day began at 09:25 when the driver started (or, not
+    // told, when the windows are open); each row is labelled with the simulated time it ends at.
+    const DWORD began = options.clockStartTick ? options.clockStartTick : GetTickCount();
+    auto label = [&](DWORD tick) {
+        const int minutes = kDayStartMinute + (int)((double)(LONG)(tick - began) * 60.0 / hourMs);
+        wchar_t text[16];
+        swprintf(text, 16, L"%02d:%02d", minutes / 60 % 24, minutes % 60);
+        return std::wstring(text);
+    };
     PrintHeader();
     Counts start = counters.Read();
-    PrintRow(L"0", start, Measure(process, pid));
+    PrintRow(label(GetTickCount()).c_str(), start, Measure(process, pid));
     std::vector<Usage> usage;
     std::vector<Counts> rows = {start};
+    std::vector<std::wstring> labels = {label(GetTickCount())};
     bool alive = true;
-    const DWORD began = GetTickCount();
-    DWORD nextTurn = began + turnMs;
+    DWORD nextTurn = GetTickCount() + turnMs;
     size_t turn = 0, missedTurns = 0;
-    for (int h = 1; h <= hours && alive; ++h) {
+    // Hours that ended while the windows were opening have no row of their own, nor one that
+    // would end within half an hour: the first row (the warm-up) holds at least half an hour
+    // with the windows open.
+    int firstHour = 1;
+    while (firstHour < hours && (LONG)(began + (DWORD)((double)hourMs * firstHour) - GetTickCount()) < (LONG)hourMs / 2)
+        ++firstHour;
+    for (int h = firstHour; h <= hours && alive; ++h) {
         const DWORD due = began + (DWORD)((double)hourMs * std::min<double>(h, options.hours));
         // Keep this thread's own queue served while waiting: it owns no windows, but Wine wants it pumped.
         while ((LONG)(due - GetTickCount()) > 0 && alive) {
@@ -398,8 +417,8 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
                 turn = (turn + 1) % std::max<size_t>(1, turns.size());
                 if (!turns.empty() && !ShowWorkspaceWindow(frame, home, *turns[turn])) {
                     if (!missedTurns++)
-                        wprintf(L"soak: could not bring %ls to the front (hour %d; page %d in front)\n",
-                                turns[turn]->what.c_str(), h, PageInFront(frame));
+                        wprintf(L"soak: could not bring %ls to the front (at %ls; page %d in front)\n",
+                                turns[turn]->what.c_str(), label(GetTickCount()).c_str(), PageInFront(frame));
                 }
                 // The last hour's turns as the user sees them.
                 if (h == hours && !turns.empty()) {
@@ -416,12 +435,11 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
         usage.push_back(Measure(process, pid));
         usage.back().blocks = last.blocks;
         usage.back().pushed = last.pushed;
-        wchar_t label[16];
-        swprintf(label, 16, L"%d", h);
-        PrintRow(label, last, usage.back());
+        labels.push_back(label(GetTickCount()));
+        PrintRow(labels.back().c_str(), last, usage.back());
     }
     if (missedTurns) wprintf(L"soak: %zu turn(s) did not bring their window to the front\n", missedTurns);
-    const bool windowsFed = PrintWindowRows(ws, frame, rows);
+    const bool windowsFed = PrintWindowRows(ws, frame, rows, labels);
 
     bool ok = windowsFed;
     if (!alive) {
@@ -447,7 +465,7 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
     if (settled.failed != start.failed)
         wprintf(L"soak: %lld post(s) failed (a subscribed window went away)\n", settled.failed - start.failed);
 
-    // Warm-up: the first simulated hour. With a single hour, its end is both.
+    // Warm-up: the first row with the windows open. With a single row, its end is both.
     if (!usage.empty()) {
         const Usage& warm = usage.front();
         const Usage& end = usage.back();

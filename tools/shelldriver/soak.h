@@ -12,6 +12,9 @@
 struct SoakOptions {
     double hours = 6;    // simulated hours
     double speed = 60;   // simulated seconds per real second
+    // GetTickCount() when quotesim's demo clock stood at 09:25 (0: when the windows are open).
+    // The soak ends `hours` simulated hours after it.
+    DWORD clockStartTick = 0;
 };
 
 // What the running program uses: memory, GDI objects, USER objects and handles (counted another
