@@ -66,15 +66,38 @@ bool Until(Done done, DWORD ms = 5000) {
     return true;
 }
 
-// The list of a category, as the user chooses it on the view's category bar: this product's skin
-// shows the bar as the list's title only, without its radios, so the message a radio posts to
-// the view (WM_MARKET_CATEGORY) goes to it directly. True once the view shows the other list.
-bool ChooseCategory(HWND frame, HWND view, int category) {
+// Category radios of a view's category bar (skin window "left_list_control_wnd").
+const wchar_t* RadioOf(int category) {
+    switch (category) {
+    case 1: return L"radio_mainframe_index_page_precious_metal";
+    case 4: return L"radio_mainframe_index_page_futures";
+    case 5: return L"radio_mainframe_index_page_stock";
+    default: return nullptr;
+    }
+}
+
+// The list of a category, chosen with a click on its radio in the view's category bar. A skin
+// that shows the bar without that radio leaves the message the radio would post to the view
+// (WM_MARKET_CATEGORY) as the way; the console says so. True once the view shows the other list.
+bool ChooseCategory(HWND frame, HWND view, const std::wstring& home, int category) {
     const HWND before = ShownList(view);
-    PostMessageW(view, WM_MARKET_CATEGORY, (WPARAM)category, 0);
-    const bool changed = Until([&] { return ShownList(view) && ShownList(view) != before; });
+    auto changed = [&] { return ShownList(view) && ShownList(view) != before; };
+    HWND bar = FindWindowExW(view, nullptr, nullptr, L"listcontrol");
+    RECT client = {}, at = {};
+    bool done = false;
+    if (bar && IsWindowVisible(bar) && GetClientRect(bar, &client) &&
+        ControlRect(home, L"left_list_control_wnd", RadioOf(category), at, client.right, client.bottom) &&
+        at.right > at.left) {
+        Click(bar, POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+        done = Until(changed, 2000);
+    }
+    if (!done) {
+        wprintf(L"workspace: no radio of category %d to click: its message posted\n", category);
+        PostMessageW(view, WM_MARKET_CATEGORY, (WPARAM)category, 0);
+        done = Until(changed);
+    }
     Settled(frame, kLoadMs);
-    return changed;
+    return done;
 }
 
 // The second row of the list in front: a click on it (and Enter when `open`).
@@ -197,7 +220,7 @@ Workspace OpenWorkspace(HWND frame, const std::wstring& home, const std::wstring
     }
     // The main view in front: the stock list, its second row's minute chart beside it.
     if (PageInFront(frame) != kMainPage && !ShowPage(frame, home, kMainPage)) Report(frame, shots, L"main view in front", false);
-    ChooseCategory(frame, main, 5);
+    ChooseCategory(frame, main, home, 5);
     HWND mainList = ShownList(main);
     HWND mainGrid = mainList ? GetDlgItem(mainList, kGridId) : nullptr;
     Report(frame, shots, L"A-share list", mainGrid != nullptr);
@@ -235,7 +258,7 @@ Workspace OpenWorkspace(HWND frame, const std::wstring& home, const std::wstring
             Report(frame, shots, step.what, false);
             continue;
         }
-        if (step.category && !ChooseCategory(frame, view, step.category)) {
+        if (step.category && !ChooseCategory(frame, view, home, step.category)) {
             Report(frame, shots, step.what, false);
             continue;
         }
