@@ -264,6 +264,10 @@ private:
     void MakeTimeLabels(int pane, int first, int n);
     void SaveInt(const wchar_t* key, long value);
     void SaveFormula(int pane);
+    // Shows the parameter dialog for the formula of the selected indicator pane (else the last
+    // pane); confirmed values go into the indicator table, which every chart shares, and into
+    // the user's formula-parameter file, and the chart is rebuilt.
+    void EditFormulaParams();
     void ChangePeriod(int index);
     int VisibleCapacityOf(int pane);
     LRESULT OnPaneMouseMove(int pane, LPARAM point);

@@ -367,6 +367,31 @@ TEST_F(HistoryChartLive, OverlaysKeepTheirOrderColoursAndFile) {
     EXPECT_STREQ(again.back().code, others[5].code);
 }
 
+// Overlays are written when the user changes them. A chart that changed none (another page's
+// K-line of another stock) leaves the file alone when it closes after the one the user added an
+// overlay in, so the overlay is still there at the next start.
+TEST_F(HistoryChartLive, AChartThatChangedNoOverlaysLeavesTheirFileAlone) {
+    std::vector<tagStockBaseIndex> stocks;
+    for (uint32_t at : server_.universe().Market(0)) {
+        const tagStockBaseIndex r = quotesim::InstrumentRecord(server_.universe().at(at));
+        if (StockType(r) == 0 && stocks.size() < 3) stocks.push_back(Record(0, r.code));
+    }
+    ASSERT_EQ(stocks.size(), 3u);
+    HWND other = ::CreateWindowExW(0, kHistoryChartClass, L"history", WS_CHILD | WS_VISIBLE, 0, 0, 900, 600, host_,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ::SendMessageW(other, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&stocks[1]), 2);
+    Snapshot(stocks[0]);
+    Show(stocks[0]);
+    ASSERT_TRUE(DailyLoaded(stocks[0]));
+    ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(stocks[2])), 1);
+    const std::vector<std::string> keys = historychart::ReadHisOverlayKeys(0, __overlayStockConfig__);
+    ASSERT_EQ(keys, std::vector<std::string>{StockKey(stocks[2])});
+    DestroyChart();
+    ::DestroyWindow(other);
+    EXPECT_EQ(historychart::ReadHisOverlayKeys(0, __overlayStockConfig__), keys) << "the overlay was lost";
+}
+
 TEST_F(HistoryChartLive, DrawingsKeepPricesAboveTenThousand) {
     const tagStockBaseIndex gold = Record(7, "AUT+D");
     Snapshot(gold);
