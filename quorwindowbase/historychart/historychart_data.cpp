@@ -856,9 +856,11 @@ void corvaneHistoryChart::ResetData(int convert, int repaint) {
         firstVisible = previousShown >= visibleCapacity ? firstVisible + shownCount - previousShown : -1;
     lastPeriodValue = periodValue;
     previousShown = shownCount;
-    if (firstVisible < 0) firstVisible = std::max(0, shownCount - visibleCapacity);
-    firstVisible = std::max(0, std::min(firstVisible, std::max(0, shownCount - 1)));
-    windowCount = std::max(0, std::min({visibleCapacity, shownCount, shownCount - firstVisible}));
+    // With no bars yet the window keeps waiting to open at the newest ones (a rebuild before the
+    // daily file or the server's answer is read would otherwise pin it to the oldest bar).
+    if (firstVisible < 0 && shownCount > 0) firstVisible = std::max(0, shownCount - visibleCapacity);
+    if (shownCount > 0) firstVisible = std::max(0, std::min(firstVisible, shownCount - 1));
+    windowCount = firstVisible < 0 ? 0 : std::max(0, std::min({visibleCapacity, shownCount, shownCount - firstVisible}));
 
     // At the first bar of a minute period, earlier days are fetched while allowed.
     if (minutePeriod && firstVisible == 0 && minuteCount > 0 && current && current->code[0] && pendingMinute_ == 0) {

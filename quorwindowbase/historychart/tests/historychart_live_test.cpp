@@ -392,6 +392,32 @@ TEST_F(HistoryChartLive, AChartThatChangedNoOverlaysLeavesTheirFileAlone) {
     EXPECT_EQ(historychart::ReadHisOverlayKeys(0, __overlayStockConfig__), keys) << "the overlay was lost";
 }
 
+// A stock whose daily file (and overlay) are kept from an earlier run opens at its newest bars: the
+// rebuilds before its bars are read leave the window waiting for them instead of pinning it to
+// the oldest bar.
+TEST_F(HistoryChartLive, AKeptStockWithAnOverlayOpensAtItsNewestBars) {
+    std::vector<tagStockBaseIndex> stocks;
+    for (uint32_t at : server_.universe().Market(0)) {
+        const tagStockBaseIndex r = quotesim::InstrumentRecord(server_.universe().at(at));
+        if (StockType(r) == 0 && stocks.size() < 2) stocks.push_back(Record(0, r.code));
+    }
+    ASSERT_EQ(stocks.size(), 2u);
+    for (const tagStockBaseIndex& r : stocks) Snapshot(r);
+    Show(stocks[0]);
+    ASSERT_TRUE(DailyLoaded(stocks[0]));
+    ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(stocks[1])), 1);
+    testkit::PumpUntil([&] { return chart_->complete(StockKey(stocks[1])) == 1; }, 20000);
+    ASSERT_GT(chart_->shownCount, chart_->visibleCapacity);
+    EXPECT_EQ(chart_->firstVisible, chart_->shownCount - chart_->visibleCapacity);
+    DestroyChart();
+    CreateChart();
+    Show(stocks[0]);
+    ASSERT_TRUE(DailyLoaded(stocks[0]));
+    testkit::PumpUntil([&] { return chart_->complete(StockKey(stocks[1])) == 1; }, 20000);
+    testkit::PumpPending();
+    EXPECT_EQ(chart_->firstVisible, chart_->shownCount - chart_->visibleCapacity) << chart_->shownCount;
+}
+
 TEST_F(HistoryChartLive, DrawingsKeepPricesAboveTenThousand) {
     const tagStockBaseIndex gold = Record(7, "AUT+D");
     Snapshot(gold);
