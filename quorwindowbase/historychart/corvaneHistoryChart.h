@@ -268,6 +268,10 @@ private:
     // pane); confirmed values go into the indicator table, which every chart shares, and into
     // the user's formula-parameter file, and the chart is rebuilt.
     void EditFormulaParams();
+    // The trade date `n` places before `date` among the daily bars loaded of an instrument of
+    // `market` (the one shown, else an overlay): where the store has no calendar for the market
+    // (none was installed), the bars' dates are its trade dates. 0 when they do not reach so far.
+    int BarDateBefore(int market, long date, int n) const;
     void ChangePeriod(int index);
     int VisibleCapacityOf(int pane);
     LRESULT OnPaneMouseMove(int pane, LPARAM point);

@@ -562,10 +562,13 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
     const std::vector<COLORREF> daily = Settled(main, older);
     Snap(L"03d_daily");
 
-    // 5分: the five-minute bars replace the days.
+    // 5分: five-minute bars of the past days are asked for and replace the days.
+    const size_t asked = Requests(s, cmd_period_minutedata).size();
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_5"));
-    Snap(L"03d_5min");
+    EXPECT_EQ(g.listStock, RequestedInstrument(s, cmd_period_minutedata, asked))
+        << "five-minute bars of the stock were not asked for";
     EXPECT_TRUE(changes(daily)) << "the five-minute picture is the daily one";
+    Snap(L"03d_5min");
     const std::vector<COLORREF> fiveMinutes = Settled(main, older);
 
     // 周线 from the daily bars, then 日线 again.

@@ -288,6 +288,30 @@ TEST_F(HistoryChartLive, MinutePeriodsAskForAtMostEightMissingDaysAndFileThem) {
     EXPECT_LT(chart_->minuteCount, held);
 }
 
+// A terminal without a trading calendar (none installed) takes the trade dates from the daily bars
+// it has loaded: switching from days to five minutes asks for the days before today that fill the
+// window, newest first.
+TEST_F(HistoryChartLive, WithoutACalendarTheDailyBarsGiveTheMinuteDays) {
+    _dataQuote->AddTradeDate(0, 0, nullptr);
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPeriodFirst + 8, 0);   // 五分钟
+    ASSERT_TRUE(MinutesLoaded());
+    const std::vector<std::string> asked = Requests(cmd_period_minutedata);
+    ASSERT_EQ(asked.size(), 1u) << "no minute days asked for";
+    const long last = LastTradeDate(0);
+    const int32_t days = At32(asked[0], 48);
+    ASSERT_GE(days, 1);
+    int32_t expected = (int32_t)last;
+    for (int32_t k = 0; k < days; ++k) {
+        expected = quotesim::PreviousTradeDate(expected);
+        EXPECT_EQ(At32(asked[0], 16 + 4 * (size_t)k), expected) << k;
+    }
+    EXPECT_GE(chart_->shownCount, chart_->visibleCapacity) << "the five-minute bars fill the window";
+}
+
 TEST_F(HistoryChartLive, EveryPeriodShowsBars) {
     const tagStockBaseIndex stock = Record(0, "600000");
     Snapshot(stock);
