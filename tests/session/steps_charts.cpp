@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <map>
 
 #include "quorcommands.h"
 
@@ -24,7 +23,6 @@ struct ChartsState {
     std::string listStock;          // "market_code" of the row Enter opened
     std::string watchEntry;         // the line the watch list's file holds for that stock
     std::string dividendStock;      // "market_code" of the stock with a dividend the user looks at next
-    std::vector<COLORREF> macdPane; // the added MACD pane before its parameters changed
 } g;
 
 // ---- finding windows --------------------------------------------------------------------------------
@@ -405,19 +403,7 @@ HWND KLineOf(Session& s, HWND page) {
 }
 
 // The user's watch list as the terminal keeps it: <install>\<user>\config\optionalstock.conf.
-std::string WatchListFile() {
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW(Join(kInstall, L"*").c_str(), &found);
-    std::string text;
-    if (search == INVALID_HANDLE_VALUE) return text;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == L'.') continue;
-        const std::wstring file = Join(Join(kInstall, found.cFileName), L"config\\optionalstock.conf");
-        if (Exists(file)) text += ReadFile(file);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return text;
-}
+std::string WatchListFile() { return ReadFile(UserFile(L"config\\optionalstock.conf")); }
 
 bool HasLine(const std::string& text, const std::string& line) {
     size_t at = 0;
@@ -600,7 +586,7 @@ void IndicatorPaneAndItsParameters(Session& s) {
         ::GetPrivateProfileStringW(L"history2", L"formula3", L"", name, 16, UserFile(L"config\\corvane.conf").c_str());
         return std::wstring(name) == L"MACD" && UserInt(L"config\\corvane.conf", L"history2", L"numchart") == 4;
     }, kLong)) << "the chart's settings do not keep four panes with MACD last";
-    g.macdPane = Settled(panes[3], RECT{0, 0, ClientSize(panes[3]).cx, ClientSize(panes[3]).cy});
+    const std::vector<COLORREF> macd = Settled(panes[3], RECT{0, 0, ClientSize(panes[3]).cx, ClientSize(panes[3]).cy});
 
     // 指标参数设置 in the MACD pane: the parameter dialog; the user types 10, 30 and 7 and confirms.
     ASSERT_TRUE(ChartMenu(s, panes[3], {5}));
@@ -626,7 +612,7 @@ void IndicatorPaneAndItsParameters(Session& s) {
         const wchar_t* file = L"config\\formulaParam.conf";
         return UserInt(file, L"MACD", L"p1") == 10 && UserInt(file, L"MACD", L"p2") == 30 && UserInt(file, L"MACD", L"p3") == 7;
     }, kLong)) << "the parameters are not kept in the user's file";
-    EXPECT_TRUE(testkit::PumpUntil([&] { return LookAll(panes[3]) != g.macdPane; }, kLong))
+    EXPECT_TRUE(testkit::PumpUntil([&] { return LookAll(panes[3]) != macd; }, kLong))
         << "the MACD pane does not change with its parameters";
 }
 
