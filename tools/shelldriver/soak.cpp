@@ -361,7 +361,7 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
         wprintf(L"soak: open web page %ls: %ls\n", page, done ? L"done" : L"FAILED");
         WaitUntilIdle(frame);
     }
-    const Workspace ws = OpenWorkspace(frame, home);
+    const Workspace ws = OpenWorkspace(frame, home, out);
     SaveWindow(frame, out + L"soak_windows.png");
     PrintPages(frame);
 

@@ -14,16 +14,6 @@ constexpr int kMainPage = 100;
 constexpr int kGridId = 0x8801;   // the grid inside a quote list
 constexpr DWORD kLoadMs = 3000;   // a list page or a chart's day to arrive from the server
 
-// Category radios of a page's category bar (skin window "left_list_control_wnd").
-const wchar_t* RadioOf(int category) {
-    switch (category) {
-    case 1: return L"radio_mainframe_index_page_precious_metal";
-    case 4: return L"radio_mainframe_index_page_futures";
-    case 5: return L"radio_mainframe_index_page_stock";
-    default: return nullptr;
-    }
-}
-
 // One enlarged page, opened with Enter on the main view's stock list: its category (0: the
 // stock list it opened on), then the list, or its second row's minute chart, or that chart's
 // K-line (F5). A K-line step with category -1 is F5 on the previous step's page, which then
@@ -65,25 +55,6 @@ void Settled(HWND frame, DWORD ms) {
     WaitUntilIdle(frame);
 }
 
-// A click on the category radio of the view's category bar, as the user chooses a list.
-bool ChooseCategory(HWND frame, HWND view, const std::wstring& home, int category) {
-    HWND bar = FindWindowExW(view, nullptr, nullptr, L"listcontrol");
-    RECT client = {}, at = {};
-    if (!bar || !GetClientRect(bar, &client) ||
-        !ControlRect(home, L"left_list_control_wnd", RadioOf(category), at, client.right, client.bottom))
-        return false;
-    Click(bar, POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
-    Settled(frame, kLoadMs);
-    return true;
-}
-
-// The second row of the list in front: a click on it (and Enter when `open`).
-void SecondRow(HWND grid, bool open) {
-    Click(grid, POINT{60, 33 + 33 + 16});
-    Pump(300);
-    if (open) Key(grid, VK_RETURN);
-}
-
 // Polls `done` for up to `ms` (the terminal works on posted input at its own pace).
 template <class Done>
 bool Until(Done done, DWORD ms = 5000) {
@@ -93,6 +64,24 @@ bool Until(Done done, DWORD ms = 5000) {
         Pump(20);
     }
     return true;
+}
+
+// The list of a category, as the user chooses it on the view's category bar: this product's skin
+// shows the bar as the list's title only, without its radios, so the message a radio posts to
+// the view (WM_MARKET_CATEGORY) goes to it directly. True once the view shows the other list.
+bool ChooseCategory(HWND frame, HWND view, int category) {
+    const HWND before = ShownList(view);
+    PostMessageW(view, WM_MARKET_CATEGORY, (WPARAM)category, 0);
+    const bool changed = Until([&] { return ShownList(view) && ShownList(view) != before; });
+    Settled(frame, kLoadMs);
+    return changed;
+}
+
+// The second row of the list in front: a click on it (and Enter when `open`).
+void SecondRow(HWND grid, bool open) {
+    Click(grid, POINT{60, 33 + 33 + 16});
+    Pump(300);
+    if (open) Key(grid, VK_RETURN);
 }
 
 // F5 as the user presses it on the chart in front of the page (it has the keyboard focus): the
@@ -109,9 +98,13 @@ bool F5(HWND view) {
     return Until(turned);
 }
 
-void Report(const std::wstring& what, bool done) {
+// Says on the console how a step went and, when `shots` names a folder, keeps what the frame
+// shows after it (workspace_<n>.png).
+void Report(HWND frame, const std::wstring& shots, const std::wstring& what, bool done) {
+    static int step = 0;
     wprintf(L"workspace: open %ls: %ls\n", what.c_str(), done ? L"done" : L"FAILED");
     fflush(stdout);
+    if (!shots.empty()) SaveWindow(frame, shots + L"workspace_" + std::to_wstring(++step) + L".png");
 }
 
 // Where the tab of each open page lies: the tab bar of the frame's skin laid out on a window of
@@ -195,29 +188,25 @@ bool ShowWorkspaceWindow(HWND frame, const std::wstring& home, const WorkspaceWi
     return Until([&] { return IsWindowVisible(window.window) != FALSE; });
 }
 
-Workspace OpenWorkspace(HWND frame, const std::wstring& home) {
+Workspace OpenWorkspace(HWND frame, const std::wstring& home, const std::wstring& shots) {
     Workspace ws;
-    ws.pages.push_back(kMainPage);
     HWND main = PageView(frame, kMainPage);
     if (!main) {
-        Report(L"main view", false);
+        Report(frame, shots, L"main view", false);
         return ws;
     }
     // The main view in front: the stock list, its second row's minute chart beside it.
-    if (PageInFront(frame) != kMainPage && !ShowPage(frame, home, kMainPage)) Report(L"main view in front", false);
-    if (!ChooseCategory(frame, main, home, 5)) {
-        PostMessageW(main, WM_MARKET_CATEGORY, 5, 0);   // no category bar of its own to click
-        Settled(frame, kLoadMs);
-    }
+    if (PageInFront(frame) != kMainPage && !ShowPage(frame, home, kMainPage)) Report(frame, shots, L"main view in front", false);
+    ChooseCategory(frame, main, 5);
     HWND mainList = ShownList(main);
     HWND mainGrid = mainList ? GetDlgItem(mainList, kGridId) : nullptr;
-    Report(L"SH A-share list", mainGrid != nullptr);
+    Report(frame, shots, L"A-share list", mainGrid != nullptr);
     if (!mainGrid) return ws;
-    ws.windows.push_back({L"SH A-share list", mainList, kMainPage});
+    ws.windows.push_back({L"A-share list", mainList, kMainPage});
     SecondRow(mainGrid, false);
     Settled(frame, kLoadMs);
     HWND mainMinute = ShownChild(main, L"minute");
-    Report(L"stock minute chart", mainMinute != nullptr);
+    Report(frame, shots, L"stock minute chart", mainMinute != nullptr);
     if (mainMinute) ws.windows.push_back({L"stock minute chart", mainMinute, kMainPage});
 
     HWND view = nullptr;
@@ -229,7 +218,7 @@ Workspace OpenWorkspace(HWND frame, const std::wstring& home) {
                 Settled(frame, kLoadMs);
                 window = ShownChild(view, L"history");
             }
-            Report(step.what, window != nullptr);
+            Report(frame, shots, step.what, window != nullptr);
             if (window) ws.windows.push_back({step.what, window, page});
             continue;
         }
@@ -243,12 +232,11 @@ Workspace OpenWorkspace(HWND frame, const std::wstring& home) {
             if (!before.count(id)) page = id;
         view = page ? PageView(frame, page) : nullptr;
         if (!view) {
-            Report(step.what, false);
+            Report(frame, shots, step.what, false);
             continue;
         }
-        ws.pages.push_back(page);
-        if (step.category && !ChooseCategory(frame, view, home, step.category)) {
-            Report(step.what, false);
+        if (step.category && !ChooseCategory(frame, view, step.category)) {
+            Report(frame, shots, step.what, false);
             continue;
         }
         HWND list = ShownList(view);
@@ -266,7 +254,7 @@ Workspace OpenWorkspace(HWND frame, const std::wstring& home) {
                 window = ShownChild(view, L"history");
             }
         }
-        Report(step.what, window != nullptr);
+        Report(frame, shots, step.what, window != nullptr);
         if (window) ws.windows.push_back({step.what, window, page});
     }
     ShowPage(frame, home, kMainPage);
