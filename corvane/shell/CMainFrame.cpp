@@ -143,6 +143,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_DESTROY()
     ON_WM_TIMER()
     ON_WM_SIZE()
+    ON_WM_MOVE()
     ON_WM_KEYDOWN()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_LBUTTONDOWN()
@@ -197,9 +198,9 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
         cs.hMenu = nullptr;
     }
     cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
-    // The skin repaints the whole frame whenever one of its controls changes (a hover, a press):
-    // without this, that paint covers the page shown in the frame, and the page's charts and lists
-    // stay covered until they next draw themselves.
+    // The skin repaints the whole frame whenever one of its controls changes (a hover, a press,
+    // the clock): without this, that paint covers the page shown in the frame, and a window that
+    // seldom draws itself (the quote panel beside a chart) stays a black box.
     cs.style |= WS_CLIPCHILDREN;
     return TRUE;
 }
@@ -265,6 +266,8 @@ void CMainFrame::ShowUser() {
 }
 
 void CMainFrame::OnDestroy() {
+    // The layout is the user's: kept in the account's own configuration, once a login named it.
+    if (__iniUserConfig__[0]) WriteFramePlacement(__iniUserConfig__, Placement());
     if (g_frameHooks.frameGone) g_frameHooks.frameGone(this);
     KillTimer(kClockTimer);
     KillTimer(kStartupTimer);
@@ -606,6 +609,13 @@ void CMainFrame::RefreshClock() {
 
 void CMainFrame::OnSize(UINT type, int cx, int cy) {
     CFrameWnd::OnSize(type, cx, cy);
+    if (type == SIZE_MAXIMIZED || type == SIZE_RESTORED) {
+        m_zoomed = type == SIZE_MAXIMIZED;
+        // However the frame got there (its button, the title, a restored layout), the button
+        // shows the state, so that its next click does the opposite.
+        SetControlCheck(m_hWnd, kMaxRestore, m_zoomed ? 1 : 0);
+        if (!m_zoomed) ::GetWindowRect(m_hWnd, &m_normalRect);
+    }
     SkinPlugin* host = GetPluginByName(m_hWnd, kPageHost);
     if (!host || !Plugin_IsVisible(host)) return;
     SkinPlugin* placeholder = GetPluginByName(m_hWnd, kPlaceholder);
@@ -616,6 +626,28 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
     PageTabBar bar(m_hWnd);
     bar.ApplyHeightRule();
     bar.Redraw();
+}
+
+void CMainFrame::OnMove(int x, int y) {
+    CFrameWnd::OnMove(x, y);
+    if (!IsZoomed() && !IsIconic()) ::GetWindowRect(m_hWnd, &m_normalRect);
+}
+
+FramePlacement CMainFrame::Placement() const {
+    FramePlacement p;
+    p.maximized = IsIconic() ? m_zoomed : IsZoomed() != FALSE;
+    p.normal = m_normalRect;
+    if (!IsZoomed() && !IsIconic()) ::GetWindowRect(m_hWnd, &p.normal);
+    return p;
+}
+
+int CMainFrame::RestorePlacement() {
+    FramePlacement saved;
+    if (!__iniUserConfig__[0] || !ReadFramePlacement(__iniUserConfig__, &saved)) return SW_SHOW;
+    const RECT r = FitOnWorkAreas(saved.normal, MonitorWorkAreas());
+    SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_normalRect = r;
+    return saved.maximized ? SW_SHOWMAXIMIZED : SW_SHOW;
 }
 
 void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags) {

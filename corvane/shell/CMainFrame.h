@@ -23,6 +23,7 @@
 #include "BottomBar.h"
 #include "CFrameWnd.h"
 #include "FrameHooks.h"
+#include "FramePlacement.h"
 #include "LiveSession.h"
 #include "PageTabs.h"
 #include "PageViews.h"
@@ -89,6 +90,13 @@ public:
     CPageView* MainView() const { return m_mainView; }
 
     // ---- notification area ----
+    // Puts the frame where the user's configuration says it stood when the program was last
+    // left (FramePlacement.h), fitted onto a monitor, and gives the command to show it with
+    // (SW_SHOWMAXIMIZED or SW_SHOW). Nothing saved: the frame stays where it is.
+    int RestorePlacement();
+    // What is saved when the frame goes: its normal rectangle and whether it is maximised.
+    FramePlacement Placement() const;
+
     void HideToTray();
     void ShowFromTray();
     void RemoveTrayIcon();
@@ -105,6 +113,7 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnMove(int x, int y);
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -165,5 +174,9 @@ private:
     BottomBar m_bottom;
     bool m_inTray = false;
     bool m_tornDown = false;
+    // The frame's rectangle the last time it was neither maximised nor minimised, and whether
+    // it was maximised before it was minimised (a minimised frame no longer says).
+    RECT m_normalRect = {};
+    bool m_zoomed = false;
     HWND m_hwndForTeardown = nullptr;
 };

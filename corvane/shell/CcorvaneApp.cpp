@@ -117,7 +117,7 @@ BOOL CcorvaneApp::InitInstance() {
         m_pMainWnd = nullptr;
         return FALSE;
     }
-    frame->ShowWindow(SW_SHOW);
+    frame->ShowWindow(frame->RestorePlacement());
     frame->UpdateWindow();
     return TRUE;
 }

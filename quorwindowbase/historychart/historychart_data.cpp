@@ -848,10 +848,12 @@ void corvaneHistoryChart::ResetData(int convert, int repaint) {
         shownCount = (int)out;
         for (auto& [seq, ov] : overlays) AlignOverlayShowData(ov);
     }
-    // Older history put in front keeps the same bars in view.
+    // Older history put in front of a full window keeps the same bars in view; a window that
+    // showed every bar there was (a stock's first opening: today's bar alone until its history
+    // arrives) opens at the newest bars instead of leaving today's bar alone at the left edge.
     if (shownCount != previousShown && previousShown != 0 && periodValue == lastPeriodValue && firstVisible == 0 &&
         shownCount > visibleCapacity && shownCount > previousShown)
-        firstVisible += shownCount - previousShown;
+        firstVisible = previousShown >= visibleCapacity ? firstVisible + shownCount - previousShown : -1;
     lastPeriodValue = periodValue;
     previousShown = shownCount;
     if (firstVisible < 0) firstVisible = std::max(0, shownCount - visibleCapacity);

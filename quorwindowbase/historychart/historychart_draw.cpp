@@ -33,6 +33,22 @@ int Text(HDC dc, int x, int y, COLORREF colour, const wchar_t* text) {
     return x + size.cx;
 }
 
+int TextWidth(HDC dc, const wchar_t* text) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text, (int)wcslen(text), &size);
+    return size.cx;
+}
+
+// Writes a label and its value at x when both fit left of `limit`: a field is shown whole or not
+// at all, so that a narrow chart never shows half a figure ("涨幅:-0.9"). Returns the x after the
+// value, or `limit` + 1 once something did not fit (every field after it is left out too).
+int Field(HDC dc, int x, int limit, COLORREF labelColour, const wchar_t* label, COLORREF valueColour,
+          const wchar_t* value) {
+    if (x > limit || x + TextWidth(dc, label) + TextWidth(dc, value) > limit) return limit + 1;
+    x = Text(dc, x, 5, labelColour, label);
+    return Text(dc, x, 5, valueColour, value);
+}
+
 void Box(HDC dc, const RECT& r, COLORREF frame, COLORREF textColour, const wchar_t* text) {
     HBRUSH back = ::CreateSolidBrush(0x000000);
     ::FillRect(dc, &r, back);
@@ -173,25 +189,24 @@ void corvaneHistoryChart::DrawFormulaInfo(HDC dc, int pane, tagQuorCalcFormula* 
             open = b.open, high = b.high, low = b.low, close = b.close, volume = b.volume, amount = b.amount;
             reference = b.preClose;
         }
-        x = Text(dc, x, 5, EnvField(0), text) + 8;
+        // From the date on, each field is written whole or left out with the rest: the title
+        // stops at the pane's right edge instead of running under the next window.
+        const int limit = p.width - 2;
+        x = Field(dc, x, limit, EnvField(0), L"", EnvField(0), text) + 8;
         const int32_t previous = bar > 0 ? (minutePeriod ? minuteShown[bar - 1].close : dailyShown[bar - 1].close) : open;
         const struct {
             const wchar_t* label;
             int32_t value;
         } prices[4] = {{L"开:", open}, {L"高:", high}, {L"低:", low}, {L"收:", close}};
         for (const auto& item : prices) {
-            x = Text(dc, x, 5, EnvField(0), item.label);
             FormatPrice(text, item.value, current);
-            x = Text(dc, x, 5, quorGetPriceColor(item.value, previous), text) + 6;
+            x = Field(dc, x, limit, EnvField(0), item.label, quorGetPriceColor(item.value, previous), text) + 6;
         }
-        x = Text(dc, x, 5, EnvField(0), L"量:");
-        x = Text(dc, x, 5, EnvField(6), quorFormatString2(text, volume)) + 6;
-        x = Text(dc, x, 5, EnvField(0), L"额:");
-        x = Text(dc, x, 5, EnvField(7), quorFormatString2(text, amount)) + 6;
-        x = Text(dc, x, 5, EnvField(0), L"涨幅:");
+        x = Field(dc, x, limit, EnvField(0), L"量:", EnvField(6), quorFormatString2(text, volume)) + 6;
+        x = Field(dc, x, limit, EnvField(0), L"额:", EnvField(7), quorFormatString2(text, amount)) + 6;
         if (reference != 0) swprintf(text, 128, L"%.02f%%", (close - reference) * 100.0 / reference);
         else wcscpy(text, L"-");
-        Text(dc, x, 5, quorGetPriceColor(close, reference), text);
+        Field(dc, x, limit, EnvField(0), L"涨幅:", quorGetPriceColor(close, reference), text);
     } else if (inside) {
         const double v = p.YToValue(point.y, p.valueMax, p.valueMin);
         RECT r{p.width - p.marginRight, point.y - 10, p.width, point.y + 10};

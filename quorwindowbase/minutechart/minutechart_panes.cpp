@@ -480,10 +480,12 @@ std::vector<corvaneMinuteChart::TitleItem> corvaneMinuteChart::PriceTitleItems()
     const COLORREF priceColour = quorGetPriceColor(r.close, r.refPrice ? r.refPrice : reference_);
     FormatPrice(number, r.close, current);
     items.push_back({std::wstring(L"最新:") + number, priceColour});
-    // An index has no traded average of its own.
+    // An index has no traded average of its own; a minute that carries none (a spot contract's)
+    // shows a dash, not an average of 0.00 beside a price of hundreds.
     if (typeByte != 3) {
-        FormatPrice(number, r.averagePrice / 10, current);
-        items.push_back({std::wstring(L"均价:") + number, priceColour});
+        if (r.averagePrice > 0) FormatPrice(number, r.averagePrice / 10, current);
+        else wcscpy(number, L"-");
+        items.push_back({std::wstring(L"均价:") + number, r.averagePrice > 0 ? priceColour : env.textColor});
     }
     items.push_back({std::wstring(L"成交量:") + quorFormatString2(number, r.volume), env.volumeColor});
     items.push_back({std::wstring(L"成交额:") + quorFormatString2(number, r.amount), env.amountColor});

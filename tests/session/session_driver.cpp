@@ -11,6 +11,8 @@
 //
 // Usage: session_tests.exe <corvane_setup.exe> <folder with config\corvane.conf, update\version.cache>
 #include "session_kit.h"
+#include "steps_charts.h"
+#include "steps_tools.h"
 
 Session* g_session = nullptr;
 
@@ -111,6 +113,12 @@ TEST_F(UserSession, Step03_MainFrameIsLive) {
     EXPECT_TRUE(BottomBarMoves(s)) << "the bottom bar's indices do not move";
 }
 
+TEST_F(UserSession, Step03a_StockListSortedByChangeAndPaged) { StockListSortedAndPaged(s); }
+TEST_F(UserSession, Step03b_EnterOpensTheRowsMinuteChart) { EnterOpensMinuteChart(s); }
+TEST_F(UserSession, Step03c_F5SwitchesToTheKLine) { F5SwitchesToKLine(s); }
+TEST_F(UserSession, Step03d_PeriodsDailyFiveMinuteWeeklyDaily) { PeriodsDailyFiveMinuteWeeklyDaily(s); }
+TEST_F(UserSession, Step03e_WatchListGainsTheStock) { WatchListGainsTheStock(s); }
+
 TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     ASSERT_NE(nullptr, s.frame);
     CloseToTray(s);
@@ -123,6 +131,7 @@ TEST_F(UserSession, Step04_CloseToTrayAndBack) {
 
 TEST_F(UserSession, Step05_RestartLogsInAgain) {
     ASSERT_NE(nullptr, s.frame);
+    MoveFrameBeforeRestart(s);
     RECT before = {};
     ::GetWindowRect(s.frame, &before);
     ExitFromTray(s);
@@ -131,9 +140,12 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
     RECT after = {};
     ::GetWindowRect(s.frame, &after);
     EXPECT_TRUE(::EqualRect(&before, &after)) << "the frame does not come back where it was";
+    LayoutCameBack(s);
     EXPECT_TRUE(StatusShowsConnected(s));
     EXPECT_TRUE(BottomBarMoves(s)) << "the bottom bar does not move after the restart";
 }
+
+TEST_F(UserSession, Step05a_WatchListKeptOverTheRestart) { WatchListKeptOverTheRestart(s); }
 
 TEST_F(UserSession, Step06_ConnectionDroppedAndLoggedInAgain) {
     ASSERT_NE(nullptr, s.frame);

@@ -159,6 +159,7 @@ struct Session {
     RECT state = {}, bottom = {};
     std::vector<COLORREF> connectedState;
     std::string manifest;
+    RECT frameAtFirst = {}, frameMoved = {};   // the frame's rectangle as started, and as the user left it
 };
 extern Session* g_session;
 

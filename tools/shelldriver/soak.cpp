@@ -85,6 +85,23 @@ long GdiTableObjects(HANDLE process) {
     return count;
 }
 
+// One of the system's lists (NtQuerySystemInformation), in a buffer as large as it needs; empty
+// when the system does not give it.
+std::vector<char> SystemList(ULONG infoClass) {
+    using QuerySystem = NTSTATUS(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    static auto query = reinterpret_cast<QuerySystem>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return {};
+    std::vector<char> buffer(1 << 20);
+    NTSTATUS status;
+    ULONG needed = 0;
+    while ((status = query(infoClass, buffer.data(), (ULONG)buffer.size(), &needed)) == (NTSTATUS)0xC0000004 &&
+           buffer.size() < (256u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (status != 0) buffer.clear();
+    return buffer;
+}
+
 // Handles of the process from the system's handle list, where GetProcessHandleCount answers 0.
 long ListedHandles(DWORD pid) {
     struct Entry {
@@ -94,18 +111,8 @@ long ListedHandles(DWORD pid) {
         PVOID object;
         ACCESS_MASK access;
     };
-    using QuerySystem = NTSTATUS(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    static auto query = reinterpret_cast<QuerySystem>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return -1;
-    std::vector<char> buffer(1 << 20);
-    NTSTATUS status;
-    ULONG needed = 0;
-    while ((status = query(16 /* SystemHandleInformation */, buffer.data(), (ULONG)buffer.size(), &needed)) ==
-               (NTSTATUS)0xC0000004 &&
-           buffer.size() < (256u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (status != 0) return -1;
+    const std::vector<char> buffer = SystemList(16 /* SystemHandleInformation */);
+    if (buffer.empty()) return -1;
     ULONG n;
     memcpy(&n, buffer.data(), sizeof n);
     const size_t head = sizeof(void*) == 8 ? 8 : 4;
@@ -118,6 +125,24 @@ long ListedHandles(DWORD pid) {
 }
 
 }  // namespace
+
+double ProcessCpuSeconds(DWORD pid) {
+    struct ProcessEntry {   // the head of SYSTEM_PROCESS_INFORMATION
+        ULONG next, threads;
+        LARGE_INTEGER reserved[3], created, user, kernel;
+        UNICODE_STRING name;
+        LONG priority;
+        HANDLE pid;
+    };
+    const std::vector<char> buffer = SystemList(5 /* SystemProcessInformation */);
+    for (size_t at = 0; at + sizeof(ProcessEntry) <= buffer.size();) {
+        const auto* e = reinterpret_cast<const ProcessEntry*>(buffer.data() + at);
+        if ((DWORD)(ULONG_PTR)e->pid == pid) return (double)(e->user.QuadPart + e->kernel.QuadPart) / 1e7;
+        if (!e->next) break;
+        at += e->next;
+    }
+    return 0;
+}
 
 Usage Measure(HANDLE process, DWORD pid) {
     Usage u;
@@ -261,6 +286,24 @@ bool PrintWindowRows(const Workspace& ws, HWND frame, const std::vector<Counts>&
         }
         wprintf(L" %10lld %10lld\n", now.PostsTo(frame) - was.PostsTo(frame), others(now) - others(was));
     }
+    // Who the others are: every further window that got posts, with its name and page.
+    const Counts &first = rows.front(), &end = rows.back();
+    for (const LiveWindowCount& slot : end.windows) {
+        const HWND window = (HWND)(LONG_PTR)slot.window;
+        bool known = !window || window == frame;
+        for (const WorkspaceWindow& w : ws.windows) known = known || w.window == window;
+        const LONG64 n = slot.posts - first.PostsTo(window);
+        if (known || n == 0) continue;
+        wchar_t name[64] = L"";
+        GetWindowTextW(window, name, 64);
+        int page = 0;
+        for (HWND up = window; up && up != frame; up = GetParent(up))
+            if (GetParent(up) == frame) page = GetDlgCtrlID(up);
+        wprintf(L"soak:   others: %lld to window \"%ls\" on page %d%ls\n", n, name, page,
+                IsWindow(window) ? L"" : L" (closed)");
+    }
+    if (end.otherWindows != first.otherWindows)
+        wprintf(L"soak:   others: %lld to windows beyond the counted ones\n", end.otherWindows - first.otherWindows);
     bool fed = true;
     for (size_t i = 0; i < ws.windows.size(); ++i)
         if (total[i] == 0 && rows.size() > 1) {
@@ -354,7 +397,15 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
             if (alive && (LONG)(GetTickCount() - nextTurn) >= 0) {
                 turn = (turn + 1) % std::max<size_t>(1, turns.size());
                 if (!turns.empty() && !ShowWorkspaceWindow(frame, home, *turns[turn])) {
-                    if (!missedTurns++) wprintf(L"soak: could not bring %ls to the front\n", turns[turn]->what.c_str());
+                    if (!missedTurns++)
+                        wprintf(L"soak: could not bring %ls to the front (hour %d; page %d in front)\n",
+                                turns[turn]->what.c_str(), h, PageInFront(frame));
+                }
+                // The last hour's turns as the user sees them.
+                if (h == hours && !turns.empty()) {
+                    wchar_t name[32];
+                    swprintf(name, 32, L"soak_last_hour_%zu.png", turn);
+                    SaveWindow(frame, out + name);
                 }
                 nextTurn += turnMs;
             }

@@ -23,6 +23,9 @@ struct Usage {
     LONG64 pushed = 0;   // items pushed so far
 };
 Usage Measure(HANDLE process, DWORD pid);
+// CPU time (user and kernel) the process has used, in seconds, from the system's process list:
+// under Wine GetProcessTimes answers for the calling process whatever the handle.
+double ProcessCpuSeconds(DWORD pid);
 
 // Returns 0 when the soak passed, 1 when it failed. The frame with its windows open is saved as
 // OUT\soak_windows.png.

@@ -1,6 +1,7 @@
 // The rules of the main frame that need no window: how a page tab's title is broken into lines,
 // which id a new enlarged page gets, what the bottom index bar shows for a snapshot, and which
-// module object the factory makes for a window-class name.
+// module object the factory makes for a window-class name, and where a saved frame layout is
+// shown on the monitors there are.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "BottomBar.h"
+#include "FramePlacement.h"
 #include "ModuleFactory.h"
 #include "PageTabs.h"
 #include "corvaneMinuteChart.h"
@@ -160,4 +162,61 @@ TEST(ModuleFactory, TheViewsInstallTheirOwnMakers) {
     ASSERT_TRUE(SetModuleMaker(L"@QUORBASICLIST", nullptr));
     std::unique_ptr<quorModuleWnd> again(createModuleWindow(L"@QUORBASICLIST"));
     EXPECT_NE(dynamic_cast<PlaceholderModule*>(again.get()), nullptr);
+}
+
+TEST(FramePlacement, ASavedRectangleIsFittedOntoAMonitor) {
+    const RECT left = {0, 0, 1280, 1000}, right = {1280, 0, 3200, 1040};
+    struct Case {
+        const char* what;
+        RECT saved;
+        std::vector<RECT> areas;
+        RECT want;
+    } cases[] = {
+        {"wholly on a monitor: kept", {100, 80, 1000, 700}, {left}, {100, 80, 1000, 700}},
+        {"on the second monitor: kept", {1500, 100, 2500, 900}, {left, right}, {1500, 100, 2500, 900}},
+        {"far off every screen: onto the nearest", {5000, 4000, 5900, 4600}, {left, right}, {2300, 440, 3200, 1040}},
+        {"above and left of the screen", {-3000, -2000, -2100, -1400}, {left}, {0, 0, 900, 600}},
+        {"half off the right edge: pulled in", {900, 100, 1800, 700}, {left}, {380, 100, 1280, 700}},
+        {"over both: onto the one it covers most", {1000, 100, 2000, 700}, {left, right}, {1280, 100, 2280, 700}},
+        {"larger than the screen: cut to it", {-50, -50, 1500, 1200}, {left}, {0, 0, 1280, 1000}},
+        {"a screen that got smaller", {700, 500, 1900, 1300}, {RECT{0, 0, 1024, 728}}, {0, 0, 1024, 728}},
+        {"no monitor known: as it is", {5000, 4000, 5900, 4600}, {}, {5000, 4000, 5900, 4600}},
+    };
+    for (const Case& c : cases) {
+        const RECT got = FitOnWorkAreas(c.saved, c.areas);
+        EXPECT_TRUE(EqualRect(&got, &c.want)) << c.what << ": " << got.left << "," << got.top << "," << got.right << ","
+                                              << got.bottom;
+    }
+}
+
+TEST(FramePlacement, IsReadOnlyWhenWholeAndSane) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring file = std::wstring(folder) + L"corvane_frame_placement_" + std::to_wstring(GetCurrentProcessId()) + L".conf";
+    FramePlacement written;
+    written.normal = RECT{-120, 40, 900, 700};
+    written.maximized = true;
+    ASSERT_TRUE(WriteFramePlacement(file.c_str(), written));
+    FramePlacement read;
+    ASSERT_TRUE(ReadFramePlacement(file.c_str(), &read));
+    EXPECT_TRUE(EqualRect(&read.normal, &written.normal));
+    EXPECT_TRUE(read.maximized);
+
+    struct Case {
+        const wchar_t* key;
+        const wchar_t* value;
+    } damaged[] = {
+        {L"left", nullptr},          {L"maximized", nullptr},   {L"top", L"abc"},  {L"right", L"900px"},
+        {L"right", L"-200"},         {L"bottom", L"50"},        {L"right", L"-100"},   // narrower than a frame
+        {L"bottom", L"99999999999"},
+    };
+    for (const Case& c : damaged) {
+        ASSERT_TRUE(WriteFramePlacement(file.c_str(), written));
+        WritePrivateProfileStringW(L"mainframe", c.key, c.value, file.c_str());
+        FramePlacement none;
+        EXPECT_FALSE(ReadFramePlacement(file.c_str(), &none)) << (c.key) << "=" << (c.value ? "value" : "missing");
+    }
+    FramePlacement none;
+    EXPECT_FALSE(ReadFramePlacement(L"", &none));
+    DeleteFileW(file.c_str());
 }

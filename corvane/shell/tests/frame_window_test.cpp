@@ -274,6 +274,78 @@ TEST_F(MainFrame, TheServiceMenuOpensTheWizardPageAndClosesAllPages) {
     EXPECT_EQ(frame->CurrentPageId(), kMainPageId);
 }
 
+// A child that paints itself once in a colour of its own and counts its paints.
+LRESULT CALLBACK PaintOnceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        HBRUSH brush = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(dc, &ps.rcPaint, brush);
+        DeleteObject(brush);
+        EndPaint(w, &ps);
+        SetWindowLongPtrW(w, GWLP_USERDATA, GetWindowLongPtrW(w, GWLP_USERDATA) + 1);
+        return 0;
+    }
+    if (msg == WM_ERASEBKGND) return 1;
+    return DefWindowProcW(w, msg, wp, lp);
+}
+
+TEST_F(MainFrame, RepaintingTheFrameLeavesItsChildWindowsAsTheyDrewThemselves) {
+    // A page's window that seldom repaints (the quote panel beside a chart) must not be
+    // painted over when the frame's skin repaints the whole client.
+    Create();
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PaintOnceProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PaintOnceChild";
+    RegisterClassW(&wc);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const int x = client.right / 2, y = client.bottom / 2;
+    HWND child = CreateWindowExW(0, L"PaintOnceChild", L"", WS_CHILD | WS_VISIBLE, x, y, 40, 40, hwnd, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(child);
+    SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    UpdateWindow(child);
+    testkit::PumpPending();
+    const LONG_PTR paints = GetWindowLongPtrW(child, GWLP_USERDATA);
+    ASSERT_GE(paints, 1);
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_CLIPCHILDREN);
+    // The frame's whole client repainted without its children being asked to paint again, as
+    // happens in the running program (the panel saw a handful of paints in a minute while the
+    // frame's clock went on).
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+    testkit::PumpPending();
+    EXPECT_EQ(GetWindowLongPtrW(child, GWLP_USERDATA), paints) << "the child was not asked to paint again";
+    HDC dc = GetDC(child);
+    const COLORREF seen = GetPixel(dc, 20, 20);
+    ReleaseDC(child, dc);
+    EXPECT_EQ(seen, RGB(255, 0, 255)) << "the frame painted over its child";
+    DestroyWindow(child);
+}
+
+TEST_F(MainFrame, TheTitleRowsFitTheFrameAtItsOpeningWidth) {
+    // At 1280 pixels the page buttons and the code search ran 50 pixels past the frame: the
+    // search box was cut and the keyboard wizard opened under it lost its last column.
+    Create();
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    ASSERT_GE(client.right, 1270);
+    for (const wchar_t* row : {L"layout_mainframe_title", L"layout_mainframe_title_top_tabbtns"}) {
+        SkinPlugin* layout = GetPluginByName(hwnd, row);
+        ASSERT_NE(layout, nullptr) << row;
+        for (int i = 0; i < layout->GetChildCount(); ++i) {
+            SkinPlugin* item = layout->GetChildAt(i);
+            if (!item->IsShown()) continue;
+            const RECT r = item->GetRect();
+            EXPECT_LE(r.right, client.right) << item->GetName();
+            EXPECT_GT(r.right, r.left) << item->GetName();
+        }
+    }
+    const RECT search = GetPluginByName(hwnd, L"edit_self_choose_stock")->GetRect();
+    EXPECT_EQ(search.right - search.left, 150);
+}
+
 TEST_F(MainFrame, TheTitleAreaMaximisesAndRestores) {
     Create();
     RECT title = GetPluginByName(hwnd, L"static_mainframe_title")->GetRect();
@@ -324,6 +396,81 @@ TEST_F(MainFrame, AHoverOverTheTitleLeavesTheShownPageAsItWas) {
     SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM((capture.left + capture.right) / 2, (capture.top + capture.bottom) / 2));
     UpdateWindow(hwnd);
     EXPECT_EQ(pixel(), mark);
+}
+
+// The user's layout: kept in the account's configuration when the frame goes, and the next
+// frame comes back there, maximised when it was, on a screen whatever the file says.
+TEST_F(MainFrame, TheLayoutComesBackFromTheUsersConfigurationOnAScreen) {
+    const std::wstring userConfig = home.File(L"config\\user.conf");
+    wcsncpy(__iniUserConfig__, userConfig.c_str(), MAX_PATH - 1);
+    struct Forget {
+        ~Forget() { __iniUserConfig__[0] = L'\0'; }
+    } forget;
+    auto close = [&] {
+        if (frame && IsWindow(hwnd)) frame->DestroyWindow();
+        testkit::PumpPending();
+        MakeStores();
+    };
+    auto open = [&](int* show) {
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        hwnd = frame->m_hWnd;
+        *show = frame->RestorePlacement();
+        frame->ShowWindow(*show);
+        testkit::PumpPending();
+    };
+    auto reopen = [&](int* show) {
+        close();
+        open(show);
+    };
+    auto key = [&](const wchar_t* name) {
+        return GetPrivateProfileIntW(L"mainframe", name, -1, userConfig.c_str());
+    };
+    const RECT moved = {60, 50, 960, 650};
+    int show = 0;
+    reopen(&show);
+    EXPECT_EQ(show, SW_SHOW) << "nothing saved yet";
+    SetWindowPos(hwnd, nullptr, moved.left, moved.top, 900, 600, SWP_NOZORDER);
+    reopen(&show);
+    EXPECT_EQ(key(L"left"), 60u);
+    EXPECT_EQ(key(L"bottom"), 650u);
+    EXPECT_EQ(key(L"maximized"), 0u);
+    RECT r = {};
+    GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(EqualRect(&r, &moved)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+
+    // Maximised, then hidden in the notification area: still maximised over its normal rectangle.
+    Click(hwnd, L"chk_mainframe_sysbtns_max_restore");
+    ASSERT_TRUE(IsZoomed(hwnd));
+    frame->HideToTray();
+    reopen(&show);
+    EXPECT_EQ(key(L"maximized"), 1u);
+    EXPECT_EQ(key(L"right"), 960u);
+    EXPECT_EQ(show, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(IsZoomed(hwnd));
+    EXPECT_EQ(Control(L"chk_mainframe_sysbtns_max_restore").check, 1) << "the button shows the maximised frame";
+    Click(hwnd, L"chk_mainframe_sysbtns_max_restore");
+    EXPECT_FALSE(IsZoomed(hwnd));
+    GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(EqualRect(&r, &moved)) << "restoring goes back to the saved rectangle";
+
+    // A rectangle saved on a screen that is gone: the frame comes up whole on this one.
+    close();
+    WritePrivateProfileStringW(L"mainframe", L"left", L"6000", userConfig.c_str());
+    WritePrivateProfileStringW(L"mainframe", L"right", L"6900", userConfig.c_str());
+    WritePrivateProfileStringW(L"mainframe", L"top", L"-5000", userConfig.c_str());
+    WritePrivateProfileStringW(L"mainframe", L"bottom", L"-4400", userConfig.c_str());
+    WritePrivateProfileStringW(L"mainframe", L"maximized", L"0", userConfig.c_str());
+    open(&show);
+    EXPECT_EQ(show, SW_SHOW);
+    GetWindowRect(hwnd, &r);
+    MONITORINFO screen = {sizeof screen};
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &screen);
+    RECT inside = {};
+    IntersectRect(&inside, &r, &screen.rcWork);
+    EXPECT_TRUE(EqualRect(&inside, &r)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    EXPECT_EQ(r.right - r.left, 900);
+    EXPECT_EQ(r.bottom - r.top, 600);
 }
 
 TEST_F(MainFrame, TabsThatDoNotFitAreHiddenAndComeBackToTheFront) {

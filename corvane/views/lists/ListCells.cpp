@@ -255,7 +255,9 @@ std::vector<ListCell> MultiRowCells(const tagStockBaseIndex& r, const tagMARKETD
     cells[3] = ChangePercent(s.last, v, c);
     cells[4] = SignedPrice(s.last == 0 ? 0 : s.last - (settled ? s.preSettle : v), r, c, false);
     cells[5] = Amplitude(s.high, s.low, v, c);
-    cells[6] = CurrentVolume(LotScaled(type, s.currentVolume), index, s.tradeSide, c);
+    // The last trade's volume as traded, like the total beside it: scaled to hundreds, a metal
+    // contract's few lots a trade all read 0.
+    cells[6] = CurrentVolume(s.currentVolume, index, s.tradeSide, c);
     cells[7] = {Amount(s.volume), c.volume};
     cells[8] = PriceCell(s.open, colourRef, r, c);
     cells[9] = PriceCell(s.high, colourRef, r, c);

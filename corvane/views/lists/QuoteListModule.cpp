@@ -63,6 +63,15 @@ bool QuoteListModule::ReadSnapshot(const tagStockBaseIndex& r, tagMARKETDATABase
 }
 
 void QuoteListModule::SubscriptionBatch() {
+    // A list that cannot be seen (its page is behind another) still gets page replies and
+    // code-list updates: it takes no rows then, gives back what it holds, and leaves the rest to
+    // its next showing (OnShowWindow). Taking them would keep every tick of the rows coming to a
+    // window nobody sees, with the hidden flag saying they were given back.
+    if (!::IsWindowVisible(hwnd)) {
+        UnsubscribeVisible();
+        m_hiddenUnsubscribed = 1;
+        return;
+    }
     std::vector<tagSubscribeItem> items;
     items.reserve(m_visibleNew.size() + m_visiblePrev.size());
     AppendItems(items, m_visibleNew, 1, hwnd);
@@ -77,8 +86,9 @@ void QuoteListModule::SubscriptionBatch() {
 }
 
 void QuoteListModule::UnsubscribeVisible() {
+    // What the last batch took (the visible-item table may have moved on since).
     std::vector<tagSubscribeItem> items;
-    AppendItems(items, m_visibleNew, 0, hwnd);
+    AppendItems(items, m_visiblePrev, 0, hwnd);
     if (!items.empty()) quor_subscribeHQTick(items.data(), (int)items.size());
     m_visiblePrev.clear();
 }

@@ -1,5 +1,6 @@
 #include "CMainHtmlView.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 
@@ -68,6 +69,23 @@ CMainHtmlView::CMainHtmlView() : m_link(new wchar_t[kInitialCapacity]()), m_capa
 CMainHtmlView::~CMainHtmlView() {
     delete[] m_link;
     if (m_fallbackBrush) ::DeleteObject(m_fallbackBrush);
+    if (m_fallbackFont) ::DeleteObject(m_fallbackFont);
+}
+
+void CMainHtmlView::PlaceFallback() {
+    HWND fallback = GetFallbackWnd();
+    if (!fallback) return;
+    // The text in the interface's font, kept off the view's edges: the static's own system
+    // font, flush with the border, read as a fault of the panel.
+    if (!m_fallbackFont)
+        m_fallbackFont = ::CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"微软雅黑");
+    if (m_fallbackFont && (HFONT)::SendMessageW(fallback, WM_GETFONT, 0, 0) != m_fallbackFont)
+        ::SendMessageW(fallback, WM_SETFONT, (WPARAM)m_fallbackFont, FALSE);
+    RECT r = {};
+    GetClientRect(&r);
+    ::MoveWindow(fallback, kFallbackInset, kFallbackInset, std::max(0, (int)r.right - 2 * kFallbackInset),
+                 std::max(0, (int)r.bottom - 2 * kFallbackInset), TRUE);
 }
 
 void CMainHtmlView::NavigateTo(const std::wstring& address) {
@@ -76,6 +94,7 @@ void CMainHtmlView::NavigateTo(const std::wstring& address) {
         const std::wstring text = L"本机没有可用的网页浏览组件，无法在此显示网页。\r\n\r\n" +
                                   (address.empty() ? std::wstring(L"（未设置网页地址）") : address);
         ::SetWindowTextW(fallback, text.c_str());
+        PlaceFallback();
     }
 }
 
@@ -130,12 +149,8 @@ int CMainHtmlView::OnMouseActivate(CWnd*, UINT, UINT) {
 
 void CMainHtmlView::OnSize(UINT type, int cx, int cy) {
     CHtmlView::OnSize(type, cx, cy);
-    // The fallback fills the view whatever way the view was sized.
-    if (HWND fallback = GetFallbackWnd()) {
-        RECT r = {};
-        GetClientRect(&r);
-        ::MoveWindow(fallback, 0, 0, r.right, r.bottom, TRUE);
-    }
+    // The fallback fills the view (within its inset) whatever way the view was sized.
+    PlaceFallback();
 }
 
 BOOL CMainHtmlView::OnEraseBkgnd(CDC* dc) {

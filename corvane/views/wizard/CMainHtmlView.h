@@ -50,7 +50,12 @@ private:
     wchar_t* m_link;
     int m_capacity;
     HBRUSH m_fallbackBrush = nullptr;
+    HFONT m_fallbackFont = nullptr;
+    void PlaceFallback();
 };
+
+// Space kept between a view's edge and its fallback text, in pixels.
+constexpr int kFallbackInset = 10;
 
 // True for a non-empty address that starts with http:// or https:// (any case).
 bool IsWebAddress(const wchar_t* address);

@@ -30,9 +30,16 @@ std::vector<tagHistoryData> Walk() {
         return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
     };
     int close = 3500;
+    // Trading days (Monday to Friday) from Thursday 2026-10-01, so the axis reads as real dates.
+    int month = 10, day = 1, weekday = 4;
+    static const int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     for (int i = 0; i < kBars; ++i) {
         tagHistoryData& b = bars[i];
-        b.date = 20261001 + i;
+        b.date = 20260000 + month * 100 + day;
+        do {
+            weekday = weekday % 7 + 1;
+            if (++day > kDays[month]) day = 1, ++month;
+        } while (weekday > 5);
         b.open = close + next(41) - 20;
         b.close = b.open + next(121) - 60;
         if (i == 20) b.close = b.open;   // an unchanged bar
@@ -84,13 +91,13 @@ protected:
         }
         pane.mainDaily = bars.data();
         pane.SetZoomLevel(kWidth, 14);
-        // Month labels under the first bar of each ten.
+        // Date labels under the first bar of each ten.
         pane.timeLabelCount = 0;
         for (int i = 0; i < kBars; i += 10) {
             tagChartTimeLabel& t = pane.timeLabels[pane.timeLabelCount++];
             t.slot = i + 1;
             t.colour = uwpEnv.textColor;
-            swprintf(t.label, 48, L"10-%02d", i + 1);
+            swprintf(t.label, 48, L"%02d-%02d", (int)(bars[i].date / 100 % 100), (int)(bars[i].date % 100));
         }
     }
     // Value labels at five even steps of the range, written with `decimals`.

@@ -20,6 +20,8 @@ namespace {
 constexpr double kGoldenLevels[] = {0, 0.236, 0.382, 0.5, 0.618, 0.8, 1.0, 1.236, 1.382, 1.5, 1.618, 1.8, 2.0};
 constexpr double kEighthLevels[] = {0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1.0};
 constexpr double kQuarterLevels[] = {0, 0.25, 0.333, 0.5, 1.0};
+// A level label's box is 10 pixels high; two labels stand at least this far apart.
+constexpr int kLevelLabelPitch = 12;
 
 // Angle lines: ratio, and the labels of the steep and the flat line of each index.
 constexpr double kAngleRatios[] = {1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 8, 2.0 / 3};
@@ -111,14 +113,20 @@ struct Painter {
         across(ey, solid, &o.hRgn2);
         const long long d = std::llabs(static_cast<long long>(sy) - ey);
         const bool down = ey > sy;
+        int labelled = 0, lastLabel = 0;
         for (int i = 0; i < count; ++i) {
             const int y = ClampPixel(down ? sy + d * levels[i] : sy - d * levels[i]);
             if (down ? y > plot.bottom : y - 10 < plot.top) break;
             across(y, dash, nullptr);
+            // Every level keeps its line; its label only when clear of the last one written,
+            // so that a figure drawn over a short span does not stack its labels into a smear.
+            if (labelled && std::abs(y - lastLabel) < kLevelLabelPitch) continue;
             wchar_t label[32];
             if (levels[i] == 0) wcscpy(label, L"Base");
             else swprintf(label, 32, L"%.2f%%", levels[i] * 100);
             Label(label, {plot.left + 1, y - 12, plot.right, y - 2}, DT_LEFT | DT_TOP | DT_SINGLELINE);
+            labelled = 1;
+            lastLabel = y;
         }
         // The handles sit in the middle of the two lines.
         o.ptStart.x = o.ptEnd.x = (plot.left + plot.right) / 2;

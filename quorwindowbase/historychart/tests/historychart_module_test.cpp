@@ -72,7 +72,8 @@ protected:
         ASSERT_NE(chart_, nullptr);
     }
     // n daily bars from 2024-01-02, one a calendar day, alternating up and down.
-    void Load(int n, int32_t base = 1000) {
+    // `openAtEnd` false: the bars arrive while the chart shows what it had (a server answer).
+    void Load(int n, int32_t base = 1000, bool openAtEnd = true) {
         *chart_->current = stock_;
         for (int i = 0; i < n; ++i) {
             tagHistoryData& b = chart_->dailySource[i];
@@ -89,7 +90,7 @@ protected:
             b.amount = b.volume * base;
         }
         chart_->dailyCount = n;
-        chart_->firstVisible = -1;
+        if (openAtEnd) chart_->firstVisible = -1;
         chart_->ResetData(1, 1);
     }
     std::wstring Setting(const wchar_t* key) {
@@ -322,6 +323,25 @@ TEST_F(HistoryChartModule, TheVisibleWindow) {
     chart_->ResetData(0, 1);
     EXPECT_EQ(chart_->firstVisible, 0);
     EXPECT_EQ(chart_->windowCount, 50);
+}
+
+// A stock opened for the first time shows only today's bar until its history arrives; the history
+// then fills the window up to its newest bar, not leaving today's bar alone at the left edge. Older
+// bars put in front of a window that was full keep that window's bars in view.
+TEST_F(HistoryChartModule, HistoryArrivingOpensAtTheNewestBarsUnlessTheWindowWasFull) {
+    Create();
+    chart_->visibleCapacity = 120;
+    Load(1);
+    ASSERT_EQ(chart_->firstVisible, 0);
+    Load(500, 1000, false);
+    EXPECT_EQ(chart_->firstVisible, 380);
+    EXPECT_EQ(chart_->windowCount, 120);
+
+    Load(200);
+    chart_->firstVisible = 0;   // scrolled to the oldest bar
+    chart_->ResetData(0, 1);
+    Load(500, 1000, false);
+    EXPECT_EQ(chart_->firstVisible, 300) << "the bars in view stay in view";
 }
 
 TEST_F(HistoryChartModule, DoubleClickOpensTheBarsDayInTheMinuteDialog) {
@@ -566,6 +586,30 @@ TEST_F(HistoryChartModule, ScaleLabelsNeverPrintOverEachOther) {
                           kChartValueLabelHeight)
                     << "pane " << i << " labels " << j - 1 << " and " << j;
         }
+    }
+}
+
+TEST_F(HistoryChartModule, TheTitleShowsWholeFieldsUpToThePanesEdge) {
+    // On a narrow chart (the main view's) the title line ran past the pane and the next window
+    // cut it mid-figure. Whatever the width, the columns at the pane's right edge hold no text
+    // of the title, and the title itself is there.
+    for (int width = 360; width <= 760; width += 23) {
+        SCOPED_TRACE(width);
+        if (chartWnd_) ::DestroyWindow(chartWnd_);
+        Create(width, 500);
+        Load(60);
+        chart_->DrawAllChart(0);
+        const quorChartBase& main = chart_->panes[0];
+        HDC dc = main.MemoryDC();
+        ASSERT_NE(dc, nullptr);
+        const COLORREF back = ::GetPixel(dc, main.width - 1, 2);
+        int edge = 0, left = 0;
+        for (int y = 3; y < 20; ++y) {
+            for (int x = main.width - 4; x < main.width; ++x) edge += ::GetPixel(dc, x, y) != back;
+            for (int x = main.marginLeft; x < main.marginLeft + 40; ++x) left += ::GetPixel(dc, x, y) != back;
+        }
+        EXPECT_EQ(edge, 0) << "a field cut at the edge";
+        EXPECT_GT(left, 20) << "the title's code";
     }
 }
 

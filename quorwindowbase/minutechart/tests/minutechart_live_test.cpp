@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(server_.Start());
         server_.PublishStep(35 * 600 + 300);   // 10:00:30
         std::vector<long> calendar(quotesim::TradingCalendar().begin(), quotesim::TradingCalendar().end());
-        for (int m : {0, 3, 7}) {
+        for (int m : {0, 3, 7, 8}) {
             std::vector<tagStockBaseIndex> records;
             for (uint32_t at : server_.universe().Market(m)) records.push_back(quotesim::InstrumentRecord(server_.universe().at(at)));
             _dataQuote->SetStockCodeList(m, records.data(), (int)records.size(), (int)records.size() + 100);
@@ -514,6 +514,26 @@ TEST_F(MinuteChartLive, PriceLabelsEvenlySpacedOnTheGridLines) {
     }
 }
 
+TEST_F(MinuteChartLive, AMinuteWithoutAnAverageShowsADashInTheTitle) {
+    // A spot contract's minutes carry no traded average: the title said "均价:0.00" beside a
+    // price of hundreds. A stock's minute keeps its average.
+    server_.PublishStep(4 * 36000);
+    struct Case { int market; const char* code; bool average; };
+    for (const Case& c : {Case{8, "AU100G", false}, Case{0, "600000", true}}) {
+        SCOPED_TRACE(c.code);
+        const tagStockBaseIndex r = Record(c.market, c.code);
+        Show(r);
+        LoadByTick(r);
+        ASSERT_GT(chart_->barCount, 0);
+        const tagMinuteDataBase& last = chart_->shownSeries().at(InstrumentKey(r)).records()[chart_->barCount - 1];
+        ASSERT_EQ(last.averagePrice > 0, c.average) << "the fixture's minutes";
+        const auto items = chart_->PriceTitleItems();
+        ASSERT_GE(items.size(), 4u);
+        EXPECT_EQ(items[3].text.rfind(L"均价:", 0), 0u);
+        EXPECT_EQ(items[3].text == L"均价:-", !c.average);
+    }
+}
+
 TEST_F(MinuteChartLive, CursorFollowsTheMouseAndTheKeys) {
     server_.PublishStep(4 * 36000);   // 14:00:30
     const tagStockBaseIndex stock = Record(0, "600000");
@@ -541,6 +561,7 @@ TEST_F(MinuteChartLive, CursorFollowsTheMouseAndTheKeys) {
     EXPECT_EQ(title[1].text, when);
     EXPECT_EQ(title[2].text.rfind(L"最新:", 0), 0u);
     EXPECT_EQ(title[3].text.rfind(L"均价:", 0), 0u);
+    EXPECT_NE(title[3].text, L"均价:-") << "a stock's minute has its average";
 
     struct Step { UINT key; int bar; };
     for (const Step& k : {Step{VK_LEFT, 49}, Step{VK_RIGHT, 50}, Step{VK_HOME, 0}, Step{VK_LEFT, 0}, Step{VK_END, 192}}) {

@@ -232,6 +232,37 @@ TEST_F(ListLive, HiddenListGivesItsRowsBackAndTakesThemAgainWhenShown) {
     for (const tagSubscribeItem& it : items) EXPECT_EQ(it.action, 1);
 }
 
+// A list behind another page still gets page replies and code-list updates, each of which
+// makes a subscription batch: while hidden, a batch gives back what the list holds and takes
+// nothing, whether or not a tick came first; showing the list takes its rows again.
+TEST_F(ListLive, ABatchWhileHiddenTakesNoSubscriptions) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    const tagStockBaseIndex r = *list->rowRecord(0);
+    tagMARKETDATABase s{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s), 1);
+    const size_t visible = list->visibleItems().size();
+    for (const bool tickFirst : {true, false}) {
+        DrainSubscriptions();
+        ::ShowWindow(listWnd_, SW_HIDE);
+        if (tickFirst) Tick(listWnd_, r, s);   // gives the rows back on the spot
+        ::SendMessageW(listWnd_, UWM_SCROLL_END, 0, 0);
+        Tick(listWnd_, r, s);
+        size_t given = 0, taken = 0;
+        for (const tagSubscribeItem& it : DrainSubscriptions()) (it.action ? taken : given)++;
+        EXPECT_EQ(taken, 0u) << "tick first: " << tickFirst;
+        EXPECT_EQ(given, visible) << "tick first: " << tickFirst;
+        EXPECT_TRUE(list->subscribedItems().empty()) << "tick first: " << tickFirst;
+        ::ShowWindow(listWnd_, SW_SHOW);
+        ASSERT_TRUE(testkit::PumpUntil([&] { return !list->subscribedItems().empty(); }));
+        testkit::PumpPending();
+        taken = 0;
+        for (const tagSubscribeItem& it : DrainSubscriptions()) taken += it.action == 1;
+        EXPECT_EQ(taken, visible) << "tick first: " << tickFirst;
+    }
+}
+
 TEST_F(ListLive, AtMostAHundredRowsAreSubscribed) {
     CQuorBasicList* list = MakeList(0, 1300, 33 * 160);
     ASSERT_NE(list, nullptr);
@@ -512,6 +543,52 @@ TEST_F(CategorySelector, CheckedRadiosPostTheirCategoryAndListTypesMarkTheirRadi
         EXPECT_EQ(ControlCheck(control.m_hWnd, m.checked), 1) << m.listType;
     }
     control.DestroyWindow();
+}
+
+// The views lay the strip over the top of a list page, 32 pixels high: at the main view's quarter
+// width and at a market tab's full width every category must stand whole inside it and answer a
+// mouse click where it shows.
+TEST_F(CategorySelector, EveryCategoryShowsAndTakesAClickInTheStripTheViewsLayOut) {
+    ASSERT_NE(style_, nullptr) << "fskin";
+    const struct {
+        const wchar_t* radio;
+        WPARAM category;
+    } radios[] = {{L"radio_mainframe_index_page_precious_metal", 1}, {L"radio_mainframe_index_page_product", 2},
+                  {L"radio_mainframe_index_page_exchange", 3},       {L"radio_mainframe_index_page_futures", 4},
+                  {L"radio_mainframe_index_page_stock", 5},          {L"radio_mainframe_index_page_index", 6},
+                  {L"radio_mainframe_index_page_optional", 7}};
+    for (const int width : {310, 1000}) {
+        SCOPED_TRACE(width);
+        testkit::RecorderWindow view(false);
+        CDlgListControl control;
+        ASSERT_TRUE(control.CreateControl(CWnd::FromHandle(view.hwnd()), 1000, RECT{0, 0, width, 32}));
+        control.m_notifyWnd = view.hwnd();
+        control.ShowWindow(SW_SHOWNA);
+        RECT previous = {};
+        for (const auto& r : radios) {
+            SCOPED_TRACE(CodeOf(r.radio));
+            RECT box = {};
+            ASSERT_TRUE(Plugin_GetRect(GetPluginByName(control.m_hWnd, r.radio), &box));
+            EXPECT_GE(box.left, 0);
+            EXPECT_GE(box.top, 0);
+            EXPECT_LE(box.right, width);
+            EXPECT_LE(box.bottom, 32);
+            EXPECT_GE(box.bottom - box.top, 20) << "too low to read or hit";
+            EXPECT_GE(box.right - box.left, 36) << "too narrow for its name";
+            EXPECT_GE(box.left, previous.right) << "overlaps the category before it";
+            previous = box;
+            view.Clear();
+            const LPARAM at = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+            ::SendMessageW(control.m_hWnd, WM_MOUSEMOVE, 0, at);
+            ::SendMessageW(control.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            ::SendMessageW(control.m_hWnd, WM_LBUTTONUP, 0, at);
+            if (r.category != 1) {   // the first one is checked already
+                ASSERT_TRUE(view.WaitFor(WM_MARKET_CATEGORY));
+                EXPECT_EQ(view.messages().back().wParam, r.category);
+            }
+        }
+        control.DestroyWindow();
+    }
 }
 
 }  // namespace

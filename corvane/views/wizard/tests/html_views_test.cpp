@@ -77,6 +77,15 @@ TEST_F(HtmlViews, WithoutABrowserEngineTheViewFallsBackShowingItsAddress) {
     EXPECT_NE(FallbackText(view).find(testkit::HttpUrl(L"special.html")), std::wstring::npos);
     EXPECT_EQ(::GetDlgCtrlID(view->m_hWnd), 21);
     view->MoveWindow(0, 0, 600, 300);
+    // The text stands off the view's edges in the interface's font, not the static's system one.
+    RECT text{};
+    ::GetWindowRect(view->GetFallbackWnd(), &text);
+    ::MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&text), 2);
+    EXPECT_EQ(text.left, kFallbackInset);
+    EXPECT_EQ(text.top, kFallbackInset);
+    EXPECT_EQ(text.right, 600 - kFallbackInset);
+    EXPECT_EQ(text.bottom, 300 - kFallbackInset);
+    EXPECT_NE(::SendMessageW(view->GetFallbackWnd(), WM_GETFONT, 0, 0), 0);
     EXPECT_TRUE(testkit::SaveDocsScreenshot(view->m_hWnd, L"html_view_fallback"));
 }
 

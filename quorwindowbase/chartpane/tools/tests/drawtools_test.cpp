@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -445,6 +446,41 @@ TEST(DrawTools, LevelLabelsAndLines) {
     }
     EXPECT_EQ(305, f.Object(0)->ptStart.x) << "handles sit in the middle of the plot";
     EXPECT_EQ(305, f.Object(0)->ptEnd.x);
+}
+
+TEST(DrawTools, LevelLabelsOverAShortSpanDoNotStack) {
+    // Spans of 20 and 40 pixels put the golden and eighth levels 2 to 5 pixels apart: every
+    // line is still drawn, but the labels in the left column come as separate blocks, none
+    // taller than one label (10 pixels), where they used to smear into one.
+    struct Case { int type; int span; };
+    for (const Case c : {Case{kDrawGoldenLevels, 20}, Case{kDrawEighthLevels, 20}, Case{kDrawGoldenLevels, -40},
+                         Case{kDrawEighthLevels, 40}}) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", span " << c.span);
+        PaneFixture f;
+        Place(f, {c.type, {BarX(10), 150}, {BarX(30), 150 + c.span}, {}, {}, ""});
+        testkit::DibSurface dib(600, 400);
+        f.Paint(dib);
+        // Rows with text in the label column, leaving out the rows lines run on (levels, grid).
+        const COLORREF back = dib.Pixel(300, 30);
+        auto lineRow = [&](int y) {
+            int on = 0;
+            for (int x = 200; x < 540; ++x) on += dib.Pixel(x, y) != back;
+            return on > 40;
+        };
+        int run = 0, longest = 0, blocks = 0;
+        for (int y = 20; y < 380; ++y) {
+            bool text = false;
+            for (int x = 61; x < 110 && !text; ++x) text = dib.Pixel(x, y) != back;
+            if (text && !lineRow(y)) {
+                if (run == 0) ++blocks;
+                longest = std::max(longest, ++run);
+            } else if (!lineRow(y)) {
+                run = 0;
+            }
+        }
+        EXPECT_LE(longest, 10);
+        EXPECT_GE(blocks, 2) << "Base and at least one level keep their labels";
+    }
 }
 
 TEST(DrawTools, AngleFanWithItsEndLeftOfTheStartDrawsNothing) {

@@ -1,0 +1,382 @@
+// The whole terminal as a user meets it: corvane.exe started from a home folder of its own
+// against a quotesim served from this process (its clock moved by this program), driven with
+// posted clicks and keys (tools/shelldriver). Figures, each beside a reference measured in the
+// same run by a bare Win32 window (this program started again with --bare-window):
+//   start_to_login_dialog        process start -> login dialog shown   (bare window: start -> shown)
+//   login_to_live_cold / _warm   visitor login clicked -> main frame up with its first quote
+//                                delivered and drawn; fresh home folder, then the second start
+//   resident_after_login         working set and private bytes         (bare window's)
+//   tick_to_pixel p50/p99        a quotesim push -> the chart's pixels change on the screen
+//                                (bare window: a posted message -> its pixels change)
+//   cpu_share_steady             process CPU time over wall time in a live minute at 60x with
+//                                three lists and five charts open     (bare window, and quotesim)
+//
+// usage: corvane_terminal_bench [--cpu-seconds N] [--samples N]
+#include <winsock2.h>   // before <windows.h>
+#include "quotesim.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LiveCounters.h"
+#include "driver.h"
+#include "soak.h"
+#include "testkit.h"
+#include "workspace.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double, std::milli>(to - from).count(); }
+
+const wchar_t kBareTitle[] = L"corvane bench bare window";
+constexpr UINT kBareRepaint = WM_APP + 1;   // the bare window paints itself in its next colour
+
+// ---- the reference: a bare Win32 window in a process of its own ---------------------------------
+
+LRESULT CALLBACK BareProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static int colour = 0;
+    switch (msg) {
+    case kBareRepaint:
+        colour ^= 1;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH brush = CreateSolidBrush(colour ? RGB(200, 40, 40) : RGB(40, 40, 200));
+        FillRect((HDC)wParam, &r, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+int BareWindow() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &BareProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"corvane_bench_bare";
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, wc.lpszClassName, kBareTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1000, 700, 240, 160,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+    if (!w) return 1;
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    return 0;
+}
+
+// ---- processes -------------------------------------------------------------------------------------
+
+struct Process {
+    PROCESS_INFORMATION info = {};
+    Clock::time_point started;
+    bool ok = false;
+    ~Process() {
+        if (info.hProcess) CloseHandle(info.hProcess);
+        if (info.hThread) CloseHandle(info.hThread);
+    }
+};
+
+bool Launch(Process& p, const std::wstring& commandLine, const std::wstring& folder) {
+    STARTUPINFOW si = {sizeof si};
+    std::wstring line = commandLine;
+    p.started = Clock::now();
+    p.ok = CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                          &si, &p.info) != 0;
+    return p.ok;
+}
+
+// Ends a program as its user does (its main window closed), or by force after a while.
+void Close(Process& p, HWND window) {
+    if (!p.ok) return;
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(p.info.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(p.info.hProcess, 1);
+    WaitForSingleObject(p.info.hProcess, 5000);
+}
+
+std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\') + 1); }
+
+bool CopyTree(const std::wstring& from, const std::wstring& to) {
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((from + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ok &= CopyTree(from + name + L"\\", to + name + L"\\");
+        else ok &= CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE) != 0;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return ok;
+}
+
+// The terminal's home: the program and its skin, the shipped configuration naming quotesim.
+bool MakeHome(const std::wstring& home, const std::wstring& bin, const std::wstring& resources, uint16_t port) {
+    for (const wchar_t* folder : {L"config", L"update"}) CreateDirectoryW((home + folder).c_str(), nullptr);
+    if (!CopyFileW((bin + L"corvane.exe").c_str(), (home + L"corvane.exe").c_str(), FALSE) ||
+        !CopyTree(bin + L"fskin\\", home + L"fskin\\") ||
+        !CopyFileW((resources + L"update\\version.cache").c_str(), (home + L"update\\version.cache").c_str(), FALSE))
+        return false;
+    // The configuration is code page 936; only the ASCII line "port=0" of its [remote] part changes.
+    HANDLE in = CreateFileW((resources + L"config\\corvane.conf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return false;
+    std::string text(1 << 16, '\0');
+    DWORD read = 0;
+    ReadFile(in, &text[0], (DWORD)text.size(), &read, nullptr);
+    CloseHandle(in);
+    text.resize(read);
+    const size_t remote = text.find("[remote]"), port0 = text.find("\nport=0", remote);
+    if (remote == std::string::npos || port0 == std::string::npos) return false;
+    text.replace(port0, 7, "\nport=" + std::to_string(port));
+    HANDLE out = CreateFileW((home + L"config\\corvane.conf").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(out, text.data(), (DWORD)text.size(), &written, nullptr);
+    CloseHandle(out);
+    return written == text.size();
+}
+
+// ---- the terminal's live counters (LiveCounters.h) -------------------------------------------------
+
+LONG64 WindowPosts(DWORD pid) {
+    const std::wstring name = kLiveCountersPrefix + std::to_wstring(pid);
+    HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+    if (!mapping) return -1;
+    LONG64 posts = -1;
+    if (auto* block = static_cast<const LiveCounterBlock*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0))) {
+        if (block->size == sizeof(LiveCounterBlock) && block->version == kLiveCountersVersion) posts = block->windowPosts;
+        UnmapViewOfFile(block);
+    }
+    CloseHandle(mapping);
+    return posts;
+}
+
+// ---- the market: quotesim in this process, its clock moved by a thread at 60x -----------------------
+
+class Market {
+public:
+    explicit Market(quotesim::Server& server) : m_server(server) {}
+    ~Market() { Pause(); }
+    // 6 simulated seconds every 100 ms, as quotesim.exe's demo clock at 60 times speed.
+    void Run() {
+        if (m_thread.joinable()) return;
+        m_run = true;
+        m_thread = std::thread([this] {
+            while (m_run) {
+                m_server.PublishStep(60);
+                Sleep(100);
+            }
+        });
+    }
+    void Pause() {
+        m_run = false;
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    quotesim::Server& m_server;
+    std::atomic<bool> m_run{false};
+    std::thread m_thread;
+};
+
+struct Percentiles {
+    double p50 = 0, p99 = 0;
+    size_t n = 0;
+};
+Percentiles Of(std::vector<double> v) {
+    Percentiles p;
+    p.n = v.size();
+    if (v.empty()) return p;
+    std::sort(v.begin(), v.end());
+    p.p50 = v[(v.size() - 1) / 2];
+    p.p99 = v[std::min(v.size() - 1, (size_t)(v.size() * 0.99))];
+    return p;
+}
+
+bool SamePixels(const testkit::DibSurface& a, const testkit::DibSurface& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); y += 1)
+        for (int x = 0; x < a.width(); x += 1)
+            if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+}
+
+// After `cause`, how long until what the screen shows of `window` differs from before it; a
+// negative value when nothing changed within 2 s.
+template <class Cause>
+double UntilPixelsChange(HWND window, Cause cause) {
+    const auto before = ShootScreen(window);
+    if (!before) return -1;
+    const Clock::time_point t0 = Clock::now();
+    cause();
+    while (Ms(t0, Clock::now()) < 2000) {
+        const auto now = ShootScreen(window);
+        if (now && !SamePixels(*before, *now)) return Ms(t0, Clock::now());
+    }
+    return -1;
+}
+
+struct Start {
+    double toDialogMs = -1, toLiveMs = -1;
+    Usage usage;
+    HWND frame = nullptr;
+};
+
+// Starts the terminal, waits for its login dialog, logs in as the visitor and waits for the main
+// frame with its first quote delivered and drawn.
+Start StartAndLogIn(Process& terminal, const std::wstring& home, Market& market) {
+    Start s;
+    if (!Launch(terminal, L"\"" + home + L"corvane.exe\"", home)) return s;
+    const DWORD deadline = GetTickCount() + 60000;
+    HWND login = WaitForTopLevel(L"Corvane 登录", nullptr, deadline);
+    if (!login) return s;
+    s.toDialogMs = Ms(terminal.started, Clock::now());
+    WaitUntilIdle(login);
+    RECT visit = {};
+    if (!ControlRect(home, L"login_dlg", L"btn_login_dlg_visit", visit)) return s;
+    market.Run();
+    const Clock::time_point clicked = Clock::now();
+    Click(login, POINT{(visit.left + visit.right) / 2, (visit.top + visit.bottom) / 2});
+    s.frame = WaitForTopLevel(nullptr, L"corvane", deadline);
+    if (!s.frame) return s;
+    while (WindowPosts(terminal.info.dwProcessId) <= 0 && (LONG)(deadline - GetTickCount()) > 0) Sleep(1);
+    WaitForInputIdle(terminal.info.hProcess, 10000);   // the quote drawn: the terminal is waiting for input again
+    s.toLiveMs = Ms(clicked, Clock::now());
+    Pump(3000);   // the start-up downloads settle
+    s.usage = Measure(terminal.info.hProcess, terminal.info.dwProcessId);
+    return s;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    int cpuSeconds = 60, samples = 60;
+    for (int i = 1; i < argc; ++i) {
+        if (wcscmp(argv[i], L"--bare-window") == 0) return BareWindow();
+        if (wcscmp(argv[i], L"--cpu-seconds") == 0 && i + 1 < argc) cpuSeconds = std::max(1, _wtoi(argv[++i]));
+        else if (wcscmp(argv[i], L"--samples") == 0 && i + 1 < argc) samples = std::max(1, _wtoi(argv[++i]));
+    }
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring bin = Folder(self);
+    // bin\ lies in build\<target>\; the shipped home files in the sources' resources\.
+    const std::wstring resources = bin + L"..\\..\\..\\resources\\corvane_home\\";
+    SetEnvironmentVariableW(kLiveCountersEnv, L"1");   // the terminals started below share their counts
+
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    quotesim::Server server;
+    server.SetKeepFrames(false);
+    if (!server.Start()) {
+        fprintf(stderr, "quotesim did not start\n");
+        return 1;
+    }
+    Market market(server);
+
+    // The reference window first: its start, and it stays up for the other references.
+    Process bare;
+    if (!Launch(bare, L"\"" + std::wstring(self) + L"\" --bare-window", L"")) return 1;
+    HWND bareWindow = WaitForTopLevel(kBareTitle, nullptr, GetTickCount() + 30000);
+    if (!bareWindow) {
+        fprintf(stderr, "the bare window did not show\n");
+        return 1;
+    }
+    const double bareStartMs = Ms(bare.started, Clock::now());
+    WaitForInputIdle(bare.info.hProcess, 5000);
+    const Usage bareUsage = Measure(bare.info.hProcess, bare.info.dwProcessId);
+
+    testkit::TempHome home;
+    if (!MakeHome(home.path(), bin, resources, server.port())) {
+        fprintf(stderr, "the terminal's home folder could not be made in %ls\n", home.path().c_str());
+        return 1;
+    }
+    Start cold, warm;
+    {
+        Process terminal;
+        cold = StartAndLogIn(terminal, home.path(), market);
+        Close(terminal, cold.frame);
+    }
+    market.Pause();
+    Process terminal;
+    warm = StartAndLogIn(terminal, home.path(), market);
+    if (cold.toLiveMs < 0 || warm.toLiveMs < 0) {
+        fprintf(stderr, "the terminal did not come up live (cold %.0f ms, warm %.0f ms)\n", cold.toLiveMs, warm.toLiveMs);
+        Close(terminal, warm.frame);
+        Close(bare, bareWindow);
+        return 1;
+    }
+    printf("start_to_login_dialog_cold %.0f ms (bare window start %.0f ms)\n", cold.toDialogMs, bareStartMs);
+    printf("start_to_login_dialog_warm %.0f ms (bare window start %.0f ms)\n", warm.toDialogMs, bareStartMs);
+    printf("login_to_live_cold %.0f ms (bare window start %.0f ms)\n", cold.toLiveMs, bareStartMs);
+    printf("login_to_live_warm %.0f ms (bare window start %.0f ms)\n", warm.toLiveMs, bareStartMs);
+    printf("resident_after_login working set %.1f MB, private %.1f MB (bare window %.1f MB, %.1f MB)\n",
+           cold.usage.workingSetMb, cold.usage.privateMb, bareUsage.workingSetMb, bareUsage.privateMb);
+    fflush(stdout);
+
+    // The soak's windows open, the main view in front; a live minute at 60x.
+    const Workspace ws = OpenWorkspace(warm.frame, home.path());
+    Pump(2000);
+    const double cpu0 = ProcessCpuSeconds(terminal.info.dwProcessId), bare0 = ProcessCpuSeconds(bare.info.dwProcessId),
+                 self0 = ProcessCpuSeconds(GetCurrentProcessId());
+    const Clock::time_point minute = Clock::now();
+    Pump((DWORD)cpuSeconds * 1000);
+    const double wall = Ms(minute, Clock::now()) / 1000;
+    const double cpu = ProcessCpuSeconds(terminal.info.dwProcessId) - cpu0, bareCpu = ProcessCpuSeconds(bare.info.dwProcessId) - bare0,
+                 selfCpu = ProcessCpuSeconds(GetCurrentProcessId()) - self0;
+    printf("cpu_share_steady %.1f %% of one core over %.0f s with %zu of 8 windows open (bare window %.1f %%, "
+           "quotesim and this driver %.1f %%)\n",
+           100 * cpu / wall, wall, ws.windows.size(), 100 * bareCpu / wall, 100 * selfCpu / wall);
+    fflush(stdout);
+
+    // Tick -> pixel: the clock stopped, one step of three simulated seconds at a time, until the
+    // main view's minute chart changes on the screen.
+    market.Pause();
+    HWND chart = nullptr;
+    for (const WorkspaceWindow& w : ws.windows)
+        if (w.page == 100 && w.what.find(L"minute") != std::wstring::npos) chart = w.window;
+    std::vector<double> tick, post;
+    size_t unchanged = 0, spontaneous = 0;
+    if (chart) {
+        Pump(1000);
+        // Without a push the chart must stay as it is, or the figure below would time something else.
+        for (int i = 0; i < 3; ++i) spontaneous += UntilPixelsChange(chart, [] {}) >= 0;
+        for (int i = 0; i < samples; ++i) {
+            const double ms = UntilPixelsChange(chart, [&] { server.PublishStep(30); });
+            if (ms >= 0) tick.push_back(ms);
+            else ++unchanged;
+            Pump(100);
+            const double ref = UntilPixelsChange(bareWindow, [&] { PostMessageW(bareWindow, kBareRepaint, 0, 0); });
+            if (ref >= 0) post.push_back(ref);
+            Pump(100);
+        }
+    }
+    const Percentiles t = Of(tick), r = Of(post);
+    printf("tick_to_pixel p50 %.1f ms, p99 %.1f ms over %zu pushes, %zu left the chart unchanged "
+           "(bare window: post -> pixel p50 %.1f ms, p99 %.1f ms)\n",
+           t.p50, t.p99, t.n, unchanged, r.p50, r.p99);
+    if (spontaneous) printf("tick_to_pixel: the chart changed %zu of 3 times without a push: not a valid figure\n", spontaneous);
+
+    Close(terminal, warm.frame);
+    Close(bare, bareWindow);
+    server.Stop();
+    WSACleanup();
+    return chart && t.n && !spontaneous ? 0 : 1;
+}

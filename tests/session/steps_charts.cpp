@@ -1,0 +1,481 @@
+// The market lists and the charts as a user goes through them: what each step does is posted
+// mouse and keys on the terminal's windows (found by their class, name and place, as a user finds
+// them on the screen), and what it checks is what the screen shows and what quotesim was asked.
+#include "steps_charts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "quorcommands.h"
+
+namespace {
+
+constexpr int kGridId = 0x8801;         // the grid inside a quote list
+constexpr int kGridRow = 33;            // height of the grid's header and of each row
+constexpr int kChangeColumnX = 216;     // inside the 涨幅% header (序号 50, 代码 60, 名称 75, then it)
+constexpr int kWizardPage = 1000, kFirstEnlargedPage = 1001;
+
+// What the chart steps carry from one to the next.
+struct ChartsState {
+    HWND page = nullptr;            // the enlarged page the stock list opened
+    std::set<std::string> firstPage, secondPage;   // stocks the list showed before and after paging
+    std::string listStock;          // "market_code" of the row Enter opened
+    std::string watchEntry;         // the line the watch list's file holds for that stock
+} g;
+
+// ---- finding windows --------------------------------------------------------------------------------
+
+HWND Descendant(HWND parent, const std::function<bool(HWND)>& match) {
+    struct Search {
+        const std::function<bool(HWND)>* match;
+        HWND found;
+    } search = {&match, nullptr};
+    if (!parent) return nullptr;
+    ::EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            if (!(*s->match)(w)) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A market-data page of the frame by its page id (its control id).
+HWND PageView(HWND frame, int id) {
+    return Descendant(frame, [id](HWND w) { return ::GetDlgCtrlID(w) == id && Title(w) == L"MarketDataView"; });
+}
+
+// The shown direct child of `parent` with this window name.
+HWND ShownChild(HWND parent, const wchar_t* name) {
+    for (HWND w = parent ? ::FindWindowExW(parent, nullptr, nullptr, name) : nullptr; w;
+         w = ::FindWindowExW(parent, w, nullptr, name))
+        if (::IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+// The chart panes of a chart module, top to bottom.
+std::vector<HWND> Panes(HWND chart) {
+    std::vector<HWND> panes;
+    for (HWND w = chart ? ::GetWindow(chart, GW_CHILD) : nullptr; w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        RECT r;
+        if (::IsWindowVisible(w) && ::GetWindowRect(w, &r) && r.bottom - r.top > 20) panes.push_back(w);
+    }
+    std::sort(panes.begin(), panes.end(), [](HWND a, HWND b) {
+        RECT ra, rb;
+        ::GetWindowRect(a, &ra);
+        ::GetWindowRect(b, &rb);
+        return ra.top < rb.top;
+    });
+    return panes;
+}
+
+// ---- mouse and keys -----------------------------------------------------------------------------------
+
+LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
+
+void Click(HWND w, POINT p) {
+    ::PostMessageW(w, WM_MOUSEMOVE, 0, At(p));
+    ::PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, At(p));
+    ::PostMessageW(w, WM_LBUTTONUP, 0, At(p));
+}
+
+void Key(HWND w, UINT key) {
+    ::PostMessageW(w, WM_KEYDOWN, key, 1);
+    ::PostMessageW(w, WM_KEYUP, key, 0xC0000001);
+}
+
+// The window of the terminal that has the keyboard focus (`fallback` when none does).
+HWND Focus(Session& s, HWND fallback) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const DWORD thread = ::GetWindowThreadProcessId(s.frame, nullptr);
+    return ::GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : fallback;
+}
+
+// Where a control of a skinned child window lies, the skin laid out at the window's size with
+// the controls the window shows in its present state made visible on the copy too.
+bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, std::vector<const wchar_t*> shown,
+                      std::vector<const wchar_t*> hidden, RECT* out) {
+    const SIZE size = ClientSize(real);
+    HSKINSTYLE style = LoadStyleW(Join(kInstall, L"fskin\\config.xml").c_str());
+    if (!style) return false;
+    HWND probe = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, -4000, -4000, size.cx, size.cy, nullptr,
+                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    bool ok = probe && WindowManager_Attach(style, probe, layout);
+    if (ok) {
+        for (const wchar_t* name : shown) Plugin_SetVisible(GetPluginByName(probe, name), 1);
+        for (const wchar_t* name : hidden) Plugin_SetVisible(GetPluginByName(probe, name), 0);
+        ::SetWindowPos(probe, nullptr, 0, 0, size.cx + 1, size.cy + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(probe, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SkinPlugin* c = ok ? GetPluginByName(probe, control) : nullptr;
+    ok = c && Plugin_GetRect(c, out) && out->right > out->left && out->bottom > out->top;
+    if (probe) ::DestroyWindow(probe);
+    ReleaseStyle(style);
+    return ok;
+}
+
+// The chart title bar of a market tab in K-line mode: the K-line buttons show, the main view's
+// figures do not.
+bool ClickBarButton(HWND bar, const wchar_t* control) {
+    RECT r;
+    if (!ControlRectShown(L"right_chart_control_wnd", control, bar,
+                          {L"btn_mainframe_index_page_middle_part_Kline", L"btn_mainframe_index_page_middle_part_american_line",
+                           L"btn_mainframe_index_page_middle_part_price_close_line",
+                           L"btn_mainframe_index_page_middle_part_show_index",
+                           L"btn_mainframe_index_page_middle_part_statistics"},
+                          {L"layout_mainframe_home_page_chart_info"}, &r))
+        return false;
+    Click(bar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return true;
+}
+
+// What the screen shows now, kept as a picture when CORVANE_SESSION_SHOTS names a folder (for a
+// person finding out why a step failed).
+void Snap(HWND frame, const wchar_t* name) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableW(L"CORVANE_SESSION_SHOTS", folder, MAX_PATH)) return;
+    RECT r = {};
+    ::GetWindowRect(frame, &r);
+    testkit::DibSurface shot(r.right - r.left, r.bottom - r.top);
+    HDC screen = ::GetDC(nullptr);
+    ::BitBlt(shot.dc(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    ::GdiFlush();
+    testkit::SavePng(shot, Join(folder, name) + L".png");
+}
+
+// ---- what the screen and the server show -----------------------------------------------------------
+
+std::vector<COLORREF> LookAll(HWND w) {
+    RECT r = {};
+    ::GetClientRect(w, &r);
+    return Look(w, r);
+}
+
+// The older bars of a chart pane: its left part, which live ticks do not touch.
+RECT OlderBars(HWND pane) {
+    RECT r = {};
+    ::GetClientRect(pane, &r);
+    r.right = r.right * 2 / 5;
+    return r;
+}
+
+// The picture once it has stopped moving for a moment (live ticks may keep a part of it moving:
+// then what shows after a few seconds).
+std::vector<COLORREF> Settled(HWND w, RECT r) {
+    std::vector<COLORREF> last = Look(w, r);
+    DWORD since = ::GetTickCount();
+    const DWORD start = since;
+    testkit::PumpUntil([&] {
+        std::vector<COLORREF> now = Look(w, r);
+        if (now != last) {
+            last = std::move(now);
+            since = ::GetTickCount();
+        }
+        return ::GetTickCount() - since > 700 || ::GetTickCount() - start > 5000;
+    }, kLong);
+    return last;
+}
+
+bool Drawn(HWND w) {
+    return testkit::PumpUntil([&] { return ::IsWindowVisible(w) && !Plain(LookAll(w)); }, kLong);
+}
+
+std::string KeyOf(int market, const char* code, size_t width) {
+    return quotesim::InstrumentKey(market, std::string(code, strnlen(code, width)).c_str());
+}
+
+bool IsStock(Session& s, const std::string& key) {
+    const size_t cut = key.find('_');
+    if (cut == std::string::npos) return false;
+    const int at = s.server.universe().Find(atoi(key.c_str()), key.substr(cut + 1).c_str());
+    return at >= 0 && s.server.universe().at((size_t)at).type == quotesim::kTypeStock;
+}
+
+// The stocks whose ticks the terminal takes: the rows its stock list shows.
+std::set<std::string> SubscribedStocks(Session& s) {
+    std::set<std::string> stocks;
+    for (const std::string& key : s.server.TickSubscriptions())
+        if (IsStock(s, key)) stocks.insert(key);
+    return stocks;
+}
+
+// Waits until the subscribed stocks stay the same for a while (a page has settled).
+std::set<std::string> SettledStocks(Session& s) {
+    std::set<std::string> last;
+    DWORD since = ::GetTickCount();
+    testkit::PumpUntil([&] {
+        const std::set<std::string> now = SubscribedStocks(s);
+        if (now != last || now.empty()) {
+            last = now;
+            since = ::GetTickCount();
+            return false;
+        }
+        return ::GetTickCount() - since > 2000;
+    }, kLong);
+    return last;
+}
+
+size_t Overlap(const std::set<std::string>& a, const std::set<std::string>& b) {
+    size_t n = 0;
+    for (const std::string& k : a) n += b.count(k);
+    return n;
+}
+
+std::vector<quotesim::Frame> Requests(Session& s, uint32_t command) {
+    std::vector<quotesim::Frame> found;
+    for (quotesim::Frame& f : s.server.Received())
+        if (f.header.command == command) found.push_back(std::move(f));
+    return found;
+}
+
+// The instrument ("market_code") of the newest request of this command after the first `after`.
+std::string RequestedInstrument(Session& s, uint32_t command, size_t after) {
+    std::string key;
+    testkit::PumpUntil([&] {
+        const std::vector<quotesim::Frame> frames = Requests(s, command);
+        if (frames.size() <= after) return false;
+        const std::string& p = frames.back().payload;
+        if (command == cmd_historydata && p.size() >= 19) {
+            int32_t market;
+            memcpy(&market, p.data(), 4);
+            key = KeyOf(market, p.data() + 4, 15);
+        } else if (p.size() >= 16) {
+            key = KeyOf((uint8_t)p[0], p.data() + 1, 15);
+        }
+        return !key.empty();
+    }, kLong);
+    return key;
+}
+
+// The user's watch list as the terminal keeps it: <install>\<user>\config\optionalstock.conf.
+std::string WatchListFile() {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(Join(kInstall, L"*").c_str(), &found);
+    std::string text;
+    if (search == INVALID_HANDLE_VALUE) return text;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == L'.') continue;
+        const std::wstring file = Join(Join(kInstall, found.cFileName), L"config\\optionalstock.conf");
+        if (Exists(file)) text += ReadFile(file);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return text;
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+    size_t at = 0;
+    while ((at = text.find(line, at)) != std::string::npos) {
+        const size_t end = at + line.size();
+        if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\r' || text[end] == '\n'))
+            return true;
+        at = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- the steps ------------------------------------------------------------------------------------------
+
+void StockListSortedAndPaged(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    s.server.SetKeepFrames(true);   // from here on the steps check what the terminal asked for
+    ::SetForegroundWindow(s.frame);
+    HWND view = PageView(s.frame, 100);
+    ASSERT_NE(nullptr, view) << "no main market view";
+    HWND categories = ShownChild(view, L"listcontrol");
+    ASSERT_NE(nullptr, categories);
+    // 股票 in the category strip: the stock list, its first page asked for in code order.
+    ASSERT_TRUE(ClickControl(categories, L"left_list_control_wnd", L"radio_mainframe_index_page_stock"));
+    HWND grid = nullptr;
+    const bool listed = testkit::PumpUntil([&] {
+        HWND list = ShownChild(view, L"basiclist");
+        grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
+        return grid && !SubscribedStocks(s).empty();
+    }, kLong);
+    Snap(s.frame, L"03a_stock_list");
+    ASSERT_TRUE(listed) << "the stock list does not show " << grid;
+    ASSERT_TRUE(Drawn(grid));
+
+    // Enter on its first row: the list enlarged to a page of its own.
+    Click(grid, POINT{60, kGridRow + kGridRow / 2});
+    Key(grid, VK_RETURN);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return (g.page = PageView(s.frame, kFirstEnlargedPage)) != nullptr; }, kLong))
+        << "Enter on the list opens no page";
+    HWND pageGrid = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        HWND list = ShownChild(g.page, L"basiclist");
+        pageGrid = list ? ::GetDlgItem(list, kGridId) : nullptr;
+        return pageGrid && ::IsWindowVisible(pageGrid);
+    }, kLong)) << "the page shows no list";
+    ASSERT_TRUE(Drawn(pageGrid));
+    SettledStocks(s);
+
+    // A click on the 涨幅% header sorts the stocks by change, smallest first (the header says ↑);
+    // a second click, largest first (↓): each time the server is asked for the list in that order.
+    RECT client;
+    ::GetClientRect(pageGrid, &client);
+    const RECT rows = {0, kGridRow, client.right, client.bottom};
+    std::vector<COLORREF> before = Look(pageGrid, rows);
+    for (const char direction : {0, 1}) {
+        const size_t asked = Requests(s, cmd_listsort).size();
+        Click(pageGrid, POINT{kChangeColumnX, kGridRow / 2});
+        EXPECT_TRUE(testkit::PumpUntil([&] {
+            const std::vector<quotesim::Frame> frames = Requests(s, cmd_listsort);
+            for (size_t i = asked; i < frames.size(); ++i) {
+                const std::string& p = frames[i].payload;
+                if (p.size() >= 3 && p[0] == 0 && p[1] == 2 && p[2] == direction) return true;
+            }
+            return false;
+        }, kLong)) << "the header click did not ask for the list by change, direction " << (int)direction;
+    }
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(pageGrid, rows) != before; }, kLong)) << "the rows did not change";
+    g.firstPage = SettledStocks(s);
+    ASSERT_FALSE(g.firstPage.empty());
+
+    // Page Down: the next rows show, and the terminal follows those stocks instead.
+    before = Look(pageGrid, rows);
+    Key(pageGrid, VK_NEXT);
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const std::set<std::string> now = SubscribedStocks(s);
+        return !now.empty() && Overlap(now, g.firstPage) * 2 < g.firstPage.size();
+    }, kLong)) << "Page Down shows no other stocks";
+    EXPECT_NE(before, Look(pageGrid, rows));
+    g.secondPage = SettledStocks(s);
+    std::printf("stock list: %zu stocks on the first page by change, %zu on the next\n", g.firstPage.size(),
+                g.secondPage.size());
+}
+
+void EnterOpensMinuteChart(Session& s) {
+    ASSERT_NE(nullptr, g.page);
+    HWND list = ShownChild(g.page, L"basiclist");
+    HWND grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
+    ASSERT_NE(nullptr, grid);
+    const std::set<std::string> shown = SubscribedStocks(s);
+    const size_t asked = Requests(s, cmd_minutedata).size();
+    Key(grid, VK_RETURN);
+    HWND minute = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] { return (minute = ShownChild(g.page, L"minute")) != nullptr; }, kLong))
+        << "Enter on a row shows no minute chart";
+    g.listStock = RequestedInstrument(s, cmd_minutedata, asked);
+    ASSERT_FALSE(g.listStock.empty()) << "the minute chart asked for no day";
+    EXPECT_TRUE(shown.count(g.listStock) || g.secondPage.count(g.listStock))
+        << g.listStock << " is not a stock of the page on screen";
+    EXPECT_TRUE(Drawn(minute));
+    EXPECT_FALSE(ShownChild(g.page, L"basiclist")) << "the list stays over the chart";
+    std::printf("minute chart of %s\n", g.listStock.c_str());
+}
+
+void F5SwitchesToKLine(Session& s) {
+    ASSERT_NE(nullptr, g.page);
+    HWND minute = ShownChild(g.page, L"minute");
+    ASSERT_NE(nullptr, minute);
+    const std::vector<HWND> panes = Panes(minute);
+    ASSERT_FALSE(panes.empty());
+    const size_t asked = Requests(s, cmd_historydata).size();
+    // The user clicks into the chart and presses F5.
+    RECT r;
+    ::GetClientRect(panes.front(), &r);
+    Click(panes.front(), POINT{r.right / 2, r.bottom / 2});
+    testkit::PumpUntil([&] { return Focus(s, nullptr) == panes.front(); }, 5000);
+    Key(Focus(s, panes.front()), VK_F5);
+    HWND history = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] { return (history = ShownChild(g.page, L"history")) != nullptr; }, kLong))
+        << "F5 shows no K-line";
+    EXPECT_FALSE(::IsWindowVisible(minute));
+    EXPECT_EQ(g.listStock, RequestedInstrument(s, cmd_historydata, asked)) << "the K-line asked for another history";
+    EXPECT_TRUE(Drawn(history));
+}
+
+void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
+    ASSERT_NE(nullptr, g.page);
+    HWND history = ShownChild(g.page, L"history");
+    HWND bar = ShownChild(g.page, L"chartcontrol");
+    ASSERT_TRUE(history && bar);
+    const std::vector<HWND> panes = Panes(history);
+    ASSERT_FALSE(panes.empty());
+    HWND main = panes.front();
+    const RECT older = OlderBars(main);
+    auto changes = [&](const std::vector<COLORREF>& before) {
+        return testkit::PumpUntil([&] { return Look(main, older) != before; }, kLong);
+    };
+    // The K-line opens on days (the history it asked for in the step before).
+    ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
+    ASSERT_TRUE(Drawn(main));
+    const std::vector<COLORREF> daily = Settled(main, older);
+    Snap(s.frame, L"03d_daily");
+
+    // 5分: the five-minute bars replace the days.
+    ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_5"));
+    Snap(s.frame, L"03d_5min");
+    EXPECT_TRUE(changes(daily)) << "the five-minute picture is the daily one";
+    const std::vector<COLORREF> fiveMinutes = Settled(main, older);
+
+    // 周线 from the daily bars, then 日线 again.
+    ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_2000"));
+    Snap(s.frame, L"03d_weekly");
+    EXPECT_TRUE(changes(fiveMinutes)) << "the weekly picture does not show";
+    const std::vector<COLORREF> weekly = Settled(main, older);
+    EXPECT_NE(daily, weekly) << "weeks look like days";
+    ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
+    EXPECT_TRUE(changes(weekly)) << "daily again does not show";
+}
+
+void WatchListGainsTheStock(Session& s) {
+    ASSERT_TRUE(s.frame && g.page);
+    ASSERT_FALSE(g.listStock.empty());
+    HWND bar = ShownChild(g.page, L"chartcontrol");
+    ASSERT_NE(nullptr, bar);
+    // 添加自选 in the chart's title bar: the stock goes into the watch list's file, and the button
+    // says it would take it out again.
+    g.watchEntry = g.listStock + "_0";   // market_code_type of a stock
+    EXPECT_FALSE(HasLine(WatchListFile(), g.watchEntry));
+    RECT button;
+    ASSERT_TRUE(ControlRectShown(L"right_chart_control_wnd", L"btn_mainframe_index_page_middle_part_add_custom_stock", bar,
+                                 {L"btn_mainframe_index_page_middle_part_Kline",
+                                  L"btn_mainframe_index_page_middle_part_american_line",
+                                  L"btn_mainframe_index_page_middle_part_price_close_line",
+                                  L"btn_mainframe_index_page_middle_part_show_index",
+                                  L"btn_mainframe_index_page_middle_part_statistics"},
+                                 {L"layout_mainframe_home_page_chart_info"}, &button));
+    const std::vector<COLORREF> before = Look(bar, button);
+    ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return HasLine(WatchListFile(), g.watchEntry); }, kLong))
+        << "the watch list's file does not hold " << g.watchEntry << ": [" << WatchListFile() << "]";
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(bar, button) != before; }, kLong))
+        << "the button does not change to 删除自选";
+}
+
+void WatchListKeptOverTheRestart(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    ASSERT_FALSE(g.watchEntry.empty());
+    EXPECT_TRUE(HasLine(WatchListFile(), g.watchEntry)) << "[" << WatchListFile() << "]";
+    // 自选 in the main view's category strip: the watch list shows the stock, and the terminal
+    // takes its ticks for that row (nothing else on screen shows a stock now).
+    ::SetForegroundWindow(s.frame);
+    HWND view = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] { return (view = PageView(s.frame, 100)) != nullptr; }, kLong));
+    HWND categories = ShownChild(view, L"listcontrol");
+    ASSERT_NE(nullptr, categories);
+    ASSERT_TRUE(ClickControl(categories, L"left_list_control_wnd", L"radio_mainframe_index_page_optional"));
+    HWND grid = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        HWND list = ShownChild(view, L"basiclist");
+        grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
+        return grid != nullptr;
+    }, kLong)) << "the watch list does not show";
+    EXPECT_TRUE(testkit::PumpUntil([&] { return SubscribedStocks(s).count(g.listStock) != 0; }, kLong))
+        << "the watch list does not show " << g.listStock;
+    RECT client;
+    ::GetClientRect(grid, &client);
+    const RECT firstRow = {0, kGridRow, client.right, 2 * kGridRow};
+    EXPECT_TRUE(testkit::PumpUntil([&] { return !Plain(Look(grid, firstRow)); }, kLong)) << "its first row is empty";
+    Snap(s.frame, L"05a_watch_list");
+}
