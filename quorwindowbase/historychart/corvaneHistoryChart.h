@@ -265,6 +265,14 @@ private:
     void MakeTimeLabels(int pane, int first, int n);
     void SaveInt(const wchar_t* key, long value);
     void SaveFormula(int pane);
+    // Shows the parameter dialog for the formula of the selected indicator pane (else the last
+    // pane); confirmed values go into the indicator table, which every chart shares, and into
+    // the user's formula-parameter file, and the chart is rebuilt.
+    void EditFormulaParams();
+    // The trade date `n` places before `date` among the daily bars loaded of an instrument of
+    // `market` (the one shown, else an overlay): where the store has no calendar for the market
+    // (none was installed), the bars' dates are its trade dates. 0 when they do not reach so far.
+    int BarDateBefore(int market, long date, int n) const;
     void ChangePeriod(int index);
     int VisibleCapacityOf(int pane);
     LRESULT OnPaneMouseMove(int pane, LPARAM point);

@@ -23,7 +23,8 @@ corvaneHistoryChart::corvaneHistoryChart()
 }
 
 corvaneHistoryChart::~corvaneHistoryChart() {
-    if (current && current->code[0]) WriteOverlayStock();
+    // The overlay file is written at each change the user makes; written again here, a chart of
+    // another page that changed nothing would put its own list over the one the user changed.
     overlays.clear();
     delete current;
     current = nullptr;

@@ -177,6 +177,9 @@ LRESULT corvaneHistoryChart::OnCommand(WPARAM wParam, LPARAM lParam) {
         return 1;
     case kCmdNothing:
         return 1;
+    case kCmdEditParams:
+        EditFormulaParams();
+        return 1;
     case kCmdWatchAdd:
     case kCmdWatchRemove:
         if (current && current->code[0] && _commonData) {
@@ -233,6 +236,8 @@ HMENU corvaneHistoryChart::GetRightMenu(HWND pane, int&) {
             }
             ::AppendMenuW(menu, MF_POPUP, (UINT_PTR)formulas, L"切换技术指标");
         }
+        const tagQuorCalcFormula* shown = paneFormula[clicked];
+        if (shown && shown->paramCount > 0) ::AppendMenuW(menu, MF_STRING, kCmdEditParams, L"指标参数设置");
     }
     return menu;
 }

@@ -62,7 +62,24 @@ int corvaneHistoryChart::getPreTradeDate(int market, long date) {
     if (!_dataQuote) return -1;
     long out = date;
     _dataQuote->GetPreTradeDate(market, date, out, 1);
-    return out == date ? -1 : (int)out;
+    if (out != date) return (int)out;
+    const int before = _dataQuote->GetTradeDateCount(market) > 0 ? 0 : BarDateBefore(market, date, 1);
+    return before > 0 ? before : -1;
+}
+
+int corvaneHistoryChart::BarDateBefore(int market, long date, int n) const {
+    auto search = [&](const tagHistoryData* bars, int count) {
+        int i = count - 1;
+        while (i >= 0 && bars[i].date >= date) --i;
+        i -= n - 1;
+        return i >= 0 ? (int)bars[i].date : 0;
+    };
+    if (current && current->code[0] && StockMarket(*current) == market && dailyCount > 0)
+        return search(dailySource.data(), dailyCount);
+    for (const auto& [seq, ov] : overlays)
+        if (StockMarket(ov.index.record) == market && ov.index.barCount > 0)
+            return search(ov.daily.data(), ov.index.barCount);
+    return 0;
 }
 
 int corvaneHistoryChart::getNextTradeDate(int market, long date) {
@@ -398,6 +415,9 @@ int corvaneHistoryChart::EarliestMinuteDay(const tagStockBaseIndex& stock) {
 int corvaneHistoryChart::WalkMinuteDays(const tagStockBaseIndex& stock, long date) {
     const int market = StockMarket(stock);
     const long last = LastTradeDate(market);
+    // Without a calendar when the instrument was shown, the reach comes from its daily bars.
+    if (earliestAllowed >= last && _dataQuote && _dataQuote->GetTradeDateCount(market) <= 0)
+        if (const int reach = BarDateBefore(market, last, 6)) earliestAllowed = reach;
     const std::string key = StockKey(stock);
     std::set<long>& asked = asked_[key];
     RebuildMinuteSource(stock);
@@ -856,9 +876,11 @@ void corvaneHistoryChart::ResetData(int convert, int repaint) {
         firstVisible = previousShown >= visibleCapacity ? firstVisible + shownCount - previousShown : -1;
     lastPeriodValue = periodValue;
     previousShown = shownCount;
-    if (firstVisible < 0) firstVisible = std::max(0, shownCount - visibleCapacity);
-    firstVisible = std::max(0, std::min(firstVisible, std::max(0, shownCount - 1)));
-    windowCount = std::max(0, std::min({visibleCapacity, shownCount, shownCount - firstVisible}));
+    // With no bars yet the window keeps waiting to open at the newest ones (a rebuild before the
+    // daily file or the server's answer is read would otherwise pin it to the oldest bar).
+    if (firstVisible < 0 && shownCount > 0) firstVisible = std::max(0, shownCount - visibleCapacity);
+    if (shownCount > 0) firstVisible = std::max(0, std::min(firstVisible, shownCount - 1));
+    windowCount = firstVisible < 0 ? 0 : std::max(0, std::min({visibleCapacity, shownCount, shownCount - firstVisible}));
 
     // At the first bar of a minute period, earlier days are fetched while allowed.
     if (minutePeriod && firstVisible == 0 && minuteCount > 0 && current && current->code[0] && pendingMinute_ == 0) {

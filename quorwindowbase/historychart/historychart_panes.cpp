@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "CToolTipControlEx.h"
+#include "ParamDlg_5.h"
 #include "corvaneHistoryChart.h"
 #include "quorChartDrawing.h"
 #include "quorDraw.h"
@@ -56,6 +57,52 @@ void corvaneHistoryChart::SaveFormula(int pane) {
     quorWriteString(section, key, name, __iniUserConfig__[0] ? __iniUserConfig__ : nullptr);
 }
 
+namespace {
+
+// The user's parameter values of the indicators (the formula-parameter file, one section per
+// formula, keys p1..p5), read into the shared indicator table; values outside a parameter's range
+// are left as they are.
+void LoadFormulaParams() {
+    const wchar_t* file = __formulaParamConfig__;
+    if (!file[0]) return;
+    long count = 0;
+    tagQuorCalcFormula* table = quorCalc_GetFormulaCount(count);
+    for (long f = 0; table && f < count; ++f) {
+        tagQuorCalcFormula& formula = table[f];
+        if (formula.name[0] == L' ') continue;
+        for (int i = 0; i < std::min<int>(formula.paramCount, ParamDlg_5::kParams); ++i) {
+            wchar_t key[8];
+            swprintf(key, 8, L"p%d", i + 1);
+            tagQuorCalcParam& p = formula.params[i];
+            p.value = (int32_t)quorReadInt(formula.name, key, p.value, p.min, p.max, file);
+        }
+    }
+}
+
+void SaveFormulaParams(const tagQuorCalcFormula& formula) {
+    const wchar_t* file = __formulaParamConfig__;
+    if (!file[0]) return;
+    for (int i = 0; i < std::min<int>(formula.paramCount, ParamDlg_5::kParams); ++i) {
+        wchar_t key[8];
+        swprintf(key, 8, L"p%d", i + 1);
+        quorWriteInt(formula.name, key, formula.params[i].value, file);
+    }
+}
+
+}  // namespace
+
+void corvaneHistoryChart::EditFormulaParams() {
+    const int pane = selectedPane > 0 && selectedPane < paneCount ? selectedPane : paneCount - 1;
+    tagQuorCalcFormula* formula = pane > 0 ? paneFormula[pane] : nullptr;
+    if (!formula || formula->paramCount <= 0) return;
+    ParamDlg_5 dialog(CWnd::FromHandle(::GetAncestor(hwnd, GA_ROOT)));
+    dialog.SetFormula(formula->paramCount, formula);
+    if (dialog.DoModal() != IDOK) return;
+    dialog.WriteParams(formula);
+    if (saveFlag) SaveFormulaParams(*formula);
+    ResetData(1, 1);
+}
+
 void corvaneHistoryChart::InitHistoryChart(int number, int save, int single, int income) {
     windowNumber = number;
     saveFlag = save;
@@ -63,6 +110,7 @@ void corvaneHistoryChart::InitHistoryChart(int number, int save, int single, int
     incomeFlag = income;
     swprintf(section, 16, L"history%d", number);
     const wchar_t* file = __iniUserConfig__[0] ? __iniUserConfig__ : nullptr;
+    if (save) LoadFormulaParams();
     paneCount = single ? 1 : (int)quorReadInt(section, L"numchart", 3, 1, 6, file);
     // The style codes the commands write are what is read back.
     mainStyle = (int)quorReadInt(section, L"maintype", 201, 201, 204, file);
@@ -102,6 +150,9 @@ void corvaneHistoryChart::InitHistoryChart(int number, int save, int single, int
             p.Create(nullptr, L"", i < paneCount ? WS_VISIBLE : 0, r, parent, 0x2000 + i);
         }
         p.notifyWnd = hwnd;
+        // The palette's tools draw on the prices (kept in the stock's drawings file), not on the
+        // indicators.
+        p.drawingEnabled = i == 0 ? 1 : 0;
         p.barLayout = 1;   // bars side by side at the zoom's width and gap
         p.marginLeft = 2;
         p.marginRight = 60;

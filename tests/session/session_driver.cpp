@@ -117,7 +117,11 @@ TEST_F(UserSession, Step03a_StockListSortedByChangeAndPaged) { StockListSortedAn
 TEST_F(UserSession, Step03b_EnterOpensTheRowsMinuteChart) { EnterOpensMinuteChart(s); }
 TEST_F(UserSession, Step03c_F5SwitchesToTheKLine) { F5SwitchesToKLine(s); }
 TEST_F(UserSession, Step03d_PeriodsDailyFiveMinuteWeeklyDaily) { PeriodsDailyFiveMinuteWeeklyDaily(s); }
-TEST_F(UserSession, Step03e_WatchListGainsTheStock) { WatchListGainsTheStock(s); }
+TEST_F(UserSession, Step03e_IndicatorPaneAddedAndItsParametersChanged) { IndicatorPaneAndItsParameters(s); }
+TEST_F(UserSession, Step03f_WatchListGainsTheStock) { WatchListGainsTheStock(s); }
+TEST_F(UserSession, Step03g_ForwardAdjustedPricesOfAStockWithADividend) { ForwardAdjustedPrices(s); }
+TEST_F(UserSession, Step03h_TrendLineDrawn) { TrendLineDrawn(s); }
+TEST_F(UserSession, Step03i_OverlayAdded) { OverlayAdded(s); }
 
 TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     ASSERT_NE(nullptr, s.frame);
@@ -146,6 +150,7 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
 }
 
 TEST_F(UserSession, Step05a_WatchListKeptOverTheRestart) { WatchListKeptOverTheRestart(s); }
+TEST_F(UserSession, Step05b_DrawingOverlayAndIndicatorsComeBack) { ChartsComeBackAfterRestart(s); }
 
 TEST_F(UserSession, Step06_ConnectionDroppedAndLoggedInAgain) {
     ASSERT_NE(nullptr, s.frame);

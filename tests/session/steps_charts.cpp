@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <map>
 
 #include "quorcommands.h"
 
@@ -23,6 +22,7 @@ struct ChartsState {
     std::set<std::string> firstPage, secondPage;   // stocks the list showed before and after paging
     std::string listStock;          // "market_code" of the row Enter opened
     std::string watchEntry;         // the line the watch list's file holds for that stock
+    std::string dividendStock;      // "market_code" of the stock with a dividend the user looks at next
 } g;
 
 // ---- finding windows --------------------------------------------------------------------------------
@@ -137,11 +137,11 @@ bool ClickBarButton(HWND bar, const wchar_t* control) {
 
 // What the screen shows now, kept as a picture when CORVANE_SESSION_SHOTS names a folder (for a
 // person finding out why a step failed).
-void Snap(HWND frame, const wchar_t* name) {
+void Snap(const wchar_t* name) {
     wchar_t folder[MAX_PATH] = {};
     if (!::GetEnvironmentVariableW(L"CORVANE_SESSION_SHOTS", folder, MAX_PATH)) return;
     RECT r = {};
-    ::GetWindowRect(frame, &r);
+    ::GetWindowRect(::GetDesktopWindow(), &r);
     testkit::DibSurface shot(r.right - r.left, r.bottom - r.top);
     HDC screen = ::GetDC(nullptr);
     ::BitBlt(shot.dc(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
@@ -254,20 +254,156 @@ std::string RequestedInstrument(Session& s, uint32_t command, size_t after) {
     return key;
 }
 
-// The user's watch list as the terminal keeps it: <install>\<user>\config\optionalstock.conf.
-std::string WatchListFile() {
+// Top-level windows of the terminal of a window class, topmost first (its popup menus: one per
+// open level, the newest on top).
+std::vector<HWND> TopLevels(DWORD pid, const wchar_t* cls) {
+    struct Search {
+        DWORD pid;
+        const wchar_t* cls;
+        std::vector<HWND> found;
+    } search = {pid, cls, {}};
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(w, &owner);
+            wchar_t name[64] = {};
+            ::GetClassNameW(w, name, 64);
+            if (owner == s->pid && ::IsWindowVisible(w) && wcscmp(name, s->cls) == 0) s->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<HWND> Menus(Session& s) { return TopLevels(s.pid, L"@QuorMenu"); }
+
+// A right click in a chart pane, then the keys a user walks its context menu with: for each
+// level Down so many times, Right into the sub-menu, and Enter on the last level.
+bool ChartMenu(Session& s, HWND pane, std::vector<int> downs) {
+    RECT r;
+    ::GetClientRect(pane, &r);
+    const POINT at = {r.right / 2, r.bottom / 2};
+    ::PostMessageW(pane, WM_MOUSEMOVE, 0, At(at));
+    ::PostMessageW(pane, WM_RBUTTONDOWN, MK_RBUTTON, At(at));
+    ::PostMessageW(pane, WM_RBUTTONUP, 0, At(at));
+    for (size_t level = 0; level < downs.size(); ++level) {
+        std::vector<HWND> open;
+        if (!testkit::PumpUntil([&] { return (open = Menus(s)).size() >= level + 1; }, kLong)) return false;
+        for (int i = 0; i < downs[level]; ++i) Key(open.front(), VK_DOWN);
+        Key(open.front(), level + 1 < downs.size() ? VK_RIGHT : VK_RETURN);
+    }
+    return testkit::PumpUntil([&] { return Menus(s).empty(); }, kLong);
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// Presses a key where the terminal has the keyboard.
+void Press(Session& s, UINT key) { Key(Focus(s, s.frame), key); }
+
+// The keyboard wizard's popup (the frame's code box takes what is typed and opens it).
+HWND WizardPopup(Session& s) {
+    return FindTopLevel(s.pid, [](HWND w) { return ::GetWindowLongPtrW(w, GWLP_ID) == 312; });
+}
+
+// Clicks into `chart` (a chart pane, which takes the keyboard), types a stock's code and takes the
+// keyboard wizard's first row with Enter: the wizard's page shows the stock's minute chart.
+// Returns that page.
+HWND OpenByCode(Session& s, HWND chart, const std::string& key) {
+    RECT r;
+    ::GetClientRect(chart, &r);
+    Click(chart, POINT{r.right / 2, r.bottom / 2});
+    testkit::PumpUntil([&] { return Focus(s, nullptr) == chart; }, 5000);
+    const std::string code = key.substr(key.find('_') + 1);
+    // The code box shows what was typed (the wizard has searched for it); each key goes where the
+    // keyboard is once the one before has arrived (the first one moves it into the box).
+    auto boxText = [&] {
+        wchar_t text[32] = {};
+        DWORD_PTR copied = 0;
+        HWND box = Focus(s, nullptr);
+        if (box && ::IsChild(s.frame, box))
+            ::SendMessageTimeoutW(box, WM_GETTEXT, 32, (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &copied);
+        return std::wstring(text);
+    };
+    for (size_t i = 0; i < code.size(); ++i) {
+        Press(s, (UINT)(unsigned char)code[i]);
+        if (!testkit::PumpUntil([&] { return boxText() == Wide(code.substr(0, i + 1)); }, kLong)) break;
+    }
+    if (!testkit::PumpUntil([&] { return boxText() == Wide(code) && WizardPopup(s) != nullptr; }, kLong)) {
+        wchar_t cls[64] = {};
+        ::GetClassNameW(Focus(s, nullptr), cls, 64);
+        std::printf("wizard: box [%ls] focus class %ls popup %p\n", boxText().c_str(), cls, (void*)WizardPopup(s));
+        Snap(L"wizard_failed");
+        return nullptr;
+    }
+    Press(s, VK_RETURN);
+    HWND page = nullptr;
+    testkit::PumpUntil([&] {
+        page = PageView(s.frame, kWizardPage);
+        return page && ShownChild(page, L"minute") && s.server.TickSubscriptions().count(key);
+    }, kLong);
+    return page;
+}
+
+// The user's own folder of the terminal: <install>\<user>\ with the file.
+std::wstring UserFile(const wchar_t* name) {
     WIN32_FIND_DATAW found;
     HANDLE search = ::FindFirstFileW(Join(kInstall, L"*").c_str(), &found);
-    std::string text;
-    if (search == INVALID_HANDLE_VALUE) return text;
+    std::wstring path;
+    if (search == INVALID_HANDLE_VALUE) return path;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == L'.') continue;
-        const std::wstring file = Join(Join(kInstall, found.cFileName), L"config\\optionalstock.conf");
-        if (Exists(file)) text += ReadFile(file);
-    } while (::FindNextFileW(search, &found));
+        const std::wstring folder = Join(kInstall, found.cFileName);
+        if (Exists(Join(folder, L"config\\optionalstock.conf")) || Exists(Join(folder, L"config\\corvane.conf")))
+            path = Join(folder, name);
+    } while (path.empty() && ::FindNextFileW(search, &found));
     ::FindClose(search);
-    return text;
+    return path;
 }
+
+int UserInt(const wchar_t* file, const wchar_t* section, const wchar_t* key) {
+    return (int)::GetPrivateProfileIntW(section, key, -1, UserFile(file).c_str());
+}
+
+// The drawings file of a stock's K-line.
+std::wstring DrawingsFile(const std::string& key) {
+    return UserFile((L"config\\paintConfig\\history\\" + Wide(key) + L".conf").c_str());
+}
+
+// A stock with an ex-right day inside the K-line's first screen of days: the latest such event of
+// the universe's stocks.
+std::string StockWithRecentDividend(Session& s) {
+    const quotesim::Universe& u = s.server.universe();
+    int32_t best = 0;
+    std::string key;
+    for (const quotesim::Instrument& in : u.instruments()) {
+        if (in.type != quotesim::kTypeStock || in.events.empty() || in.market > 1) continue;
+        const int32_t date = in.events.back().date;
+        if (date > best && date <= quotesim::kHistoryLastDate) {
+            best = date;
+            key = quotesim::InstrumentKey(in.market, in.code);
+        }
+    }
+    return key;
+}
+
+// The K-line of the stock a page shows: into the minute chart, F5.
+HWND KLineOf(Session& s, HWND page) {
+    HWND minute = ShownChild(page, L"minute");
+    const std::vector<HWND> panes = Panes(minute);
+    if (panes.empty()) return nullptr;
+    RECT r;
+    ::GetClientRect(panes.front(), &r);
+    Click(panes.front(), POINT{r.right / 2, r.bottom / 2});
+    testkit::PumpUntil([&] { return Focus(s, nullptr) == panes.front(); }, 5000);
+    Key(Focus(s, panes.front()), VK_F5);
+    HWND history = nullptr;
+    testkit::PumpUntil([&] { return (history = ShownChild(page, L"history")) != nullptr; }, kLong);
+    return history;
+}
+
+// The user's watch list as the terminal keeps it: <install>\<user>\config\optionalstock.conf.
+std::string WatchListFile() { return ReadFile(UserFile(L"config\\optionalstock.conf")); }
 
 bool HasLine(const std::string& text, const std::string& line) {
     size_t at = 0;
@@ -300,7 +436,7 @@ void StockListSortedAndPaged(Session& s) {
         grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
         return grid && !SubscribedStocks(s).empty();
     }, kLong);
-    Snap(s.frame, L"03a_stock_list");
+    Snap(L"03a_stock_list");
     ASSERT_TRUE(listed) << "the stock list does not show " << grid;
     ASSERT_TRUE(Drawn(grid));
 
@@ -395,7 +531,7 @@ void F5SwitchesToKLine(Session& s) {
 }
 
 void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
-    ASSERT_NE(nullptr, g.page);
+    ASSERT_TRUE(s.frame && g.page);
     HWND history = ShownChild(g.page, L"history");
     HWND bar = ShownChild(g.page, L"chartcontrol");
     ASSERT_TRUE(history && bar);
@@ -410,22 +546,173 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     ASSERT_TRUE(Drawn(main));
     const std::vector<COLORREF> daily = Settled(main, older);
-    Snap(s.frame, L"03d_daily");
+    Snap(L"03d_daily");
 
-    // 5分: the five-minute bars replace the days.
+    // 5分: five-minute bars of the past days are asked for and replace the days.
+    const size_t asked = Requests(s, cmd_period_minutedata).size();
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_5"));
-    Snap(s.frame, L"03d_5min");
+    EXPECT_EQ(g.listStock, RequestedInstrument(s, cmd_period_minutedata, asked))
+        << "five-minute bars of the stock were not asked for";
     EXPECT_TRUE(changes(daily)) << "the five-minute picture is the daily one";
+    Snap(L"03d_5min");
     const std::vector<COLORREF> fiveMinutes = Settled(main, older);
 
     // 周线 from the daily bars, then 日线 again.
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_2000"));
-    Snap(s.frame, L"03d_weekly");
+    Snap(L"03d_weekly");
     EXPECT_TRUE(changes(fiveMinutes)) << "the weekly picture does not show";
     const std::vector<COLORREF> weekly = Settled(main, older);
     EXPECT_NE(daily, weekly) << "weeks look like days";
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     EXPECT_TRUE(changes(weekly)) << "daily again does not show";
+}
+
+void IndicatorPaneAndItsParameters(Session& s) {
+    ASSERT_NE(nullptr, g.page);
+    HWND history = ShownChild(g.page, L"history");
+    ASSERT_NE(nullptr, history);
+    std::vector<HWND> panes = Panes(history);
+    ASSERT_EQ(3u, panes.size()) << "the K-line opens with price, volume and MACD";
+    // 窗口数目 > 四个窗口: a fourth pane comes (with KDJ).
+    ASSERT_TRUE(ChartMenu(s, panes[0], {2, 4})) << "the chart's menu did not close on 四个窗口";
+    ASSERT_TRUE(testkit::PumpUntil([&] { return (panes = Panes(history)).size() == 4; }, kLong)) << "no fourth pane";
+    ASSERT_TRUE(Drawn(panes[3]));
+    const std::vector<COLORREF> kdj = Settled(panes[3], RECT{0, 0, ClientSize(panes[3]).cx, ClientSize(panes[3]).cy});
+    // 切换技术指标 > MACD in the new pane (the list: VOL, KDJ, MACD, ...).
+    ASSERT_TRUE(ChartMenu(s, panes[3], {4, 3}));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return LookAll(panes[3]) != kdj; }, kLong)) << "the pane still shows KDJ";
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        wchar_t name[16] = {};
+        ::GetPrivateProfileStringW(L"history2", L"formula3", L"", name, 16, UserFile(L"config\\corvane.conf").c_str());
+        return std::wstring(name) == L"MACD" && UserInt(L"config\\corvane.conf", L"history2", L"numchart") == 4;
+    }, kLong)) << "the chart's settings do not keep four panes with MACD last";
+    const std::vector<COLORREF> macd = Settled(panes[3], RECT{0, 0, ClientSize(panes[3]).cx, ClientSize(panes[3]).cy});
+
+    // 指标参数设置 in the MACD pane: the parameter dialog; the user types 10, 30 and 7 and confirms.
+    ASSERT_TRUE(ChartMenu(s, panes[3], {5}));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        return (dialog = FindTopLevel(s.pid, [](HWND w) { return Title(w) == L"指标参数设置"; })) != nullptr;
+    }, kLong)) << "no parameter dialog";
+    const wchar_t* typed[] = {L"10", L"30", L"7"};
+    for (int i = 0; i < 3; ++i) {
+        HWND box = ::GetDlgItem(dialog, 6029 + i);
+        ASSERT_NE(nullptr, box);
+        ::PostMessageW(box, EM_SETSEL, 0, -1);
+        for (const wchar_t* c = typed[i]; *c; ++c) ::PostMessageW(box, WM_CHAR, *c, 1);
+    }
+    HWND ok = ::GetDlgItem(dialog, 6027);
+    ASSERT_NE(nullptr, ok);
+    RECT r;
+    ::GetClientRect(ok, &r);
+    Click(ok, POINT{r.right / 2, r.bottom / 2});
+    EXPECT_TRUE(testkit::PumpUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, kLong))
+        << "the dialog stays";
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const wchar_t* file = L"config\\formulaParam.conf";
+        return UserInt(file, L"MACD", L"p1") == 10 && UserInt(file, L"MACD", L"p2") == 30 && UserInt(file, L"MACD", L"p3") == 7;
+    }, kLong)) << "the parameters are not kept in the user's file";
+    EXPECT_TRUE(testkit::PumpUntil([&] { return LookAll(panes[3]) != macd; }, kLong))
+        << "the MACD pane does not change with its parameters";
+}
+
+void ForwardAdjustedPrices(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    g.dividendStock = StockWithRecentDividend(s);
+    ASSERT_FALSE(g.dividendStock.empty());
+    std::printf("stock with a dividend: %s\n", g.dividendStock.c_str());
+    // The user types its code: the keyboard wizard's page shows it; F5 for its K-line.
+    HWND listHistory = ShownChild(g.page, L"history");
+    ASSERT_NE(nullptr, listHistory);
+    const size_t asked = Requests(s, cmd_historydata).size();
+    HWND page = OpenByCode(s, Panes(listHistory).front(), g.dividendStock);
+    ASSERT_NE(nullptr, page) << "the keyboard wizard did not open " << g.dividendStock;
+    HWND history = KLineOf(s, page);
+    ASSERT_NE(nullptr, history);
+    EXPECT_EQ(g.dividendStock, RequestedInstrument(s, cmd_historydata, asked));
+    std::vector<HWND> panes = Panes(history);
+    ASSERT_FALSE(panes.empty());
+    HWND main = panes.front();
+    ASSERT_TRUE(Drawn(main));
+    const RECT older = OlderBars(main);
+    // The K-line opens forward-adjusted; 行情复权 > 不复权 shows the prices as they were traded
+    // before the ex-right day, and 前复权 again the adjusted ones.
+    EXPECT_NE(0, UserInt(L"config\\corvane.conf", L"history2", L"fuquan")) << "the K-line opens with traded prices";
+    const std::vector<COLORREF> adjusted = Settled(main, older);
+    ASSERT_TRUE(ChartMenu(s, main, {3, 1}));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != adjusted; }, kLong))
+        << "不复权 shows the same prices";
+    EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 0; }, kLong));
+    const std::vector<COLORREF> traded = Settled(main, older);
+    ASSERT_TRUE(ChartMenu(s, main, {3, 2}));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != traded; }, kLong))
+        << "前复权 shows the traded prices";
+    EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 1; }, kLong));
+    Snap(L"03g_forward_adjusted");
+}
+
+void TrendLineDrawn(Session& s) {
+    ASSERT_FALSE(g.dividendStock.empty());
+    HWND page = PageView(s.frame, kWizardPage);
+    HWND history = page ? ShownChild(page, L"history") : nullptr;
+    HWND bar = page ? ShownChild(page, L"chartcontrol") : nullptr;
+    ASSERT_TRUE(history && bar);
+    HWND main = Panes(history).front();
+    const std::wstring file = DrawingsFile(g.dividendStock);
+    auto drawn = [&] { return (int)::GetPrivateProfileIntW(L"Count", L"count", 0, file.c_str()); };
+    EXPECT_EQ(0, drawn());
+    // 画线 opens the palette; 线段, then two clicks in the price pane.
+    ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_draw_line"));
+    HWND palette = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        return (palette = FindTopLevel(s.pid, [](HWND w) { return Title(w) == L"画线工具"; })) != nullptr;
+    }, kLong)) << "no drawing palette";
+    const std::vector<COLORREF> unarmed = LookAll(palette);
+    EXPECT_GT(ClientSize(palette).cx, 20) << "the palette shows no tools";
+    ASSERT_TRUE(ClickControl(palette, L"draw_line_popup_wnd", L"draw_line_popup_wnd_btn_3"));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return LookAll(palette) != unarmed; }, kLong)) << "线段 is not marked";
+    RECT r;
+    ::GetClientRect(main, &r);
+    const RECT plot = {r.right / 4, r.bottom / 4, r.right * 3 / 4, r.bottom * 3 / 4};
+    const std::vector<COLORREF> before = Settled(main, plot);
+    const POINT from = {plot.left + 10, plot.bottom - 10}, to = {plot.right - 10, plot.top + 10};
+    Click(main, from);
+    ::PostMessageW(main, WM_MOUSEMOVE, 0, At(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}));
+    ::PostMessageW(main, WM_MOUSEMOVE, 0, At(to));
+    Click(main, to);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return drawn() == 1; }, kLong))
+        << "the line is not kept in " << std::string(file.begin(), file.end());
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, plot) != before; }, kLong)) << "no line on the chart";
+    Snap(L"03h_trend_line");
+}
+
+void OverlayAdded(Session& s) {
+    ASSERT_FALSE(g.dividendStock.empty() || g.listStock.empty());
+    HWND page = PageView(s.frame, kWizardPage);
+    HWND history = page ? ShownChild(page, L"history") : nullptr;
+    HWND bar = page ? ShownChild(page, L"chartcontrol") : nullptr;
+    ASSERT_TRUE(history && bar);
+    HWND main = Panes(history).front();
+    const RECT plot = OlderBars(main);
+    const std::vector<COLORREF> before = Settled(main, plot);
+    // 叠加: a menu of the watch list's other stocks; the user takes the first (the list's stock).
+    std::set<HWND> shown;
+    FindTopLevel(s.pid, [&](HWND w) { shown.insert(w); return false; });
+    ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_add_stock"));
+    HWND menu = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        return (menu = FindTopLevel(s.pid, [&](HWND w) { return !shown.count(w); })) != nullptr;
+    }, kLong)) << "叠加 opens no menu";
+    RECT item;
+    ASSERT_TRUE(ControlRect(L"chart_control_add_stock_menu_wnd", L"chart_control_add_stock_menu_wnd_template_1_",
+                            ClientSize(menu), &item));
+    Click(menu, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        return ReadFile(UserFile(L"config\\overlaystock.conf")).find(g.listStock.substr(g.listStock.find('_') + 1)) !=
+               std::string::npos;
+    }, kLong)) << "the overlay is not kept: " << ReadFile(UserFile(L"config\\overlaystock.conf"));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, plot) != before; }, kLong)) << "no overlay line";
+    Snap(L"03i_overlay");
 }
 
 void WatchListGainsTheStock(Session& s) {
@@ -477,5 +764,34 @@ void WatchListKeptOverTheRestart(Session& s) {
     ::GetClientRect(grid, &client);
     const RECT firstRow = {0, kGridRow, client.right, 2 * kGridRow};
     EXPECT_TRUE(testkit::PumpUntil([&] { return !Plain(Look(grid, firstRow)); }, kLong)) << "its first row is empty";
-    Snap(s.frame, L"05a_watch_list");
+    Snap(L"05a_watch_list");
+}
+
+void ChartsComeBackAfterRestart(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    ASSERT_FALSE(g.dividendStock.empty());
+    // In the user's files: the line, the overlay, the indicator panes and their parameters.
+    const wchar_t* params = L"config\\formulaParam.conf";
+    EXPECT_EQ(10, UserInt(params, L"MACD", L"p1"));
+    EXPECT_EQ(30, UserInt(params, L"MACD", L"p2"));
+    EXPECT_EQ(7, UserInt(params, L"MACD", L"p3"));
+    EXPECT_EQ(1u, ::GetPrivateProfileIntW(L"Count", L"count", 0, DrawingsFile(g.dividendStock).c_str()))
+        << "the line is not kept";
+    // On screen: the stock's K-line again, with four panes, the overlay's history asked for, and
+    // the line where it was drawn.
+    ::SetForegroundWindow(s.frame);
+    HWND view = PageView(s.frame, 100);
+    HWND minute = view ? ShownChild(view, L"minute") : nullptr;
+    ASSERT_TRUE(minute && !Panes(minute).empty());
+    HWND page = OpenByCode(s, Panes(minute).front(), g.dividendStock);
+    ASSERT_NE(nullptr, page) << "the keyboard wizard did not open " << g.dividendStock;
+    HWND history = KLineOf(s, page);
+    ASSERT_NE(nullptr, history);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Panes(history).size() == 4; }, kLong)) << "the fourth pane is gone";
+    // The overlay: kept in the user's file, and the chart follows its ticks again.
+    EXPECT_NE(std::string::npos,
+              ReadFile(UserFile(L"config\\overlaystock.conf")).find(g.listStock.substr(g.listStock.find('_') + 1)));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return s.server.TickSubscriptions().count(g.listStock) != 0; }, kLong))
+        << "the overlay did not come back";
+    Snap(L"05b_charts_back");
 }

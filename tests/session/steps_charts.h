@@ -1,6 +1,8 @@
 // The user's session through the market lists and the charts: the stock list sorted and paged,
-// a stock's minute chart and K-line, its periods, and the watch list gaining the stock (kept
-// over the restart). Each step works on the running terminal of the Session, from outside.
+// a stock's minute chart and K-line, its periods, an indicator pane with its parameters, the
+// watch list gaining the stock, price adjustment, a drawn line and an overlay; and, after the
+// restart, what of that the terminal keeps. Each step works on the running terminal of the
+// Session, from outside.
 #pragma once
 #include "session_kit.h"
 
@@ -8,5 +10,10 @@ void StockListSortedAndPaged(Session& s);
 void EnterOpensMinuteChart(Session& s);
 void F5SwitchesToKLine(Session& s);
 void PeriodsDailyFiveMinuteWeeklyDaily(Session& s);
+void IndicatorPaneAndItsParameters(Session& s);
+void ForwardAdjustedPrices(Session& s);
+void TrendLineDrawn(Session& s);
+void OverlayAdded(Session& s);
 void WatchListGainsTheStock(Session& s);
 void WatchListKeptOverTheRestart(Session& s);
+void ChartsComeBackAfterRestart(Session& s);

@@ -125,6 +125,8 @@ bool CDlgChartControl::HistoryChecked() const { return ControlCheck(m_hWnd, kHis
 
 void CDlgChartControl::ShowHistoryButtons(bool show) {
     for (const wchar_t* name : kHistoryButtons) SetControlVisible(m_hWnd, name, show);
+    // The buttons after them move: the whole row is painted again, the places they left too.
+    Plugin_Redraw(GetPluginByName(m_hWnd, L"layout_mainframe_index_page_middle_part"), 0);
 }
 
 void CDlgChartControl::UncheckPeriodButtons() {

@@ -64,6 +64,8 @@ void registerDrawPalette() {
         RECT r;
         ::GetWindowRect(palette->m_hWnd, &r);
         palette->SetWindowRect(r);
+        // The title bars show the palette at the size kept here.
+        if (_commonData) _commonData->m_rcSecond = r;
         g_palette = palette;
         return palette->m_hWnd;
     };

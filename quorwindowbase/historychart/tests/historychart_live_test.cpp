@@ -288,6 +288,30 @@ TEST_F(HistoryChartLive, MinutePeriodsAskForAtMostEightMissingDaysAndFileThem) {
     EXPECT_LT(chart_->minuteCount, held);
 }
 
+// A terminal without a trading calendar (none installed) takes the trade dates from the daily bars
+// it has loaded: switching from days to five minutes asks for the days before today that fill the
+// window, newest first.
+TEST_F(HistoryChartLive, WithoutACalendarTheDailyBarsGiveTheMinuteDays) {
+    _dataQuote->AddTradeDate(0, 0, nullptr);
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPeriodFirst + 8, 0);   // 五分钟
+    ASSERT_TRUE(MinutesLoaded());
+    const std::vector<std::string> asked = Requests(cmd_period_minutedata);
+    ASSERT_EQ(asked.size(), 1u) << "no minute days asked for";
+    const long last = LastTradeDate(0);
+    const int32_t days = At32(asked[0], 48);
+    ASSERT_GE(days, 1);
+    int32_t expected = (int32_t)last;
+    for (int32_t k = 0; k < days; ++k) {
+        expected = quotesim::PreviousTradeDate(expected);
+        EXPECT_EQ(At32(asked[0], 16 + 4 * (size_t)k), expected) << k;
+    }
+    EXPECT_GE(chart_->shownCount, chart_->visibleCapacity) << "the five-minute bars fill the window";
+}
+
 TEST_F(HistoryChartLive, EveryPeriodShowsBars) {
     const tagStockBaseIndex stock = Record(0, "600000");
     Snapshot(stock);
@@ -365,6 +389,57 @@ TEST_F(HistoryChartLive, OverlaysKeepTheirOrderColoursAndFile) {
     for (size_t k = 0; k < keys.size(); ++k) EXPECT_EQ(StockKey(again[k]), keys[k]);
     EXPECT_STREQ(again[0].code, others[0].code);
     EXPECT_STREQ(again.back().code, others[5].code);
+}
+
+// Overlays are written when the user changes them. A chart that changed none (another page's
+// K-line of another stock) leaves the file alone when it closes after the one the user added an
+// overlay in, so the overlay is still there at the next start.
+TEST_F(HistoryChartLive, AChartThatChangedNoOverlaysLeavesTheirFileAlone) {
+    std::vector<tagStockBaseIndex> stocks;
+    for (uint32_t at : server_.universe().Market(0)) {
+        const tagStockBaseIndex r = quotesim::InstrumentRecord(server_.universe().at(at));
+        if (StockType(r) == 0 && stocks.size() < 3) stocks.push_back(Record(0, r.code));
+    }
+    ASSERT_EQ(stocks.size(), 3u);
+    HWND other = ::CreateWindowExW(0, kHistoryChartClass, L"history", WS_CHILD | WS_VISIBLE, 0, 0, 900, 600, host_,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ::SendMessageW(other, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&stocks[1]), 2);
+    Snapshot(stocks[0]);
+    Show(stocks[0]);
+    ASSERT_TRUE(DailyLoaded(stocks[0]));
+    ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(stocks[2])), 1);
+    const std::vector<std::string> keys = historychart::ReadHisOverlayKeys(0, __overlayStockConfig__);
+    ASSERT_EQ(keys, std::vector<std::string>{StockKey(stocks[2])});
+    DestroyChart();
+    ::DestroyWindow(other);
+    EXPECT_EQ(historychart::ReadHisOverlayKeys(0, __overlayStockConfig__), keys) << "the overlay was lost";
+}
+
+// A stock whose daily file (and overlay) are kept from an earlier run opens at its newest bars: the
+// rebuilds before its bars are read leave the window waiting for them instead of pinning it to
+// the oldest bar.
+TEST_F(HistoryChartLive, AKeptStockWithAnOverlayOpensAtItsNewestBars) {
+    std::vector<tagStockBaseIndex> stocks;
+    for (uint32_t at : server_.universe().Market(0)) {
+        const tagStockBaseIndex r = quotesim::InstrumentRecord(server_.universe().at(at));
+        if (StockType(r) == 0 && stocks.size() < 2) stocks.push_back(Record(0, r.code));
+    }
+    ASSERT_EQ(stocks.size(), 2u);
+    for (const tagStockBaseIndex& r : stocks) Snapshot(r);
+    Show(stocks[0]);
+    ASSERT_TRUE(DailyLoaded(stocks[0]));
+    ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(stocks[1])), 1);
+    testkit::PumpUntil([&] { return chart_->complete(StockKey(stocks[1])) == 1; }, 20000);
+    ASSERT_GT(chart_->shownCount, chart_->visibleCapacity);
+    EXPECT_EQ(chart_->firstVisible, chart_->shownCount - chart_->visibleCapacity);
+    DestroyChart();
+    CreateChart();
+    Show(stocks[0]);
+    ASSERT_TRUE(DailyLoaded(stocks[0]));
+    testkit::PumpUntil([&] { return chart_->complete(StockKey(stocks[1])) == 1; }, 20000);
+    testkit::PumpPending();
+    EXPECT_EQ(chart_->firstVisible, chart_->shownCount - chart_->visibleCapacity) << chart_->shownCount;
 }
 
 TEST_F(HistoryChartLive, DrawingsKeepPricesAboveTenThousand) {

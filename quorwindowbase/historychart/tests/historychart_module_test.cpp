@@ -13,6 +13,7 @@
 #include "CDlgMinChart.h"
 #include "corvaneHistoryChart.h"
 #include "corvaneMinuteChart.h"
+#include "quorChartDrawing.h"
 #include "quorIni.h"
 #include "quorcalculation.h"
 #include "quorcommondata.h"
@@ -20,6 +21,7 @@
 #include "quorfinancedata.h"
 #include "quormessages.h"
 #include "testkit.h"
+#include "timer_script.h"
 #include "uwpEnv.h"
 
 namespace {
@@ -52,6 +54,7 @@ protected:
         wcscpy(__user_name__, L"tester");
         swprintf(__iniUserConfig__, MAX_PATH, L"%lsuser.ini", home_.path().c_str());
         swprintf(__overlayStockConfig__, MAX_PATH, L"%loverlay.ini", home_.path().c_str());
+        swprintf(__formulaParamConfig__, MAX_PATH, L"%lsformulaParam.conf", home_.path().c_str());
         host_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, -3000, -3000, 900, 600, nullptr,
                                   nullptr, nullptr, nullptr);
         stock_ = tagStockBaseIndex{};
@@ -290,8 +293,9 @@ TEST_F(HistoryChartModule, ContextMenuByPane) {
 
     menu = chart_->GetRightMenu(chart_->panes[2].GetSafeHwnd(), flags);
     const std::vector<std::wstring> texts = MenuTexts(menu);
-    ASSERT_EQ(texts.size(), 4u);
+    ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[3], L"切换技术指标");
+    EXPECT_EQ(texts[4], L"指标参数设置");
     EXPECT_EQ(chart_->selectedPane, 2);
     const std::vector<std::wstring> formulas = MenuTexts(::GetSubMenu(menu, 3));
     EXPECT_FALSE(formulas.empty());
@@ -305,6 +309,87 @@ TEST_F(HistoryChartModule, ContextMenuByPane) {
     menu = chart_->GetRightMenu(chart_->panes[0].GetSafeHwnd(), flags);
     EXPECT_EQ(MenuTexts(menu), (std::vector<std::wstring>{L"行情复权"}));
     ::DestroyMenu(menu);
+}
+
+// 指标参数设置 in an indicator pane's menu opens the parameter dialog on that pane's formula: the
+// confirmed values go into the shared indicator table and the user's formula-parameter file, a
+// chart made at the next start reads them back, and a cancelled dialog changes nothing.
+TEST_F(HistoryChartModule, IndicatorParametersAreEditedKeptAndReadBack) {
+    tagQuorCalcFormula* macd = quorCalc_GetFormula(L"MACD");
+    ASSERT_NE(macd, nullptr);
+    const tagQuorCalcFormula defaults = *macd;
+    Create();
+    Load(200);
+    ASSERT_EQ(chart_->paneFormula[2], macd);
+    int flags = 0;
+    HMENU menu = chart_->GetRightMenu(chart_->panes[2].GetSafeHwnd(), flags);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuTexts(menu).back(), L"指标参数设置");
+    EXPECT_EQ(::GetMenuItemID(menu, ::GetMenuItemCount(menu) - 1), (UINT)kCmdEditParams);
+    ::DestroyMenu(menu);
+
+    auto edit = [&](std::vector<const wchar_t*> values, UINT button) {
+        HWND dialog = nullptr;
+        testkit::TimerScript script({[&] {
+                                         dialog = testkit::FindThreadDialog(::GetCurrentThreadId());
+                                         for (size_t i = 0; dialog && i < values.size(); ++i)
+                                             ::SetDlgItemTextW(dialog, 6029 + (int)i, values[i]);
+                                     },
+                                     [&] {
+                                         if (dialog)
+                                             ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                                                            reinterpret_cast<LPARAM>(::GetDlgItem(dialog, button)));
+                                     }});
+        Command(kCmdEditParams);
+        return dialog != nullptr;
+    };
+    ASSERT_TRUE(edit({L"10", L"30", L"7"}, 6027)) << "no parameter dialog";
+    EXPECT_EQ(macd->params[0].value, 10);
+    EXPECT_EQ(macd->params[1].value, 30);
+    EXPECT_EQ(macd->params[2].value, 7);
+    EXPECT_EQ(quorReadInt(L"MACD", L"p1", 0, __formulaParamConfig__), 10);
+    EXPECT_EQ(quorReadInt(L"MACD", L"p3", 0, __formulaParamConfig__), 7);
+
+    ASSERT_TRUE(edit({L"20", L"40", L"9"}, IDCANCEL));
+    EXPECT_EQ(macd->params[0].value, 10) << "a cancelled dialog changes nothing";
+    EXPECT_EQ(quorReadInt(L"MACD", L"p1", 0, __formulaParamConfig__), 10);
+
+    // The next start: a fresh table, a new chart.
+    *macd = defaults;
+    ::DestroyWindow(chartWnd_);
+    Create();
+    EXPECT_EQ(macd->params[0].value, 10);
+    EXPECT_EQ(macd->params[1].value, 30);
+    EXPECT_EQ(macd->params[2].value, 7);
+    *macd = defaults;
+}
+
+// The K-line's price pane takes a drawing from the palette's armed tool: a segment placed with two
+// clicks is kept and written to the stock's drawings file. Indicator panes take none.
+TEST_F(HistoryChartModule, ThePricePaneTakesTheArmedToolsDrawing) {
+    if (!_commonData) _commonData = new quorCommonData();
+    Create();
+    Load(200);
+    EXPECT_EQ(chart_->panes[0].drawingEnabled, 1);
+    EXPECT_EQ(chart_->panes[1].drawingEnabled, 0);
+    _commonData->m_bDrawArmed = 1;
+    _commonData->m_bDrawErase = 0;
+    _commonData->m_nDrawType = 1;   // a segment
+    HWND pane = chart_->panes[0].GetSafeHwnd();
+    RECT r;
+    ::GetClientRect(pane, &r);
+    for (const POINT p : {POINT{r.right / 4, r.bottom / 2}, POINT{r.right / 2, r.bottom / 3}}) {
+        ::SendMessageW(pane, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        ::SendMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        ::SendMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    }
+    testkit::PumpPending();
+    quorChartDrawing* drawing = quorChartDrawing::Of(&chart_->panes[0]);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->DrawGDI_GetCount(), 1);
+    EXPECT_EQ(_commonData->m_bDrawArmed, 0) << "the tool is used up";
+    EXPECT_EQ(::GetPrivateProfileIntW(L"Count", L"count", 0, historychart::HisDrawingsPath(stock_, false).c_str()), 1u);
+    _commonData->m_nDrawType = -1;
 }
 
 TEST_F(HistoryChartModule, TheVisibleWindow) {

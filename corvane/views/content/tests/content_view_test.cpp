@@ -575,6 +575,51 @@ TEST_F(ChartBarTest, TitleRecordsAreFreedAndShownInTheMainView) {
     tabBar->DestroyWindow();
 }
 
+// A market tab's K-line reached with F5 (the chart tells the bar its period, no radio was clicked)
+// shows the K-line buttons in the bar's row, each after the one before, none over another; every
+// place a control left or took is painted again (else the old buttons stay on the screen).
+TEST_F(ContentViewTest, ThePeriodFromTheChartLaysTheKLineButtonsOutInTheirRow) {
+    ::SetWindowPos(parent_, HWND_TOP, -3000, -3000, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    auto* bar = new CDlgChartControl(0);
+    ASSERT_TRUE(bar->CreateBar(CWnd::FromHandle(parent_)));
+    ::MoveWindow(bar->m_hWnd, 0, 0, 971, 32, TRUE);
+    ::SendMessageW(bar->m_hWnd, WM_CHART_PERIOD_CHANGED, 0, 0);
+    ::UpdateWindow(bar->m_hWnd);
+    ::ValidateRect(bar->m_hWnd, nullptr);
+    RECT before = {};
+    Plugin_GetRect(GetPluginByName(bar->m_hWnd, L"btn_mainframe_index_page_middle_part_title_add_stock"), &before);
+    ::SendMessageW(bar->m_hWnd, WM_CHART_PERIOD_CHANGED, 101, 0);
+    const wchar_t* row[] = {L"btn_mainframe_index_page_middle_part_change_history_type",
+                            L"layout_mainframe_index_page_middle_part_title",
+                            L"btn_mainframe_index_page_middle_part_Kline",
+                            L"btn_mainframe_index_page_middle_part_american_line",
+                            L"btn_mainframe_index_page_middle_part_price_close_line",
+                            L"btn_mainframe_index_page_middle_part_show_index",
+                            L"btn_mainframe_index_page_middle_part_statistics",
+                            L"btn_mainframe_index_page_middle_part_title_add_stock",
+                            L"btn_mainframe_index_page_middle_part_add_custom_stock",
+                            L"btn_mainframe_index_page_middle_part_draw_line"};
+    HRGN dirty = ::CreateRectRgn(0, 0, 0, 0);
+    ::GetUpdateRgn(bar->m_hWnd, dirty, FALSE);
+    auto repainted = [&](const RECT& r) { return ::PtInRegion(dirty, (r.left + r.right) / 2, (r.top + r.bottom) / 2) != FALSE; };
+    EXPECT_TRUE(repainted(before)) << "the place 叠加 left keeps its old picture";
+    RECT previous = {};
+    for (const wchar_t* name : row) {
+        SkinPlugin* c = GetPluginByName(bar->m_hWnd, name);
+        ASSERT_NE(c, nullptr);
+        RECT r = {};
+        ASSERT_TRUE(Plugin_GetRect(c, &r));
+        std::string narrow(name, name + wcslen(name));
+        EXPECT_TRUE(Plugin_IsVisible(c)) << narrow;
+        EXPECT_GT(r.right, r.left) << narrow;
+        EXPECT_GE(r.left, previous.right) << narrow << " stands over the control before it";
+        EXPECT_TRUE(repainted(r)) << narrow << " is not painted where it now stands";
+        previous = r;
+    }
+    ::DeleteObject(dirty);
+    bar->DestroyWindow();
+}
+
 TEST_F(ContentViewTest, CompanionStripsCommandTheChartAndShowTheStatistics) {
     testkit::RecorderWindow chart;
     auto* strip = new CChartLineControl;

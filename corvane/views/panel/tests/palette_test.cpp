@@ -79,6 +79,24 @@ protected:
 };
 HSKINSTYLE Palette::style_ = nullptr;
 
+// The palette the main frame makes keeps its size in the common data: the chart title bar's 画线
+// shows it at that size (with none kept it came up 0 by 0 pixels, out of the user's reach).
+TEST_F(Palette, TheFramesPaletteKeepsItsSizeForTheTitleBar) {
+    _commonData->m_rcSecond = RECT{};
+    registerDrawPalette();
+    ASSERT_TRUE(GetDrawPaletteHooks().create);
+    HWND made = GetDrawPaletteHooks().create(target_.hwnd());
+    ASSERT_NE(made, nullptr);
+    RECT r = {};
+    ::GetWindowRect(made, &r);
+    const RECT& kept = _commonData->m_rcSecond;
+    EXPECT_GT(r.right - r.left, 20);
+    EXPECT_GT(r.bottom - r.top, 100);
+    EXPECT_EQ(kept.right - kept.left, r.right - r.left);
+    EXPECT_EQ(kept.bottom - kept.top, r.bottom - r.top);
+    ::DestroyWindow(made);
+}
+
 TEST_F(Palette, EachToolButtonArmsItsToolAndTakesTheOneMark) {
     const struct { int button, tool; } tools[] = {
         {3, 1},   {4, 2},   {5, 3},   {6, 4},   {7, 5},   {8, 6},   {9, 7},   {10, 9},  {11, 10}, {12, 11},
