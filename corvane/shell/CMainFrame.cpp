@@ -708,7 +708,8 @@ void CMainFrame::OnLButtonDblClk(UINT flags, CPoint point) {
     SkinPlugin* tabs = GetPluginByName(m_hWnd, L"layout_mainframe_title_top_tabbtns");
     RECT a = title ? title->GetRect() : RECT{}, b = tabs ? tabs->GetRect() : RECT{};
     if (PtInRect(&a, point) || PtInRect(&b, point)) {
-        ShowWindow(IsZoomed() ? SW_RESTORE : SW_MAXIMIZE);
+        if (IsZoomed()) RestoreFromMaximized();
+        else ShowWindow(SW_MAXIMIZE);
         SetControlCheck(m_hWnd, kMaxRestore, IsZoomed() ? 1 : 0);
         return;
     }
@@ -762,8 +763,19 @@ LRESULT CMainFrame::OnCloseButton(SkinPlugin*, int, int) {
 }
 
 LRESULT CMainFrame::OnMaxRestore(SkinPlugin*, int checked, int) {
-    ShowWindow(checked ? SW_MAXIMIZE : SW_RESTORE);
+    if (checked) ShowWindow(SW_MAXIMIZE);
+    else RestoreFromMaximized();
     return 0;
+}
+
+void CMainFrame::RestoreFromMaximized() {
+    // The rectangle the user left the frame at, kept here: the window system's own memory of it
+    // can be the maximised one when the frame was first shown maximised from a saved layout.
+    const RECT normal = m_normalRect;
+    ShowWindow(SW_RESTORE);
+    if (!::IsRectEmpty(&normal))
+        SetWindowPos(nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CMainFrame::OnMinimize(SkinPlugin*, int, int) {

@@ -96,6 +96,8 @@ public:
     int RestorePlacement();
     // What is saved when the frame goes: its normal rectangle and whether it is maximised.
     FramePlacement Placement() const;
+    // Out of the maximised state, back to the rectangle the frame had before it.
+    void RestoreFromMaximized();
 
     void HideToTray();
     void ShowFromTray();

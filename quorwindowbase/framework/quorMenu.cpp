@@ -554,6 +554,11 @@ void quorMenu::OpenSubMenu(int index) {
     if (horizontal) sub->popupEffect = quordraw::kAnimRollDown;
     // Opened now, by key or by timer: the pending open must not open it again once it closes.
     ::KillTimer(window, kOpenTimer);
+    // The sub-menu of the item the highlight left may still be open, its close pending: it goes
+    // now, and the pending close must not take the one opened here with it.
+    ::KillTimer(window, kCloseTimer);
+    state &= ~kClosePending;
+    if (state & kSubMenuOpen) CloseOpenSubMenus();
     sub->TrackPopMenu(at.x, at.y, owner, 0);
 }
 
@@ -568,6 +573,7 @@ void quorMenu::OnTimer(HWND, UINT id) {
         }
     } else if (id == kCloseTimer) {
         ::KillTimer(window, kCloseTimer);
+        if (!(state & kClosePending)) return;   // a close called off since
         state &= ~kClosePending;
         DestroyAllPop();
     }

@@ -141,9 +141,13 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
     ExitFromTray(s);
     StartAndLogIn(s);
     ASSERT_NE(nullptr, s.frame);
+    // The frame is found as soon as it exists; it takes its saved place when it is shown.
     RECT after = {};
-    ::GetWindowRect(s.frame, &after);
-    EXPECT_TRUE(::EqualRect(&before, &after)) << "the frame does not come back where it was";
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        ::GetWindowRect(s.frame, &after);
+        return ::IsWindowVisible(s.frame) && ::EqualRect(&before, &after);
+    }, kLong)) << "the frame does not come back where it was: " << after.left << "," << after.top << " - "
+               << after.right << "," << after.bottom;
     LayoutCameBack(s);
     EXPECT_TRUE(StatusShowsConnected(s));
     EXPECT_TRUE(BottomBarMoves(s)) << "the bottom bar does not move after the restart";
@@ -192,8 +196,24 @@ TEST_F(UserSession, Step07_SessionKickedStaysUsableOffline) {
 
 TEST_F(UserSession, Step08_ExitKeepsEveryFile) {
     ASSERT_NE(nullptr, s.frame);
+    // What the user has made by now: the watch list, the drawing, the indicator parameters, the
+    // layout. Leaving the program keeps all of it as it is; only its own settings file is
+    // written again on the way out.
+    const std::map<std::wstring, std::string> before = UsersOwnFiles();
+    ASSERT_TRUE(before.count(L"config\\optionalstock.conf")) << "no watch list among the user's files";
     CloseToTray(s);
     ExitFromTray(s);
+    const std::map<std::wstring, std::string> after = UsersOwnFiles();
+    for (const auto& file : before) {
+        const auto kept = after.find(file.first);
+        if (kept == after.end()) {
+            ADD_FAILURE() << "lost: " << file.first;
+            continue;
+        }
+        if (file.first != L"config\\corvane.conf") {
+            EXPECT_EQ(file.second, kept->second) << "changed: " << file.first;
+        }
+    }
     EXPECT_EQ(s.manifest, ReadFile(Join(kInstall, L"installed_files.txt")));
     EXPECT_TRUE(Exists(Join(kInstall, L"corvane.exe")));
     EXPECT_TRUE(Exists(Join(kInstall, L"fskin\\config.xml")));

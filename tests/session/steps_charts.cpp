@@ -288,10 +288,24 @@ bool ChartMenu(Session& s, HWND pane, std::vector<int> downs) {
     ::PostMessageW(pane, WM_RBUTTONDOWN, MK_RBUTTON, At(at));
     ::PostMessageW(pane, WM_RBUTTONUP, 0, At(at));
     for (size_t level = 0; level < downs.size(); ++level) {
-        std::vector<HWND> open;
-        if (!testkit::PumpUntil([&] { return (open = Menus(s)).size() >= level + 1; }, kLong)) return false;
-        for (int i = 0; i < downs[level]; ++i) Key(open.front(), VK_DOWN);
-        Key(open.front(), level + 1 < downs.size() ? VK_RIGHT : VK_RETURN);
+        // The highlight opens and closes sub-menus by itself a few milliseconds after it moves,
+        // so a level counts as open once the same window has stayed on top for a while: keys
+        // sent earlier could go to a sub-menu that is about to close.
+        HWND front = nullptr;
+        DWORD since = ::GetTickCount();
+        if (!testkit::PumpUntil([&] {
+                const std::vector<HWND> open = Menus(s);
+                HWND now = open.size() == level + 1 ? open.front() : nullptr;
+                if (now != front) {
+                    front = now;
+                    since = ::GetTickCount();
+                    return false;
+                }
+                return now && ::GetTickCount() - since > 300;
+            }, kLong))
+            return false;
+        for (int i = 0; i < downs[level]; ++i) Key(front, VK_DOWN);
+        Key(front, level + 1 < downs.size() ? VK_RIGHT : VK_RETURN);
     }
     return testkit::PumpUntil([&] { return Menus(s).empty(); }, kLong);
 }
@@ -732,6 +746,9 @@ void WatchListGainsTheStock(Session& s) {
                                   L"btn_mainframe_index_page_middle_part_show_index",
                                   L"btn_mainframe_index_page_middle_part_statistics"},
                                  {L"layout_mainframe_home_page_chart_info"}, &button));
+    // The parameter dialog of the step before has closed; its modal loop may still be ending,
+    // with the frame disabled until it has: a user clicks once the frame takes clicks again.
+    ASSERT_TRUE(testkit::PumpUntil([&] { return ::IsWindowEnabled(s.frame) != FALSE; }, kLong));
     const std::vector<COLORREF> before = Look(bar, button);
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
     EXPECT_TRUE(testkit::PumpUntil([&] { return HasLine(WatchListFile(), g.watchEntry); }, kLong))
@@ -794,4 +811,32 @@ void ChartsComeBackAfterRestart(Session& s) {
     EXPECT_TRUE(testkit::PumpUntil([&] { return s.server.TickSubscriptions().count(g.listStock) != 0; }, kLong))
         << "the overlay did not come back";
     Snap(L"05b_charts_back");
+}
+
+namespace {
+
+void CollectFiles(const std::wstring& folder, const std::wstring& relative, std::map<std::wstring, std::string>* out) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(Join(folder, L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = Join(folder, name), inside = relative.empty() ? name : relative + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CollectFiles(path, inside, out);
+        else
+            (*out)[inside] = ReadFile(path);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+}  // namespace
+
+std::map<std::wstring, std::string> UsersOwnFiles() {
+    std::map<std::wstring, std::string> files;
+    const std::wstring marker = UserFile(L"config");
+    if (marker.empty()) return files;
+    CollectFiles(marker.substr(0, marker.size() - wcslen(L"\\config")), L"", &files);
+    return files;
 }

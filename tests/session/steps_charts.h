@@ -4,6 +4,8 @@
 // restart, what of that the terminal keeps. Each step works on the running terminal of the
 // Session, from outside.
 #pragma once
+#include <map>
+
 #include "session_kit.h"
 
 void StockListSortedAndPaged(Session& s);
@@ -17,3 +19,7 @@ void OverlayAdded(Session& s);
 void WatchListGainsTheStock(Session& s);
 void WatchListKeptOverTheRestart(Session& s);
 void ChartsComeBackAfterRestart(Session& s);
+
+// Every file of the user's own folder of the terminal, by its path inside that folder, with its
+// content: what the user would lose if the program damaged it.
+std::map<std::wstring, std::string> UsersOwnFiles();

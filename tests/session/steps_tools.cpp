@@ -51,10 +51,21 @@ void MoveAndSizeFrame(Session& s, int dx, int dy, int dw, int dh) {
                                    << Text(WindowRect(s.frame));
 }
 
+// The window's state changes before its rectangle does: the frame counts as maximised or
+// restored once it is in that state and its rectangle has stayed put for a moment.
 void ClickMaxRestore(Session& s, bool maximized) {
     ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"chk_mainframe_sysbtns_max_restore"));
-    ASSERT_TRUE(testkit::PumpUntil([&] { return (::IsZoomed(s.frame) != FALSE) == maximized; }, kLong))
-        << (maximized ? "not maximised" : "not restored");
+    RECT last = {};
+    DWORD since = ::GetTickCount();
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        const RECT now = WindowRect(s.frame);
+        if ((::IsZoomed(s.frame) != FALSE) != maximized || !::EqualRect(&now, &last)) {
+            last = now;
+            since = ::GetTickCount();
+            return false;
+        }
+        return ::GetTickCount() - since > 300;
+    }, kLong)) << (maximized ? "not maximised" : "not restored");
 }
 
 const int kMoveX = 30, kMoveY = 40, kShrinkX = -200, kShrinkY = -150;

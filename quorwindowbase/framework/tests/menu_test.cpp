@@ -176,6 +176,49 @@ TEST_F(Menu, ClosedSubMenusStayClosedAndNeverOutliveTheirParent) {
     EXPECT_EQ(script.started(), 7u);
 }
 
+// The highlight leaves an open sub-menu and Right opens the next one before the timers run (keys
+// typed faster than the sub-menu delay): the old one closes, the new one stays open through the
+// close that was pending, and its item is chosen.
+TEST_F(Menu, RightBeforeThePendingCloseOpensOnlyTheNewSubMenu) {
+    auto* more = new quorMenu;
+    more->AppendMenuW(L"子项", 201, 0, 0);
+    auto* period = new quorMenu;
+    period->AppendMenuW(L"五分钟", 0xFF0105, 0, 0);
+    menu_.AppendPopup(L"更多", more, 0, 0, 0);
+    menu_.AppendPopup(L"周期", period, 0, 0, 0);
+    TimerScript script(Steps{
+        [&] {
+            Key(menu_.window, VK_UP);
+            Key(menu_.window, VK_UP);   // 更多
+        },
+        [&] { ::SendMessageW(menu_.window, WM_TIMER, 1, 0); },   // its open timer: 更多 opens
+        [&] {
+            ASSERT_NE(more->window, nullptr);
+            Key(menu_.window, VK_DOWN);    // 周期: the close of 更多 is now pending
+            Key(menu_.window, VK_RIGHT);   // and 周期 opens before it runs
+        },
+        [&] { ::SendMessageW(menu_.window, WM_TIMER, 2, 0); },   // the close, had it been queued
+        [&] {
+            EXPECT_EQ(more->window, nullptr);
+            EXPECT_NE(period->window, nullptr);
+            EXPECT_EQ(menu_.openItem, 5);
+            if (period->window) Key(period->window, VK_DOWN);
+        },
+        [&] {
+            if (period->window) {
+                Key(period->window, VK_RETURN);
+                return;
+            }
+            if (more->window) Key(more->window, VK_ESCAPE);
+            Key(menu_.window, VK_ESCAPE);
+        },
+    });
+    EXPECT_EQ(menu_.TrackPopMenu(200, 150, owner_.hwnd(), 8), 0xFF0105u);
+    EXPECT_EQ(more->window, nullptr);
+    EXPECT_EQ(period->window, nullptr);
+    EXPECT_EQ(menu_.window, nullptr);
+}
+
 TEST_F(Menu, PlacedInsideTheWorkArea) {
     MONITORINFO info = {sizeof info};
     ::GetMonitorInfoW(::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
