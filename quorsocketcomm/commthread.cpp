@@ -32,18 +32,23 @@ class RequestQueue {
 public:
     ~RequestQueue() { Clear(); }
 
-    void PushBack(RequestNode* node) {
+    // False when the queue is closed: the node stays the caller's.
+    bool PushBack(RequestNode* node) {
         quor::scoped_lock lock(cs_);
+        if (closed_) return false;
         node->next = nullptr;
         if (tail_) tail_->next = node;
         else head_ = node;
         tail_ = node;
+        return true;
     }
-    void PushFront(RequestNode* node) {
+    bool PushFront(RequestNode* node) {
         quor::scoped_lock lock(cs_);
+        if (closed_) return false;
         node->next = head_;
         head_ = node;
         if (!tail_) tail_ = node;
+        return true;
     }
     bool Empty() {
         quor::scoped_lock lock(cs_);
@@ -78,13 +83,19 @@ public:
     }
     void Clear() {
         quor::scoped_lock lock(cs_);
-        while (head_) {
-            char* block = reinterpret_cast<char*>(head_);
-            head_ = head_->next;
-            quor_memory_release(block);
-        }
-        tail_ = nullptr;
+        ReleaseAll();
         askers_.clear();
+    }
+    // The session is over and no thread will send again: what waits is released, and what comes
+    // later is refused, under the lock that every push takes, so no request slips in between.
+    void Close() {
+        quor::scoped_lock lock(cs_);
+        ReleaseAll();
+        closed_ = true;
+    }
+    void Open() {
+        quor::scoped_lock lock(cs_);
+        closed_ = false;
     }
 
     void NoteAsker(uint32_t window) {
@@ -107,9 +118,19 @@ public:
     }
 
 private:
+    void ReleaseAll() {
+        while (head_) {
+            char* block = reinterpret_cast<char*>(head_);
+            head_ = head_->next;
+            quor_memory_release(block);
+        }
+        tail_ = nullptr;
+    }
+
     quor::critical_section cs_;
     RequestNode* head_ = nullptr;
     RequestNode* tail_ = nullptr;
+    bool closed_ = false;
     std::map<uint32_t, unsigned long> askers_;
     unsigned long notes_ = 0;
 };
@@ -247,17 +268,19 @@ public:
     explicit CommLoop(quorSocket* connection)
         : connection_(connection), readable_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
-    void Run() {
+    // True when the session ended (the server ended it or refused the re-login), false when the
+    // stop was asked for.
+    bool Run() {
         while (!StopAsked()) {
             if (CheckDue()) {
                 const Check check = CheckConnection();
-                if (check == Check::EndThread) break;
+                if (check == Check::EndThread) return true;
                 if (check == Check::TryAgain) continue;
             }
             bool received = false;
             if (mayBeReadable_) {
                 const Receive receive = ReceiveOneFrame(received);
-                if (receive == Receive::EndThread) break;
+                if (receive == Receive::EndThread) return true;
                 if (receive == Receive::Failed) {
                     checkDue_ = true;
                     continue;
@@ -274,6 +297,7 @@ public:
                 WaitForWork();
             }
         }
+        return false;
     }
 
 private:
@@ -432,10 +456,16 @@ private:
 
 DWORD WINAPI CommThread(void* parameter) {
     ::CoInitialize(nullptr);
+    bool sessionEnded;
     {
         CommLoop loop(static_cast<quorSocket*>(parameter));
-        loop.Run();
+        sessionEnded = loop.Run();
     }
+    // Nobody sends for an ended session, yet the windows and the fan-out threads go on asking
+    // (the program stays up after a kick): their requests would pile up unsent, and go out on the
+    // next session's connection if there ever is one. Closed before the thread ends, so whoever
+    // sees it ended finds nothing held.
+    if (sessionEnded) g_queue.Close();
     static_cast<quorSocket*>(parameter)->close();
     ::CoUninitialize();
     return 0;
@@ -463,8 +493,10 @@ int quorSocketRequest(HWND window, unsigned long command, void* payload, unsigne
     RequestNode* node = NewNode((uint32_t)command, payload, (uint32_t)length, wire);
     if (!node) return 0;
     g_queue.NoteAsker(wire);
-    if (flags & 0x10) g_queue.PushFront(node);
-    else g_queue.PushBack(node);
+    if (!((flags & 0x10) ? g_queue.PushFront(node) : g_queue.PushBack(node))) {
+        ReleaseNode(node);   // the session has ended
+        return 0;
+    }
     ::SetEvent(g_queued.get());
     return 1;
 }
@@ -482,6 +514,7 @@ int quorSocketInit(quorSocket* connection) {
     }
     g_stop.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!g_stop) return 0;
+    g_queue.Open();   // a new session (after a new login) takes requests again
     g_stopAsked.store(false, std::memory_order_release);
     g_thread.reset(::CreateThread(nullptr, 0, &CommThread, connection, 0, nullptr));
     if (!g_thread) {
@@ -506,6 +539,7 @@ void quorSocketExit() {
     ::WaitForSingleObject(g_thread.get(), INFINITE);
     g_thread.reset();
     g_stop.reset();
+    g_queue.Open();   // as before the first start: requests wait for the next thread
 }
 
 void quorSocketByteCounts(__int64* uploaded, __int64* downloaded) {

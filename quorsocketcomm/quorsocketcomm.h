@@ -107,7 +107,10 @@ QUORSOCK_API extern volatile __int64 _downloadBytes;
 
 // Queues one request for the communication thread; any thread may call. flags bit 0: first drop
 // queued requests of the same command and window; bit 4 (0x10): put it at the front. The reply
-// goes to `window` as WM_SOCKET_DATA (window 0: the main frame). 1 queued, 0 out of memory.
+// goes to `window` as WM_SOCKET_DATA (window 0: the main frame). Requests made before a thread
+// runs wait for it. 1 queued; 0 out of memory, or the session has ended (the server ended it or
+// refused the re-login: its unsent requests were released) and neither quorSocketInit nor
+// quorSocketExit was called since.
 QUORSOCK_API int quorSocketRequest(HWND window, unsigned long command, void* payload,
                                    unsigned long length, long flags);
 // Names the main frame, which receives window-0 frames and the status messages.
@@ -116,7 +119,8 @@ QUORSOCK_API void quorMainFrameSocketComm(HWND mainFrame);
 QUORSOCK_API int quorSocketInit(quorSocket* connection);
 // Stops the thread and returns once it has ended, whatever it was waiting for (a stalled server,
 // a name lookup that does not answer, the pause between reconnects): every wait of the thread
-// also watches the stop, and a lookup is abandoned to the thread that runs it.
+// also watches the stop, and a lookup is abandoned to the thread that runs it. Afterwards
+// requests are queued for the next start again.
 QUORSOCK_API void quorSocketExit();
 // Reads both counters without tearing.
 QUORSOCK_API void quorSocketByteCounts(__int64* uploaded, __int64* downloaded);

@@ -300,6 +300,18 @@ TEST_F(CommThread, SessionEndedByTheServerEndsTheThread) {
     EXPECT_EQ(main.messages().back().wParam, QUOR_STATUS_CONNECTION_LOST);
     EXPECT_STREQ(reinterpret_cast<const wchar_t*>(main.messages().back().lParam), L"您的账户在另一地点登录，您被迫下线！");
     EXPECT_TRUE(server.WaitForOpenSessions(0));
+
+    // The program stays up and its windows go on asking: the ended session holds none of it.
+    const long blocks = quor_memory_live_blocks();
+    char late[] = "late";
+    EXPECT_EQ(quorSocketRequest(nullptr, cmd_listsort, late, 4, 0), 0);
+    EXPECT_EQ(quorSocketRequest(nullptr, cmd_listsort, late, 4, 0x10), 0);
+    EXPECT_EQ(quor_memory_live_blocks(), blocks);
+    // The thread of a new session takes requests again.
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    ASSERT_EQ(quorSocketRequest(nullptr, cmd_listsort, late, 4, 0), 1);
+    ASSERT_TRUE(server.WaitForCommand(cmd_listsort, 1, 10000));
+    EXPECT_EQ(server.CountReceived(cmd_listsort), 1u);
 }
 
 TEST_F(CommThread, KeepAliveGoesOutWhenTheLocalMinuteChanges) {
