@@ -4,6 +4,7 @@
 #include "steps_charts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 
@@ -14,7 +15,7 @@ namespace {
 constexpr int kGridId = 0x8801;         // the grid inside a quote list
 constexpr int kGridRow = 33;            // height of the grid's header and of each row
 constexpr int kChangeColumnX = 216;     // inside the 涨幅% header (序号 50, 代码 60, 名称 75, then it)
-constexpr int kWizardPage = 1000, kFirstEnlargedPage = 1001;
+constexpr int kFirstEnlargedPage = 1001;
 
 // What the chart steps carry from one to the next.
 struct ChartsState {
@@ -45,6 +46,8 @@ HWND Descendant(HWND parent, const std::function<bool(HWND)>& match) {
     return search.found;
 }
 
+}  // namespace
+
 // A market-data page of the frame by its page id (its control id).
 HWND PageView(HWND frame, int id) {
     return Descendant(frame, [id](HWND w) { return ::GetDlgCtrlID(w) == id && Title(w) == L"MarketDataView"; });
@@ -74,9 +77,13 @@ std::vector<HWND> Panes(HWND chart) {
     return panes;
 }
 
+namespace {
+
 // ---- mouse and keys -----------------------------------------------------------------------------------
 
 LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
+
+}  // namespace
 
 void Click(HWND w, POINT p) {
     ::PostMessageW(w, WM_MOUSEMOVE, 0, At(p));
@@ -120,6 +127,8 @@ bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, 
     return ok;
 }
 
+namespace {
+
 // The chart title bar of a market tab in K-line mode: the K-line buttons show, the main view's
 // figures do not.
 bool ClickBarButton(HWND bar, const wchar_t* control) {
@@ -134,6 +143,8 @@ bool ClickBarButton(HWND bar, const wchar_t* control) {
     Click(bar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     return true;
 }
+
+}  // namespace
 
 // What the screen shows now, kept as a picture when CORVANE_SESSION_SHOTS names a folder (for a
 // person finding out why a step failed).
@@ -158,6 +169,8 @@ std::vector<COLORREF> LookAll(HWND w) {
     return Look(w, r);
 }
 
+namespace {
+
 // The older bars of a chart pane: its left part, which live ticks do not touch.
 RECT OlderBars(HWND pane) {
     RECT r = {};
@@ -165,6 +178,8 @@ RECT OlderBars(HWND pane) {
     r.right = r.right * 2 / 5;
     return r;
 }
+
+}  // namespace
 
 // The picture once it has stopped moving for a moment (live ticks may keep a part of it moving:
 // then what shows after a few seconds).
@@ -182,6 +197,8 @@ std::vector<COLORREF> Settled(HWND w, RECT r) {
     }, kLong);
     return last;
 }
+
+namespace {
 
 bool Drawn(HWND w) {
     return testkit::PumpUntil([&] { return ::IsWindowVisible(w) && !Plain(LookAll(w)); }, kLong);
@@ -228,6 +245,8 @@ size_t Overlap(const std::set<std::string>& a, const std::set<std::string>& b) {
     return n;
 }
 
+}  // namespace
+
 std::vector<quotesim::Frame> Requests(Session& s, uint32_t command) {
     std::vector<quotesim::Frame> found;
     for (quotesim::Frame& f : s.server.Received())
@@ -253,6 +272,8 @@ std::string RequestedInstrument(Session& s, uint32_t command, size_t after) {
     }, kLong);
     return key;
 }
+
+namespace {
 
 // Top-level windows of the terminal of a window class, topmost first (its popup menus: one per
 // open level, the newest on top).
@@ -310,6 +331,8 @@ bool ChartMenu(Session& s, HWND pane, std::vector<int> downs) {
     return testkit::PumpUntil([&] { return Menus(s).empty(); }, kLong);
 }
 
+}  // namespace
+
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // Presses a key where the terminal has the keyboard.
@@ -320,36 +343,43 @@ HWND WizardPopup(Session& s) {
     return FindTopLevel(s.pid, [](HWND w) { return ::GetWindowLongPtrW(w, GWLP_ID) == 312; });
 }
 
-// Clicks into `chart` (a chart pane, which takes the keyboard), types a stock's code and takes the
-// keyboard wizard's first row with Enter: the wizard's page shows the stock's minute chart.
-// Returns that page.
-HWND OpenByCode(Session& s, HWND chart, const std::string& key) {
+// Clicks into `chart` (a chart pane, which takes the keyboard) and types `text` (digits and
+// letters): the code box shows it and the keyboard wizard has searched for it. Returns the
+// wizard's popup, or null.
+HWND TypeIntoWizard(Session& s, HWND chart, const std::string& text) {
     RECT r;
     ::GetClientRect(chart, &r);
     Click(chart, POINT{r.right / 2, r.bottom / 2});
     testkit::PumpUntil([&] { return Focus(s, nullptr) == chart; }, 5000);
-    const std::string code = key.substr(key.find('_') + 1);
-    // The code box shows what was typed (the wizard has searched for it); each key goes where the
-    // keyboard is once the one before has arrived (the first one moves it into the box).
+    // The code box shows what was typed; each key goes where the keyboard is once the one before
+    // has arrived (the first one moves it into the box). A letter key types a small letter.
     auto boxText = [&] {
-        wchar_t text[32] = {};
+        wchar_t shown[32] = {};
         DWORD_PTR copied = 0;
         HWND box = Focus(s, nullptr);
         if (box && ::IsChild(s.frame, box))
-            ::SendMessageTimeoutW(box, WM_GETTEXT, 32, (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &copied);
-        return std::wstring(text);
+            ::SendMessageTimeoutW(box, WM_GETTEXT, 32, (LPARAM)shown, SMTO_ABORTIFHUNG, 5000, &copied);
+        return std::wstring(shown);
     };
-    for (size_t i = 0; i < code.size(); ++i) {
-        Press(s, (UINT)(unsigned char)code[i]);
-        if (!testkit::PumpUntil([&] { return boxText() == Wide(code.substr(0, i + 1)); }, kLong)) break;
+    auto shows = [&](size_t n) { return _wcsicmp(boxText().c_str(), Wide(text.substr(0, n)).c_str()) == 0; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        Press(s, (UINT)toupper((unsigned char)text[i]));
+        if (!testkit::PumpUntil([&] { return shows(i + 1); }, kLong)) break;
     }
-    if (!testkit::PumpUntil([&] { return boxText() == Wide(code) && WizardPopup(s) != nullptr; }, kLong)) {
+    if (!testkit::PumpUntil([&] { return shows(text.size()) && WizardPopup(s) != nullptr; }, kLong)) {
         wchar_t cls[64] = {};
         ::GetClassNameW(Focus(s, nullptr), cls, 64);
         std::printf("wizard: box [%ls] focus class %ls popup %p\n", boxText().c_str(), cls, (void*)WizardPopup(s));
         Snap(L"wizard_failed");
         return nullptr;
     }
+    return WizardPopup(s);
+}
+
+// Types a stock's code into the keyboard wizard and takes its first row with Enter: the wizard's
+// page shows the stock's minute chart. Returns that page.
+HWND OpenByCode(Session& s, HWND chart, const std::string& key) {
+    if (!TypeIntoWizard(s, chart, key.substr(key.find('_') + 1))) return nullptr;
     Press(s, VK_RETURN);
     HWND page = nullptr;
     testkit::PumpUntil([&] {
@@ -358,6 +388,8 @@ HWND OpenByCode(Session& s, HWND chart, const std::string& key) {
     }, kLong);
     return page;
 }
+
+namespace {
 
 // The user's own folder of the terminal: <install>\<user>\ with the file.
 std::wstring UserFile(const wchar_t* name) {

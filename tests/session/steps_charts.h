@@ -23,3 +23,41 @@ void ChartsComeBackAfterRestart(Session& s);
 // Every file of the user's own folder of the terminal, by its path inside that folder, with its
 // content: what the user would lose if the program damaged it.
 std::map<std::wstring, std::string> UsersOwnFiles();
+
+// ---- what the steps of other parts of the session share with the chart steps -------------------
+
+inline constexpr int kWizardPage = 1000;   // the page the keyboard wizard shows its choices on
+
+// A market-data page of the frame by its page id (its control id).
+HWND PageView(HWND frame, int id);
+// The shown direct child of `parent` with this window name.
+HWND ShownChild(HWND parent, const wchar_t* name);
+// The chart panes of a chart module, top to bottom.
+std::vector<HWND> Panes(HWND chart);
+void Click(HWND w, POINT p);
+void Key(HWND w, UINT key);
+// The window of the terminal that has the keyboard focus (`fallback` when none does).
+HWND Focus(Session& s, HWND fallback);
+// Presses a key where the terminal has the keyboard.
+void Press(Session& s, UINT key);
+// Where a control of a skinned child window lies, the skin laid out at the window's size with
+// the `shown` controls made visible on the copy and the `hidden` ones hidden.
+bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, std::vector<const wchar_t*> shown,
+                      std::vector<const wchar_t*> hidden, RECT* out);
+// What the screen shows now, kept as <name>.png when CORVANE_SESSION_SHOTS names a folder.
+void Snap(const wchar_t* name);
+std::vector<COLORREF> LookAll(HWND w);
+// The picture once it has stopped moving for a moment (at most a few seconds).
+std::vector<COLORREF> Settled(HWND w, RECT r);
+// The requests of this command the terminal sent so far.
+std::vector<quotesim::Frame> Requests(Session& s, uint32_t command);
+// The instrument ("market_code") of the newest request of this command after the first `after`.
+std::string RequestedInstrument(Session& s, uint32_t command, size_t after);
+std::wstring Wide(const std::string& text);
+// The keyboard wizard's popup, or null.
+HWND WizardPopup(Session& s);
+// Clicks into `chart` (a chart pane) and types `text`: the wizard's popup once it has searched
+// for the whole text, or null.
+HWND TypeIntoWizard(Session& s, HWND chart, const std::string& text);
+// Types a stock's code and takes the wizard's first row: the wizard's page with its minute chart.
+HWND OpenByCode(Session& s, HWND chart, const std::string& key);
