@@ -45,6 +45,11 @@ std::string Bounded(const char* text, size_t size) { return std::string(text, st
 
 }  // namespace
 
+namespace {
+constexpr int kReplaceAttempts = 20;     // at most about half a second in all
+constexpr DWORD kReplaceWaitMs = 25;
+}  // namespace
+
 bool quorWriteFileReplacing(const std::wstring& path, const std::string& bytes) {
     if (path.empty()) return false;
     std::wstring temp = path + L".tmp";
@@ -63,11 +68,17 @@ bool quorWriteFileReplacing(const std::wstring& path, const std::string& bytes) 
         }
         FlushFileBuffers(f.get());
     }
-    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temp.c_str());
-        return false;
+    // Another program reading the file for a moment (a virus scanner, an indexer, a backup) holds
+    // it without leave to replace it: wait a little for it rather than fail the user's change.
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+        if (!held || attempt >= kReplaceAttempts) break;
+        Sleep(kReplaceWaitMs);
     }
-    return true;
+    DeleteFileW(temp.c_str());
+    return false;
 }
 
 void quorMainFrameDataCache(HWND mainFrame) { g_mainFrame = mainFrame; }

@@ -140,6 +140,47 @@ TEST_F(UserFiles, FailedRewriteLeavesTheOldFileAndTheList) {
     EXPECT_EQ(Read(L"optionalstock.conf"), "1_600000_1\r\n");
 }
 
+// Another program has the file open for reading, without leave to delete it, as scanners and
+// indexers do: a short hold is waited out, a hold that does not end fails the change and leaves
+// the file as it was.
+TEST_F(UserFiles, ARewriteWaitsOutAShortHoldOnTheFile) {
+    const std::wstring path = config_ + L"optionalstock.conf";
+    struct Hold {
+        HANDLE file;
+        DWORD ms;   // INFINITE: not let go while the rewrite tries
+    };
+    const struct {
+        DWORD heldMs;
+        bool written;
+    } cases[] = {{100, true}, {INFINITE, false}};
+    for (const auto& c : cases) {
+        Write(L"optionalstock.conf", "1_600000_1\r\n");
+        Hold hold = {CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr),
+                     c.heldMs};
+        ASSERT_NE(hold.file, INVALID_HANDLE_VALUE);
+        HANDLE letGo = nullptr;
+        if (c.heldMs != INFINITE) {
+            letGo = CreateThread(nullptr, 0, [](void* p) -> DWORD {
+                auto* h = static_cast<Hold*>(p);
+                Sleep(h->ms);
+                CloseHandle(h->file);
+                return 0;
+            }, &hold, 0, nullptr);
+            ASSERT_NE(letGo, nullptr);
+        }
+        EXPECT_EQ(quorWriteFileReplacing(path, "2_000001_1\r\n"), c.written) << c.heldMs;
+        if (letGo) {
+            WaitForSingleObject(letGo, INFINITE);
+            CloseHandle(letGo);
+        } else {
+            CloseHandle(hold.file);
+        }
+        EXPECT_EQ(Read(L"optionalstock.conf"), c.written ? "2_000001_1\r\n" : "1_600000_1\r\n") << c.heldMs;
+        EXPECT_EQ(GetFileAttributesW((path + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES) << c.heldMs;
+    }
+}
+
 TEST_F(UserFiles, TruncatedAccountFileLoadsWhatIsWhole) {
     std::string file = Bytes(Account("alpha", 1, 2)) + Bytes(Entry(3, 5, "ag")) + Bytes(Entry(3, 5, "au")) +
                        Bytes(Account("beta", 2, 3)) + Bytes(Entry(7, 6, "AUT+D", 6.5)) +
