@@ -122,6 +122,8 @@ TEST_F(UserSession, Step03f_WatchListGainsTheStock) { WatchListGainsTheStock(s);
 TEST_F(UserSession, Step03g_ForwardAdjustedPricesOfAStockWithADividend) { ForwardAdjustedPrices(s); }
 TEST_F(UserSession, Step03h_TrendLineDrawn) { TrendLineDrawn(s); }
 TEST_F(UserSession, Step03i_OverlayAdded) { OverlayAdded(s); }
+TEST_F(UserSession, Step03l_PageDraggedOutAndBack) { PageDraggedOutAndBack(s); }
+TEST_F(UserSession, Step03m_ScreenCapturedToAFile) { ScreenCapturedToAFile(s); }
 
 TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     ASSERT_NE(nullptr, s.frame);
