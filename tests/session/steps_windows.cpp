@@ -230,14 +230,22 @@ void PageDraggedOutAndBack(Session& s) {
         });
         return drag != nullptr;
     }, kLong)) << "dragging the tab shows no drag window";
+    // Off the bar it follows the mouse holding the tab where it was pressed. The move is posted
+    // again until it has arrived: the pointer the system reports may have placed the window
+    // already, and a point in its coordinates is only right while it stays put.
+    const POINT held = ToScreen(s.frame, press), corner = ToScreen(s.frame, POINT{tab.left, tab.top});
+    const POINT followed = {drop.x - (held.x - corner.x), drop.y - (held.y - corner.y)};
+    DWORD posted = 0;
     RECT at = {};
-    ::GetWindowRect(drag, &at);
-    ::PostMessageW(drag, WM_MOUSEMOVE, MK_LBUTTON, At(ToClient(drag, drop)));
     ASSERT_TRUE(testkit::PumpUntil([&] {
-        RECT now = {};
-        ::GetWindowRect(drag, &now);
-        return !::EqualRect(&now, &at);
-    }, kLong)) << "the drag window does not follow the mouse off the bar";
+        ::GetWindowRect(drag, &at);
+        if (at.left == followed.x && at.top == followed.y) return true;
+        if (::GetTickCount() - posted > 250) {
+            ::PostMessageW(drag, WM_MOUSEMOVE, MK_LBUTTON, At(ToClient(drag, drop)));
+            posted = ::GetTickCount();
+        }
+        return false;
+    }, kLong)) << "the drag window is at " << Text(at) << ", not at " << followed.x << "," << followed.y;
     ::PostMessageW(drag, WM_LBUTTONUP, 0, At(ToClient(drag, drop)));
 
     // Dropped off the bar: a window of its own holds the page, and the bar has lost its tab.
