@@ -52,9 +52,9 @@ std::set<HWND> TopLevels(DWORD pid) {
     return shown;
 }
 
-// The real pointer goes back where it was when a step is over: the steps after it click with
-// posted messages only, and the skin takes a posted press for a click only while the pointer
-// is not somewhere else entirely.
+// The real pointer goes back where it was when a step is over. The steps after these ones post
+// their clicks with the pointer where the session left it; one left over a window that is gone
+// (the save dialog's OK button) made a posted click on the frame's close prompt go unanswered.
 struct PointerKept {
     POINT was = {};
     PointerKept() { ::GetCursorPos(&was); }
@@ -201,8 +201,9 @@ void PageDraggedOutAndBack(Session& s) {
                         {L"radio_mainframe_left_tabbtns_template_"}, {}, &tab));
     // Pressed above its close button, which sits at the tab's foot.
     const POINT press = {(tab.left + tab.right) / 2, tab.top + (tab.bottom - tab.top) / 3};
-    // Where the tab is dropped: beside the bar, well off it. The real pointer waits there, so
-    // whatever the system makes of it agrees with the posted moves.
+    // Where the tab is dropped: just beside the bar, off it, so that the page's window (as large
+    // as the drag window) fits on the screen. The real pointer waits there, so whatever the
+    // system makes of it agrees with the posted moves.
     const POINT pressOnScreen = ToScreen(s.frame, press);
     const POINT drop = {ToScreen(s.frame, POINT{bar.right, 0}).x + 30, pressOnScreen.y};
     // The user shows the tab's page first; the bar then looks the way it should again once the
