@@ -124,6 +124,8 @@ TEST_F(UserSession, Step03h_TrendLineDrawn) { TrendLineDrawn(s); }
 TEST_F(UserSession, Step03i_OverlayAdded) { OverlayAdded(s); }
 TEST_F(UserSession, Step03j_WizardFindsByAbbreviationAndCode) { WizardFindsByAbbreviationAndCode(s); }
 TEST_F(UserSession, Step03k_PreciousMetalPanelShowsTicks) { PreciousMetalPanelShowsTicks(s); }
+TEST_F(UserSession, Step03l_PageDraggedOutAndBack) { PageDraggedOutAndBack(s); }
+TEST_F(UserSession, Step03m_ScreenCapturedToAFile) { ScreenCapturedToAFile(s); }
 
 TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     ASSERT_NE(nullptr, s.frame);

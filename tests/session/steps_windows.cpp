@@ -1,0 +1,394 @@
+// The windows the frame opens beside itself: a page tab dragged out into a window of its own
+// and put back with that window's 返回 button, and the capture tool started from the frame's
+// title. Both are top-level windows, found among the visible windows of their process and
+// worked with posted mouse and keys like the frame.
+#include "steps_tools.h"
+
+#include <cstring>
+
+namespace {
+
+const wchar_t kPageViewName[] = L"MarketDataView";   // the window name of a market-data page
+const wchar_t kCaptureClass[] = L"SCREENCAPTURE";    // the capture tool's full-screen window
+constexpr int kCaptureSaveButton = 161;             // its 保存 button, made under a dragged area
+
+LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Buttons that follow the real pointer while held (the capture tool's) take a click only where
+// the pointer is; so the pointer goes there first, as a user's would.
+void Click(HWND w, POINT p) {
+    POINT screen = p;
+    ::ClientToScreen(w, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::PostMessageW(w, WM_MOUSEMOVE, 0, At(p));
+    ::PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, At(p));
+    ::PostMessageW(w, WM_LBUTTONUP, 0, At(p));
+}
+
+POINT ToClient(HWND w, POINT screen) {
+    ::ScreenToClient(w, &screen);
+    return screen;
+}
+
+POINT ToScreen(HWND w, POINT client) {
+    ::ClientToScreen(w, &client);
+    return client;
+}
+
+std::wstring ClassOf(HWND w) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(w, name, 64);
+    return name;
+}
+
+// The visible top-level windows of a process now.
+std::set<HWND> TopLevels(DWORD pid) {
+    std::set<HWND> shown;
+    FindTopLevel(pid, [&](HWND w) {
+        shown.insert(w);
+        return false;
+    });
+    return shown;
+}
+
+// The real pointer goes back where it was when a step is over. The steps after these ones post
+// their clicks with the pointer where the session left it; one left over a window that is gone
+// (the save dialog's OK button) made a posted click on the frame's close prompt go unanswered.
+struct PointerKept {
+    POINT was = {};
+    PointerKept() { ::GetCursorPos(&was); }
+    ~PointerKept() { ::SetCursorPos(was.x, was.y); }
+};
+
+// Where a control of a skinned window lies when the window shows some controls the layout
+// hides and hides some it shows: the installed skin laid out on a hidden copy of that size.
+bool LaidOut(const wchar_t* layout, const wchar_t* control, SIZE size, std::vector<const wchar_t*> shown,
+             std::vector<const wchar_t*> hidden, RECT* out) {
+    HSKINSTYLE style = LoadStyleW(Join(kInstall, L"fskin\\config.xml").c_str());
+    if (!style) return false;
+    HWND probe = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, -4000, -4000, size.cx, size.cy, nullptr,
+                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    bool ok = probe && WindowManager_Attach(style, probe, layout);
+    if (ok) {
+        for (const wchar_t* name : shown) Plugin_SetVisible(GetPluginByName(probe, name), 1);
+        for (const wchar_t* name : hidden) Plugin_SetVisible(GetPluginByName(probe, name), 0);
+        ::SetWindowPos(probe, nullptr, 0, 0, size.cx + 1, size.cy + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(probe, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SkinPlugin* c = ok ? GetPluginByName(probe, control) : nullptr;
+    ok = c && Plugin_GetRect(c, out) && out->right > out->left && out->bottom > out->top;
+    if (probe) ::DestroyWindow(probe);
+    ReleaseStyle(style);
+    return ok;
+}
+
+std::string Text(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// The part of a window's client area that is on the screen (a window may reach past its edge).
+RECT OnScreen(HWND w) {
+    RECT client = {}, screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, part = {};
+    ::GetClientRect(w, &client);
+    ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&screen), 2);
+    ::IntersectRect(&part, &client, &screen);
+    return part;
+}
+
+// The picture once it has not changed for a moment (at most a few seconds of waiting).
+std::vector<COLORREF> Settled(HWND w, RECT r) {
+    std::vector<COLORREF> last = Look(w, r);
+    DWORD since = ::GetTickCount();
+    const DWORD start = since;
+    testkit::PumpUntil([&] {
+        std::vector<COLORREF> now = Look(w, r);
+        if (now != last) {
+            last = std::move(now);
+            since = ::GetTickCount();
+        }
+        return ::GetTickCount() - since > 700 || ::GetTickCount() - start > 5000;
+    }, kLong);
+    return last;
+}
+
+// Every part of a page that shows (its chart, list or quote panel: the larger children) has
+// something drawn in it, not only the page's own background.
+bool PartsDrawn(HWND page) {
+    int parts = 0;
+    for (HWND w = ::GetWindow(page, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        const RECT r = OnScreen(w);
+        if (!::IsWindowVisible(w) || r.right - r.left < 100 || r.bottom - r.top < 60) continue;
+        if (Plain(Look(w, r))) return false;
+        ++parts;
+    }
+    return parts > 0;
+}
+
+// The shown market-data page of the frame other than the main view.
+HWND ShownPage(HWND frame) {
+    struct Search {
+        HWND found;
+    } search = {nullptr};
+    ::EnumChildWindows(
+        frame,
+        [](HWND w, LPARAM p) -> BOOL {
+            if (Title(w) != kPageViewName || ::GetDlgCtrlID(w) < 1000 || !::IsWindowVisible(w)) return TRUE;
+            reinterpret_cast<Search*>(p)->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// What the screen shows now, kept as a picture when CORVANE_SESSION_SHOTS names a folder.
+void Snap(const wchar_t* name) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableW(L"CORVANE_SESSION_SHOTS", folder, MAX_PATH)) return;
+    const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+    testkit::DibSurface shot(w, h);
+    HDC screen = ::GetDC(nullptr);
+    ::BitBlt(shot.dc(), 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    ::GdiFlush();
+    testkit::SavePng(shot, Join(folder, name) + L".png");
+}
+
+// A BMP file's picture, top row first; empty when the file is no 24- or 32-bit BMP.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+};
+
+Picture ReadBmp(const std::string& file) {
+    Picture picture;
+    BITMAPFILEHEADER head;
+    BITMAPINFOHEADER info;
+    if (file.size() < sizeof head + sizeof info) return picture;
+    std::memcpy(&head, file.data(), sizeof head);
+    std::memcpy(&info, file.data() + sizeof head, sizeof info);
+    if (head.bfType != 0x4D42 || (info.biBitCount != 24 && info.biBitCount != 32) || info.biCompression != BI_RGB ||
+        info.biWidth <= 0 || info.biWidth > 10000 || info.biHeight == 0 || info.biHeight > 10000 || info.biHeight < -10000)
+        return picture;
+    const int w = info.biWidth, h = info.biHeight < 0 ? -info.biHeight : info.biHeight;
+    const size_t stride = ((size_t)w * info.biBitCount + 31) / 32 * 4, bytes = info.biBitCount / 8;
+    if (head.bfOffBits > file.size() || stride * h > file.size() - head.bfOffBits) return picture;
+    picture.width = w;
+    picture.height = h;
+    for (int y = 0; y < h; ++y) {
+        const size_t row = head.bfOffBits + stride * (size_t)(info.biHeight < 0 ? y : h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(file.data() + row + x * bytes);
+            picture.pixels.push_back(RGB(p[2], p[1], p[0]));
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
+void PageDraggedOutAndBack(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    PointerKept pointer;
+    ::SetForegroundWindow(s.frame);
+    const SIZE size = ClientSize(s.frame);
+    // The tab bar and its first page tab: the newest page's tab goes where the bar's hidden
+    // template would show, directly under the fixed tab.
+    RECT bar, tab;
+    ASSERT_TRUE(ControlRect(L"mainframe", L"layout_mainframe_left_tabbtns", size, &bar));
+    ASSERT_TRUE(LaidOut(L"mainframe", L"radio_mainframe_left_tabbtns_template_", size,
+                        {L"radio_mainframe_left_tabbtns_template_"}, {}, &tab));
+    // Pressed above its close button, which sits at the tab's foot.
+    const POINT press = {(tab.left + tab.right) / 2, tab.top + (tab.bottom - tab.top) / 3};
+    // Where the tab is dropped: just beside the bar, off it, so that the page's window (as large
+    // as the drag window) fits on the screen. The real pointer waits there, so whatever the
+    // system makes of it agrees with the posted moves.
+    const POINT pressOnScreen = ToScreen(s.frame, press);
+    const POINT drop = {ToScreen(s.frame, POINT{bar.right, 0}).x + 30, pressOnScreen.y};
+    // The user shows the tab's page first; the bar then looks the way it should again once the
+    // page is back.
+    Click(s.frame, press);
+    ::SetCursorPos(drop.x, drop.y);
+    ::PostMessageW(s.frame, WM_MOUSEMOVE, 0, At(ToClient(s.frame, drop)));
+    HWND page = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] { return (page = ShownPage(s.frame)) != nullptr; }, kLong))
+        << "the first page tab shows no market-data page";
+    const int pageId = ::GetDlgCtrlID(page);
+    HWND host = ::GetParent(page);
+    const std::vector<COLORREF> barWithTab = Settled(s.frame, bar);
+
+    // Pressed, then moved along the bar further than a click would: the drag window takes over
+    // the mouse and follows it.
+    const std::set<HWND> before = TopLevels(s.pid);
+    ::PostMessageW(s.frame, WM_MOUSEMOVE, 0, At(press));
+    ::PostMessageW(s.frame, WM_LBUTTONDOWN, MK_LBUTTON, At(press));
+    ::PostMessageW(s.frame, WM_MOUSEMOVE, MK_LBUTTON, At(POINT{press.x, press.y + 12}));
+    HWND drag = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        drag = FindTopLevel(s.pid, [&](HWND w) {
+            return !before.count(w) && (::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        });
+        return drag != nullptr;
+    }, kLong)) << "dragging the tab shows no drag window";
+    // Off the bar it follows the mouse holding the tab where it was pressed. The move is posted
+    // again until it has arrived: the pointer the system reports may have placed the window
+    // already, and a point in its coordinates is only right while it stays put.
+    const POINT held = ToScreen(s.frame, press), corner = ToScreen(s.frame, POINT{tab.left, tab.top});
+    const POINT followed = {drop.x - (held.x - corner.x), drop.y - (held.y - corner.y)};
+    DWORD posted = 0;
+    RECT at = {};
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        ::GetWindowRect(drag, &at);
+        if (at.left == followed.x && at.top == followed.y) return true;
+        if (::GetTickCount() - posted > 250) {
+            ::PostMessageW(drag, WM_MOUSEMOVE, MK_LBUTTON, At(ToClient(drag, drop)));
+            posted = ::GetTickCount();
+        }
+        return false;
+    }, kLong)) << "the drag window is at " << Text(at) << ", not at " << followed.x << "," << followed.y;
+    ::PostMessageW(drag, WM_LBUTTONUP, 0, At(ToClient(drag, drop)));
+
+    // Dropped off the bar: a window of its own holds the page, and the bar has lost its tab.
+    HWND window = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        window = FindTopLevel(s.pid, [&](HWND w) { return w != drag && !before.count(w) && ::IsChild(w, page); });
+        return window != nullptr;
+    }, kLong)) << "the dropped tab's page has no window of its own";
+    EXPECT_FALSE(::IsWindowVisible(drag)) << "the drag window stays after the drop";
+    EXPECT_EQ(L"corvaneWnd", ClassOf(window));
+    EXPECT_FALSE(Title(window).empty()) << "the window does not carry the page's title";
+    EXPECT_FALSE(::IsChild(s.frame, page));
+    EXPECT_TRUE(::IsWindowVisible(page));
+    RECT pageRect = {};
+    ::GetWindowRect(page, &pageRect);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return PartsDrawn(page); }, kLong))
+        << "the window shows no page at " << Text(pageRect);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(s.frame, bar) != barWithTab; }, kLong))
+        << "the tab is still on the bar";
+
+    // Its 返回 button, on the caption row (the window hides the tab copy the drag window showed).
+    RECT back;
+    ASSERT_TRUE(LaidOut(L"drag_wnd", L"btn_drag_wnd_return", ClientSize(window), {}, {L"radio_drag_wnd"}, &back));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return !Plain(Look(window, back)); }, kLong)) << "no 返回 button shows";
+    Snap(L"03l_page_window");
+    ::SetForegroundWindow(window);
+    Click(window, Centre(back));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsWindow(window); }, kLong))
+        << (::IsWindowVisible(window) ? "返回 leaves the window" : "the page's window is hidden, not closed");
+    EXPECT_EQ(host, ::GetParent(page)) << "the page is not back in the frame";
+    EXPECT_EQ(pageId, ::GetDlgCtrlID(page));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return ShownPage(s.frame) == page; }, kLong)) << "the frame does not show it";
+    ::SetForegroundWindow(s.frame);
+    ::SetCursorPos(drop.x, drop.y);
+    ::PostMessageW(s.frame, WM_MOUSEMOVE, 0, At(ToClient(s.frame, drop)));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(s.frame, bar) == barWithTab; }, kLong))
+        << "the bar does not show the tab as it was";
+    EXPECT_TRUE(testkit::PumpUntil([&] { return PartsDrawn(page); }, kLong)) << "the page is blank in the frame";
+    Snap(L"03l_page_back");
+}
+
+void ScreenCapturedToAFile(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    PointerKept pointer;
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(0u, ::GetTempPathW(MAX_PATH, temp));
+    const std::wstring name = Join(temp, L"corvane_session_capture");   // the dialog adds ".bmp"
+    const std::wstring file = name + L".bmp";
+    ::DeleteFileW(file.c_str());
+
+    ::SetForegroundWindow(s.frame);
+    ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"btn_mainframe_title_top_tabbtns_environment_page_options"));
+    HWND capture = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        return (capture = FindTopLevel(0, [](HWND w) { return ClassOf(w) == kCaptureClass; })) != nullptr;
+    }, kLong)) << "截图 starts no capture";
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(capture, &pid);
+    EXPECT_NE(s.pid, pid) << "the capture tool is a program of its own";
+    // A step that stops half-way must not leave the tool over the whole screen for the next.
+    struct Tool : Handle {
+        ~Tool() {
+            if (h && ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT) ::TerminateProcess(h, 1);
+        }
+    } tool;
+    tool.h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+    ASSERT_NE(nullptr, tool.h);
+    RECT cover = {};
+    ::GetWindowRect(capture, &cover);
+    EXPECT_EQ(0, cover.left);
+    EXPECT_EQ(0, cover.top);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), cover.right);
+    EXPECT_EQ(::GetSystemMetrics(SM_CYSCREEN), cover.bottom);
+
+    // An area over the frame, which is grey on the copy until it is dragged.
+    RECT frame = {};
+    ::GetWindowRect(s.frame, &frame);
+    const RECT area = {frame.left + 200, frame.top + 150, frame.left + 520, frame.top + 390};   // 320 x 240
+    auto grey = [&] {
+        for (COLORREF c : Look(capture, area))
+            if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c)) return false;
+        return true;
+    };
+    EXPECT_TRUE(testkit::PumpUntil(grey, kLong)) << "the screen is not shown grey";
+    const POINT from = ToClient(capture, POINT{area.left, area.top}), to = ToClient(capture, POINT{area.right, area.bottom});
+    ::SetCursorPos(area.right, area.bottom);
+    ::PostMessageW(capture, WM_MOUSEMOVE, 0, At(from));
+    ::PostMessageW(capture, WM_LBUTTONDOWN, MK_LBUTTON, At(from));
+    ::PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON, At(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}));
+    ::PostMessageW(capture, WM_LBUTTONUP, 0, At(to));
+    HWND save = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        save = ::GetDlgItem(capture, kCaptureSaveButton);
+        return save && ::IsWindowVisible(save);
+    }, kLong)) << "no buttons under the dragged area";
+    // The area in colour inside its outline: what the file should hold.
+    const RECT inside = {area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
+    const std::vector<COLORREF> selected = Settled(capture, inside);
+    EXPECT_FALSE(Plain(selected));
+    Snap(L"03m_capture_area");
+
+    RECT button = {};
+    ::GetClientRect(save, &button);
+    Click(save, Centre(button));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        return (dialog = FindTopLevel(pid, [](HWND w) { return ClassOf(w) == L"#32770"; })) != nullptr;
+    }, kLong)) << "保存 asks for no file name";
+    HWND edit = testkit::FindDescendant(dialog, L"Edit");
+    ASSERT_NE(nullptr, edit);
+    for (wchar_t c : name) ::PostMessageW(edit, WM_CHAR, c, 1);
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        wchar_t typed[MAX_PATH] = {};
+        DWORD_PTR copied = 0;
+        ::SendMessageTimeoutW(edit, WM_GETTEXT, MAX_PATH, (LPARAM)typed, SMTO_ABORTIFHUNG, 5000, &copied);
+        return name == typed;
+    }, kLong)) << "the name box does not take the typed name";
+    HWND ok = ::GetDlgItem(dialog, IDOK);
+    ASSERT_NE(nullptr, ok);
+    ::GetClientRect(ok, &button);
+    Click(ok, Centre(button));
+
+    // Saved, the tool ends; the file holds the dragged area as it was shown.
+    ASSERT_TRUE(Ended(tool.h)) << "the capture tool stays after saving";
+    DWORD code = 99;
+    ::GetExitCodeProcess(tool.h, &code);
+    EXPECT_EQ(0u, code);
+    ASSERT_TRUE(Exists(file)) << "no picture file";
+    const Picture picture = ReadBmp(ReadFile(file));
+    ASSERT_EQ(area.right - area.left, picture.width) << "no BMP of the area's width";
+    ASSERT_EQ(area.bottom - area.top, picture.height);
+    EXPECT_FALSE(Plain(picture.pixels));
+    std::vector<COLORREF> saved;
+    for (int y = 1; y + 1 < picture.height; ++y)
+        for (int x = 1; x + 1 < picture.width; ++x) saved.push_back(picture.pixels[(size_t)y * picture.width + x]);
+    EXPECT_TRUE(saved == selected) << "the file does not hold the area the screen showed";
+    ::DeleteFileW(file.c_str());
+
+    // The frame is in front again and answers.
+    ::SetForegroundWindow(s.frame);
+    DWORD_PTR answer = 0;
+    EXPECT_TRUE(::SendMessageTimeoutW(s.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer));
+    EXPECT_TRUE(::IsWindowVisible(s.frame));
+    EXPECT_TRUE(StatusShowsConnected(s));
+}
