@@ -258,6 +258,8 @@ private:
     quor::unique_hpen crossPen_;
     int tooltipBar_ = -1;
     int drawingsStale_ = 1;                                     // the drawings file is read at the next rebuild
+    int drawingsLoaded_ = 0;                                    // the panes hold the file's drawings: only
+                                                                // then are they written back to it
     void LayoutPanes(int width, int height);
     void BuildPanes();
     void MakeValueLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);

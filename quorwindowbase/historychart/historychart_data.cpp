@@ -313,6 +313,7 @@ int corvaneHistoryChart::ResetSelfData() {
 
 int corvaneHistoryChart::OnLeaveCurrentWnd() {
     if (current && current->code[0]) writePanitConfig();
+    drawingsLoaded_ = 0;
     drawings_.clear();
     for (int i = 0; i < kMaxPanes; ++i)
         if (quorChartDrawing* d = quorChartDrawing::Of(&panes[i])) d->DrawGDI_RemoveAll();
@@ -734,10 +735,12 @@ void corvaneHistoryChart::readPaintConfig() {
         pane->DrawGDI_RemoveAll();
         for (const HistoryDrawing& d : drawings_) pane->DrawGDI_Add(DrawGDIFromStored(d));
     }
+    drawingsLoaded_ = 1;
 }
 
 void corvaneHistoryChart::writePanitConfig() {
-    if (!current || !current->code[0]) return;
+    // Once the chart was left its panes are emptied: writing them then would wipe the file.
+    if (!current || !current->code[0] || !drawingsLoaded_) return;
     if (quorChartDrawing* pane = quorChartDrawing::Of(&panes[0]); pane && panes[0].GetSafeHwnd()) {
         drawings_.clear();
         for (int i = 0; i < pane->DrawGDI_GetCount(); ++i) {

@@ -104,11 +104,8 @@ HWND Focus(Session& s, HWND fallback) {
     return ::GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : fallback;
 }
 
-// Where a control of a skinned child window lies, the skin laid out at the window's size with
-// the controls the window shows in its present state made visible on the copy too.
-bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, std::vector<const wchar_t*> shown,
-                      std::vector<const wchar_t*> hidden, RECT* out) {
-    const SIZE size = ClientSize(real);
+bool ControlRectAt(const wchar_t* layout, const wchar_t* control, SIZE size, std::vector<const wchar_t*> shown,
+                   std::vector<const wchar_t*> hidden, RECT* out) {
     HSKINSTYLE style = LoadStyleW(Join(kInstall, L"fskin\\config.xml").c_str());
     if (!style) return false;
     HWND probe = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, -4000, -4000, size.cx, size.cy, nullptr,
@@ -125,6 +122,11 @@ bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, 
     if (probe) ::DestroyWindow(probe);
     ReleaseStyle(style);
     return ok;
+}
+
+bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, std::vector<const wchar_t*> shown,
+                      std::vector<const wchar_t*> hidden, RECT* out) {
+    return ControlRectAt(layout, control, ClientSize(real), shown, hidden, out);
 }
 
 namespace {

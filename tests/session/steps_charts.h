@@ -40,8 +40,12 @@ void Key(HWND w, UINT key);
 HWND Focus(Session& s, HWND fallback);
 // Presses a key where the terminal has the keyboard.
 void Press(Session& s, UINT key);
-// Where a control of a skinned child window lies, the skin laid out at the window's size with
-// the `shown` controls made visible on the copy and the `hidden` ones hidden.
+// Where a control of a skinned window of this size lies when the window shows some controls its
+// layout hides and hides some it shows: the installed skin laid out on a hidden copy with the
+// `shown` controls made visible and the `hidden` ones hidden.
+bool ControlRectAt(const wchar_t* layout, const wchar_t* control, SIZE size, std::vector<const wchar_t*> shown,
+                   std::vector<const wchar_t*> hidden, RECT* out);
+// The same at the size of the real window `real`.
 bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, std::vector<const wchar_t*> shown,
                       std::vector<const wchar_t*> hidden, RECT* out);
 // What the screen shows now, kept as <name>.png when CORVANE_SESSION_SHOTS names a folder.

@@ -3,6 +3,7 @@
 // title. Both are top-level windows, found among the visible windows of their process and
 // worked with posted mouse and keys like the frame.
 #include "steps_tools.h"
+#include "steps_charts.h"
 
 #include <cstring>
 
@@ -17,7 +18,7 @@ POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bo
 
 // Buttons that follow the real pointer while held (the capture tool's) take a click only where
 // the pointer is; so the pointer goes there first, as a user's would.
-void Click(HWND w, POINT p) {
+void PointAndClick(HWND w, POINT p) {
     POINT screen = p;
     ::ClientToScreen(w, &screen);
     ::SetCursorPos(screen.x, screen.y);
@@ -61,28 +62,6 @@ struct PointerKept {
     ~PointerKept() { ::SetCursorPos(was.x, was.y); }
 };
 
-// Where a control of a skinned window lies when the window shows some controls the layout
-// hides and hides some it shows: the installed skin laid out on a hidden copy of that size.
-bool LaidOut(const wchar_t* layout, const wchar_t* control, SIZE size, std::vector<const wchar_t*> shown,
-             std::vector<const wchar_t*> hidden, RECT* out) {
-    HSKINSTYLE style = LoadStyleW(Join(kInstall, L"fskin\\config.xml").c_str());
-    if (!style) return false;
-    HWND probe = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, -4000, -4000, size.cx, size.cy, nullptr,
-                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    bool ok = probe && WindowManager_Attach(style, probe, layout);
-    if (ok) {
-        for (const wchar_t* name : shown) Plugin_SetVisible(GetPluginByName(probe, name), 1);
-        for (const wchar_t* name : hidden) Plugin_SetVisible(GetPluginByName(probe, name), 0);
-        ::SetWindowPos(probe, nullptr, 0, 0, size.cx + 1, size.cy + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SetWindowPos(probe, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    SkinPlugin* c = ok ? GetPluginByName(probe, control) : nullptr;
-    ok = c && Plugin_GetRect(c, out) && out->right > out->left && out->bottom > out->top;
-    if (probe) ::DestroyWindow(probe);
-    ReleaseStyle(style);
-    return ok;
-}
-
 std::string Text(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
@@ -95,22 +74,6 @@ RECT OnScreen(HWND w) {
     ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&screen), 2);
     ::IntersectRect(&part, &client, &screen);
     return part;
-}
-
-// The picture once it has not changed for a moment (at most a few seconds of waiting).
-std::vector<COLORREF> Settled(HWND w, RECT r) {
-    std::vector<COLORREF> last = Look(w, r);
-    DWORD since = ::GetTickCount();
-    const DWORD start = since;
-    testkit::PumpUntil([&] {
-        std::vector<COLORREF> now = Look(w, r);
-        if (now != last) {
-            last = std::move(now);
-            since = ::GetTickCount();
-        }
-        return ::GetTickCount() - since > 700 || ::GetTickCount() - start > 5000;
-    }, kLong);
-    return last;
 }
 
 // Every part of a page that shows (its chart, list or quote panel: the larger children) has
@@ -140,19 +103,6 @@ HWND ShownPage(HWND frame) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-// What the screen shows now, kept as a picture when CORVANE_SESSION_SHOTS names a folder.
-void Snap(const wchar_t* name) {
-    wchar_t folder[MAX_PATH] = {};
-    if (!::GetEnvironmentVariableW(L"CORVANE_SESSION_SHOTS", folder, MAX_PATH)) return;
-    const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
-    testkit::DibSurface shot(w, h);
-    HDC screen = ::GetDC(nullptr);
-    ::BitBlt(shot.dc(), 0, 0, w, h, screen, 0, 0, SRCCOPY);
-    ::ReleaseDC(nullptr, screen);
-    ::GdiFlush();
-    testkit::SavePng(shot, Join(folder, name) + L".png");
 }
 
 // A BMP file's picture, top row first; empty when the file is no 24- or 32-bit BMP.
@@ -197,7 +147,7 @@ void PageDraggedOutAndBack(Session& s) {
     // template would show, directly under the fixed tab.
     RECT bar, tab;
     ASSERT_TRUE(ControlRect(L"mainframe", L"layout_mainframe_left_tabbtns", size, &bar));
-    ASSERT_TRUE(LaidOut(L"mainframe", L"radio_mainframe_left_tabbtns_template_", size,
+    ASSERT_TRUE(ControlRectAt(L"mainframe", L"radio_mainframe_left_tabbtns_template_", size,
                         {L"radio_mainframe_left_tabbtns_template_"}, {}, &tab));
     // Pressed above its close button, which sits at the tab's foot.
     const POINT press = {(tab.left + tab.right) / 2, tab.top + (tab.bottom - tab.top) / 3};
@@ -208,7 +158,7 @@ void PageDraggedOutAndBack(Session& s) {
     const POINT drop = {ToScreen(s.frame, POINT{bar.right, 0}).x + 30, pressOnScreen.y};
     // The user shows the tab's page first; the bar then looks the way it should again once the
     // page is back.
-    Click(s.frame, press);
+    PointAndClick(s.frame, press);
     ::SetCursorPos(drop.x, drop.y);
     ::PostMessageW(s.frame, WM_MOUSEMOVE, 0, At(ToClient(s.frame, drop)));
     HWND page = nullptr;
@@ -269,11 +219,11 @@ void PageDraggedOutAndBack(Session& s) {
 
     // Its 返回 button, on the caption row (the window hides the tab copy the drag window showed).
     RECT back;
-    ASSERT_TRUE(LaidOut(L"drag_wnd", L"btn_drag_wnd_return", ClientSize(window), {}, {L"radio_drag_wnd"}, &back));
+    ASSERT_TRUE(ControlRectAt(L"drag_wnd", L"btn_drag_wnd_return", ClientSize(window), {}, {L"radio_drag_wnd"}, &back));
     EXPECT_TRUE(testkit::PumpUntil([&] { return !Plain(Look(window, back)); }, kLong)) << "no 返回 button shows";
     Snap(L"03l_page_window");
     ::SetForegroundWindow(window);
-    Click(window, Centre(back));
+    PointAndClick(window, Centre(back));
     ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsWindow(window); }, kLong))
         << (::IsWindowVisible(window) ? "返回 leaves the window" : "the page's window is hidden, not closed");
     EXPECT_EQ(host, ::GetParent(page)) << "the page is not back in the frame";
@@ -350,7 +300,7 @@ void ScreenCapturedToAFile(Session& s) {
 
     RECT button = {};
     ::GetClientRect(save, &button);
-    Click(save, Centre(button));
+    PointAndClick(save, Centre(button));
     HWND dialog = nullptr;
     ASSERT_TRUE(testkit::PumpUntil([&] {
         return (dialog = FindTopLevel(pid, [](HWND w) { return ClassOf(w) == L"#32770"; })) != nullptr;
@@ -367,7 +317,7 @@ void ScreenCapturedToAFile(Session& s) {
     HWND ok = ::GetDlgItem(dialog, IDOK);
     ASSERT_NE(nullptr, ok);
     ::GetClientRect(ok, &button);
-    Click(ok, Centre(button));
+    PointAndClick(ok, Centre(button));
 
     // Saved, the tool ends; the file holds the dragged area as it was shown.
     ASSERT_TRUE(Ended(tool.h)) << "the capture tool stays after saving";

@@ -390,6 +390,22 @@ TEST_F(HistoryChartModule, ThePricePaneTakesTheArmedToolsDrawing) {
     EXPECT_EQ(_commonData->m_bDrawArmed, 0) << "the tool is used up";
     EXPECT_EQ(::GetPrivateProfileIntW(L"Count", L"count", 0, historychart::HisDrawingsPath(stock_, false).c_str()), 1u);
     _commonData->m_nDrawType = -1;
+
+    // Left for the minute chart, then left again while it is hidden (as a tick for it does):
+    // the line stays in the stock's file.
+    chart_->OnLeaveCurrentWnd();
+    ::ShowWindow(chartWnd_, SW_HIDE);
+    chart_->OnTick(0);
+    testkit::PumpPending();
+    EXPECT_EQ(::GetPrivateProfileIntW(L"Count", L"count", 0, historychart::HisDrawingsPath(stock_, false).c_str()), 1u)
+        << "the line went from the file once the chart was left";
+    // Shown again: the line comes back from the file and can be taken out, which is kept.
+    ::ShowWindow(chartWnd_, SW_SHOW);
+    Load(200);
+    testkit::PumpPending();
+    EXPECT_EQ(drawing->DrawGDI_GetCount(), 1);
+    Command(kCmdDrawingDeleteAll);
+    EXPECT_EQ(::GetPrivateProfileIntW(L"Count", L"count", 0, historychart::HisDrawingsPath(stock_, false).c_str()), 0u);
 }
 
 TEST_F(HistoryChartModule, TheVisibleWindow) {
