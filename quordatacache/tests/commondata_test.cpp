@@ -143,12 +143,20 @@ TEST_F(UserFiles, FailedRewriteLeavesTheOldFileAndTheList) {
 // Another program has the file open for reading, without leave to delete it, as scanners and
 // indexers do: a short hold is waited out, a hold that does not end fails the change and leaves
 // the file as it was.
+struct Hold {
+    HANDLE file;
+    DWORD ms;   // INFINITE: not let go while the rewrite tries
+};
+
+DWORD WINAPI LetGoLater(void* parameter) {
+    auto* hold = static_cast<Hold*>(parameter);
+    Sleep(hold->ms);
+    CloseHandle(hold->file);
+    return 0;
+}
+
 TEST_F(UserFiles, ARewriteWaitsOutAShortHoldOnTheFile) {
     const std::wstring path = config_ + L"optionalstock.conf";
-    struct Hold {
-        HANDLE file;
-        DWORD ms;   // INFINITE: not let go while the rewrite tries
-    };
     const struct {
         DWORD heldMs;
         bool written;
@@ -161,12 +169,7 @@ TEST_F(UserFiles, ARewriteWaitsOutAShortHoldOnTheFile) {
         ASSERT_NE(hold.file, INVALID_HANDLE_VALUE);
         HANDLE letGo = nullptr;
         if (c.heldMs != INFINITE) {
-            letGo = CreateThread(nullptr, 0, [](void* p) -> DWORD {
-                auto* h = static_cast<Hold*>(p);
-                Sleep(h->ms);
-                CloseHandle(h->file);
-                return 0;
-            }, &hold, 0, nullptr);
+            letGo = CreateThread(nullptr, 0, &LetGoLater, &hold, 0, nullptr);
             ASSERT_NE(letGo, nullptr);
         }
         EXPECT_EQ(quorWriteFileReplacing(path, "2_000001_1\r\n"), c.written) << c.heldMs;
