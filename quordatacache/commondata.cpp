@@ -43,11 +43,9 @@ std::string Ansi(const wchar_t* text) {
 
 std::string Bounded(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-}  // namespace
-
-namespace {
-constexpr int kReplaceAttempts = 20;     // at most about half a second in all
+constexpr int kReplaceAttempts = 20;     // a held file is waited for about half a second in all
 constexpr DWORD kReplaceWaitMs = 25;
+
 }  // namespace
 
 bool quorWriteFileReplacing(const std::wstring& path, const std::string& bytes) {

@@ -561,18 +561,11 @@ void F5SwitchesToKLine(Session& s) {
     ASSERT_NE(nullptr, g.page);
     HWND minute = ShownChild(g.page, L"minute");
     ASSERT_NE(nullptr, minute);
-    const std::vector<HWND> panes = Panes(minute);
-    ASSERT_FALSE(panes.empty());
+    ASSERT_FALSE(Panes(minute).empty());
     const size_t asked = Requests(s, cmd_historydata).size();
     // The user clicks into the chart and presses F5.
-    RECT r;
-    ::GetClientRect(panes.front(), &r);
-    Click(panes.front(), POINT{r.right / 2, r.bottom / 2});
-    testkit::PumpUntil([&] { return Focus(s, nullptr) == panes.front(); }, 5000);
-    Key(Focus(s, panes.front()), VK_F5);
-    HWND history = nullptr;
-    ASSERT_TRUE(testkit::PumpUntil([&] { return (history = ShownChild(g.page, L"history")) != nullptr; }, kLong))
-        << "F5 shows no K-line";
+    HWND history = KLineOf(s, g.page);
+    ASSERT_NE(nullptr, history) << "F5 shows no K-line";
     EXPECT_FALSE(::IsWindowVisible(minute));
     EXPECT_EQ(g.listStock, RequestedInstrument(s, cmd_historydata, asked)) << "the K-line asked for another history";
     EXPECT_TRUE(Drawn(history));

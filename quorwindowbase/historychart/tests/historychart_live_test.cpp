@@ -95,6 +95,15 @@ protected:
         EXPECT_EQ(_dataQuote->GetIndexAnsi(market, code, r), 1) << code;
         return r;
     }
+    // The first `n` stocks of the Shanghai market, as the store knows them.
+    std::vector<tagStockBaseIndex> FirstStocks(size_t n) {
+        std::vector<tagStockBaseIndex> stocks;
+        for (uint32_t at : server_.universe().Market(0)) {
+            const tagStockBaseIndex r = quotesim::InstrumentRecord(server_.universe().at(at));
+            if (StockType(r) == 0 && stocks.size() < n) stocks.push_back(Record(0, r.code));
+        }
+        return stocks;
+    }
     // The store holds the server's snapshot, as the live session keeps it.
     tagMARKETDATABase Snapshot(const tagStockBaseIndex& r) {
         tagMARKETDATABase s{};
@@ -395,11 +404,7 @@ TEST_F(HistoryChartLive, OverlaysKeepTheirOrderColoursAndFile) {
 // K-line of another stock) leaves the file alone when it closes after the one the user added an
 // overlay in, so the overlay is still there at the next start.
 TEST_F(HistoryChartLive, AChartThatChangedNoOverlaysLeavesTheirFileAlone) {
-    std::vector<tagStockBaseIndex> stocks;
-    for (uint32_t at : server_.universe().Market(0)) {
-        const tagStockBaseIndex r = quotesim::InstrumentRecord(server_.universe().at(at));
-        if (StockType(r) == 0 && stocks.size() < 3) stocks.push_back(Record(0, r.code));
-    }
+    const std::vector<tagStockBaseIndex> stocks = FirstStocks(3);
     ASSERT_EQ(stocks.size(), 3u);
     HWND other = ::CreateWindowExW(0, kHistoryChartClass, L"history", WS_CHILD | WS_VISIBLE, 0, 0, 900, 600, host_,
                                    nullptr, nullptr, nullptr);
@@ -420,11 +425,7 @@ TEST_F(HistoryChartLive, AChartThatChangedNoOverlaysLeavesTheirFileAlone) {
 // rebuilds before its bars are read leave the window waiting for them instead of pinning it to
 // the oldest bar.
 TEST_F(HistoryChartLive, AKeptStockWithAnOverlayOpensAtItsNewestBars) {
-    std::vector<tagStockBaseIndex> stocks;
-    for (uint32_t at : server_.universe().Market(0)) {
-        const tagStockBaseIndex r = quotesim::InstrumentRecord(server_.universe().at(at));
-        if (StockType(r) == 0 && stocks.size() < 2) stocks.push_back(Record(0, r.code));
-    }
+    const std::vector<tagStockBaseIndex> stocks = FirstStocks(2);
     ASSERT_EQ(stocks.size(), 2u);
     for (const tagStockBaseIndex& r : stocks) Snapshot(r);
     Show(stocks[0]);
