@@ -271,10 +271,14 @@ TEST_F(CaptureProgramTest, TheGreyScreenFollowsTheFormulaAndTheSelectionShowsInC
             EXPECT_EQ(shown->Pixel(x, y), Grey(PatternColour(x, y))) << x << "," << y;
 
     ASSERT_TRUE(Drag(program, {kArea.left, kArea.top}, {kArea.right, kArea.bottom}));
-    ASSERT_TRUE(testkit::PumpUntil([&] {
+    // The drag passes through a smaller area first, and the display takes the final one in
+    // parts: wait until both far corners show the colour.
+    auto inColour = [&](int x, int y) { return shown->Pixel(x, y) == PatternColour(x, y); };
+    testkit::PumpUntil([&] {
         shown = GrabScreen();
-        return shown->Pixel(kArea.left + 5, kArea.top + 5) == PatternColour(kArea.left + 5, kArea.top + 5);
-    }));
+        return inColour(kArea.left + 5, kArea.top + 5) && inColour(kArea.right - 5, kArea.bottom - 5);
+    });
+    EXPECT_EQ(shown->Pixel(kArea.left + 5, kArea.top + 5), PatternColour(kArea.left + 5, kArea.top + 5));
     EXPECT_EQ(shown->Pixel(kArea.right - 5, kArea.bottom - 5), PatternColour(kArea.right - 5, kArea.bottom - 5));
     EXPECT_EQ(shown->Pixel(kArea.left, kArea.top + 40), RGB(0xC8, 0xC8, 0xC8)) << "the outline";
     EXPECT_EQ(shown->Pixel(kArea.left - 3, kArea.top + 40), Grey(PatternColour(kArea.left - 3, kArea.top + 40)));
