@@ -169,6 +169,17 @@ const Metal kMetals[] = {
 
 const char* const kMonths[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"};
 
+// A metal's quotation unit and currency, as its quote list shows them: dollar contracts per
+// ounce, silver in yuan per kilogram, gold and platinum in yuan per gram.
+void PutQuotation(const Metal& m, Instrument* in) {
+    std::string code(m.code);
+    for (char& c : code) c = (char)toupper((unsigned char)c);
+    const bool dollars = code.find("USD") != std::string::npos;
+    const bool silver = code.find("AG") != std::string::npos;
+    ToAnsi(dollars ? L"美元/盎司" : silver ? L"元/千克" : L"元/克", in->code2, sizeof in->code2);
+    ToAnsi(dollars ? L"美元" : L"人民币", in->productCode, sizeof in->productCode);
+}
+
 }  // namespace
 
 uint64_t Mix(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
@@ -308,6 +319,7 @@ void Universe::AddPreciousMetals() {
     for (const Metal& m : kMetals) {
         Instrument in = Blank(m.market, (uint8_t)(kTypeSpotExchange + m.market - 7), m.decimals, m.code, m.name,
                               m.pinyin);
+        PutQuotation(m, &in);
         in.multiplier = m.multiplier;
         in.level = std::round(m.level * Pow10(m.decimals));
         in.swing = 0.45;

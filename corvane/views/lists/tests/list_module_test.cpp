@@ -467,6 +467,17 @@ TEST_F(ListLive, PreciousMetalsFillTheirSectionsAndStartTheViewOnTheFirst) {
     for (int s = 0; s < 2; ++s)
         for (int p = 0; p < multi->section(s)->_numRow; ++p)
             EXPECT_EQ(StockType(*multi->rowRecord(s, p)), s == 0 ? 11 : 10);
+    // The quotation unit and currency come from the record's 8-bit texts.
+    for (int s = 0; s < 2; ++s) {
+        for (int p = 0; p < multi->section(s)->_numRow; ++p) {
+            const std::string code = multi->rowRecord(s, p)->code;
+            const bool dollars = code.find("USD") != std::string::npos;
+            const bool silver = code.find("AG") != std::string::npos || code.find("Ag") != std::string::npos;
+            EXPECT_STREQ(multi->section(s)->GetItemText(p, 13), dollars ? L"美元/盎司" : silver ? L"元/千克" : L"元/克")
+                << code;
+            EXPECT_STREQ(multi->section(s)->GetItemText(p, 14), dollars ? L"美元" : L"人民币") << code;
+        }
+    }
     // Both sections were asked for in code order; the first page of type 10 ended that.
     std::set<int> types;
     for (const std::string& r : PageRequests()) types.insert((uint8_t)r[0]);
