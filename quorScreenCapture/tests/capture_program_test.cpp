@@ -170,10 +170,10 @@ private:
 // Drags an area and waits for the buttons under it.
 bool Drag(const CaptureProgram& program, POINT from, POINT to) {
     input::MoveTo(from.x, from.y);
-    input::Button(MOUSEEVENTF_LEFTDOWN);
+    input::Button(MOUSEEVENTF_LEFTDOWN, from.x, from.y);
     input::MoveTo((from.x + to.x) / 2, (from.y + to.y) / 2);
     input::MoveTo(to.x, to.y);
-    input::Button(MOUSEEVENTF_LEFTUP);
+    input::Button(MOUSEEVENTF_LEFTUP, to.x, to.y);
     return testkit::PumpUntil([&] {
         HWND w = program.Window();
         return w && GetDlgItem(w, IDC_BTN_FINISH) && IsWindowVisible(GetDlgItem(w, IDC_BTN_FINISH));
@@ -342,17 +342,24 @@ TEST_F(CaptureProgramTest, EnterCopiesAndStaysHiddenUntilCtrlShiftD) {
     // Hidden, the program keeps its notification-area icon, whose menu offers 退出: a right
     // click on the icon, then a click on the menu's only item.
     // On a loaded machine the menu can miss its first chance (the keys of the capture are still
-    // being handled); a user would right-click again, and so does the test, a few times at most.
-    HWND menu = nullptr;
-    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+    // being handled, or the display takes the menu away again before the click reaches it); a
+    // user would right-click again, and so does the test, a few times at most.
+    bool menuSeen = false;
+    long exitCode = -1;
+    for (int attempt = 0; attempt < 3 && exitCode == -1; ++attempt) {
         PostMessageW(FindWindowW(L"SCREENCAPTURE", nullptr), WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
-        testkit::PumpUntil([&] { return (menu = FindProcessWindow(program.pid(), L"#32768")) != nullptr; }, 4000);
+        HWND menu = nullptr;
+        if (!testkit::PumpUntil([&] { return (menu = FindProcessWindow(program.pid(), L"#32768")) != nullptr; }, 4000))
+            continue;
+        menuSeen = true;
+        RECT item{};
+        GetWindowRect(menu, &item);
+        input::Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        exitCode = program.WaitExit(4000);
     }
-    ASSERT_NE(menu, nullptr) << "the icon's menu never came up";
-    RECT item{};
-    GetWindowRect(menu, &item);
-    input::Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-    EXPECT_EQ(program.WaitExit(), 0);
+    if (exitCode == -1) exitCode = program.WaitExit(2000);
+    ASSERT_TRUE(menuSeen) << "the icon's menu never came up";
+    EXPECT_EQ(exitCode, 0) << "退出 in the icon's menu ends the program";
 }
 
 TEST_F(CaptureProgramTest, FinishAndDoubleClickCopyAndEnd) {

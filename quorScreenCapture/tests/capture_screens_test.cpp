@@ -91,9 +91,9 @@ TEST(CaptureScreens, GreyScreenWithASelectionAndItsButtons) {
     capture.ShowCapture();
     const RECT area{360, 150, 900, 560};
     input::MoveTo(area.left, area.top);
-    input::Button(MOUSEEVENTF_LEFTDOWN);
+    input::Button(MOUSEEVENTF_LEFTDOWN, area.left, area.top);
     input::MoveTo(area.right, area.bottom);
-    input::Button(MOUSEEVENTF_LEFTUP);
+    input::Button(MOUSEEVENTF_LEFTUP, area.right, area.bottom);
     ASSERT_TRUE(testkit::PumpUntil([&] { return GetDlgItem(capture.m_hWnd, IDC_BTN_FINISH) != nullptr; }));
     // The pointer resting on the save button: its hover picture and its tip.
     RECT save{};

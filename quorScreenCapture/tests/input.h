@@ -9,35 +9,37 @@
 
 namespace input {
 
-// Moves the pointer to screen pixel (x, y) and waits until it is there, so that a button event
-// sent next happens at this place.
-inline bool MoveTo(int x, int y) {
+// One mouse event at screen pixel (x, y): absolute positions run 0..65535 across the screen,
+// aimed at the pixel's middle.
+inline void MouseAt(int x, int y, DWORD flags) {
     INPUT in{};
     in.type = INPUT_MOUSE;
     const int w = GetSystemMetrics(SM_CXSCREEN);
     const int h = GetSystemMetrics(SM_CYSCREEN);
-    // Absolute positions run 0..65535 across the screen; aim at the pixel's middle.
     in.mi.dx = static_cast<LONG>((x * 65536LL + 32768) / w);
     in.mi.dy = static_cast<LONG>((y * 65536LL + 32768) / h);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &in, sizeof in);
+}
+
+// Moves the pointer to screen pixel (x, y) and waits until it is there.
+inline bool MoveTo(int x, int y) {
+    MouseAt(x, y, 0);
     return testkit::PumpUntil([&] {
         POINT pt;
         return GetCursorPos(&pt) && pt.x == x && pt.y == y;
     });
 }
 
-inline void Button(DWORD flag) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flag;
-    SendInput(1, &in, sizeof in);
-}
+// Presses or lets go a mouse button at screen pixel (x, y). The event carries its place, as a
+// real mouse's does: under Wine the display can report an earlier motion late and move the
+// pointer back after MoveTo saw it arrive, and a button event without a place lands there.
+inline void Button(DWORD flag, int x, int y) { MouseAt(x, y, flag); }
 
 inline void Click(int x, int y) {
     MoveTo(x, y);
-    Button(MOUSEEVENTF_LEFTDOWN);
-    Button(MOUSEEVENTF_LEFTUP);
+    Button(MOUSEEVENTF_LEFTDOWN, x, y);
+    Button(MOUSEEVENTF_LEFTUP, x, y);
 }
 
 // Presses the keys in order and lets them go in reverse order.

@@ -122,11 +122,11 @@ TEST(CxSkinButton, PressingAndSlidingOffSendsNoClick) {
     const CPoint centre = rc.CenterPoint();
 
     input::MoveTo(centre.x, centre.y);
-    input::Button(MOUSEEVENTF_LEFTDOWN);
+    input::Button(MOUSEEVENTF_LEFTDOWN, centre.x, centre.y);
     ASSERT_TRUE(testkit::PumpUntil([&] { return b.pressed(); }));
     input::MoveTo(kParentPlace.right - 5, kParentPlace.bottom - 5);
     ASSERT_TRUE(testkit::PumpUntil([&] { return !(b.GetState() & BST_PUSHED); })) << "off the button: not pushed";
-    input::Button(MOUSEEVENTF_LEFTUP);
+    input::Button(MOUSEEVENTF_LEFTUP, kParentPlace.right - 5, kParentPlace.bottom - 5);
     ASSERT_TRUE(testkit::PumpUntil([&] { return !b.pressed(); }));
     testkit::PumpPending();
     EXPECT_EQ(parent.clicks, 0);
