@@ -150,8 +150,7 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
     EXPECT_TRUE(testkit::PumpUntil([&] {
         ::GetWindowRect(s.frame, &after);
         return ::IsWindowVisible(s.frame) && ::EqualRect(&before, &after);
-    }, kLong)) << "the frame does not come back where it was: " << after.left << "," << after.top << " - "
-               << after.right << "," << after.bottom;
+    }, kLong)) << "the frame does not come back where it was: " << Text(after);
     LayoutCameBack(s);
     EXPECT_TRUE(StatusShowsConnected(s));
     EXPECT_TRUE(BottomBarMoves(s)) << "the bottom bar does not move after the restart";

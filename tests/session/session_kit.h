@@ -89,25 +89,67 @@ inline std::wstring Title(HWND hwnd) {
     return text;
 }
 
-// Where a control of a skinned window lies (client coordinates of a window `size` big): the
-// installed skin laid out on a hidden window of ours.
+// The installed skin laid out on a hidden window of ours, `size` big, with the `shown` controls
+// made visible and the `hidden` ones hidden first: where the skin puts a control of one of the
+// terminal's windows, and how it draws it, without touching the terminal.
+class SkinMirror {
+public:
+    SkinMirror(const wchar_t* layout, SIZE size, const std::vector<const wchar_t*>& shown = {},
+               const std::vector<const wchar_t*>& hidden = {})
+        : style_(LoadStyleW(Join(kInstall, L"fskin\\config.xml").c_str())) {
+        if (!style_) return;
+        probe_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, -4000, -4000, size.cx, size.cy, nullptr,
+                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        attached_ = probe_ && WindowManager_Attach(style_, probe_, layout);
+        if (!attached_) return;
+        for (const wchar_t* name : shown) Plugin_SetVisible(GetPluginByName(probe_, name), 1);
+        for (const wchar_t* name : hidden) Plugin_SetVisible(GetPluginByName(probe_, name), 0);
+        // Laid out at the real window's size: a size change is what makes the skin lay out.
+        ::SetWindowPos(probe_, nullptr, 0, 0, size.cx + 1, size.cy + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(probe_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ~SkinMirror() {
+        if (probe_) ::DestroyWindow(probe_);
+        if (style_) ReleaseStyle(style_);
+    }
+    SkinMirror(const SkinMirror&) = delete;
+    SkinMirror& operator=(const SkinMirror&) = delete;
+
+    HWND hwnd() const { return probe_; }
+    // A control of the layout by name, or null.
+    SkinPlugin* Plugin(const wchar_t* name) const { return attached_ ? GetPluginByName(probe_, name) : nullptr; }
+
+private:
+    HSKINSTYLE style_ = nullptr;
+    HWND probe_ = nullptr;
+    bool attached_ = false;
+};
+
+// Where the control lies in the mirror; false when it is not there or takes no room.
+inline bool PluginRect(SkinPlugin* c, RECT* out) {
+    return c && Plugin_GetRect(c, out) && out->right > out->left && out->bottom > out->top;
+}
+
+// Where a control of a skinned window lies (client coordinates of a window `size` big).
 // A control the window shows only in some states (the prompt's OK button) is shown on the copy.
 inline bool ControlRect(const wchar_t* layout, const wchar_t* control, SIZE size, RECT* out) {
-    HSKINSTYLE style = LoadStyleW(Join(kInstall, L"fskin\\config.xml").c_str());
-    if (!style) return false;
-    HWND probe = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, -4000, -4000, size.cx, size.cy, nullptr,
-                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    bool ok = probe && WindowManager_Attach(style, probe, layout);
-    if (ok) {   // lay it out at the real window's size
-        ::SetWindowPos(probe, nullptr, 0, 0, size.cx + 1, size.cy + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SetWindowPos(probe, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    SkinPlugin* c = ok ? GetPluginByName(probe, control) : nullptr;
+    SkinMirror mirror(layout, size);
+    SkinPlugin* c = mirror.Plugin(control);
     if (c) Plugin_SetVisible(c, 1);
-    ok = c && Plugin_GetRect(c, out) && out->right > out->left && out->bottom > out->top;
-    if (probe) ::DestroyWindow(probe);
-    ReleaseStyle(style);
-    return ok;
+    return PluginRect(c, out);
+}
+
+inline LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
+inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+inline RECT WindowRect(HWND hwnd) {
+    RECT r = {};
+    ::GetWindowRect(hwnd, &r);
+    return r;
+}
+// A rectangle as a failure message shows it.
+inline std::string Text(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
 }
 
 inline SIZE ClientSize(HWND hwnd) {
@@ -119,7 +161,7 @@ inline SIZE ClientSize(HWND hwnd) {
 inline bool ClickControl(HWND hwnd, const wchar_t* layout, const wchar_t* control) {
     RECT r;
     if (!ControlRect(layout, control, ClientSize(hwnd), &r)) return false;
-    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const LPARAM at = At(Centre(r));
     ::SetForegroundWindow(hwnd);
     ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
     ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);

@@ -26,6 +26,8 @@ struct ChartsState {
     std::string dividendStock;      // "market_code" of the stock with a dividend the user looks at next
 } g;
 
+}  // namespace
+
 // ---- finding windows --------------------------------------------------------------------------------
 
 HWND Descendant(HWND parent, const std::function<bool(HWND)>& match) {
@@ -46,11 +48,9 @@ HWND Descendant(HWND parent, const std::function<bool(HWND)>& match) {
     return search.found;
 }
 
-}  // namespace
-
 // A market-data page of the frame by its page id (its control id).
 HWND PageView(HWND frame, int id) {
-    return Descendant(frame, [id](HWND w) { return ::GetDlgCtrlID(w) == id && Title(w) == L"MarketDataView"; });
+    return Descendant(frame, [id](HWND w) { return ::GetDlgCtrlID(w) == id && Title(w) == kPageViewName; });
 }
 
 // The shown direct child of `parent` with this window name.
@@ -77,13 +77,7 @@ std::vector<HWND> Panes(HWND chart) {
     return panes;
 }
 
-namespace {
-
 // ---- mouse and keys -----------------------------------------------------------------------------------
-
-LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
-
-}  // namespace
 
 void Click(HWND w, POINT p) {
     ::PostMessageW(w, WM_MOUSEMOVE, 0, At(p));
@@ -106,22 +100,8 @@ HWND Focus(Session& s, HWND fallback) {
 
 bool ControlRectAt(const wchar_t* layout, const wchar_t* control, SIZE size, std::vector<const wchar_t*> shown,
                    std::vector<const wchar_t*> hidden, RECT* out) {
-    HSKINSTYLE style = LoadStyleW(Join(kInstall, L"fskin\\config.xml").c_str());
-    if (!style) return false;
-    HWND probe = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, -4000, -4000, size.cx, size.cy, nullptr,
-                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    bool ok = probe && WindowManager_Attach(style, probe, layout);
-    if (ok) {
-        for (const wchar_t* name : shown) Plugin_SetVisible(GetPluginByName(probe, name), 1);
-        for (const wchar_t* name : hidden) Plugin_SetVisible(GetPluginByName(probe, name), 0);
-        ::SetWindowPos(probe, nullptr, 0, 0, size.cx + 1, size.cy + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SetWindowPos(probe, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    SkinPlugin* c = ok ? GetPluginByName(probe, control) : nullptr;
-    ok = c && Plugin_GetRect(c, out) && out->right > out->left && out->bottom > out->top;
-    if (probe) ::DestroyWindow(probe);
-    ReleaseStyle(style);
-    return ok;
+    const SkinMirror mirror(layout, size, shown, hidden);
+    return PluginRect(mirror.Plugin(control), out);
 }
 
 bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, std::vector<const wchar_t*> shown,

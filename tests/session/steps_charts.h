@@ -4,6 +4,7 @@
 // restart, what of that the terminal keeps. Each step works on the running terminal of the
 // Session, from outside.
 #pragma once
+#include <functional>
 #include <map>
 
 #include "session_kit.h"
@@ -27,7 +28,10 @@ std::map<std::wstring, std::string> UsersOwnFiles();
 // ---- what the steps of other parts of the session share with the chart steps -------------------
 
 inline constexpr int kWizardPage = 1000;   // the page the keyboard wizard shows its choices on
+inline constexpr wchar_t kPageViewName[] = L"MarketDataView";   // the window name of a market-data page
 
+// The first window below `parent`, at any depth, that `match` accepts, or null.
+HWND Descendant(HWND parent, const std::function<bool(HWND)>& match);
 // A market-data page of the frame by its page id (its control id).
 HWND PageView(HWND frame, int id);
 // The shown direct child of `parent` with this window name.

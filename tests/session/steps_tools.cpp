@@ -11,18 +11,10 @@ namespace {
 // A press at `from`, one move to `to` and the release there, in the client coordinates `hwnd`
 // has when the press arrives: the skin moves and sizes its windows from the pointer's travel.
 void PostDrag(HWND hwnd, POINT from, POINT to) {
-    ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
-    ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-    ::PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
-    ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
-}
-
-POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-RECT WindowRect(HWND hwnd) {
-    RECT r = {};
-    ::GetWindowRect(hwnd, &r);
-    return r;
+    ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, At(from));
+    ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(from));
+    ::PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, At(to));
+    ::PostMessageW(hwnd, WM_LBUTTONUP, 0, At(to));
 }
 
 bool FrameAt(Session& s, const RECT& want) {
@@ -30,11 +22,6 @@ bool FrameAt(Session& s, const RECT& want) {
         const RECT now = WindowRect(s.frame);
         return ::EqualRect(&now, &want) != FALSE;
     }, kLong);
-}
-
-std::string Text(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
 }
 
 // The frame dragged by its title by (dx, dy), then made (dw, dh) larger at its size grip.
@@ -135,17 +122,9 @@ const quotesim::Instrument* StockFoundAlone(Session& s) {
 // lies in the popup.
 std::vector<COLORREF> WizardPicture(SIZE size, const std::vector<WizardRow>& rows, RECT* list) {
     std::vector<COLORREF> pixels;
-    HSKINSTYLE style = LoadStyleW(Join(kInstall, L"fskin\\config.xml").c_str());
-    if (!style) return pixels;
-    HWND probe = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, -4000, -4000, size.cx, size.cy, nullptr,
-                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    SkinPlugin* box = nullptr;
-    SkinPlugin* templ = nullptr;
-    if (probe && WindowManager_Attach(style, probe, L"self_choose_stock_dlg_popup_wnd")) {
-        ::SetWindowPos(probe, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        box = GetPluginByName(probe, L"listboxex_self_choose_stock_dlg_popup_wnd_list");
-        templ = GetPluginByName(probe, L"layout_self_choose_stock_dlg_popup_wnd_list_item_template_");
-    }
+    const SkinMirror mirror(L"self_choose_stock_dlg_popup_wnd", size);
+    SkinPlugin* box = mirror.Plugin(L"listboxex_self_choose_stock_dlg_popup_wnd_list");
+    SkinPlugin* templ = mirror.Plugin(L"layout_self_choose_stock_dlg_popup_wnd_list_item_template_");
     if (box && templ) {
         SkinPlugin* after = templ;
         for (size_t i = 0; i < rows.size() && i < 8; ++i) {
@@ -160,14 +139,12 @@ std::vector<COLORREF> WizardPicture(SIZE size, const std::vector<WizardRow>& row
         }
         box->Relayout();
         testkit::DibSurface picture(size.cx, size.cy);
-        ::SendMessageW(probe, WM_PRINTCLIENT, (WPARAM)picture.dc(), PRF_CLIENT);
+        ::SendMessageW(mirror.hwnd(), WM_PRINTCLIENT, (WPARAM)picture.dc(), PRF_CLIENT);
         ::GdiFlush();
         if (Plugin_GetRect(box, list))
             for (int y = list->top; y < list->bottom; ++y)
                 for (int x = list->left; x < list->right; ++x) pixels.push_back(picture.Pixel(x, y));
     }
-    if (probe) ::DestroyWindow(probe);
-    ReleaseStyle(style);
     return pixels;
 }
 

@@ -5,16 +5,12 @@
 #include "steps_tools.h"
 #include "steps_charts.h"
 
-#include <cstring>
+#include "dib_view.h"
 
 namespace {
 
-const wchar_t kPageViewName[] = L"MarketDataView";   // the window name of a market-data page
 const wchar_t kCaptureClass[] = L"SCREENCAPTURE";    // the capture tool's full-screen window
 constexpr int kCaptureSaveButton = 161;             // its 保存 button, made under a dragged area
-
-LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
-POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // Buttons that follow the real pointer while held (the capture tool's) take a click only where
 // the pointer is; so the pointer goes there first, as a user's would.
@@ -62,11 +58,6 @@ struct PointerKept {
     ~PointerKept() { ::SetCursorPos(was.x, was.y); }
 };
 
-std::string Text(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
 // The part of a window's client area that is on the screen (a window may reach past its edge).
 RECT OnScreen(HWND w) {
     RECT client = {}, screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, part = {};
@@ -91,49 +82,9 @@ bool PartsDrawn(HWND page) {
 
 // The shown market-data page of the frame other than the main view.
 HWND ShownPage(HWND frame) {
-    struct Search {
-        HWND found;
-    } search = {nullptr};
-    ::EnumChildWindows(
-        frame,
-        [](HWND w, LPARAM p) -> BOOL {
-            if (Title(w) != kPageViewName || ::GetDlgCtrlID(w) < 1000 || !::IsWindowVisible(w)) return TRUE;
-            reinterpret_cast<Search*>(p)->found = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// A BMP file's picture, top row first; empty when the file is no 24- or 32-bit BMP.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<COLORREF> pixels;
-};
-
-Picture ReadBmp(const std::string& file) {
-    Picture picture;
-    BITMAPFILEHEADER head;
-    BITMAPINFOHEADER info;
-    if (file.size() < sizeof head + sizeof info) return picture;
-    std::memcpy(&head, file.data(), sizeof head);
-    std::memcpy(&info, file.data() + sizeof head, sizeof info);
-    if (head.bfType != 0x4D42 || (info.biBitCount != 24 && info.biBitCount != 32) || info.biCompression != BI_RGB ||
-        info.biWidth <= 0 || info.biWidth > 10000 || info.biHeight == 0 || info.biHeight > 10000 || info.biHeight < -10000)
-        return picture;
-    const int w = info.biWidth, h = info.biHeight < 0 ? -info.biHeight : info.biHeight;
-    const size_t stride = ((size_t)w * info.biBitCount + 31) / 32 * 4, bytes = info.biBitCount / 8;
-    if (head.bfOffBits > file.size() || stride * h > file.size() - head.bfOffBits) return picture;
-    picture.width = w;
-    picture.height = h;
-    for (int y = 0; y < h; ++y) {
-        const size_t row = head.bfOffBits + stride * (size_t)(info.biHeight < 0 ? y : h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(file.data() + row + x * bytes);
-            picture.pixels.push_back(RGB(p[2], p[1], p[0]));
-        }
-    }
-    return picture;
+    return Descendant(frame, [](HWND w) {
+        return Title(w) == kPageViewName && ::GetDlgCtrlID(w) >= 1000 && ::IsWindowVisible(w);
+    });
 }
 
 }  // namespace
@@ -325,13 +276,17 @@ void ScreenCapturedToAFile(Session& s) {
     ::GetExitCodeProcess(tool.h, &code);
     EXPECT_EQ(0u, code);
     ASSERT_TRUE(Exists(file)) << "no picture file";
-    const Picture picture = ReadBmp(ReadFile(file));
+    const std::string bytes = ReadFile(file);
+    DibView picture;
+    ASSERT_TRUE(picture.ParseFile(bytes)) << "no 24- or 32-bit BMP";
     ASSERT_EQ(area.right - area.left, picture.width) << "no BMP of the area's width";
     ASSERT_EQ(area.bottom - area.top, picture.height);
-    EXPECT_FALSE(Plain(picture.pixels));
-    std::vector<COLORREF> saved;
+    std::vector<COLORREF> all, saved;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) all.push_back(picture.Pixel(x, y));
+    EXPECT_FALSE(Plain(all));
     for (int y = 1; y + 1 < picture.height; ++y)
-        for (int x = 1; x + 1 < picture.width; ++x) saved.push_back(picture.pixels[(size_t)y * picture.width + x]);
+        for (int x = 1; x + 1 < picture.width; ++x) saved.push_back(picture.Pixel(x, y));
     EXPECT_TRUE(saved == selected) << "the file does not hold the area the screen showed";
     ::DeleteFileW(file.c_str());
 
