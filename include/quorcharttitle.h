@@ -8,7 +8,8 @@ struct tagChartTitleInfo {
     wchar_t name[20];       // the instrument's wide short name, terminated
     wchar_t code[20];       // its wide code, terminated
     int32_t direction;      // 1 last above the previous close, -1 below, 0 equal
-    double change;          // last - previous close, in price units
+    double change;          // the minute chart: the last price; the history chart: last - previous
+                            // close; both in price units
     double changeRatio;     // (last - previous close) / previous close; 0 without a previous close
     int32_t noQuote;        // 1: sent on a change of instrument, the numbers above are 0
 };

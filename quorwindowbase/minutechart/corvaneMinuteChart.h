@@ -253,4 +253,5 @@ private:
     minutechart::PriceSeries series_;     // what the panes show now
     std::vector<std::vector<tagMinuteDataBase>> aligned_;   // overlay series aligned to the current
     int reference_ = 0;                   // the day's reference price the scale centres on
+    tagStockBaseIndex linkedRecord_{};    // today's instrument of a linked show, posted to ourselves
 };

@@ -345,8 +345,11 @@ LRESULT corvaneMinuteChart::OnLinkedShow(const tagStockBaseIndex* record, long d
     FocusPricePane();
     const tagStockBaseIndex incoming = *record;
     if (date == LastTradeDate(StockMarket(incoming))) {
-        *current = incoming;
-        ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), 1);
+        // Today is an ordinary change of instrument. `current` must still name the instrument
+        // shown so far when the show arrives: that one's days and subscription are released
+        // there. The record posted is the chart's own copy, alive until the message arrives.
+        linkedRecord_ = incoming;
+        ::PostMessageW(hwnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&linkedRecord_), 1);
         return 0;
     }
     ClearPending();

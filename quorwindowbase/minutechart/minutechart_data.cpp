@@ -274,7 +274,7 @@ void corvaneMinuteChart::OnTick(LPARAM slot) {
 }
 
 void corvaneMinuteChart::PostTitle(const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot) {
-    PostTitleRecord(titleBarWnd, record, snapshot);
+    PostTitleRecord(titleBarWnd, record, snapshot, TitleValue::kLastPrice);
 }
 
 // ---- chunked tick history ------------------------------------------------------------------------

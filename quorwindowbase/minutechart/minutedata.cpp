@@ -307,12 +307,14 @@ TitleNumbers TitleFromPrices(int64_t last, int64_t previousClose, int decimals) 
     const double scale = kScale[decimals & 7];
     TitleNumbers t;
     t.direction = last > previousClose ? 1 : last < previousClose ? -1 : 0;
+    t.lastPrice = (double)last / scale;
     t.change = (double)(last - previousClose) / scale;
     t.changeRatio = previousClose != 0 ? (double)(last - previousClose) / (double)previousClose : 0.0;
     return t;
 }
 
-void PostTitleRecord(HWND titleBar, const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot) {
+void PostTitleRecord(HWND titleBar, const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot,
+                     TitleValue value) {
     if (!titleBar) return;
     tagChartTitleInfo* info = new tagChartTitleInfo{};
     memcpy(info->name, record.wname, sizeof info->name - sizeof(wchar_t));
@@ -320,7 +322,7 @@ void PostTitleRecord(HWND titleBar, const tagStockBaseIndex& record, const tagMA
     if (snapshot) {
         const TitleNumbers t = TitleFromPrices(snapshot->last, snapshot->preClose, StockPriceDecimals(record));
         info->direction = t.direction;
-        info->change = t.change;
+        info->change = value == TitleValue::kLastPrice ? t.lastPrice : t.change;
         info->changeRatio = t.changeRatio;
     } else {
         info->noQuote = 1;

@@ -183,15 +183,20 @@ int ReplaySerial(const uint8_t* bytes, size_t length, bool trailers, int32_t tra
 
 struct TitleNumbers {
     int direction;
+    double lastPrice;   // in price units
     double change;
     double changeRatio;
 };
-// Direction, change in price units and change ratio of a last price against a previous close;
-// a previous close of 0 gives ratio 0.
+// Direction, last price and change in price units, and change ratio of a last price against a
+// previous close; a previous close of 0 gives ratio 0.
 QUORWB_API TitleNumbers TitleFromPrices(int64_t last, int64_t previousClose, int decimals);
+// What the record's fourth field carries: the minute chart reports its last price there, the
+// history chart the change.
+enum class TitleValue { kChange, kLastPrice };
 // Posts WM_CHART_TITLE_INFO (wParam 1) with a new title record of the instrument to the title bar:
-// with a snapshot its direction and change, without one the no-quote flag. The title bar frees
-// the record; one that cannot be posted is freed here. Nothing without a title bar.
-QUORWB_API void PostTitleRecord(HWND titleBar, const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot);
+// with a snapshot its direction, `value` and change ratio, without one the no-quote flag. The
+// title bar frees the record; one that cannot be posted is freed here. Nothing without a title bar.
+QUORWB_API void PostTitleRecord(HWND titleBar, const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot,
+                                TitleValue value = TitleValue::kChange);
 
 }  // namespace minutechart

@@ -14,6 +14,7 @@
 #include "chart_testkit.h"
 #include "codec_payloads.h"
 #include "corvaneMinuteChart.h"
+#include "quorcharttitle.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quorChartBase.h"
@@ -29,6 +30,7 @@ namespace {
 using charttest::DrainSubscriptions;
 using charttest::Subscribed;
 using minutechart::InstrumentKey;
+using minutechart::RecordCode;
 
 quorModuleWnd* MakeChart(const wchar_t*) { return new corvaneMinuteChart(); }
 
@@ -275,6 +277,57 @@ TEST_F(MinuteChartLive, TicksBeforeTheDayArrivesAreMergedInOrder) {
     int64_t volume = 0;
     for (int i = 0; i < n; ++i) volume += day[i].volume;
     EXPECT_EQ(volume, last.volume) << "no tick folded in twice or backwards";
+}
+
+TEST_F(MinuteChartLive, ATickTellsTheTitleBarTheLastPriceAndTheChangeRatio) {
+    testkit::RecorderWindow title;
+    chart_->titleBarWnd = title.hwnd();
+    struct Case { int market; const char* code; };
+    for (const Case& c : {Case{0, "600000"}, Case{7, "AUT+D"}}) {
+        SCOPED_TRACE(c.code);
+        const tagStockBaseIndex r = Record(c.market, c.code);
+        Show(r);
+        ASSERT_TRUE(title.WaitFor(WM_CHART_TITLE_INFO));   // the change of instrument: no numbers
+        delete reinterpret_cast<tagChartTitleInfo*>(title.messages().back().lParam);
+        title.Clear();
+        server_.PublishStep(600);
+        const tagMARKETDATABase s = Tick(r);
+        ASSERT_TRUE(title.WaitFor(WM_CHART_TITLE_INFO));
+        std::unique_ptr<tagChartTitleInfo> info(reinterpret_cast<tagChartTitleInfo*>(title.messages().back().lParam));
+        title.Clear();
+        ASSERT_NE(s.preClose, 0);
+        ASSERT_NE(s.last, s.preClose) << "the fixture's price moved";
+        EXPECT_EQ(info->noQuote, 0);
+        EXPECT_EQ(info->direction, s.last > s.preClose ? 1 : -1);
+        EXPECT_DOUBLE_EQ(info->change, s.last / std::pow(10.0, StockPriceDecimals(r))) << "the last price";
+        EXPECT_DOUBLE_EQ(info->changeRatio, (double)(s.last - s.preClose) / (double)s.preClose);
+        ASSERT_TRUE(Loaded(r));
+    }
+}
+
+TEST_F(MinuteChartLive, TheDayMinuteDialogKeepsOnlyTheInstrumentItShowsToday) {
+    // The dialog's chart is told (instrument, date) for each double click on a K-line bar.
+    chart_->dialogMode = 1;
+    const tagStockBaseIndex first = Record(0, "600000"), second = Record(0, "600004");
+    const long today = (long)_dataQuote->GetLastTradeDate(0);
+    auto linked = [&](const tagStockBaseIndex& r) {
+        const tagStockBaseIndex sent = r;
+        ::SendMessageW(chartWnd_, WM_CHART_LINKED_SHOW, reinterpret_cast<WPARAM>(&sent), today);
+        testkit::PumpPending();   // the show it posts to itself
+        LoadByTick(r);
+    };
+    linked(first);
+    ASSERT_EQ(chart_->dayStore().count(InstrumentKey(first)), 1u);
+    DrainSubscriptions();
+    linked(second);
+    EXPECT_EQ(RecordCode(*chart_->current), "600004");
+    EXPECT_EQ(chart_->dayStore().count(InstrumentKey(first)), 0u) << "the first instrument's days are released";
+    EXPECT_EQ(chart_->shownSeries().count(InstrumentKey(first)), 0u) << "and its shown series";
+    EXPECT_EQ(chart_->dayStore().count(InstrumentKey(second)), 1u);
+    const std::vector<tagSubscribeItem> items = DrainSubscriptions();
+    EXPECT_EQ(Subscribed(items, "600000", 0), 1) << "its ticks are given back";
+    EXPECT_EQ(Subscribed(items, "600004", 0), 0) << "the new one keeps its ticks";
+    EXPECT_GT(chart_->barCount, 0);
 }
 
 TEST_F(MinuteChartLive, MalformedAnswersLeaveNoFileAndNoWait) {

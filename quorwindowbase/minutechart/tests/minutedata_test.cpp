@@ -140,16 +140,17 @@ TEST(MinuteData, FilledSlotsCountUpToTheFirstEmptyOne) {
 }
 
 TEST(MinuteData, TitleNumbersWithoutPreviousClose) {
-    struct Case { int64_t last, previous; int decimals; int direction; double change, ratio; };
+    struct Case { int64_t last, previous; int decimals; int direction; double lastPrice, change, ratio; };
     const Case cases[] = {
-        {1050, 1000, 2, 1, 0.5, 0.05},
-        {950, 1000, 2, -1, -0.5, -0.05},
-        {1000, 1000, 0, 0, 0.0, 0.0},
-        {1000, 0, 2, 1, 10.0, 0.0},   // no previous close: no ratio, and no division by zero
+        {1050, 1000, 2, 1, 10.5, 0.5, 0.05},
+        {950, 1000, 2, -1, 9.5, -0.5, -0.05},
+        {1000, 1000, 0, 0, 1000.0, 0.0, 0.0},
+        {1000, 0, 2, 1, 10.0, 10.0, 0.0},   // no previous close: no ratio, and no division by zero
     };
     for (const Case& c : cases) {
         const TitleNumbers t = TitleFromPrices(c.last, c.previous, c.decimals);
         EXPECT_EQ(t.direction, c.direction);
+        EXPECT_DOUBLE_EQ(t.lastPrice, c.lastPrice);
         EXPECT_DOUBLE_EQ(t.change, c.change);
         EXPECT_DOUBLE_EQ(t.changeRatio, c.ratio);
     }
