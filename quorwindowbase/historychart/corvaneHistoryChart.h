@@ -131,6 +131,12 @@ public:
     int insert_local_minutedata(const tagStockBaseIndex* stock, long date, int isOverlay, const char* key);
     int GetDelayMinuteData();
     void OnPeriodMinuteAnswer(char* block);   // 0x20030; takes the block and releases it
+    // Today's minutes (the market's last trade date) come from the store's minute series, which
+    // the minute side keeps. On showing an instrument the store may lack them or be behind
+    // (nothing merged ticks while no chart showed it): they are asked for (0x20007) from the last
+    // slot held on, and the answer goes into the store.
+    void AskTodayMinutes(const tagStockBaseIndex& stock);
+    void OnTodayMinuteAnswer(char* block);   // 0x20007; takes the block and releases it
 
     // ---- shown bars ----
     int SourceToShowData(const tagStockBaseIndex* stock, const tagHistoryData* bars, tagHistoryData* out, long& count,
@@ -214,6 +220,7 @@ public:
     int complete(const std::string& key) const;
     const std::set<long>& askedDays(const std::string& key) { return asked_[key]; }
     int pendingMinuteAnswers() const { return pendingMinute_; }
+    int pendingTodayAnswers() const;
 
 private:
     Overlay* FindOverlay(const tagStockBaseIndex& stock);
@@ -251,6 +258,9 @@ private:
     std::map<std::string, std::map<long, std::vector<tagMinuteDataBase>>> mainDays_;
     std::map<std::string, std::set<long>> asked_;               // minute days requested, per instrument
     int pendingMinute_ = 0;                                     // 0x20030 answers still due
+    // Per instrument shown: 1 today's minutes asked for, 2 answered (from then on the chart's
+    // ticks keep the store's today current).
+    std::map<std::string, int> today_;
     int nextSeq_ = 0;
     int stopped_ = 0;                                           // live pushes ignored until shown again
     COLORREF slotColours_[historychart::kMaxOverlays] = {};

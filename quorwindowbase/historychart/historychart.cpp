@@ -52,6 +52,9 @@ LRESULT corvaneHistoryChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case cmd_period_minutedata:
             OnPeriodMinuteAnswer(reinterpret_cast<char*>(lParam));
             return 0;
+        case cmd_minutedata:
+            OnTodayMinuteAnswer(reinterpret_cast<char*>(lParam));
+            return 0;
         case cmd_marketsubscribe:
         case cmd_publishmarket:
             OnTick(lParam);

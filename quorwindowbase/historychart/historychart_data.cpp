@@ -300,6 +300,7 @@ void corvaneHistoryChart::ClearBars() {
     mainDays_.clear();
     asked_.clear();
     pendingMinute_ = 0;
+    today_.clear();
 }
 
 int corvaneHistoryChart::ResetSelfData() {
@@ -421,6 +422,7 @@ int corvaneHistoryChart::WalkMinuteDays(const tagStockBaseIndex& stock, long dat
         if (const int reach = BarDateBefore(market, last, 6)) earliestAllowed = reach;
     const std::string key = StockKey(stock);
     std::set<long>& asked = asked_[key];
+    if (date == last) AskTodayMinutes(stock);
     RebuildMinuteSource(stock);
     long estimate = FindOverlay(stock) && !IsCurrent(stock) ? FindOverlay(stock)->index.minuteCount : minuteCount;
     const int perBar = std::max(1, minutesPerBar);
@@ -553,6 +555,64 @@ void corvaneHistoryChart::OnPeriodMinuteAnswer(char* block) {
         if (before > 0 && before >= earliestAllowed) WalkMinuteDays(s, before);
     }
     if (pendingMinute_ == 0) ResetData(1, 1);
+}
+
+int corvaneHistoryChart::pendingTodayAnswers() const {
+    int n = 0;
+    for (const auto& [key, state] : today_) n += state == 1;
+    return n;
+}
+
+void corvaneHistoryChart::AskTodayMinutes(const tagStockBaseIndex& stock) {
+    const int market = StockMarket(stock);
+    const int minutes = minutechart::MinutesPerDay(market);
+    const std::string key = StockKey(stock);
+    if (minutes <= 0 || today_[key] == 1) return;
+    std::vector<tagMinuteDataBase> day((size_t)minutechart::kDaySlots);
+    const int held = minutechart::TodayFromStore(stock, day.data());
+    if (held >= minutes) {
+        today_[key] = 2;   // the whole day is there
+        return;
+    }
+    // The last minute held may have been still forming: it comes again with the rest.
+    const int from = std::max(0, held - 1);
+    uint8_t request[minutechart::kMinuteRequestBytes];
+    minutechart::BuildMinuteRequest(stock, LastTradeDate(market), from, from > 0, request);
+    today_[key] = 1;
+    beginStatisticCommandRuntime(hwnd, cmd_minutedata);
+    if (!quorSocketRequest(hwnd, cmd_minutedata, request, minutechart::kMinuteRequestBytes, 0))
+        today_.erase(key);   // nothing was queued: the next tick asks again
+}
+
+void corvaneHistoryChart::OnTodayMinuteAnswer(char* block) {
+    const size_t size = block ? (size_t)quor_memory_size(block) : 0;
+    minutechart::MinuteAnswer answer;
+    tagStockBaseIndex record{};
+    if (!minutechart::ParseMinuteAnswer(block, size, &answer) || !OwnAnswer(answer.market, answer.code, &record)) {
+        quor_memory_release(block);
+        return;
+    }
+    today_[StockKey(record)] = 2;
+    const long last = LastTradeDate(answer.market);
+    if ((answer.date == 0 || answer.date == last) && answer.length > 0) {
+        std::vector<tagMinuteDataBase> day((size_t)minutechart::kDaySlots);
+        // What the store holds before the answer's first slot stays; from there the answer holds.
+        const int held = minutechart::TodayFromStore(record, day.data());
+        const int from = answer.fromMinute;
+        if (from <= held) {
+            std::fill(day.begin() + from, day.end(), tagMinuteDataBase{});
+            int mismatches = 0;
+            if (minutechart::DecodeMinuteRecords(answer.market, StockType(record), (int32_t)last, answer, day.data(),
+                                                 &mismatches) > 0)
+                minutechart::PutTodayInStore(record, day.data());
+            if (mismatches > 0)
+                write_log(L"unzip_minutedata->fromMin!=minIndex error,%d-%d", answer.market, (int)record.listPos);
+        }
+    }
+    quor_memory_release(block);
+    endStatisticCommandRuntime(hwnd, cmd_minutedata);
+    RebuildMinuteSource(record);
+    if (minutePeriod) ResetData(1, 1);
 }
 
 // ---- shown bars -------------------------------------------------------------------------------------------
@@ -847,7 +907,13 @@ void corvaneHistoryChart::OnTick(LPARAM slot) {
         return;
     }
     if (IsCurrent(record)) PostTitle(record, &snapshot);
+    // Today's minutes move with the ticks in every period, so that a minute period finds them
+    // current. Before they were brought up to date a tick would fill the gap with flat minutes.
+    auto today = today_.find(StockKey(record));
+    const bool merged =
+        today != today_.end() && today->second == 2 && minutechart::MergeTickIntoStore(record, snapshot);
     if (minutePeriod) {
+        if (!merged) AskTodayMinutes(record);
         RebuildMinuteSource(record);
     } else {
         if (Overlay* ov = FindOverlay(record)) {

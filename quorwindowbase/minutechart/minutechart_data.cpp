@@ -109,6 +109,7 @@ int corvaneMinuteChart::GetMinuteData(const tagStockBaseIndex* record, long date
                 } else {
                     memcpy(day.data(), fresh.data(), kDayBytes);
                 }
+                if (date == last) PutTodayInStore(*record, day.records());
             }
         }
     }
@@ -170,6 +171,7 @@ void corvaneMinuteChart::onRevMinuteData(char* block) {
         if (!day.empty()) {
             memset(day.records() + from, 0, (size_t)(kDaySlots - from) * sizeof(tagMinuteDataBase));
             memcpy(day.records() + from, scratch_.records() + from, (size_t)decoded * sizeof(tagMinuteDataBase));
+            if (date == last) PutTodayInStore(record, day.records());
         }
     }
     // An answer without records (or with unusable ones) still leaves a day, empty or as held.
@@ -266,6 +268,7 @@ void corvaneMinuteChart::OnTick(LPARAM slot) {
         for (const tagMARKETDATABase& held : pending) Merge(day.records(), held, record);
         pending.clear();
         Merge(day.records(), snapshot, record);
+        PutTodayInStore(record, day.records());
         RefreshChartView(0);
     } else {
         if (pending.size() >= kMaxPendingTicks) pending.pop_front();
@@ -294,6 +297,7 @@ void corvaneMinuteChart::OnSerialChunk(char* block) {
             tagMARKETDATABase snapshot = head.base;
             ReplaySerial(serial_.bytes(), serial_.fill(), head.trailers, (int32_t)last, record, &snapshot,
                          [&](const tagMARKETDATABase& s) { Merge(day.records(), s, record); });
+            PutTodayInStore(record, day.records());
         }
     }
     serial_.Reset();

@@ -7,6 +7,7 @@
 
 #include "quorcharttitle.h"
 #include "quordatacache.h"
+#include "quormathbase.h"
 #include "quormessages.h"
 #include "quormemoryfactory.h"
 #include "quorpathcheck.h"
@@ -221,6 +222,53 @@ int FilledSlots(const tagMinuteDataBase* day, int minutes) {
     for (int i = 0; i < limit; ++i)
         if (day[i].time == 0) return i;
     return limit < 0 ? 0 : limit;
+}
+
+// ---- today's minutes in the quote store ------------------------------------------------------------
+
+namespace {
+
+bool StoreSlotOf(const tagStockBaseIndex& record, int* market, int* minutes) {
+    *market = StockMarket(record);
+    *minutes = MinutesPerDay(*market);
+    return _dataQuote && *minutes > 0 && *minutes <= kDaySlots && record.listPos < kQuorMinuteSeriesPerMarket;
+}
+
+}  // namespace
+
+int TodayFromStore(const tagStockBaseIndex& record, tagMinuteDataBase* day) {
+    if (!day) return 0;
+    memset(day, 0, kDayBytes);
+    int market = 0, minutes = 0;
+    if (!StoreSlotOf(record, &market, &minutes)) return 0;
+    if (_dataQuote->GetMinuteDataByIndex(market, record.listPos, day) != 1) return 0;
+    // A series left from an earlier trade date, or past a gap, holds nothing of today there.
+    const int32_t today = (int32_t)_dataQuote->GetLastTradeDate(market);
+    int n = 0;
+    while (n < minutes && day[n].time != 0 && day[n].tradeDate == today) ++n;
+    memset(day + n, 0, (size_t)(kDaySlots - n) * sizeof(tagMinuteDataBase));
+    return n;
+}
+
+bool PutTodayInStore(const tagStockBaseIndex& record, const tagMinuteDataBase* day) {
+    int market = 0, minutes = 0;
+    if (!day || !StoreSlotOf(record, &market, &minutes)) return false;
+    const int filled = FilledSlots(day, minutes);
+    if (filled <= 0) return false;
+    // The store keeps what lies past the slots written: a longer series (an earlier day's) goes
+    // first.
+    if (_dataQuote->GetMinuteNumByStkIndex(market, record.listPos) > filled)
+        _dataQuote->DeleteMinuteDataByIndex(market, record.listPos);
+    return _dataQuote->UpdateMinuteData(day, market, record.listPos, 0, filled) == 1;
+}
+
+bool MergeTickIntoStore(const tagStockBaseIndex& record, const tagMARKETDATABase& snapshot) {
+    MinuteBlock day(kDayBytes);
+    if (day.empty() || TodayFromStore(record, day.records()) == 0) return false;
+    uint8_t sessionEnd = 0;
+    merge_minute_data_from_market(1, true, day.records(), &snapshot, &record, _dataQuote->GetMinuteTimeFrom(),
+                                  _dataQuote->GetMinuteTimeTo(), &sessionEnd);
+    return PutTodayInStore(record, day.records());
 }
 
 // ---- chunked tick history --------------------------------------------------------------------

@@ -110,6 +110,22 @@ QUORWB_API int DecodeMinuteRecords(int market, int type, int32_t date, const Min
 // Filled slots of a day: the first slot below `minutes` whose time is 0, or `minutes`.
 QUORWB_API int FilledSlots(const tagMinuteDataBase* day, int minutes);
 
+// ---- today's minutes in the quote store ---------------------------------------------------------------
+
+// The store keeps, per instrument, the minutes of its market's last trade date at their slots; the
+// K-line builds its minute periods' today from them. The minute side keeps them there: whatever
+// holds a fresher today (an answer, a merged tick) puts it in.
+//
+// Today's leading filled slots of the instrument from the store into `day` (1440 slots, zeroed
+// first); returns how many, 0 when the store holds none of today.
+QUORWB_API int TodayFromStore(const tagStockBaseIndex& record, tagMinuteDataBase* day);
+// Puts the filled slots of today's day buffer `day` (1440 slots) into the store, replacing what it
+// held of the instrument. False when there is nothing to put or the store refuses it.
+QUORWB_API bool PutTodayInStore(const tagStockBaseIndex& record, const tagMinuteDataBase* day);
+// Folds a pushed snapshot into the store's today of the instrument. False, and nothing changed,
+// when the store holds none of today: a lone tick would stand for the whole day.
+QUORWB_API bool MergeTickIntoStore(const tagStockBaseIndex& record, const tagMARKETDATABase& snapshot);
+
 // ---- chunked tick history (0x20031) -------------------------------------------------------------
 
 // One chunk as it arrives, read within the block's size.

@@ -13,6 +13,9 @@
 
 #include "codec_payloads.h"
 #include "corvaneHistoryChart.h"
+#include "historydata.h"
+#include "historyseries.h"
+#include "market.h"
 #include "quorChartDrawing.h"
 #include "quorcharttitle.h"
 #include "quorcommands.h"
@@ -53,6 +56,8 @@ protected:
                 records.push_back(quotesim::InstrumentRecord(server_.universe().at(at)));
             _dataQuote->SetStockCodeList(m, records.data(), (int)records.size(), (int)records.size() + 100);
             _dataQuote->SetMarketSnapShot(m, nullptr, (int)records.size(), (int)records.size() + 100);
+            // Today's minutes an earlier test's server left in the store are another market's.
+            for (const tagStockBaseIndex& r : records) _dataQuote->DeleteMinuteDataByIndex(m, r.listPos);
             int32_t date = 0;
             server_.WithMarket([&](const quotesim::MarketModel& model) { date = model.TradeDate(m); });
             std::vector<long> dates = calendar;
@@ -505,6 +510,89 @@ TEST_F(HistoryChartLive, LivePushesUpdateTodaysBarAndTheTitle) {
     EXPECT_EQ(chart_->dailyCount, 0) << "pushes are ignored until it is shown again";
     ::ShowWindow(chartWnd_, SW_SHOW);   // shown again: the instrument comes back
     ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->dailyCount == count; }));
+}
+
+// Today's minutes of an instrument as quotesim's market has them now (the forming one last),
+// prepared as the chart prepares a day.
+std::vector<tagMinuteDataBase> ServerToday(quotesim::Server& server, const tagStockBaseIndex& r) {
+    std::vector<tagMinuteDataBase> day;
+    const quotesim::Instrument& in = server.universe().at((uint32_t)server.universe().Find(StockMarket(r), r.code));
+    server.WithMarket([&](const quotesim::MarketModel& m) {
+        quotesim::DaySimulator sim(in, m.TradeDate(in.market));
+        int slot = -1;
+        tagMinuteDataBase minute{};
+        while (sim.NextTickAt() <= m.now()) {
+            sim.Step();
+            if (sim.minuteSlot() != slot && slot >= 0) day.push_back(minute);
+            slot = sim.minuteSlot();
+            minute = sim.minute();
+        }
+        if (slot >= 0) day.push_back(minute);
+    });
+    historychart::PrepareMinuteDay(StockMarket(r), &day);
+    return day;
+}
+
+TEST_F(HistoryChartLive, FiveMinuteBarsEndWithTodayAndMoveWithPushes) {
+    server_.PublishStep(4 * 36000);   // 14:00:30
+    const tagStockBaseIndex stock = Record(0, "600000");
+    const long today = LastTradeDate(0);
+    Snapshot(stock);
+    DestroyChart();
+    CreateChart(1000, 640);
+    chart_->ApplyPeriodIndex(8);   // five minutes
+    Show(stock);
+    ASSERT_TRUE(testkit::PumpUntil(
+        [&] { return chart_->pendingMinuteAnswers() == 0 && chart_->pendingTodayAnswers() == 0; }, 20000));
+    auto todayBars = [&] {
+        std::vector<tagMinuteDataBase> bars;
+        for (int i = 0; i < chart_->shownCount; ++i)
+            if (chart_->minuteShown[i].tradeDate == (int32_t)today) bars.push_back(chart_->minuteShown[i]);
+        return bars;
+    };
+    auto dayVolume = [](const std::vector<tagMinuteDataBase>& bars) {
+        int64_t v = 0;
+        for (const tagMinuteDataBase& b : bars) v += b.volume;
+        return v;
+    };
+
+    // The bars of today are those of the server's own minutes, and they are the last ones.
+    const std::vector<tagMinuteDataBase> minutes = ServerToday(server_, stock);
+    ASSERT_GT(minutes.size(), 150u);
+    std::vector<tagMinuteDataBase> expected((size_t)historychart::kBarCapacity);
+    expected.resize((size_t)historychart::ShowMinute(0, minutes.data(), (int)minutes.size(), 5, nullptr, 0,
+                                                     expected.data(), historychart::kBarCapacity));
+    std::vector<tagMinuteDataBase> shown = todayBars();
+    ASSERT_EQ(shown.size(), expected.size());
+    ASSERT_GT(shown.size(), 30u);
+    EXPECT_EQ(chart_->minuteShown[chart_->shownCount - 1].tradeDate, (int32_t)today) << "today's bars come last";
+    EXPECT_LT(chart_->minuteShown[0].tradeDate, (int32_t)today) << "after the days before";
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[i].time, expected[i].time);
+        EXPECT_EQ(shown[i].open, expected[i].open);
+        EXPECT_EQ(shown[i].high, expected[i].high);
+        EXPECT_EQ(shown[i].low, expected[i].low);
+        EXPECT_EQ(shown[i].close, expected[i].close);
+        EXPECT_EQ(shown[i].volume, expected[i].volume);
+    }
+    EXPECT_TRUE(testkit::SaveDocsScreenshot(chartWnd_, L"history_5min_today", testkit::ShotArea::kClient));
+
+    // Pushes: ten seconds on the last bar changes; five minutes on a bar is added. The day's bars
+    // always hold the day's volume, and the last one the last price.
+    struct Step { int tenths; int added; };
+    for (const Step& step : {Step{100, 0}, Step{3000, 1}}) {
+        SCOPED_TRACE(step.tenths);
+        const size_t before = todayBars().size();
+        server_.PublishStep(step.tenths);
+        const tagMARKETDATABase later = Snapshot(stock);
+        const tagItemIndex item = ((uint32_t)StockMarket(stock) << 14) | ((uint32_t)stock.listPos << 19) | 1;
+        ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, _dataQuote->cacheMktSnapshot(&item, later));
+        shown = todayBars();
+        ASSERT_EQ(shown.size(), before + (size_t)step.added);
+        EXPECT_EQ(shown.back().close, later.last);
+        EXPECT_EQ(dayVolume(shown), later.volume);
+    }
 }
 
 // A stock of the simulated universe with an ex-right event within the last months.

@@ -255,6 +255,25 @@ TEST_F(MinuteChartLive, TodayLoadsWritesItsFileAndAppendsFromWhatItHolds) {
     EXPECT_EQ(Today(stock)[99].volume, 777);
 }
 
+TEST_F(MinuteChartLive, TodayReachesTheQuoteStoreAndMovesWithTicks) {
+    server_.PublishStep(4 * 36000);   // 14:00:30
+    const tagStockBaseIndex stock = Record(0, "600006");
+    _dataQuote->DeleteMinuteDataByIndex(0, stock.listPos);
+    Show(stock);
+    LoadByTick(stock);
+    std::vector<tagMinuteDataBase> store(minutechart::kDaySlots);
+    const int filled = chart_->GetNumByMinData(&stock);
+    ASSERT_GT(filled, 150);
+    ASSERT_EQ(minutechart::TodayFromStore(stock, store.data()), filled);
+    EXPECT_EQ(memcmp(store.data(), Today(stock), (size_t)filled * sizeof(tagMinuteDataBase)), 0);
+    // The next minute's tick: the store gains it.
+    server_.PublishStep(600);
+    const tagMARKETDATABase s = Tick(stock);
+    ASSERT_EQ(minutechart::TodayFromStore(stock, store.data()), filled + 1);
+    EXPECT_EQ(store[(size_t)filled].close, s.last);
+    EXPECT_EQ(store[(size_t)filled].dayVolume, s.volume);
+}
+
 TEST_F(MinuteChartLive, TicksBeforeTheDayArrivesAreMergedInOrder) {
     const tagStockBaseIndex gold = Record(7, "AUT+D");
     Show(gold);
