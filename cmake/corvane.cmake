@@ -21,6 +21,10 @@ add_compile_options(-Wformat -Werror=format-security)
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
 # One C++ runtime for every module: libstdc++, libgcc and winpthread as DLLs.
 add_link_options(-shared-libgcc)
+# A linker warning fails the link. Above all ".rsrc merge failure: duplicate leaf": two resource
+# scripts of one module that hold the same resource (windres numbers every script's icon images
+# from 1) leave only one of them in the module, and the other's icons show the wrong pictures.
+add_link_options(-Wl,--fatal-warnings)
 
 include_directories(${CMAKE_SOURCE_DIR}/include)
 

@@ -129,7 +129,10 @@ LRESULT corvaneHistoryChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case UWM_OVERLAY_LINE_HOVER:
+        // A click on an overlay's line highlights it (slot lParam, -1 off every line); that
+        // overlay is the one "删除叠加线" removes.
         hoveredOverlay = (int)lParam + 1;
+        selectedOverlay = hoveredOverlay - 1;
         return 0;
     case UWM_DRAW_SELECT:
         selectedDrawing = (int)wParam;

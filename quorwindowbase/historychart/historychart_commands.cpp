@@ -154,12 +154,13 @@ LRESULT corvaneHistoryChart::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (linkedWnd) ::PostMessageW(linkedWnd, WM_OVERLAY_PICK, 4, (LPARAM)listCategory);
         return 1;
     case kCmdOverlayDelete:
-        del_overlay_stock_one(nullptr);
-        ResetData(0, 1);
-        WriteOverlayStock();
-        return 1;
     case kCmdOverlayDeleteAll:
-        del_overlay_stock_all();
+        if (id == kCmdOverlayDelete) del_overlay_stock_one(nullptr);
+        else del_overlay_stock_all();
+        // The highlight goes with the line: an overlay that moves up into its slot is not chosen.
+        for (int h = 0; h < kChartOverlayMax; ++h) panes[0].lineRegions[kChartLineMax + h].highlighted = 0;
+        selectedOverlay = -1;
+        hoveredOverlay = 0;
         ResetData(0, 1);
         WriteOverlayStock();
         return 1;

@@ -28,10 +28,11 @@ int GetBarIndexByPointCore(const BarHitView& view, POINT* remembered, int* index
         const double pitch = view.barGap + view.barWidth;
         const double offset = now.x - left - (centred ? view.barGap / 2 : 0);
         const double bar = pitch > 0 ? std::trunc(offset / pitch) : -1;
-        if (bar < 0 || bar >= view.barCount) {
-            // A bar that does not exist is never handed out: the last one, or none.
-            *index = (view.barCount != 0 && !noClamp) ? view.barCount - 1 : -1;
+        if ((bar < 0 || bar >= view.barCount) && view.barCount != 0 && !noClamp) {
+            *index = view.barCount - 1;
         } else {
+            // Unclamped (or with no bars) the caller gets the slot under the mouse and bounds it
+            // itself: the history chart keeps its cross-hair on right of the last bar.
             *index = static_cast<int>(bar);
         }
     }

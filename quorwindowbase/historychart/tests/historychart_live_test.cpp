@@ -426,6 +426,61 @@ TEST_F(HistoryChartLive, AChartThatChangedNoOverlaysLeavesTheirFileAlone) {
     EXPECT_EQ(historychart::ReadHisOverlayKeys(0, __overlayStockConfig__), keys) << "the overlay was lost";
 }
 
+// "删除叠加线" removes the overlay whose line the user clicked: from the overlays, the price pane
+// and the overlay file. With no line clicked it removes nothing.
+TEST_F(HistoryChartLive, DeleteOverlayLineRemovesTheClickedOverlay) {
+    const std::vector<tagStockBaseIndex> stocks = FirstStocks(3);
+    ASSERT_EQ(stocks.size(), 3u);
+    Snapshot(stocks[0]);
+    Show(stocks[0]);
+    ASSERT_TRUE(DailyLoaded(stocks[0]));
+    for (size_t k = 1; k < 3; ++k) {
+        Snapshot(stocks[k]);
+        ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(stocks[k])), 1);
+        ASSERT_TRUE(DailyLoaded(stocks[k]));
+    }
+    chart_->ResetData(1, 1);
+    quorChartBase& p = chart_->panes[0];
+    ASSERT_EQ(chart_->overlays.size(), 2u);
+    ASSERT_EQ(p.overlayCount, 2);
+    const std::vector<std::string> both = {StockKey(stocks[1]), StockKey(stocks[2])};
+    ASSERT_EQ(historychart::ReadHisOverlayKeys(0, __overlayStockConfig__), both);
+
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdOverlayDelete, 0);
+    EXPECT_EQ(chart_->overlays.size(), 2u) << "no line clicked";
+    EXPECT_EQ(historychart::ReadHisOverlayKeys(0, __overlayStockConfig__), both);
+
+    // A point on the first overlay's line (slot 0) and on no other line.
+    testkit::DibSurface picture(p.width, p.height);
+    p.DrawChart(picture.dc());
+    auto on = [&](int region, POINT pt) { return p.lineRegions[region].shown && p.LineRegionContains(region, pt); };
+    POINT at = {-1, -1};
+    const RECT plot = p.PlotRect();
+    for (int y = plot.top; y < plot.bottom && at.x < 0; ++y) {
+        for (int x = plot.left; x < plot.right && at.x < 0; ++x) {
+            const POINT pt = {x, y};
+            if (!on(kChartLineMax, pt)) continue;
+            bool other = false;
+            for (int r = 0; r < kChartLineMax + kChartOverlayMax && !other; ++r) other = r != kChartLineMax && on(r, pt);
+            if (!other) at = pt;
+        }
+    }
+    ASSERT_GE(at.x, 0) << "the first overlay's line is somewhere in the plot";
+    ::SendMessageW(p.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(p.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    testkit::PumpPending();
+    ASSERT_EQ(p.lineRegions[kChartLineMax].highlighted, 1);
+
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdOverlayDelete, 0);
+    ASSERT_EQ(chart_->overlays.size(), 1u);
+    EXPECT_STREQ(chart_->overlays.begin()->second.index.record.code, stocks[2].code);
+    EXPECT_EQ(p.overlayCount, 1);
+    EXPECT_EQ(p.lineRegions[kChartLineMax].highlighted, 0) << "the overlay that moved up is not chosen";
+    EXPECT_EQ(historychart::ReadHisOverlayKeys(0, __overlayStockConfig__), std::vector<std::string>{StockKey(stocks[2])});
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdOverlayDelete, 0);
+    EXPECT_EQ(chart_->overlays.size(), 1u) << "nothing is chosen after a removal";
+}
+
 // A stock whose daily file (and overlay) are kept from an earlier run opens at its newest bars: the
 // rebuilds before its bars are read leave the window waiting for them instead of pinning it to
 // the oldest bar.

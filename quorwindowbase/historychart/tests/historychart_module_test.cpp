@@ -587,6 +587,45 @@ TEST_F(HistoryChartModule, ArrowKeysMoveTheCursorAndScroll) {
     }
 }
 
+// The mouse right of the last bar keeps the cross-hair: the chart bounds the slot under the mouse
+// to its window instead of switching the cursor off.
+TEST_F(HistoryChartModule, TheCrossHairStaysOnRightOfTheLastBar) {
+    struct Case {
+        int bars;
+        int slot;   // under the mouse; -1: the plot's right edge
+        int cursor; // expected cursor bar; -1: the window's last bar
+        const char* what;
+    };
+    const Case cases[] = {
+        {400, 10, 10, "a full window: a bar inside"},
+        {400, -1, -1, "a full window: the plot's right edge is its last bar"},
+        {50, 70, 70, "fifty bars: right of them the slot under the mouse"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Create();
+        Load(c.bars);
+        quorChartBase& p = chart_->panes[0];
+        ASSERT_GT(chart_->visibleCapacity, 70);
+        const double pitch = p.barWidth + p.barGap;
+        const int y = p.height / 2;
+        const int x = c.slot < 0 ? p.width - p.marginRight : (int)(p.marginLeft + (c.slot + 0.5) * pitch);
+        ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_LEFT, 0);   // cross-hair on
+        ASSERT_EQ(chart_->crossOn, 1);
+        ::SendMessageW(p.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(p.marginLeft + 3 * pitch, y));
+        testkit::PumpPending();
+        ::SendMessageW(p.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        testkit::PumpPending();
+        EXPECT_EQ(chart_->crossOn, 1);
+        EXPECT_EQ(chart_->cursorBar, c.cursor < 0 ? chart_->visibleCapacity - 1 : c.cursor);
+        if (c.cursor < 0) {
+            EXPECT_EQ(chart_->cursorBar, chart_->windowCount - 1);
+        }
+        ::DestroyWindow(chartWnd_);
+        chartWnd_ = nullptr;
+    }
+}
+
 TEST_F(HistoryChartModule, DragScrollsAndIntervalStatisticsGoToTheirWindow) {
     Create();
     Load(400);

@@ -162,6 +162,51 @@ TEST(DrawTools, TypeEightDrawsNothingAndCannotBePicked) {
     EXPECT_EQ(dib.Pixel(5, 5), dib.Pixel(184, 160)) << "nothing drawn";
 }
 
+// The two marks are the library's own arrow icons: red pointing up, green pointing down, ringed in
+// white while the mark is hovered or selected. (Two resource scripts once numbered their icon
+// images alike, and the marks showed the menu check and the flat trend dash instead.)
+TEST(DrawTools, MarksShowTheirArrowIcons) {
+    constexpr COLORREF kRed = RGB(240, 40, 40), kGreen = RGB(40, 200, 60), kWhite = RGB(255, 255, 255);
+    struct Case {
+        int type;
+        bool hovered;
+        COLORREF colour;
+        int tipY, tailY, aboveTipY;   // rows of the 16 x 16 icon: the tip, the shaft's end, beyond the tip
+        const char* what;
+    };
+    const Case cases[] = {
+        {kDrawUpMark, false, kRed, 1, 14, 0, "up mark"},
+        {kDrawUpMark, true, kRed, 1, 14, 0, "up mark, hovered"},
+        {kDrawDownMark, false, kGreen, 14, 1, 15, "down mark"},
+        {kDrawDownMark, true, kGreen, 14, 1, 15, "down mark, hovered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaneFixture f;
+        testkit::DibSurface ground(600, 400), dib(600, 400);
+        f.Paint(ground);
+        f.Arm(c.type);
+        f.Down(A);
+        ASSERT_EQ(1, f.tools->DrawGDI_GetCount());
+        f.tools->m_nHoverDraw = c.hovered ? 0 : -1;
+        f.Paint(dib);
+        // The icon's top-left corner is the click.
+        for (int x : {7, 8}) {
+            EXPECT_EQ(c.colour, dib.Pixel(A.x + x, A.y + c.tipY)) << "tip, x " << x;
+            EXPECT_EQ(ground.Pixel(A.x + x - 4, A.y + c.tipY), dib.Pixel(A.x + x - 4, A.y + c.tipY)) << "beside the tip";
+        }
+        for (int y = 7; y <= 13; ++y) {
+            const int row = c.tipY == 1 ? y + 1 : 14 - y;
+            EXPECT_EQ(c.colour, dib.Pixel(A.x + 6, A.y + row)) << "shaft, row " << row;
+        }
+        EXPECT_EQ(c.colour, dib.Pixel(A.x + 10, A.y + c.tailY)) << "the shaft's end";
+        EXPECT_EQ(c.colour, dib.Pixel(A.x + 1, A.y + (c.tipY == 1 ? 7 : 8))) << "the head's widest row";
+        EXPECT_EQ(c.hovered ? kWhite : ground.Pixel(A.x + 7, A.y + c.aboveTipY), dib.Pixel(A.x + 7, A.y + c.aboveTipY))
+            << "beyond the tip: the white ring only when hovered";
+        EXPECT_EQ(ground.Pixel(A.x, A.y), dib.Pixel(A.x, A.y)) << "the icon's corner is transparent";
+    }
+}
+
 TEST(DrawTools, OneClickToolsFinishWithTheirFirstClickAndTwoClickToolsWithTheSecond) {
     PaneFixture f;
     f.Arm(kDrawSegment);
