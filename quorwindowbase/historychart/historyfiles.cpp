@@ -94,9 +94,9 @@ std::vector<HistoryDrawing> ReadHisDrawings(const std::wstring& file, const Posi
         for (int p = 0; p < 3; ++p) {
             const long date = quorReadInt(section, kDateKeys[p], 0, 0, 20991231, f);
             const long time = quorReadInt(section, kTimeKeys[p], 0, 0, kTimeMax[p], f);
-            // Prices keep the whole 32-bit range of thousandths: a gold price of 10,000 and more
-            // is stored as 10,000,000 and more.
-            const long stored = quorReadInt(section, kPriceKeys[p], 0, LONG_MIN, LONG_MAX, f);
+            // Prices keep every positive 32-bit count of thousandths: a price of 10,000 and more
+            // (copper, an index) is stored as 10,000,000 and more. A negative one reads as 0.
+            const long stored = quorReadInt(section, kPriceKeys[p], 0, 0, LONG_MAX, f);
             int at = positionOf ? positionOf(date, time, d.period) : -1;
             if (at < 0) at = p == 1 ? std::max(0, barCount - 1) : 0;
             d.position[p] = at;

@@ -40,7 +40,7 @@ constexpr int kMaxDrawings = 100;
 // createFolder its folder is made when missing.
 QUORWB_API std::wstring HisDrawingsPath(const tagStockBaseIndex& record, bool createFolder);
 // Reads the drawings. A first or third point whose bar is not shown goes to bar 0, a second point
-// to the last bar (barCount - 1), so the drawing stays visible.
+// to the last bar (barCount - 1), so the drawing stays visible. A negative stored price reads as 0.
 QUORWB_API std::vector<HistoryDrawing> ReadHisDrawings(const std::wstring& file, const PositionOf& positionOf,
                                                        int barCount);
 // Removes the keys of the stored drawings and writes `drawings` with their count, all in one

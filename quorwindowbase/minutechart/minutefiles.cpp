@@ -46,7 +46,7 @@ void GraphSection(int n, wchar_t* out, size_t size) { swprintf(out, size, L"grap
 
 int64_t ReadStoredPrice(const wchar_t* section, const wchar_t* key, const wchar_t* file) {
     const int64_t v = quorReadBigInt(section, key, 0, file);
-    return v >= -kMaxStoredPrice && v <= kMaxStoredPrice ? v : 0;
+    return v >= 0 && v <= kMaxStoredPrice ? v : 0;
 }
 
 }  // namespace

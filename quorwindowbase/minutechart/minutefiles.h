@@ -54,8 +54,8 @@ QUORWB_API std::vector<MinuteDrawing> ReadDrawings(const std::wstring& file, con
 QUORWB_API void WriteDrawings(const std::wstring& file, const std::vector<MinuteDrawing>& drawings,
                               const TimeOfSlot& timeOf);
 
-// Prices are stored as thousandths, cut toward zero, in 64 bits; stored values beyond this bound
-// read as 0.
+// Prices are stored as thousandths, cut toward zero, in 64 bits; stored values below 0 or beyond
+// this bound read as 0.
 constexpr int64_t kMaxStoredPrice = 1000000000000000LL;
 QUORWB_API int64_t StoredPrice(double price);
 

@@ -293,7 +293,7 @@ TEST(OverlayFile, SectionsAndRoundTrip) {
     EXPECT_EQ(OverlayColour(4), 0xB454C9u);
 }
 
-TEST(DrawingsFile, PricesAboveTenThousandAndPointsNotFound) {
+TEST(DrawingsFile, PricesAboveTenThousandNegativeAndPointsNotFound) {
     testkit::TempHome home;
     const std::wstring file = home.path() + L"0_600000.conf";
     HistoryDrawing line;
@@ -324,7 +324,7 @@ TEST(DrawingsFile, PricesAboveTenThousandAndPointsNotFound) {
     EXPECT_EQ(back[0].type, 1);
     EXPECT_EQ(back[0].period, 100);
     EXPECT_DOUBLE_EQ(back[0].price[0], 12345.678);
-    EXPECT_DOUBLE_EQ(back[0].price[1], -3.5) << "the whole 32-bit range of thousandths";
+    EXPECT_DOUBLE_EQ(back[0].price[1], 0) << "a negative price reads as 0";
     EXPECT_DOUBLE_EQ(back[0].price[2], 2000000.0);
     EXPECT_EQ(back[0].position[0], 1) << "20260107 is shown bar 1";
     EXPECT_EQ(back[0].position[1], 2) << "20260109 not shown: the last bar";
