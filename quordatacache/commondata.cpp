@@ -48,9 +48,18 @@ constexpr DWORD kReplaceWaitMs = 25;
 
 }  // namespace
 
+namespace {
+quorWriteStepSeam g_writeStepSeam = nullptr;
+}  // namespace
+
+void quorSetWriteStepSeam(quorWriteStepSeam seam) { g_writeStepSeam = seam; }
+
+bool quorWriteStepAllowed() { return !g_writeStepSeam || g_writeStepSeam(); }
+
 bool quorWriteFileReplacing(const std::wstring& path, const std::string& bytes) {
     if (path.empty()) return false;
     std::wstring temp = path + L".tmp";
+    if (!quorWriteStepAllowed()) return false;
     {
         quor::unique_file f(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         if (!f) return false;
@@ -66,6 +75,7 @@ bool quorWriteFileReplacing(const std::wstring& path, const std::string& bytes) 
         }
         FlushFileBuffers(f.get());
     }
+    if (!quorWriteStepAllowed()) return false;   // killed with the new text in the temporary file only
     // Another program reading the file for a moment (a virus scanner, an indexer, a backup) holds
     // it without leave to replace it: wait a little for it rather than fail the user's change.
     for (int attempt = 0;; ++attempt) {

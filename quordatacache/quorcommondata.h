@@ -153,3 +153,11 @@ QUORDATA_C HWND quorGetMainFrameDataCache();
 // Writes bytes to a temporary file beside `path` and renames it over `path`: true when the new
 // file is in place; on failure the old file is untouched. Exported for the other modules' user files.
 QUORDATA_API bool quorWriteFileReplacing(const std::wstring& path, const std::string& bytes);
+
+// Test seam: a kill in the middle of saving. When set, the function is asked before each step that
+// changes a file (writing the temporary file, renaming it over the old one; the settings helpers'
+// single-key writes) and a false answer stops the write there, as a killed process would: nothing
+// after it is done and nothing is cleaned up. Null (the default) lets every step run.
+using quorWriteStepSeam = bool (*)();
+QUORDATA_API void quorSetWriteStepSeam(quorWriteStepSeam seam);
+QUORDATA_API bool quorWriteStepAllowed();

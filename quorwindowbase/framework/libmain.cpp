@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "CDynLinkLibrary.h"
 #include "quorIni.h"
@@ -31,33 +32,60 @@ void DeleteFont(HFONT* font) {
     *font = nullptr;
 }
 
-HFONT MakeFont(int height, const wchar_t* suffix, int weight) {
+// A font of the table with the face it was made with.
+struct TableFont {
+    HFONT* font;
+    int height;
+    const wchar_t* suffix;
+    int weight;
+    wchar_t face[32];
+};
+TableFont g_table[1 + 2 * kQuorFontCount];
+
+// Fonts replaced while windows may still hold them: deleted when the library is unloaded.
+std::vector<HFONT> g_retired;
+
+void ReadFace(const TableFont& f, wchar_t (&face)[32]) {
     wchar_t key[16];
-    swprintf(key, 16, L"font%d%ls", height, suffix);
-    wchar_t face[32] = {};
+    swprintf(key, 16, L"font%d%ls", f.height, f.suffix);
+    face[0] = 0;
     quorReadString(L"sysfont", key, kDefaultFace, face, 32, nullptr);
     if (!face[0]) wcscpy(face, kDefaultFace);
-    return ::CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
-}
-
-void CreateFonts() {
-    DeleteFont(&fontMenu);
-    for (int i = 0; i < kQuorFontCount; ++i) {
-        DeleteFont(&fontRegular[i]);
-        DeleteFont(&fontBold[i]);
-    }
-    fontMenu = MakeFont(18, L"", FW_NORMAL);
-    for (int i = 0; i < kQuorFontCount; ++i) fontRegular[i] = MakeFont(kQuorFontHeights[i], L"", FW_NORMAL);
-    for (int i = 0; i < kQuorFontCount; ++i) fontBold[i] = MakeFont(kQuorFontHeights[i], L"b", FW_MEDIUM);
 }
 
 void DeleteFonts() {
-    DeleteFont(&fontMenu);
-    for (int i = 0; i < kQuorFontCount; ++i) {
-        DeleteFont(&fontRegular[i]);
-        DeleteFont(&fontBold[i]);
+    for (TableFont& f : g_table) {
+        if (f.font) DeleteFont(f.font);
+        f.face[0] = 0;
+    }
+    for (HFONT font : g_retired) ::DeleteObject(font);
+    g_retired.clear();
+}
+
+}  // namespace
+
+// Makes each font of the table whose configured face differs from the one it has (every font at
+// load). A font replaced later is kept until unload: a window may have been given it.
+void RefreshFonts() {
+    if (!g_table[0].font) {
+        int k = 0;
+        g_table[k++] = {&fontMenu, 18, L"", FW_NORMAL, {}};
+        for (int i = 0; i < kQuorFontCount; ++i) g_table[k++] = {&fontRegular[i], kQuorFontHeights[i], L"", FW_NORMAL, {}};
+        for (int i = 0; i < kQuorFontCount; ++i) g_table[k++] = {&fontBold[i], kQuorFontHeights[i], L"b", FW_MEDIUM, {}};
+    }
+    for (TableFont& f : g_table) {
+        wchar_t face[32];
+        ReadFace(f, face);
+        if (*f.font && wcscmp(face, f.face) == 0) continue;
+        HFONT made = ::CreateFontW(f.height, 0, 0, 0, f.weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+        if (!made) continue;
+        if (*f.font) g_retired.push_back(*f.font);
+        *f.font = made;
+        wcscpy(f.face, face);
     }
 }
+
+namespace {
 
 // The program's home folder is the library's own folder, with its trailing backslash.
 void SetMainHome(HMODULE module) {
@@ -103,7 +131,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         g_cursors.arrow = ::LoadCursorW(nullptr, IDC_ARROW);
         g_defaultGuiFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
         SetMainHome(instance);
-        CreateFonts();
+        RefreshFonts();   // the configuration path is not set yet: quorui_InitInstance makes them again
         new CDynLinkLibrary(g_extension);   // joins the resource chain; freed by AfxTermExtensionModule
     } else if (reason == DLL_PROCESS_DETACH) {
         if (!reserved) {

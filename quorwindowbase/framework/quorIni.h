@@ -14,6 +14,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "quorwindowbase_api.h"
 
@@ -60,3 +62,23 @@ QUORWB_API void quorSaveRect(const wchar_t* section, const wchar_t* key, wchar_t
 // and written back through a temporary file; it is left untouched when the section or the key
 // is not there or it cannot be read. Null: system file.
 QUORWB_API void quorDeleteKeyNode(const wchar_t* section, const wchar_t* key, const wchar_t* file = nullptr);
+
+// One change of a settings file: set `key` of `section` to `value`, or remove the key's line.
+struct quorIniChange {
+    std::wstring section;
+    std::wstring key;
+    std::wstring value;
+    bool remove = false;
+};
+
+// Applies the changes, in order, to the file's text in memory and replaces the file in one
+// atomic step (a temporary file, flushed, renamed over it): a failure or a kill at any moment
+// leaves either the old file or the new one, never a mix. The text is that of the profile
+// functions: lines "key=value" and "[section]" ending in CR LF, text of the ANSI code page. A set
+// key keeps its line; a new key goes after the last line of its section (the first section of
+// that name), a new section at the end of the file. A removed key loses its line, its section
+// header stays. Lines not changed keep their bytes. Leading blanks of a value are dropped and
+// line breaks in it become spaces, so a value stays on its line. A file missing counts as empty;
+// a UTF-16 file is changed key by key through the profile functions. False when the file was not
+// written (nothing changed counts as written). Null: system file.
+QUORWB_API bool quorWriteIniChanges(const std::vector<quorIniChange>& changes, const wchar_t* file = nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 // What the window library sets up for all its windows: the shared font table (made when the
-// library is loaded) and the themed image sets of the popup menu, the grids and the charts
+// library is loaded, made again by quorui_InitInstance from the configuration then set) and the themed image sets of the popup menu, the grids and the charts
 // (made by quorui_InitInstance, which the main frame calls when it is created, and released by
 // quorui_ExitInstance when it is destroyed).
 #include <windows.h>
@@ -19,7 +19,8 @@ QUORWB_C HFONT fontRegular[kQuorFontCount];
 QUORWB_C HFONT fontBold[kQuorFontCount];
 
 // Builds the menu image sets and loads the shared bitmaps and icons; a second call rebuilds
-// them. UI thread.
+// them. Makes again the fonts whose face in [sysfont] differs from the one they were made with
+// (the replaced fonts stay valid until the library is unloaded). UI thread.
 QUORWB_C void quorui_InitInstance();
 // Releases everything quorui_InitInstance made.
 QUORWB_C void quorui_ExitInstance();

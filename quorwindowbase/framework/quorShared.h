@@ -18,6 +18,10 @@ struct SharedCursors {
 extern SharedCursors g_cursors;
 extern HFONT g_defaultGuiFont;
 
+// Makes the fonts of the table whose face in the system configuration changed (all of them at
+// load); called again by quorui_InitInstance, once the program has set the configuration path.
+void RefreshFonts();
+
 // The popup menu's themed images.
 struct MenuImages {
     HBITMAP bar[2] = {};        // 64 x 64 menu-bar background, variants 0 and 1

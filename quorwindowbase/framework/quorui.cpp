@@ -130,6 +130,9 @@ HICON SharedIcon(UINT id) {
 void quorui_InitInstance() {
     using namespace quorwb;
     quorui_ExitInstance();
+    // The fonts were made when the library was loaded, before the program set the configuration
+    // path: only now can the faces of [sysfont] apply.
+    RefreshFonts();
     HMODULE module = LibraryModule();
     BuildBar(module);
     g_quorLook.menuColor2 = 0xE0E0E0;

@@ -82,11 +82,14 @@ void LoadFormulaParams() {
 void SaveFormulaParams(const tagQuorCalcFormula& formula) {
     const wchar_t* file = __formulaParamConfig__;
     if (!file[0]) return;
+    // One replacement of the file for all the values: a kill leaves the old ones or the new.
+    std::vector<quorIniChange> changes;
     for (int i = 0; i < std::min<int>(formula.paramCount, ParamDlg_5::kParams); ++i) {
         wchar_t key[8];
         swprintf(key, 8, L"p%d", i + 1);
-        quorWriteInt(formula.name, key, formula.params[i].value, file);
+        changes.push_back({formula.name, key, std::to_wstring((long)formula.params[i].value)});
     }
+    quorWriteIniChanges(changes, file);
 }
 
 }  // namespace

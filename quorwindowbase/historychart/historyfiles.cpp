@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "minutefiles.h"
 #include "quorIni.h"
@@ -93,9 +94,9 @@ std::vector<HistoryDrawing> ReadHisDrawings(const std::wstring& file, const Posi
         for (int p = 0; p < 3; ++p) {
             const long date = quorReadInt(section, kDateKeys[p], 0, 0, 20991231, f);
             const long time = quorReadInt(section, kTimeKeys[p], 0, 0, kTimeMax[p], f);
-            // Prices keep the whole 32-bit range of thousandths: a gold price of 10,000 and more
-            // is stored as 10,000,000 and more.
-            const long stored = quorReadInt(section, kPriceKeys[p], 0, LONG_MIN, LONG_MAX, f);
+            // Prices keep every positive 32-bit count of thousandths: a price of 10,000 and more
+            // (copper, an index) is stored as 10,000,000 and more. A negative one reads as 0.
+            const long stored = quorReadInt(section, kPriceKeys[p], 0, 0, LONG_MAX, f);
             int at = positionOf ? positionOf(date, time, d.period) : -1;
             if (at < 0) at = p == 1 ? std::max(0, barCount - 1) : 0;
             d.position[p] = at;
@@ -106,47 +107,64 @@ std::vector<HistoryDrawing> ReadHisDrawings(const std::wstring& file, const Posi
     return out;
 }
 
-void DeleteHisDrawings(const std::wstring& file) {
-    if (file.empty()) return;
-    const wchar_t* f = file.c_str();
-    const long stored = quorReadInt(L"Count", L"count", 0, 0, kMaxDrawings, f);
+namespace {
+
+// Removals of every key of the stored drawings (the count stays).
+void AddRemovals(const wchar_t* file, std::vector<quorIniChange>& changes) {
+    const long stored = quorReadInt(L"Count", L"count", 0, 0, kMaxDrawings, file);
     for (int n = 1; n <= stored; ++n) {
         wchar_t section[32];
         GraphSection(n, section, 32);
         static const wchar_t* const kKeys[] = {L"penColor", L"dwType", L"period", L"text"};
-        for (const wchar_t* key : kKeys) quorDeleteKeyNode(section, key, f);
+        for (const wchar_t* key : kKeys) changes.push_back({section, key, L"", true});
         for (int p = 0; p < 3; ++p) {
-            quorDeleteKeyNode(section, kDateKeys[p], f);
-            quorDeleteKeyNode(section, kTimeKeys[p], f);
-            quorDeleteKeyNode(section, kPriceKeys[p], f);
+            changes.push_back({section, kDateKeys[p], L"", true});
+            changes.push_back({section, kTimeKeys[p], L"", true});
+            changes.push_back({section, kPriceKeys[p], L"", true});
         }
     }
+}
+
+quorIniChange Number(const wchar_t* section, const wchar_t* key, long value) {
+    return {section, key, std::to_wstring(value)};
+}
+
+}  // namespace
+
+void DeleteHisDrawings(const std::wstring& file) {
+    if (file.empty()) return;
+    std::vector<quorIniChange> changes;
+    AddRemovals(file.c_str(), changes);
+    quorWriteIniChanges(changes, file.c_str());
 }
 
 void WriteHisDrawings(const std::wstring& file, const std::vector<HistoryDrawing>& drawings,
                       const DateTimeOf& dateTimeOf) {
     if (file.empty()) return;
-    DeleteHisDrawings(file);
-    const wchar_t* f = file.c_str();
+    // The old keys' removal and the new keys go to the file in one replacement: a kill leaves the
+    // old drawings or the new ones.
+    std::vector<quorIniChange> changes;
+    AddRemovals(file.c_str(), changes);
     const int count = (int)std::min<size_t>(drawings.size(), kMaxDrawings);
-    quorWriteInt(L"Count", L"count", count, f);
+    changes.push_back(Number(L"Count", L"count", count));
     for (int n = 1; n <= count; ++n) {
         const HistoryDrawing& d = drawings[(size_t)n - 1];
         wchar_t section[32], text[33] = {};
         GraphSection(n, section, 32);
-        quorWriteInt(section, L"penColor", (long)d.colour, f);
-        quorWriteInt(section, L"dwType", d.type, f);
-        quorWriteInt(section, L"period", d.period, f);
+        changes.push_back(Number(section, L"penColor", (long)d.colour));
+        changes.push_back(Number(section, L"dwType", d.type));
+        changes.push_back(Number(section, L"period", d.period));
         for (int p = 0; p < 3; ++p) {
             long date = 0, time = -1;
             if (dateTimeOf) dateTimeOf(&date, &time, (long)d.position[p], d.period);
-            quorWriteInt(section, kDateKeys[p], date, f);
-            quorWriteInt(section, kTimeKeys[p], time, f);
-            quorWriteInt(section, kPriceKeys[p], StoredHisPrice(d.price[p]), f);
+            changes.push_back(Number(section, kDateKeys[p], date));
+            changes.push_back(Number(section, kTimeKeys[p], time));
+            changes.push_back(Number(section, kPriceKeys[p], StoredHisPrice(d.price[p])));
         }
         wcsncpy(text, d.text, 32);
-        quorWriteString(section, L"text", text, f);
+        changes.push_back({section, L"text", text});
     }
+    quorWriteIniChanges(changes, file.c_str());
 }
 
 }  // namespace historychart

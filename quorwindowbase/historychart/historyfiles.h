@@ -40,10 +40,11 @@ constexpr int kMaxDrawings = 100;
 // createFolder its folder is made when missing.
 QUORWB_API std::wstring HisDrawingsPath(const tagStockBaseIndex& record, bool createFolder);
 // Reads the drawings. A first or third point whose bar is not shown goes to bar 0, a second point
-// to the last bar (barCount - 1), so the drawing stays visible.
+// to the last bar (barCount - 1), so the drawing stays visible. A negative stored price reads as 0.
 QUORWB_API std::vector<HistoryDrawing> ReadHisDrawings(const std::wstring& file, const PositionOf& positionOf,
                                                        int barCount);
-// Removes the keys of the stored drawings, then writes `drawings` with their count.
+// Removes the keys of the stored drawings and writes `drawings` with their count, all in one
+// atomic replacement of the file: a kill leaves the old drawings or the new ones.
 QUORWB_API void WriteHisDrawings(const std::wstring& file, const std::vector<HistoryDrawing>& drawings,
                                  const DateTimeOf& dateTimeOf);
 // Removes every key of the stored drawings.

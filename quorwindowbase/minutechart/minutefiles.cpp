@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "quorIni.h"
 #include "quordatacache.h"
@@ -45,7 +46,7 @@ void GraphSection(int n, wchar_t* out, size_t size) { swprintf(out, size, L"grap
 
 int64_t ReadStoredPrice(const wchar_t* section, const wchar_t* key, const wchar_t* file) {
     const int64_t v = quorReadBigInt(section, key, 0, file);
-    return v >= -kMaxStoredPrice && v <= kMaxStoredPrice ? v : 0;
+    return v >= 0 && v <= kMaxStoredPrice ? v : 0;
 }
 
 }  // namespace
@@ -67,11 +68,13 @@ std::vector<std::string> ReadOverlayKeysIn(const wchar_t* section, const wchar_t
 
 void WriteOverlayKeysIn(const wchar_t* section, const std::vector<std::string>& keys, const wchar_t* file) {
     if (!section || !file || !*file) return;
+    std::vector<quorIniChange> changes;
     for (int k = 1; k <= kMaxOverlays; ++k) {
         wchar_t name[16];
         swprintf(name, 16, L"stock%d", k);
-        quorWriteString(section, name, (size_t)k <= keys.size() ? Widen(keys[k - 1]).c_str() : L"", file);
+        changes.push_back({section, name, (size_t)k <= keys.size() ? Widen(keys[k - 1]) : std::wstring()});
     }
+    quorWriteIniChanges(changes, file);
 }
 
 std::vector<std::string> ReadOverlayKeys(int type, const wchar_t* file) { return ReadOverlayKeysIn(OverlaySection(type), file); }
@@ -153,37 +156,41 @@ std::vector<MinuteDrawing> ReadDrawings(const std::wstring& file, const SlotOfTi
 void WriteDrawings(const std::wstring& file, const std::vector<MinuteDrawing>& drawings, const TimeOfSlot& timeOf) {
     if (file.empty()) return;
     const wchar_t* f = file.c_str();
-    // Keys of the drawings stored before, so that a shorter list leaves no stale graph behind.
+    // The keys of the drawings stored before go, so that a shorter list leaves no stale graph
+    // behind; their removal and the new keys reach the file in one replacement, so a kill leaves
+    // the old drawings or the new ones.
+    std::vector<quorIniChange> changes;
     const long stored = quorReadInt(L"Count", L"count", 0, 0, kMaxDrawings, f);
     for (int n = 1; n <= stored; ++n) {
         wchar_t section[32];
         GraphSection(n, section, 32);
         static const wchar_t* const kKeys[] = {L"penColor", L"dwType", L"text"};
-        for (const wchar_t* key : kKeys) quorDeleteKeyNode(section, key, f);
+        for (const wchar_t* key : kKeys) changes.push_back({section, key, L"", true});
         for (int p = 0; p < 3; ++p) {
-            quorDeleteKeyNode(section, kDateKeys[p], f);
-            quorDeleteKeyNode(section, kTimeKeys[p], f);
-            quorDeleteKeyNode(section, kPriceKeys[p], f);
+            changes.push_back({section, kDateKeys[p], L"", true});
+            changes.push_back({section, kTimeKeys[p], L"", true});
+            changes.push_back({section, kPriceKeys[p], L"", true});
         }
     }
     const int count = (int)std::min<size_t>(drawings.size(), kMaxDrawings);
-    quorWriteInt(L"Count", L"count", count, f);
+    changes.push_back({L"Count", L"count", std::to_wstring(count)});
     for (int n = 1; n <= count; ++n) {
         const MinuteDrawing& d = drawings[(size_t)n - 1];
         wchar_t section[32], text[33] = {};
         GraphSection(n, section, 32);
-        quorWriteInt(section, L"penColor", (long)d.colour, f);
-        quorWriteInt(section, L"dwType", d.type, f);
+        changes.push_back({section, L"penColor", std::to_wstring((long)d.colour)});
+        changes.push_back({section, L"dwType", std::to_wstring(d.type)});
         wcsncpy(text, d.text, 32);
-        quorWriteString(section, L"text", text, f);
+        changes.push_back({section, L"text", text});
         for (int p = 0; p < 3; ++p) {
             long date = 0, seconds = 0;
             if (timeOf) timeOf((int)d.position[p], &date, &seconds);
-            quorWriteInt(section, kDateKeys[p], date, f);
-            quorWriteInt(section, kTimeKeys[p], seconds, f);
-            quorWriteBigInt(section, kPriceKeys[p], StoredPrice(d.price[p]), f);
+            changes.push_back({section, kDateKeys[p], std::to_wstring(date)});
+            changes.push_back({section, kTimeKeys[p], std::to_wstring(seconds)});
+            changes.push_back({section, kPriceKeys[p], std::to_wstring((long long)StoredPrice(d.price[p]))});
         }
     }
+    quorWriteIniChanges(changes, f);
 }
 
 }  // namespace minutechart

@@ -28,7 +28,8 @@ QUORWB_API std::vector<std::string> ReadOverlayKeysIn(const wchar_t* section, co
 QUORWB_API void WriteOverlayKeysIn(const wchar_t* section, const std::vector<std::string>& keys, const wchar_t* file);
 // The non-empty values of "stock1".."stock5" of the type's section, in key order.
 QUORWB_API std::vector<std::string> ReadOverlayKeys(int type, const wchar_t* file);
-// Writes the keys as "stock1".. and empty values for the rest up to "stock5".
+// Writes the keys as "stock1".. and empty values for the rest up to "stock5" (one replacement
+// of the file).
 QUORWB_API void WriteOverlayKeys(int type, const std::vector<std::string>& keys, const wchar_t* file);
 // Splits "market_code" at its first "_": false unless the market is a decimal 0..29 and the code
 // has 1..14 characters.
@@ -48,12 +49,13 @@ QUORWB_API std::wstring DrawingsFilePath(const tagStockBaseIndex& record, bool c
 // Reads the file's drawings. A drawing is left out when its type is not a drawing tool or a
 // point with a price lies on a day that is no longer shown.
 QUORWB_API std::vector<MinuteDrawing> ReadDrawings(const std::wstring& file, const SlotOfTime& slotOf);
-// Removes the keys of the stored drawings, then writes `drawings` with their count.
+// Removes the keys of the stored drawings and writes `drawings` with their count, all in one
+// atomic replacement of the file: a kill leaves the old drawings or the new ones.
 QUORWB_API void WriteDrawings(const std::wstring& file, const std::vector<MinuteDrawing>& drawings,
                               const TimeOfSlot& timeOf);
 
-// Prices are stored as thousandths, cut toward zero, in 64 bits; stored values beyond this bound
-// read as 0.
+// Prices are stored as thousandths, cut toward zero, in 64 bits; stored values below 0 or beyond
+// this bound read as 0.
 constexpr int64_t kMaxStoredPrice = 1000000000000000LL;
 QUORWB_API int64_t StoredPrice(double price);
 

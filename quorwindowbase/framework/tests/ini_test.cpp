@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "quorIni.h"
 #include "quordatacache.h"
@@ -211,6 +212,72 @@ TEST_F(Ini, DeleteKeyNodeLeavesMissingAndForeignFilesAlone) {
     WriteBytes(file, utf16);
     quorDeleteKeyNode(L"a", L"k", file.c_str());
     EXPECT_EQ(testkit::ReadFileBytes(file), utf16);
+}
+
+// Changes written in one replacement give the bytes the profile functions give key by key, so
+// files stay readable both ways and keep the layout they have today.
+TEST_F(Ini, ChangesInOnePassWriteWhatTheProfileFunctionsWrite) {
+    struct Set {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* value;
+    };
+    struct Case {
+        const char* what;
+        const wchar_t* before;   // null: no file
+        std::vector<Set> sets;
+    };
+    const Case cases[] = {
+        {"new file", nullptr,
+         {{L"Count", L"count", L"2"}, {L"graph_1", L"penColor", L"255"}, {L"graph_1", L"text", L"注释"},
+          {L"graph_2", L"startPrice", L"-1"}, {L"graph_1", L"text", L""}, {L"Count", L"count", L"3"}}},
+        {"replace, append, new section", L"[a]\r\nk=1\r\n[b]\r\nz=2\r\n",
+         {{L"a", L"k", L"5"}, {L"a", L"new", L"x"}, {L"c", L"q", L"1"}, {L"b", L"z", L"2"}}},
+        {"no final newline", L"[a]\r\nk=1", {{L"a", L"m", L"2"}, {L"b", L"n", L"3"}}},
+        {"leading blanks of a value", L"[a]\r\n", {{L"a", L"k", L"  v w "}}},
+        {"names in another case keep theirs", L"[Sec]\r\nKey=1\r\n", {{L"sec", L"KEY", L"2"}, {L"SEC", L"other", L"3"}}},
+        {"lines before the first section", L";note\r\nx=1\r\n[a]\r\nk=1\r\n", {{L"a", L"k", L"2"}}},
+    };
+    const std::wstring byProfile = home_.File(L"profile.ini"), inOnePass = home_.File(L"onepass.ini");
+    for (const Case& c : cases) {
+        ::DeleteFileW(byProfile.c_str());
+        ::DeleteFileW(inOnePass.c_str());
+        if (c.before) {
+            WriteBytes(byProfile, Ansi(c.before));
+            WriteBytes(inOnePass, Ansi(c.before));
+        }
+        std::vector<quorIniChange> changes;
+        for (const Set& set : c.sets) {
+            ::WritePrivateProfileStringW(set.section, set.key, set.value, byProfile.c_str());
+            changes.push_back({set.section, set.key, set.value});
+        }
+        EXPECT_TRUE(quorWriteIniChanges(changes, inOnePass.c_str())) << c.what;
+        EXPECT_EQ(testkit::ReadFileBytes(inOnePass), testkit::ReadFileBytes(byProfile)) << c.what;
+        EXPECT_EQ(::GetFileAttributesW((inOnePass + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES) << c.what;
+    }
+}
+
+// A value with a line break stays on its line: it cannot add keys or sections of its own.
+TEST_F(Ini, ChangedValueCannotBreakItsLine) {
+    const std::wstring file = home_.File(L"text.ini");
+    ASSERT_TRUE(quorWriteIniChanges({{L"graph_1", L"text", L"a\r\n[Count]\r\ncount=99"}, {L"Count", L"count", L"1"}},
+                                    file.c_str()));
+    EXPECT_EQ(quorReadInt(L"Count", L"count", 0, file.c_str()), 1);
+    wchar_t text[64] = {};
+    quorReadString(L"graph_1", L"text", L"", text, 64, file.c_str());
+    EXPECT_STREQ(text, L"a  [Count]  count=99");
+}
+
+// A file that cannot be read is not replaced by one holding only the changes.
+TEST_F(Ini, UnreadableFileIsNotOverwritten) {
+    const std::wstring file = home_.File(L"held.ini");
+    WriteBytes(file, "[a]\r\nk=1\r\n");
+    {
+        quor::unique_file held(::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.valid());
+        EXPECT_FALSE(quorWriteIniChanges({{L"b", L"z", L"2"}}, file.c_str()));
+    }
+    EXPECT_EQ(testkit::ReadFileBytes(file), "[a]\r\nk=1\r\n");
 }
 
 }  // namespace

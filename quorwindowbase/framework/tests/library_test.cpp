@@ -10,6 +10,7 @@
 
 #include "quorLibrary.h"
 #include "quordatacache.h"
+#include "testkit.h"
 
 namespace {
 
@@ -50,6 +51,45 @@ TEST(Library, FontTableWithTheDefaultFace) {
         // Loaded before any configuration path was set: the default face.
         EXPECT_STREQ(lf.lfFaceName, L"微软雅黑");
     }
+}
+
+// The program sets the configuration path after the library is loaded; quorui_InitInstance, which
+// the main frame calls, then gives the fonts the faces of [sysfont].
+TEST(Library, InitInstanceMakesTheFontsWithTheConfiguredFaces) {
+    testkit::TempHome home;
+    const std::wstring config = home.File(L"corvane.conf");
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"sysfont", L"font18", L"SimSun", config.c_str()));
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"sysfont", L"font24", L"KaiTi", config.c_str()));
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"sysfont", L"font44b", L"SimHei", config.c_str()));
+    const std::wstring saved = __iniSysConfig__;
+    wcscpy(__iniSysConfig__, config.c_str());
+    const HFONT unchanged = fontRegular[0];
+    quorui_InitInstance();
+    struct Case {
+        HFONT font;
+        int height;
+        int weight;
+        const wchar_t* face;
+    };
+    const Case cases[] = {
+        {fontMenu, 18, FW_NORMAL, L"SimSun"},   {fontRegular[1], 18, FW_NORMAL, L"SimSun"},
+        {fontRegular[3], 24, FW_NORMAL, L"KaiTi"}, {fontBold[8], 44, FW_MEDIUM, L"SimHei"},
+        {fontRegular[8], 44, FW_NORMAL, L"微软雅黑"}, {fontBold[1], 18, FW_MEDIUM, L"微软雅黑"},
+    };
+    for (const Case& c : cases) {
+        LOGFONTW lf = {};
+        ASSERT_EQ(::GetObjectW(c.font, sizeof lf, &lf), static_cast<int>(sizeof lf)) << c.height;
+        EXPECT_EQ(lf.lfHeight, c.height);
+        EXPECT_EQ(lf.lfWeight, c.weight);
+        EXPECT_STREQ(lf.lfFaceName, c.face) << c.height;
+    }
+    EXPECT_EQ(fontRegular[0], unchanged) << "a font whose face did not change is kept";
+    // Back to the default faces for the other tests.
+    wcscpy(__iniSysConfig__, saved.c_str());
+    quorui_InitInstance();
+    LOGFONTW lf = {};
+    ASSERT_EQ(::GetObjectW(fontMenu, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_STREQ(lf.lfFaceName, L"微软雅黑");
 }
 
 }  // namespace

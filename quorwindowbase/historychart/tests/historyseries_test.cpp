@@ -7,12 +7,15 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "historyfiles.h"
 #include "historyseries.h"
+#include "minutefiles.h"
 #include "quorIni.h"
+#include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quorfinancedata.h"
 #include "testkit.h"
@@ -290,7 +293,7 @@ TEST(OverlayFile, SectionsAndRoundTrip) {
     EXPECT_EQ(OverlayColour(4), 0xB454C9u);
 }
 
-TEST(DrawingsFile, PricesAboveTenThousandAndPointsNotFound) {
+TEST(DrawingsFile, PricesAboveTenThousandNegativeAndPointsNotFound) {
     testkit::TempHome home;
     const std::wstring file = home.path() + L"0_600000.conf";
     HistoryDrawing line;
@@ -321,7 +324,7 @@ TEST(DrawingsFile, PricesAboveTenThousandAndPointsNotFound) {
     EXPECT_EQ(back[0].type, 1);
     EXPECT_EQ(back[0].period, 100);
     EXPECT_DOUBLE_EQ(back[0].price[0], 12345.678);
-    EXPECT_DOUBLE_EQ(back[0].price[1], -3.5) << "the whole 32-bit range of thousandths";
+    EXPECT_DOUBLE_EQ(back[0].price[1], 0) << "a negative price reads as 0";
     EXPECT_DOUBLE_EQ(back[0].price[2], 2000000.0);
     EXPECT_EQ(back[0].position[0], 1) << "20260107 is shown bar 1";
     EXPECT_EQ(back[0].position[1], 2) << "20260109 not shown: the last bar";
@@ -333,6 +336,125 @@ TEST(DrawingsFile, PricesAboveTenThousandAndPointsNotFound) {
     EXPECT_EQ(StoredHisPrice(-1e12), LONG_MIN);
     DeleteHisDrawings(file);
     EXPECT_EQ(quorReadInt(L"graph_1", L"period", -7, file.c_str()), -7);
+}
+
+// ---- saves cut short as by a kill ------------------------------------------------------------------------
+
+// Steps of file writes still allowed; -1 lets every step run. Once a step is refused every later one is
+// too, as after a kill.
+int g_stepsLeft = -1;
+bool g_refused = false;
+bool CountedStep() {
+    if (g_stepsLeft < 0) return true;
+    if (g_stepsLeft == 0) {
+        g_refused = true;
+        return false;
+    }
+    --g_stepsLeft;
+    return true;
+}
+
+std::string Describe(const std::vector<tagStoredDrawing>& drawings) {
+    std::string out;
+    for (const tagStoredDrawing& d : drawings) {
+        char line[256];
+        snprintf(line, sizeof line, "t%d c%lu p%d [%.0f %.3f][%.0f %.3f][%.0f %.3f] ", d.type, (unsigned long)d.colour,
+                 d.period, d.position[0], d.price[0], d.position[1], d.price[1], d.position[2], d.price[2]);
+        out += line;
+        for (const wchar_t* c = d.text; *c; ++c) out += std::to_string((int)*c) + ",";
+        out += "\n";
+    }
+    return out;
+}
+
+tagStoredDrawing Drawing(int type, int slot, double price, const wchar_t* text) {
+    tagStoredDrawing d;
+    d.type = type;
+    d.colour = 0x102030u + (COLORREF)type;
+    d.period = 100;
+    for (int p = 0; p < 3; ++p) {
+        d.position[p] = slot + p;
+        d.price[p] = price + p;
+    }
+    wcscpy(d.text, text);
+    return d;
+}
+
+// The old and the new drawings of the cases: the new list is shorter, so a save also empties graphs.
+const std::vector<tagStoredDrawing> kOldDrawings = {Drawing(1, 0, 10.5, L"旧"), Drawing(2, 1, 20.25, L""),
+                                                    Drawing(3, 2, 30.125, L"old")};
+const std::vector<tagStoredDrawing> kNewDrawings = {Drawing(4, 3, 40.5, L"新的"), Drawing(5, 1, 50.75, L"x")};
+
+TEST(InterruptedSave, LeavesTheOldOrTheNewFileWhole) {
+    testkit::TempHome home;
+    const std::wstring file = home.path() + L"1_600000.conf";
+    auto hisDateOf = [](long* date, long* time, long position, long) {
+        *date = 20260105 + position;
+        *time = -1;
+    };
+    auto hisPositionOf = [](long date, long, long) { return (int)(date - 20260105); };
+    auto minTimeOf = [](int slot, long* date, long* seconds) {
+        *date = 20260105;
+        *seconds = 34200 + 60 * slot;
+    };
+    auto minSlotOf = [](long date, long seconds) { return date == 20260105 ? (int)(seconds - 34200) / 60 : -1; };
+    struct Case {
+        const char* name;
+        std::function<void(bool newer)> save;
+        std::function<std::string()> read;
+    };
+    const Case cases[] = {
+        {"history drawings",
+         [&](bool newer) { WriteHisDrawings(file, newer ? kNewDrawings : kOldDrawings, hisDateOf); },
+         [&] { return Describe(ReadHisDrawings(file, hisPositionOf, 10)); }},
+        {"minute drawings",
+         [&](bool newer) { minutechart::WriteDrawings(file, newer ? kNewDrawings : kOldDrawings, minTimeOf); },
+         [&] { return Describe(minutechart::ReadDrawings(file, minSlotOf)); }},
+        {"overlay keys",
+         [&](bool newer) {
+             WriteHisOverlayKeys(0, newer ? std::vector<std::string>{"1_000002"}
+                                          : std::vector<std::string>{"0_600000", "1_000001", "0_600036"},
+                                 file.c_str());
+         },
+         [&] {
+             std::string out;
+             for (const std::string& k : ReadHisOverlayKeys(0, file.c_str())) out += k + ";";
+             return out;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::DeleteFileW(file.c_str());
+        c.save(true);
+        const std::string newer = c.read();
+        ::DeleteFileW(file.c_str());
+        c.save(false);
+        const std::string older = c.read();
+        ASSERT_NE(older, newer);
+        ASSERT_FALSE(newer.empty());
+        bool completed = false;
+        for (int n = 0; !completed && n < 100000; ++n) {
+            ::DeleteFileW(file.c_str());
+            ::DeleteFileW((file + L".tmp").c_str());
+            c.save(false);
+            g_stepsLeft = n;
+            g_refused = false;
+            quorSetWriteStepSeam(CountedStep);
+            c.save(true);
+            quorSetWriteStepSeam(nullptr);
+            g_stepsLeft = -1;
+            completed = !g_refused;
+            const std::string back = c.read();
+            ASSERT_TRUE(back == older || back == newer) << "killed at write " << n << ":\n" << back;
+            if (completed) {
+                EXPECT_EQ(back, newer);
+            }
+            // The next save after a kill, a stale temporary file beside it, stores the new drawings.
+            c.save(true);
+            EXPECT_EQ(c.read(), newer) << "saved again after the kill at write " << n;
+        }
+        EXPECT_TRUE(completed);
+    }
 }
 
 }  // namespace

@@ -330,7 +330,7 @@ TEST_F(ChartFiles, OverlayKeysAndTheirSplit) {
     EXPECT_STREQ(OverlaySection(29), L"selfstock_min");
 }
 
-TEST_F(ChartFiles, DrawingsKeepPricesWideAndSigned) {
+TEST_F(ChartFiles, DrawingsKeepPricesWideAndReadNegativeAsZero) {
     const std::wstring file = DrawingsFilePath(Record(3, "AU2606"), true);
     EXPECT_EQ(file, std::wstring(__main_home__) + L"tester\\config\\paintConfig\\minute\\3_AU2606.conf");
     // Slots 0..99 of a shown series at 09:30 + slot minutes of one day.
@@ -352,7 +352,7 @@ TEST_F(ChartFiles, DrawingsKeepPricesWideAndSigned) {
     drawings[1].type = 18;
     wcscpy(drawings[1].text, L"支撑位");
     drawings[1].position[0] = 7;
-    drawings[1].price[0] = -37.63;        // a negative settlement happened on an oil contract
+    drawings[1].price[0] = -37.63;        // stored as it is, read back as 0
     drawings[2].type = 2;
     drawings[2].position[0] = 9;
     drawings[2].price[0] = 1.0;
@@ -368,7 +368,8 @@ TEST_F(ChartFiles, DrawingsKeepPricesWideAndSigned) {
     EXPECT_DOUBLE_EQ(back[0].price[0], 12.5);
     EXPECT_DOUBLE_EQ(back[0].price[1], 3456789.125);
     EXPECT_STREQ(back[1].text, L"支撑位");
-    EXPECT_DOUBLE_EQ(back[1].price[0], -37.63);
+    EXPECT_EQ(quorReadBigInt(L"graph_2", L"startPrice", 0, file.c_str()), -37630);
+    EXPECT_DOUBLE_EQ(back[1].price[0], 0) << "a negative price reads as 0";
 
     // Fewer drawings leave no stale graph behind; an unknown type and a day no longer shown drop.
     quorWriteInt(L"graph_2", L"dwType", 77, file.c_str());
