@@ -250,6 +250,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
     SetControlText(m_hWnd, kSearchEdit, kSearchHint, false);
     m_bottom.Init(m_hWnd);
+    if (g_frameHooks.frameMade) g_frameHooks.frameMade(this);
     return 0;
 }
 
@@ -268,6 +269,12 @@ void CMainFrame::ShowUser() {
 void CMainFrame::OnDestroy() {
     // The layout is the user's: kept in the account's own configuration, once a login named it.
     if (__iniUserConfig__[0]) WriteFramePlacement(__iniUserConfig__, Placement());
+    // Detached pages go with the frame, while it can still take their pages back (each window
+    // tells the frame as it goes, so the map is walked on a copy).
+    const std::map<int, HWND> detached = m_detached;
+    for (const auto& d : detached)
+        if (::IsWindow(d.second)) ::DestroyWindow(d.second);
+    m_detached.clear();
     if (g_frameHooks.frameGone) g_frameHooks.frameGone(this);
     KillTimer(kClockTimer);
     KillTimer(kStartupTimer);
@@ -278,7 +285,6 @@ void CMainFrame::OnDestroy() {
         _commonData->m_hToolWindow = nullptr;
     }
     RemoveTrayIcon();
-    m_detached.clear();
     for (auto& page : m_htmlPages)
         if (::IsWindow(page.second->m_hWnd)) page.second->DestroyWindow();
     m_htmlPages.clear();

@@ -27,6 +27,8 @@ struct FrameWindowHooks {
     void (*beginTabDrag)(CMainFrame* frame, SkinPlugin* tab, POINT cursor, POINT grab);
     // The frame is being destroyed: windows kept for it go.
     void (*frameGone)(CMainFrame* frame);
+    // The frame's window was created: windows made with it (the tab drag window) are made.
+    void (*frameMade)(CMainFrame* frame);
 };
 
 void SetFrameWindowHooks(const FrameWindowHooks& hooks);

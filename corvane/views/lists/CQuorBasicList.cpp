@@ -334,7 +334,16 @@ void CQuorBasicList::DeleteWatchRow() {
         swprintf(text, 32, L"%d", q + 1);
         g.SetItemText(q, 0, m_colours.normal, text);
     }
-    if (g.currentRow >= g._numRow || g.currentRow < 0) g.currentRow = g._numRow - 1;
+    // The selection stays where it was (on the row that moved up), or on the new last row when
+    // the last one went, so that the next Delete takes the row the user sees selected; and it
+    // stays on the page.
+    g.currentRow = std::min(p, g._numRow - 1);
+    if (g.currentRow >= 0) {
+        const int page = std::max(1, g.rowsPerPage);
+        if (g.currentRow < g._rowOffset) g._rowOffset = g.currentRow;
+        else if (g.currentRow >= g._rowOffset + page) g._rowOffset = g.currentRow - page + 1;
+        g._cbVertOffset = g._rowOffset;   // every row of the watch list is a page row
+    }
     g.visibleChanged = 1;
     g.Invalidate(FALSE);
 }

@@ -1,5 +1,7 @@
 #include "DragWnd.h"
 
+#include <memory>
+
 #include "SkinHelpers.h"
 
 namespace {
@@ -33,9 +35,9 @@ BEGIN_MESSAGE_MAP(CDragWnd, CWnd)
     ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
-BOOL CDragWnd::CreateDragWnd(TabDragHost* host) {
+BOOL CDragWnd::CreateDragWnd(TabDragHost* host, HWND owner) {
     m_host = host;
-    return CreateEx(WS_EX_TOOLWINDOW, WindowClass(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr);
+    return CreateEx(WS_EX_TOOLWINDOW, WindowClass(), L"", WS_POPUP, 0, 0, 0, 0, owner, nullptr);
 }
 
 BOOL CDragWnd::PreCreateWindow(CREATESTRUCTW& cs) {
@@ -146,8 +148,14 @@ void CDragWnd::Detach() {
     const std::wstring caption = tab && tab->GetText() ? tab->GetText() : L"";
     HWND page = m_host->GetDraggedPageWindow();
     if (!page) return;   // nothing to carry: the tab stays where it was
-    auto* window = new CIndependentWnd(m_host);
-    if (!window->CreateEx(0, WindowClass(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr)) return;
+    std::unique_ptr<CIndependentWnd> made(new CIndependentWnd(m_host));
+    if (!made->CreateEx(0, WindowClass(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr)) {
+        // No window: the page goes back to its tab, which never left.
+        m_host->RestorePage(pageId, page, caption);
+        return;
+    }
+    CIndependentWnd* window = made.release();
+    window->m_ownsSelf = true;
     window->SetCaption(caption);
     window->SetPageId(pageId);
     window->HostPage(page);
@@ -165,6 +173,8 @@ void CDragWnd::OnCaptureChanged(CWnd* wnd) {
 
 BEGIN_MESSAGE_MAP(CIndependentWnd, CWnd)
     ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_WM_LBUTTONDBLCLK()
     ON_MESSAGE(WM_SKIN_NOTIFY, &CIndependentWnd::OnSkinNotify)
@@ -247,16 +257,14 @@ void CIndependentWnd::OnLButtonDblClk(UINT flags, CPoint point) {
 LRESULT CIndependentWnd::OnSkinNotify(WPARAM wParam, LPARAM lParam) { return DispatchSkinEvent(this, kSkinEvents, wParam, lParam); }
 
 LRESULT CIndependentWnd::OnCloseButton(SkinPlugin*, int, int) {
-    const int pageId = PageId();
-    if (m_host) {
-        m_host->RemoveIndependentWindow(pageId);
-        m_host->ClosePage(pageId);
-    }
+    ClosePageWithWindow();
     PostMessage(WM_CLOSE);
     return 0;
 }
 
 LRESULT CIndependentWnd::OnReturnButton(SkinPlugin*, int, int) {
+    if (m_pageSettled) return 0;
+    m_pageSettled = true;
     const int pageId = PageId();
     SkinPlugin* slot = GetPluginByName(m_hWnd, kPlaceholder);
     HWND page = slot ? slot->GetPutWindow() : nullptr;
@@ -269,6 +277,29 @@ LRESULT CIndependentWnd::OnReturnButton(SkinPlugin*, int, int) {
     }
     PostMessage(WM_CLOSE);
     return 0;
+}
+
+void CIndependentWnd::ClosePageWithWindow() {
+    if (m_pageSettled) return;
+    m_pageSettled = true;
+    const int pageId = PageId();
+    if (m_host) {
+        m_host->RemoveIndependentWindow(pageId);
+        m_host->ClosePage(pageId);
+    }
+}
+
+// Alt+F4, the taskbar's Close, the system menu: the same as the window's own close button.
+void CIndependentWnd::OnClose() {
+    ClosePageWithWindow();
+    CWnd::OnClose();
+}
+
+// Destroyed without a close (the frame's exit): the page, still a child here, goes with the
+// window, so the frame must let go of it first.
+void CIndependentWnd::OnDestroy() {
+    ClosePageWithWindow();
+    CWnd::OnDestroy();
 }
 
 LRESULT CIndependentWnd::OnMaxRestore(SkinPlugin*, int checked, int) {

@@ -39,8 +39,9 @@ constexpr int kDetachedHeight = 657;
 
 class CDragWnd : public CWnd {
 public:
-    // Creates the hidden layered window; `host` outlives it.
-    BOOL CreateDragWnd(TabDragHost* host);
+    // Creates the hidden layered window, owned by `owner` (the main frame: it goes with it);
+    // `host` outlives it.
+    BOOL CreateDragWnd(TabDragHost* host, HWND owner);
 
     // Where the cursor held the tab when the drag began, in the tab's coordinates.
     void SetGrab(int x, int y) {
@@ -95,11 +96,24 @@ protected:
     LRESULT OnCloseButton(SkinPlugin*, int, int);
     LRESULT OnReturnButton(SkinPlugin*, int, int);
     LRESULT OnMaxRestore(SkinPlugin*, int, int);
-    void PostNcDestroy() override { delete this; }
+    // However the window ends (its buttons, the system's close, the frame's exit), the frame
+    // hears of it before the page goes.
+    afx_msg void OnClose();
+    afx_msg void OnDestroy();
+    // Once created, the window owns this object: it is deleted with the window.
+    void PostNcDestroy() override {
+        if (m_ownsSelf) delete this;
+    }
     static const SkinEventRow<CIndependentWnd> kSkinEvents[];
     DECLARE_MESSAGE_MAP()
 
 private:
+    friend class CDragWnd;
     void FitPage();
+    // The page closes with this window: the frame forgets the window and closes the page.
+    void ClosePageWithWindow();
     TabDragHost* m_host;
+    // Set once the frame was told what becomes of the page (closed or given back).
+    bool m_pageSettled = false;
+    bool m_ownsSelf = false;
 };

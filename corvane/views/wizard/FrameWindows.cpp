@@ -60,7 +60,7 @@ void Feedback(CMainFrame* frame) {
 
 void BeginTabDrag(CMainFrame* frame, SkinPlugin* tab, POINT cursor, POINT grab) {
     FrameWindows& w = WindowsOf(frame);
-    if (!w.drag.m_hWnd && !w.drag.CreateDragWnd(&w.host)) return;
+    if (!w.drag.m_hWnd && !w.drag.CreateDragWnd(&w.host, frame->m_hWnd)) return;
     const int pageId = PageTabBar::PageOf(tab);
     w.host.SetDraggedPage(pageId);
     PageTabBar bar(frame->m_hWnd);
@@ -72,6 +72,11 @@ void BeginTabDrag(CMainFrame* frame, SkinPlugin* tab, POINT cursor, POINT grab) 
     w.drag.SetWindowPos(&CWnd::wndTopMost, barRect.left + 3, cursor.y - grab.y, 0, 0,
                         SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     w.drag.SetCapture();
+}
+
+void FrameMade(CMainFrame* frame) {
+    FrameWindows& w = WindowsOf(frame);
+    if (!w.drag.m_hWnd) w.drag.CreateDragWnd(&w.host, frame->m_hWnd);
 }
 
 void FrameGone(CMainFrame* frame) {
@@ -86,7 +91,7 @@ void FrameGone(CMainFrame* frame) {
 
 void installFrameWindowHooks() {
     SetFrameWindowHooks({&SearchChanged, &SearchKey, &SearchClosed, &ClosePrompt, &About, &HotKeys, &Feedback,
-                         &BeginTabDrag, &FrameGone});
+                         &BeginTabDrag, &FrameGone, &FrameMade});
 }
 
 CDlgKeynav& FrameKeyboardWizard(CMainFrame* frame) { return WindowsOf(frame).keynav; }

@@ -453,6 +453,64 @@ TEST_F(ListLive, WatchListLoadsDeletesAndKeepsARowWhoseDeletionFailed) {
     _commonData->m_optStock.clear();
 }
 
+// Delete twice on the first, a middle and the last row: the second Delete takes the row that
+// moved into the selected place (or the new last row), the file says so after each, and the
+// selected row stays on the page.
+TEST_F(ListLive, DeletingWatchRowsKeepsTheSelectionInPlaceAndOnThePage) {
+    struct Case {
+        const char* name;
+        int row;                      // selected for the first Delete
+        int removed[2];               // entries gone after the first and the second Delete
+        int selected[2];              // the selection after each
+    };
+    const Case cases[] = {
+        {"first", 0, {0, 1}, {0, 0}},
+        {"middle", 5, {5, 6}, {5, 5}},
+        {"last", 11, {11, 10}, {10, 9}},
+    };
+    const std::vector<uint32_t>& sh = server_.universe().Market(0);
+    ASSERT_GE(sh.size(), 12u);
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < 12; ++i) {
+        tagStockBaseIndex r{};
+        ASSERT_EQ(_dataQuote->GetIndexAnsi(0, server_.universe().at(sh[i]).code, r), 1);
+        char key[64];
+        snprintf(key, sizeof key, "%d_%s_%d", StockMarket(r), r.code, StockType(r));
+        keys.push_back(key);
+    }
+    const std::wstring file = home_.File(L"optional.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wcscpy(__optionalStockConfig__, file.c_str());
+        _commonData->m_optStock.assign(keys.begin(), keys.end());
+        ASSERT_EQ(_commonData->UpdateOptStock(), 0);
+        if (listWnd_) ::DestroyWindow(listWnd_);
+        CQuorBasicList* list = MakeList(29, 1300, 200);   // a page of a few rows
+        ASSERT_NE(list, nullptr);
+        ::SendMessageW(listWnd_, WM_SHOW_STOCK, 0, 0);
+        ASSERT_EQ(list->rowCount(), 12);
+        quorListWnd* grid = list->grid();
+        grid->SetCurIndex(c.row);   // selected and scrolled into view
+        ::InvalidateRect(list->gridWindow(), nullptr, FALSE);
+        ::UpdateWindow(list->gridWindow());
+        ASSERT_LT(grid->rowsPerPage, 12) << "the list must not fit its page";
+        std::vector<std::string> left = keys;
+        for (int step = 0; step < 2; ++step) {
+            ::SendMessageW(listWnd_, UWM_LIST_KEY, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+            left.erase(std::find(left.begin(), left.end(), keys[(size_t)c.removed[step]]));
+            std::string expected;
+            for (const std::string& k : left) expected += k + "\r\n";
+            EXPECT_EQ(testkit::ReadFileBytes(file), expected) << "after Delete " << step + 1;
+            EXPECT_EQ(list->rowCount(), 12 - step - 1);
+            EXPECT_EQ(list->selectedRow(), c.selected[step]) << "after Delete " << step + 1;
+            ::UpdateWindow(list->gridWindow());
+            EXPECT_GE(list->selectedRow(), grid->_rowOffset) << "after Delete " << step + 1;
+            EXPECT_LT(list->selectedRow(), grid->_rowOffset + grid->rowsPerPage) << "after Delete " << step + 1;
+        }
+    }
+    _commonData->m_optStock.clear();
+}
+
 TEST_F(ListLive, PreciousMetalsFillTheirSectionsAndStartTheViewOnTheFirst) {
     CQuorBasicMutilList* multi = MakeMulti();
     ASSERT_NE(multi, nullptr);

@@ -48,7 +48,7 @@ protected:
         frame.pageHost = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr, nullptr, nullptr);
         frame.page = ::CreateWindowExW(0, L"STATIC", L"放大窗口 1001 的内容", WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 400, 300,
                                        frame.pageHost, nullptr, nullptr, nullptr);
-        ASSERT_TRUE(drag.CreateDragWnd(&frame));
+        ASSERT_TRUE(drag.CreateDragWnd(&frame, nullptr));
         drag.SetTabBarRect(kBar);
         drag.SetGrab(10, 20);
         drag.SetTab(1001, L"放大\r窗口", true);
@@ -174,6 +174,30 @@ TEST_F(DragWindows, ClosingADetachedPageClosesThePage) {
     EXPECT_EQ(frame.closed, std::vector<int>{1001});
     EXPECT_EQ(frame.removed, std::vector<int>{1001});
     EXPECT_TRUE(frame.restored.empty());
+}
+
+// The system refuses the detached window (out of window handles, say): the page goes back to its
+// tab and nothing is registered.
+HHOOK g_refuseHook = nullptr;
+LRESULT CALLBACK RefuseOverlapped(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+        if ((cs->style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW) return 1;
+    }
+    return ::CallNextHookEx(g_refuseHook, code, wParam, lParam);
+}
+
+TEST_F(DragWindows, ADetachedWindowThatCannotBeMadeGivesThePageBack) {
+    MoveTo(300, 250);
+    g_refuseHook = ::SetWindowsHookExW(WH_CBT, RefuseOverlapped, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(g_refuseHook, nullptr);
+    ReleaseAt(300, 250);
+    ::UnhookWindowsHookEx(g_refuseHook);
+    EXPECT_TRUE(frame.detached.empty());
+    EXPECT_EQ(frame.tabsDetached, 0) << "the tab stays";
+    EXPECT_EQ(frame.restored, std::vector<int>{1001});
+    EXPECT_EQ(frame.restoredWindow, frame.page);
+    EXPECT_EQ(::GetParent(frame.page), frame.pageHost);
 }
 
 }  // namespace

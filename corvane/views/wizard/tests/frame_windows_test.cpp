@@ -56,6 +56,41 @@ protected:
     }
     // The frame's mouse at a client point.
     void FrameMouse(UINT message, POINT at, WPARAM keys) { frame->SendMessage(message, keys, MAKELPARAM(at.x, at.y)); }
+    // Types `text` into the code box and chooses the wizard's first row with Enter; true once the
+    // frame has shown the choice on the wizard's page.
+    bool ChooseInWizard(const wchar_t* text) {
+        SkinPlugin* box = GetPluginByName(hwnd, L"edit_self_choose_stock");
+        if (!box) return false;
+        SetFocusPlugin(hwnd, box);
+        box->SetText(text);
+        SkinTest_FireEvent(box, SKIN_EVENT_EDIT_CHANGE, 0, 0);
+        if (!FrameKeyboardWizard(frame).IsOpen()) return false;
+        Key(VK_RETURN);
+        const bool shown = testkit::PumpUntil([&] { return frame->PageWindow(kWizardPageId) != nullptr; });
+        testkit::PumpPending();
+        return shown;
+    }
+    // Drags the page's tab off the bar and drops it: the window the page now stands in.
+    HWND DetachPage(int pageId) {
+        PageTabBar bar(hwnd);
+        SkinPlugin* tab = bar.TabOf(pageId);
+        if (!tab) return nullptr;
+        RECT r = tab->GetRect();
+        const POINT press = {(r.left + r.right) / 2, r.top + 10};
+        FrameMouse(WM_LBUTTONDOWN, press, MK_LBUTTON);
+        FrameMouse(WM_MOUSEMOVE, POINT{press.x + 1, press.y + 30}, MK_LBUTTON);
+        CDragWnd& drag = FrameDragWindow(frame);
+        POINT off = {500, 300};
+        ::ClientToScreen(hwnd, &off);
+        for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONUP}) {
+            POINT inDrag = off;
+            ::ScreenToClient(drag.m_hWnd, &inDrag);
+            drag.SendMessage(message, message == WM_MOUSEMOVE ? MK_LBUTTON : 0, MAKELPARAM(inDrag.x, inDrag.y));
+        }
+        HWND page = frame->PageWindow(pageId);
+        HWND window = page ? ::GetParent(page) : nullptr;
+        return window != hwnd ? window : nullptr;
+    }
 
     testkit::TempHome home;
     HSKINSTYLE style = nullptr;
@@ -135,5 +170,64 @@ TEST_F(FrameWindowsTest, ATabDraggedOffTheBarBecomesAWindowAndComesBack) {
     EXPECT_EQ(frame->CurrentPageId(), pageId);
     EXPECT_TRUE(::IsWindowVisible(page));
 }
+
+// Every way a detached wizard page can end, then a choice in the wizard and the frame's exit:
+// the frame must never be left holding the page that went with its window.
+struct DetachedEnd {
+    const char* name;
+    // Ends the detached window (nothing for the frame's exit, which the test does last anyway).
+    void (*end)(HWND window);
+    bool pageComesBack;   // the page returns to the frame (else it closes with its window)
+    bool windowOutlivesChoice;
+};
+
+const DetachedEnd kDetachedEnds[] = {
+    {"close_button", [](HWND w) { SkinTest_Click(GetPluginByName(w, L"btn_drag_wnd_sysbtns_close")); }, false, false},
+    {"return_button", [](HWND w) { SkinTest_Click(GetPluginByName(w, L"btn_drag_wnd_return")); }, true, false},
+    {"wm_close", [](HWND w) { ::PostMessageW(w, WM_CLOSE, 0, 0); }, false, false},
+    {"sc_close", [](HWND w) { ::PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }, false, false},
+    {"frame_exit", [](HWND) {}, false, true},
+};
+
+class DetachedPageEnds : public FrameWindowsTest, public ::testing::WithParamInterface<DetachedEnd> {};
+
+TEST_P(DetachedPageEnds, TheFrameKeepsOnlyPagesItOwns) {
+    const DetachedEnd& how = GetParam();
+    ASSERT_TRUE(ChooseInWizard(L"au"));
+    HWND page = frame->PageWindow(kWizardPageId);
+    HWND window = DetachPage(kWizardPageId);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(::GetParent(page), window);
+
+    how.end(window);
+    if (!how.windowOutlivesChoice) {
+        ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsWindow(window); })) << how.name;
+        EXPECT_EQ(::IsWindow(page) != FALSE, how.pageComesBack) << how.name;
+    }
+
+    // A choice in the wizard shows the instrument on a live page: in the frame once the window
+    // is gone, in the window while it stands.
+    ASSERT_TRUE(ChooseInWizard(L"au")) << how.name;
+    HWND shown = frame->PageWindow(kWizardPageId);
+    ASSERT_TRUE(::IsWindow(shown)) << how.name;
+    if (how.windowOutlivesChoice) {
+        EXPECT_EQ(shown, page);
+        EXPECT_EQ(::GetParent(shown), window);
+    } else {
+        EXPECT_EQ(::GetParent(shown), hwnd) << how.name;
+        EXPECT_TRUE(::IsWindowVisible(shown)) << how.name;
+        EXPECT_NE(PageTabBar(hwnd).TabOf(kWizardPageId), nullptr) << how.name;
+        EXPECT_EQ(frame->CurrentPageId(), kWizardPageId) << how.name;
+    }
+
+    // The exit takes a window still standing with it.
+    frame->DestroyWindow();
+    testkit::PumpPending();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_FALSE(::IsWindow(window)) << how.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DetachedPageEnds, ::testing::ValuesIn(kDetachedEnds),
+                         [](const ::testing::TestParamInfo<DetachedEnd>& info) { return std::string(info.param.name); });
 
 }  // namespace
