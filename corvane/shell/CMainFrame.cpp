@@ -586,7 +586,7 @@ LRESULT CMainFrame::OnDrawToolCommand(WPARAM, LPARAM) {
 void CMainFrame::OnTimer(UINT_PTR id) {
     if (id == kClockTimer) {
         RefreshClock();
-        liveCounters().memoryBlocks = quor_memory_live_blocks();
+        if (liveCountersOn()) liveCounters().memoryBlocks = quor_memory_live_blocks();
     } else if (id == kStartupTimer) {
         KillTimer(kStartupTimer);
     }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,9 @@ extern const FanOutKind kMinuteFanOut;
 struct FanOutEnvironment {
     // quorSocketRequest(window 0, command, payload, length, 0).
     std::function<void(uint32_t command, const std::string& payload)> send;
-    // PostMessage; false when it fails (the window is gone and is dropped from the instrument).
+    // PostMessage; false when it fails. A window that is gone or no longer ours is then dropped
+    // from the instrument; a live window of ours (its queue full for a moment) keeps its
+    // subscription and gets the latest slot again on a later pass.
     std::function<bool(HWND window, UINT message, WPARAM wParam, LPARAM lParam)> post;
     // True for a live window of this process. Asked when a window subscribes and again at most
     // once a second per subscription, so that a handle that came to name another process's
@@ -70,6 +73,7 @@ public:
     size_t batchSize() const { return m_batch.size(); }
     size_t instruments() const { return m_states.size(); }
     size_t subscribers(const std::string& key) const;
+    size_t pendingRetries() const { return m_retries.size(); }
 
     static std::string KeyOf(const tagSubscribeItem& item);
 
@@ -77,8 +81,11 @@ private:
     struct Subscriber {
         uint8_t flags;         // high nibble: wants serial data; low nibble: byte 21 of its item
         uint64_t checkedMs;    // when the window was last found to be ours
+        WPARAM pendingCommand; // a post that failed on a live window, retried later; 0 for none
+        uint32_t pendingSlot;
     };
     using Subscribers = std::map<HWND, Subscriber>;
+    enum class PostResult { Posted, Busy, Gone };
 
     void Deliver(const tagSubscribeItem& version);
     void Subscribe(const tagSubscribeItem& item);
@@ -87,7 +94,9 @@ private:
     void Append(const tagSubscribeItem& item);
     void Send(std::vector<tagSubscribeItem>& items);
     void SendBatch();
-    bool PostSlot(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
+    PostResult PostSlot(const std::string& key, HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
+    void RetryPending();
+    void DropInstrumentIfUnwanted(const std::string& key, const tagSubscribeItem& like);
     bool RequestSerial(const tagSubscribeItem& state, int32_t version, const Subscribers& windows);
     std::vector<tagSubscribeItem> m_drained;   // one pass's items, taken under one lock
 
@@ -96,6 +105,7 @@ private:
     FanOutEnvironment m_env;
     std::map<std::string, tagSubscribeItem> m_states;       // instrument -> first subscribe item, latest version
     std::map<std::string, Subscribers> m_subscribers;
+    std::set<std::pair<std::string, HWND>> m_retries;   // subscribers with a pending post
     std::vector<tagSubscribeItem> m_batch;
     uint64_t m_batchStart = 0;
 };
