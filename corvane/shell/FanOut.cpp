@@ -58,7 +58,7 @@ size_t SubscriptionFanOut::subscribers(const std::string& key) const {
     return found == m_subscribers.end() ? 0 : found->second.size();
 }
 
-void SubscriptionFanOut::Pass() {
+bool SubscriptionFanOut::Pass() {
     {
         // The decoder holds this lock for a whole payload: taking it once for the whole queue,
         // rather than once per item, keeps the two threads from handing it back and forth. (The
@@ -67,10 +67,17 @@ void SubscriptionFanOut::Pass() {
         tagSubscribeItem item;
         while (m_kind.pop(item)) m_drained.push_back(item);
     }
-    for (const tagSubscribeItem& item : m_drained) Apply(item);
+    for (size_t i = 0; i < m_drained.size(); ++i) {
+        if (i % kItemsBetweenStopChecks == 0 && i && m_env.stopRequested && m_env.stopRequested()) {
+            m_drained.clear();
+            return false;
+        }
+        Apply(m_drained[i]);
+    }
     m_drained.clear();
     RetryPending();
     FlushIfDue();
+    return true;
 }
 
 void SubscriptionFanOut::Apply(const tagSubscribeItem& item) {

@@ -49,6 +49,9 @@ struct FanOutEnvironment {
     // window never gets a slot number it would take for a pointer.
     std::function<bool(HWND window)> ownWindow;
     std::function<uint64_t()> nowMs;
+    // True once the thread is asked to stop (may be empty: never). A pass looks between batches
+    // of items and leaves the rest, so a large backlog never holds up the program's exit.
+    std::function<bool()> stopRequested;
     static FanOutEnvironment Default();
 };
 
@@ -56,13 +59,15 @@ constexpr size_t kBatchCapacity = 5000;
 constexpr uint64_t kBatchWindowMs = 100;
 constexpr int kSerialWindowLimit = 50;
 constexpr uint64_t kOwnerCheckMs = 1000;
+constexpr size_t kItemsBetweenStopChecks = 5000;
 
 class SubscriptionFanOut {
 public:
     SubscriptionFanOut(const FanOutKind& kind, HWND mainFrame, FanOutEnvironment environment);
 
-    // Drains the queue, applies what it held and sends the batch when its 100 ms are up.
-    void Pass();
+    // Drains the queue, applies what it held and sends the batch when its 100 ms are up. False
+    // when a stop request ended the pass early (the items not yet applied are left).
+    bool Pass();
     // Applies one item as if it had been queued (the pass's work for one item).
     void Apply(const tagSubscribeItem& item);
     // Sends the batch if it is due (or `force` and not empty).

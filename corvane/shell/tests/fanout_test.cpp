@@ -325,6 +325,35 @@ TEST_F(FanOutTest, ACachedSlotForABusyNewSubscriberIsRetried) {
     EXPECT_EQ(posted[0].lParam, 10);
 }
 
+// A million announcements wait when the program closes: the pass looks at the stop between
+// batches of items and gives up the rest instead of draining them all first.
+TEST_F(FanOutTest, APassLooksAtTheStopBetweenBatchesOfItems) {
+    constexpr int kBacklog = 1000000;
+    {
+        quor::scoped_lock lock(kTickFanOut.queueLock);
+        char code[] = "AUT+D";
+        for (int i = 0; i < kBacklog; ++i) quor_updateHQTickVersion(0, 7, code, i, 1 + (unsigned long)(i % 60000));
+    }
+    FanOutEnvironment env = Env();
+    int asked = 0;
+    bool stop = false;
+    env.stopRequested = [&] {
+        ++asked;
+        return stop;
+    };
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, env);
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    stop = true;
+    EXPECT_FALSE(fan.Pass()) << "the pass ended at the stop";
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(posted.size(), kItemsBetweenStopChecks) << "one batch of items, not the backlog";
+    // Nothing of the backlog is left for a later pass, and a pass without a stop goes through.
+    posted.clear();
+    stop = false;
+    EXPECT_TRUE(fan.Pass());
+    EXPECT_TRUE(posted.empty());
+}
+
 // Unless the soak turns them on, the counters cost a flag test: no slot is taken, nothing adds.
 TEST_F(FanOutTest, CountersAreLeftAloneUnlessTurnedOn) {
     SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
