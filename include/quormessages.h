@@ -40,7 +40,7 @@ constexpr WPARAM QUOR_STATUS_CONNECTION_LOST = 0x80001;
 constexpr WPARAM QUOR_STATUS_CONNECTION_RESTORED = 0x80002;
 // Store (postMainframeStatusMessage): lParam is a slot of the store's status ring.
 constexpr WPARAM QUOR_STATUS_COMMON_DATA = 0x80003;
-// A second store status code: the main frame treats it like 0x80003; nothing here posts it yet.
+// A second store status code, with a ring slot as for 0x80003; nothing here posts it yet.
 constexpr WPARAM QUOR_STATUS_STORE_NOTICE = 0x80004;
 
 // ---- Main frame and pages (corvane shell) ----------------------------------------------------

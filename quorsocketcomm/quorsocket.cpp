@@ -15,6 +15,13 @@
 
 namespace {
 
+// Guards every change of a connection's handle against abort() on another thread. Handles change
+// only when a connection opens or closes, so one lock for all connections costs nothing.
+quor::critical_section& HandleLock() {
+    static quor::critical_section lock;
+    return lock;
+}
+
 constexpr DWORD kIoTimeoutMs = 5000;        // connect, send and receive each give up after this
 constexpr DWORD kSliceMs = 50;              // how often a blocking wait looks at the stop request
 constexpr int kHttpReplyMax = 4095;         // bound on the HTTP proxy's reply head
@@ -154,10 +161,16 @@ void quorSocket::set_info(tagNetConnInfo* info) {
 void quorSocket::close() {
     m_zip.Release();
     m_recv.Release();
+    quor::scoped_lock lock(HandleLock());
     if (m_socket != INVALID_SOCKET) {
         ::closesocket(m_socket);
         m_socket = INVALID_SOCKET;
     }
+}
+
+void quorSocket::abort() {
+    quor::scoped_lock lock(HandleLock());
+    if (m_socket != INVALID_SOCKET) ::shutdown(m_socket, SD_BOTH);
 }
 
 void quorSocket::set_error(const char* format, const char* host, unsigned port) {
@@ -208,6 +221,7 @@ int quorSocket::dial(const char* host, unsigned short port) {
         set_error("connect:%s:%d", host, port);
         return 0;
     }
+    quor::scoped_lock lock(HandleLock());
     m_socket = s.release();
     return 1;
 }

@@ -26,8 +26,9 @@ constexpr uint32_t kMaxFrameBytes = 16u << 20;
 
 // The connection. The main program reads and writes m_login, m_status, m_error and m_kicked of
 // _mySocket directly, so the fields keep one order; on the 32-bit build the object is the fixed
-// 1376-byte layout every module agrees on. No lock: before quorSocketInit only the main program's
-// thread uses it, afterwards only the communication thread.
+// 1376-byte layout every module agrees on. No lock on its fields: before quorSocketInit only the
+// main program's thread uses it, afterwards only the communication thread; abort() is the one call
+// another thread may make.
 class QUORSOCK_API quorSocket {
 public:
     quorSocket();
@@ -46,6 +47,10 @@ public:
     // 1 when the socket looks healthy, or was reopened (reconnected = 1); 0 when reopening failed.
     int check_connect(int& reconnected);
     void close();                          // frees both buffers, closes the socket
+    // From another thread: shuts the socket down so that a blocked exchange fails at once. The
+    // handle is read and shut down under the lock every close takes, so it can never be a handle
+    // that was closed meanwhile (and perhaps given to another socket).
+    void abort();
 
     // Send or receive exactly n bytes; 0 on error, peer close, a 5 s stall or a stop request.
     int send_data(const void* data, long n);

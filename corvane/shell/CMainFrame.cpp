@@ -46,6 +46,7 @@ const wchar_t kPlaceholder[] = L"hwndobj_mainframe_html_view_page";
 const wchar_t kPageHost[] = L"layout_mainframe_html_view_page";
 const wchar_t kMaxRestore[] = L"chk_mainframe_sysbtns_max_restore";
 const wchar_t kClockControl[] = L"static_mainframe_status_bar_clock";
+const wchar_t kStatusMessageControl[] = L"static_mainframe_status_bar_message";
 
 // The title buttons that open a page, with the page's id (kept as the control's user data).
 struct TitlePage {
@@ -527,8 +528,14 @@ LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM lParam) {
         }
     } else if (wParam == QUOR_STATUS_CONNECTION_RESTORED || wParam == QUOR_STATUS_COMMON_DATA ||
                wParam == QUOR_STATUS_STORE_NOTICE) {
-        // The store's messages carry a ring slot, not text: they only say the line is up.
+        // The store's messages carry a slot of its status ring: its text (a market being
+        // reloaded, the seed and dividend refresh and how it ended) goes to the status bar.
         SetConnectionState(true);
+        std::wstring title, text;
+        unsigned long id = 0;
+        if (wParam != QUOR_STATUS_CONNECTION_RESTORED && _commonData &&
+            _commonData->GetStatusSlot((int)lParam, title, text, id) && !text.empty())
+            SetControlText(m_hWnd, kStatusMessageControl, text);
         Invalidate(FALSE);
     }
     return 0;
@@ -592,7 +599,7 @@ LRESULT CMainFrame::OnDrawToolCommand(WPARAM, LPARAM) {
 void CMainFrame::OnTimer(UINT_PTR id) {
     if (id == kClockTimer) {
         RefreshClock();
-        liveCounters().memoryBlocks = quor_memory_live_blocks();
+        if (liveCountersOn()) liveCounters().memoryBlocks = quor_memory_live_blocks();
     } else if (id == kStartupTimer) {
         KillTimer(kStartupTimer);
     }

@@ -66,7 +66,4 @@ int connectWithFailover(quorSocket& socket, tagNetConnInfo& info, ServerList& se
     return 0;
 }
 
-void abortConnection(quorSocket& socket) {
-    const SOCKET s = socket.m_socket;
-    if (s != INVALID_SOCKET) ::shutdown(s, SD_BOTH);
-}
+void abortConnection(quorSocket& socket) { socket.abort(); }

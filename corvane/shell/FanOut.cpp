@@ -58,7 +58,7 @@ size_t SubscriptionFanOut::subscribers(const std::string& key) const {
     return found == m_subscribers.end() ? 0 : found->second.size();
 }
 
-void SubscriptionFanOut::Pass() {
+bool SubscriptionFanOut::Pass() {
     {
         // The decoder holds this lock for a whole payload: taking it once for the whole queue,
         // rather than once per item, keeps the two threads from handing it back and forth. (The
@@ -67,9 +67,17 @@ void SubscriptionFanOut::Pass() {
         tagSubscribeItem item;
         while (m_kind.pop(item)) m_drained.push_back(item);
     }
-    for (const tagSubscribeItem& item : m_drained) Apply(item);
+    for (size_t i = 0; i < m_drained.size(); ++i) {
+        if (i % kItemsBetweenStopChecks == 0 && i && m_env.stopRequested && m_env.stopRequested()) {
+            m_drained.clear();
+            return false;
+        }
+        Apply(m_drained[i]);
+    }
     m_drained.clear();
+    RetryPending();
     FlushIfDue();
+    return true;
 }
 
 void SubscriptionFanOut::Apply(const tagSubscribeItem& item) {
@@ -91,18 +99,80 @@ void SubscriptionFanOut::Apply(const tagSubscribeItem& item) {
 void SubscriptionFanOut::Clear() {
     m_states.clear();
     m_subscribers.clear();
+    m_retries.clear();
     m_batch.clear();
 }
 
-// Posts to a subscriber unless it is gone or no longer a window of this process: false then.
-bool SubscriptionFanOut::PostSlot(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot) {
+// Posts to a subscriber. Gone: the window is gone or no longer one of this process's, and must be
+// dropped. Busy: the post failed on a live window of ours (its message queue is full while its
+// thread is busy); the subscriber stays and the latest slot is posted again on a later pass, the
+// stronger of the two commands kept so that a full record is never lost to an update.
+SubscriptionFanOut::PostResult SubscriptionFanOut::PostSlot(const std::string& key, HWND window,
+                                                            Subscriber& subscriber, WPARAM command, uint32_t slot) {
     const uint64_t now = m_env.nowMs();
     if (now - subscriber.checkedMs >= kOwnerCheckMs) {
-        if (!m_env.ownWindow(window)) return false;
+        if (!m_env.ownWindow(window)) return PostResult::Gone;
         subscriber.checkedMs = now;
     }
+    if (subscriber.pendingCommand == m_kind.fullCommand) command = m_kind.fullCommand;
     const UINT message = window == m_mainFrame ? WM_SUBSCRIBE_DATA_MAINFRAME : WM_SOCKET_DATA;
-    return m_env.post(window, message, command, (LPARAM)slot);
+    if (m_env.post(window, message, command, (LPARAM)slot)) {
+        if (subscriber.pendingCommand) {
+            subscriber.pendingCommand = 0;
+            m_retries.erase({key, window});
+        }
+        return PostResult::Posted;
+    }
+    if (!m_env.ownWindow(window)) return PostResult::Gone;
+    subscriber.checkedMs = now;
+    subscriber.pendingCommand = command;
+    subscriber.pendingSlot = slot;
+    m_retries.insert({key, window});
+    liveCount(liveCounters().busyPosts);
+    return PostResult::Busy;
+}
+
+void SubscriptionFanOut::RetryPending() {
+    if (m_retries.empty()) return;
+    const std::vector<std::pair<std::string, HWND>> due(m_retries.begin(), m_retries.end());
+    for (const auto& entry : due) {
+        auto windows = m_subscribers.find(entry.first);
+        auto subscriber = windows == m_subscribers.end() ? Subscribers::iterator() : windows->second.find(entry.second);
+        if (windows == m_subscribers.end() || subscriber == windows->second.end() ||
+            !subscriber->second.pendingCommand) {
+            m_retries.erase(entry);
+            continue;
+        }
+        const PostResult result = PostSlot(entry.first, entry.second, subscriber->second,
+                                           subscriber->second.pendingCommand, subscriber->second.pendingSlot);
+        if (result == PostResult::Posted) {
+            liveCount(liveCounters().windowPosts);
+            liveCountWindowPost(entry.second);
+        } else if (result == PostResult::Gone) {
+            liveCount(liveCounters().failedPosts);
+            m_retries.erase(entry);
+            windows->second.erase(subscriber);
+            if (windows->second.empty()) {
+                auto state = m_states.find(entry.first);
+                if (state != m_states.end()) DropInstrumentIfUnwanted(entry.first, state->second);
+            }
+        }
+    }
+}
+
+// Nobody wants the instrument (any more): the server can stop sending it.
+void SubscriptionFanOut::DropInstrumentIfUnwanted(const std::string& key, const tagSubscribeItem& like) {
+    auto found = m_subscribers.find(key);
+    if (found != m_subscribers.end()) {
+        if (!found->second.empty()) return;
+        m_subscribers.erase(found);
+    }
+    tagSubscribeItem remove = like;
+    remove.action = kSubscribeActionRemove;
+    remove.kind = 0;
+    remove.owner = 0;
+    remove.slot = 0;
+    Unsubscribe(remove);
 }
 
 void SubscriptionFanOut::Deliver(const tagSubscribeItem& version) {
@@ -121,30 +191,29 @@ void SubscriptionFanOut::Deliver(const tagSubscribeItem& version) {
         for (auto it = windows.begin(); it != windows.end();) {
             if (!it->first) {
                 ++it;   // a silent subscription: nothing to post
-            } else if (PostSlot(it->first, it->second, command, version.slot)) {
+                continue;
+            }
+            const PostResult result = PostSlot(key, it->first, it->second, command, version.slot);
+            if (result == PostResult::Gone) {
+                ++failed;
+                m_retries.erase({key, it->first});
+                it = windows.erase(it);
+                continue;
+            }
+            if (result == PostResult::Posted) {
                 ++posts;
                 liveCountWindowPost(it->first);
-                ++it;
-            } else {
-                ++failed;
-                it = windows.erase(it);   // gone
             }
+            ++it;
         }
         liveCount(counters.windowPosts, posts);
         liveCount(counters.failedPosts, failed);
         liveCount(windows.empty() ? counters.itemsUnsubscribed : counters.itemsDelivered);
         if (!windows.empty()) return;
-        m_subscribers.erase(found);
     } else {
         liveCount(counters.itemsUnsubscribed);
     }
-    // Nobody wants it (any more): the server can stop sending it.
-    tagSubscribeItem remove = version;
-    remove.action = kSubscribeActionRemove;
-    remove.kind = 0;
-    remove.owner = 0;
-    remove.slot = 0;
-    Unsubscribe(remove);
+    DropInstrumentIfUnwanted(key, version);
 }
 
 void SubscriptionFanOut::Subscribe(const tagSubscribeItem& item) {
@@ -152,7 +221,7 @@ void SubscriptionFanOut::Subscribe(const tagSubscribeItem& item) {
     const HWND owner = HwndFromWire(item.owner);
     // A window that is not ours is never taken in; a null owner stays silent.
     if (owner && !m_env.ownWindow(owner)) return;
-    const Subscriber subscriber = {(uint8_t)((item.kind & 0xF) << 4 | (item.custom & 0xF)), m_env.nowMs()};
+    const Subscriber subscriber = {(uint8_t)((item.kind & 0xF) << 4 | (item.custom & 0xF)), m_env.nowMs(), 0, 0};
     auto found = m_subscribers.find(key);
     if (found == m_subscribers.end()) {
         m_subscribers[key][owner] = subscriber;
@@ -165,8 +234,10 @@ void SubscriptionFanOut::Subscribe(const tagSubscribeItem& item) {
     // A further subscriber gets what the first one already has (once there is something), unless
     // it asked not to.
     if (state != m_states.end() && state->second.slot != 0 && owner && item.custom == 0 &&
-        !PostSlot(owner, added->second, m_kind.fullCommand, state->second.slot))
+        PostSlot(key, owner, added->second, m_kind.fullCommand, state->second.slot) == PostResult::Gone) {
+        m_retries.erase({key, owner});
         found->second.erase(added);
+    }
 }
 
 void SubscriptionFanOut::Unsubscribe(const tagSubscribeItem& item) {
@@ -174,6 +245,7 @@ void SubscriptionFanOut::Unsubscribe(const tagSubscribeItem& item) {
     auto found = m_subscribers.find(key);
     if (found != m_subscribers.end()) {
         found->second.erase(HwndFromWire(item.owner));
+        m_retries.erase({key, HwndFromWire(item.owner)});
         if (!found->second.empty()) return;
         m_subscribers.erase(found);
     }

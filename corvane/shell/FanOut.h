@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,18 @@ extern const FanOutKind kMinuteFanOut;
 struct FanOutEnvironment {
     // quorSocketRequest(window 0, command, payload, length, 0).
     std::function<void(uint32_t command, const std::string& payload)> send;
-    // PostMessage; false when it fails (the window is gone and is dropped from the instrument).
+    // PostMessage; false when it fails. A window that is gone or no longer ours is then dropped
+    // from the instrument; a live window of ours (its queue full for a moment) keeps its
+    // subscription and gets the latest slot again on a later pass.
     std::function<bool(HWND window, UINT message, WPARAM wParam, LPARAM lParam)> post;
     // True for a live window of this process. Asked when a window subscribes and again at most
     // once a second per subscription, so that a handle that came to name another process's
     // window never gets a slot number it would take for a pointer.
     std::function<bool(HWND window)> ownWindow;
     std::function<uint64_t()> nowMs;
+    // True once the thread is asked to stop (may be empty: never). A pass looks between batches
+    // of items and leaves the rest, so a large backlog never holds up the program's exit.
+    std::function<bool()> stopRequested;
     static FanOutEnvironment Default();
 };
 
@@ -53,13 +59,15 @@ constexpr size_t kBatchCapacity = 5000;
 constexpr uint64_t kBatchWindowMs = 100;
 constexpr int kSerialWindowLimit = 50;
 constexpr uint64_t kOwnerCheckMs = 1000;
+constexpr size_t kItemsBetweenStopChecks = 5000;
 
 class SubscriptionFanOut {
 public:
     SubscriptionFanOut(const FanOutKind& kind, HWND mainFrame, FanOutEnvironment environment);
 
-    // Drains the queue, applies what it held and sends the batch when its 100 ms are up.
-    void Pass();
+    // Drains the queue, applies what it held and sends the batch when its 100 ms are up. False
+    // when a stop request ended the pass early (the items not yet applied are left).
+    bool Pass();
     // Applies one item as if it had been queued (the pass's work for one item).
     void Apply(const tagSubscribeItem& item);
     // Sends the batch if it is due (or `force` and not empty).
@@ -70,6 +78,7 @@ public:
     size_t batchSize() const { return m_batch.size(); }
     size_t instruments() const { return m_states.size(); }
     size_t subscribers(const std::string& key) const;
+    size_t pendingRetries() const { return m_retries.size(); }
 
     static std::string KeyOf(const tagSubscribeItem& item);
 
@@ -77,8 +86,11 @@ private:
     struct Subscriber {
         uint8_t flags;         // high nibble: wants serial data; low nibble: byte 21 of its item
         uint64_t checkedMs;    // when the window was last found to be ours
+        WPARAM pendingCommand; // a post that failed on a live window, retried later; 0 for none
+        uint32_t pendingSlot;
     };
     using Subscribers = std::map<HWND, Subscriber>;
+    enum class PostResult { Posted, Busy, Gone };
 
     void Deliver(const tagSubscribeItem& version);
     void Subscribe(const tagSubscribeItem& item);
@@ -87,7 +99,9 @@ private:
     void Append(const tagSubscribeItem& item);
     void Send(std::vector<tagSubscribeItem>& items);
     void SendBatch();
-    bool PostSlot(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
+    PostResult PostSlot(const std::string& key, HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
+    void RetryPending();
+    void DropInstrumentIfUnwanted(const std::string& key, const tagSubscribeItem& like);
     bool RequestSerial(const tagSubscribeItem& state, int32_t version, const Subscribers& windows);
     std::vector<tagSubscribeItem> m_drained;   // one pass's items, taken under one lock
 
@@ -96,6 +110,7 @@ private:
     FanOutEnvironment m_env;
     std::map<std::string, tagSubscribeItem> m_states;       // instrument -> first subscribe item, latest version
     std::map<std::string, Subscribers> m_subscribers;
+    std::set<std::pair<std::string, HWND>> m_retries;   // subscribers with a pending post
     std::vector<tagSubscribeItem> m_batch;
     uint64_t m_batchStart = 0;
 };

@@ -5,9 +5,18 @@
 
 namespace {
 
-LiveCounterBlock* MakeBlock() {
+bool Wanted() {
     wchar_t wanted[4] = {};
-    if (GetEnvironmentVariableW(kLiveCountersEnv, wanted, 4) == 1 && wanted[0] == L'1') {
+    return GetEnvironmentVariableW(kLiveCountersEnv, wanted, 4) == 1 && wanted[0] == L'1';
+}
+
+volatile LONG& CountersOn() {
+    static volatile LONG on = Wanted() ? 1 : 0;
+    return on;
+}
+
+LiveCounterBlock* MakeBlock() {
+    if (Wanted()) {
         const std::wstring name = kLiveCountersPrefix + std::to_wstring(GetCurrentProcessId());
         // Kept for the life of the process: readers may look until it ends.
         HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -36,10 +45,14 @@ LiveCounterBlock& liveCounters() {
     return *block;
 }
 
+bool liveCountersOn() { return CountersOn() != 0; }
+
+void setLiveCountersOn(bool on) { InterlockedExchange(&CountersOn(), on ? 1 : 0); }
+
 void liveCountWindowPost(HWND window) {
-    LiveCounterBlock& block = liveCounters();
     const LONG64 key = (LONG64)(LONG_PTR)window;
-    if (!key) return;
+    if (!key || !liveCountersOn()) return;
+    LiveCounterBlock& block = liveCounters();
     // Both fan-out threads (ticks, minutes) count here: a free slot is claimed by compare-exchange,
     // and a thread that loses the race to the same window finds it there on the retry.
     for (LiveWindowCount& slot : block.windows) {

@@ -49,9 +49,12 @@ void LiveSession::stopWorkerThreads() {
     Thread* threads[] = {&m_tickFanOut, &m_minuteFanOut, &m_tickDecoder, &m_minuteDecoder};
     for (Thread* t : threads)
         if (t->stop) ::SetEvent(t->stop.get());
-    // Each thread finishes what it holds and returns: none is ever cut off while it holds a lock.
+    // Each thread looks at its stop between payloads (decoders) or batches of items (fan-out) and
+    // returns well within the bound. One that does not (stuck in a call that never returns) is
+    // cut off, so that closing the program never hangs on it.
     for (Thread* t : threads) {
-        if (t->handle) ::WaitForSingleObject(t->handle.get(), INFINITE);
+        if (t->handle && ::WaitForSingleObject(t->handle.get(), kThreadStopWaitMs) != WAIT_OBJECT_0)
+            ::TerminateThread(t->handle.get(), 0);
         t->handle.reset();
         t->wake.reset();
         t->stop.reset();
@@ -76,7 +79,9 @@ DWORD WINAPI LiveSession::MinuteDecoderProc(void* self) {
 namespace {
 
 void FanOutLoop(const FanOutKind& kind, HWND mainFrame, HANDLE wake, HANDLE stop) {
-    SubscriptionFanOut fanOut(kind, mainFrame, FanOutEnvironment::Default());
+    FanOutEnvironment env = FanOutEnvironment::Default();
+    env.stopRequested = [stop] { return ::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; };
+    SubscriptionFanOut fanOut(kind, mainFrame, std::move(env));
     const HANDLE waits[2] = {stop, wake};
     // Windows queue their subscriptions without waking this thread, and a batch is due 100 ms
     // after it began: a short wait picks both up.

@@ -34,6 +34,9 @@
 
 #include "unique_handle.h"
 
+// How long stopping the session waits for each of its threads before cutting it off.
+constexpr DWORD kThreadStopWaitMs = 2000;
+
 // One payload waiting for a decoder: the wire command and the block exactly as the communication
 // thread delivered it. The decoder that takes the node releases the block, then the node.
 struct WorkNode {

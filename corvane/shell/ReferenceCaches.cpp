@@ -20,18 +20,22 @@ bool ChunkAccumulator::Allocate() {
     Release();
     m_block = quor_memory_malloc((long)kCapacity);
     m_count = 0;
+    m_heldEnd = 0;
     return m_block != nullptr;
 }
 
 void ChunkAccumulator::Release() {
     quor_memory_release(m_block);
+    m_block = nullptr;
     m_count = 0;
+    m_heldEnd = 0;
 }
 
 bool ChunkAccumulator::Append(const void* data, size_t length) {
     if (!m_block || length > kCapacity - m_count) return false;
     if (length) memcpy(m_block + m_count, data, length);
     m_count += length;
+    m_heldEnd = m_count;
     return true;
 }
 
@@ -64,13 +68,15 @@ void StoreDividends(const char* records, int count) {
     if (_dataFinance) _dataFinance->setDividendData(reinterpret_cast<const tagStockDividendData*>(records), count);
 }
 
-// Both records start with an i32 market and a 15-byte code.
-bool InstrumentOf(const char* record, std::pair<int32_t, std::string>& out) {
+// Both records start with an i32 market and a 15-byte code. The key is the code first and then
+// the market: the file is rewritten in ascending code order, and one code listed by two markets
+// (SH 000001 the index, SZ 000001 a stock) keeps both groups instead of one replacing the other.
+bool InstrumentOf(const char* record, std::pair<std::string, int32_t>& out) {
     int32_t market;
     memcpy(&market, record, 4);
     const size_t n = strnlen(record + 4, 15);
     if (market < 0 || market > 29 || n == 0 || n == 15) return false;
-    out = {market, std::string(record + 4, n)};
+    out = {std::string(record + 4, n), market};
     return true;
 }
 
@@ -82,8 +88,8 @@ int SaveGathered(ChunkAccumulator& gathered, const RecordFamily& family, uint32_
         return -2;
     }
     // Consecutive records of one instrument form its group; the group is sized to what arrived.
-    std::map<std::pair<int32_t, std::string>, std::string> groups;
-    std::pair<int32_t, std::string> current, instrument;
+    std::map<std::pair<std::string, int32_t>, std::string> groups;
+    std::pair<std::string, int32_t> current, instrument;
     std::string group;
     auto finish = [&] {
         if (group.empty()) return;
@@ -94,7 +100,7 @@ int SaveGathered(ChunkAccumulator& gathered, const RecordFamily& family, uint32_
     for (size_t off = 0; off < gathered.size(); off += family.recordSize) {
         const char* record = gathered.data() + off;
         if (!InstrumentOf(record, instrument)) continue;
-        if (!group.empty() && instrument != current) finish();
+        if (!group.empty() && (instrument != current || off == gathered.heldEnd())) finish();
         current = instrument;
         group.append(record, family.recordSize);
     }

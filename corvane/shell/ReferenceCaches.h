@@ -18,17 +18,22 @@ public:
     // A fresh, empty block (an earlier one is released first). False when it cannot be had.
     bool Allocate();
     void Release();
-    // Appends the bytes; false (nothing appended) without a block or when they do not fit.
+    // Appends the bytes the cache file held; false (nothing appended) without a block or when
+    // they do not fit. What arrives afterwards starts new groups (see heldEnd).
     bool Append(const void* data, size_t length);
     // Inflates one zlib part of at most 1 MB onto the end; false when it does not inflate or fit.
     bool AppendInflated(const char* packed, size_t length);
     const char* data() const { return m_block; }
     size_t size() const { return m_count; }
     bool allocated() const { return m_block != nullptr; }
+    // Where the records taken from the cache file end: a stock's server records that follow its
+    // held ones form a group of their own, which replaces the held one.
+    size_t heldEnd() const { return m_heldEnd; }
 
 private:
     char* m_block = nullptr;
     size_t m_count = 0;
+    size_t m_heldEnd = 0;
 };
 
 extern ChunkAccumulator g_seedAccumulator;

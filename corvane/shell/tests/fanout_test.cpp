@@ -14,6 +14,7 @@
 #include "FanOut.h"
 #include "LiveCounters.h"
 #include "quormessages.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -32,13 +33,19 @@ struct Posted {
 HWND W(int n) { return (HWND)(LONG_PTR)(0x1000 + 4 * n); }
 const HWND kMainFrame = W(99);
 
+// The counters are kept only when the soak asks; these tests read them.
+struct CountersOn {
+    CountersOn() { setLiveCountersOn(true); }
+    ~CountersOn() { setLiveCountersOn(false); }
+};
+
 class FanOutTest : public ::testing::Test {
 protected:
     FanOutEnvironment Env() {
         FanOutEnvironment env;
         env.send = [this](uint32_t c, const std::string& p) { sent.push_back({c, p}); };
         env.post = [this](HWND w, UINT m, WPARAM wp, LPARAM lp) {
-            if (dead.count(w)) return false;
+            if (dead.count(w) || busy.count(w)) return false;
             posted.push_back({w, m, wp, lp});
             return true;
         };
@@ -87,7 +94,18 @@ protected:
     std::vector<Posted> posted;
     std::set<HWND> dead;      // PostMessage fails
     std::set<HWND> foreign;   // a window, but another process's
+    std::set<HWND> busy;      // ours and alive, but PostMessage fails (its queue is full)
     uint64_t now = 1000;
+    CountersOn countersOn;
+
+    // Empties the process's tick queue, so that a pass sees only what a test puts there.
+    static void DrainTickQueue() {
+        quor::scoped_lock lock(kTickFanOut.queueLock);
+        tagSubscribeItem item;
+        while (kTickFanOut.pop(item)) {
+        }
+    }
+    void SetUp() override { DrainTickQueue(); }
 };
 
 }  // namespace
@@ -219,6 +237,139 @@ TEST_F(FanOutTest, EveryAnnouncementIsCountedDeliveredOrUnsubscribed) {
         EXPECT_EQ(after.itemsPushed, before.itemsPushed) << c.what << ": pushed is the decoders' count";
     }
     EXPECT_EQ(liveCounters().size, sizeof(LiveCounterBlock));
+}
+
+// A post that fails on a live window of ours (a UI thread busy for a moment fills its message
+// queue) must not cost the window its quotes: it keeps its subscription, the instrument stays
+// subscribed at the server, and the latest slot reaches it once its queue has room again.
+TEST_F(FanOutTest, AFailedPostToALiveWindowIsRetriedAndKeepsTheSubscription) {
+    struct Case {
+        const char* what;
+        bool fullFails;         // the failed post carried a full record (else an update)
+        bool thenGone;          // the window is destroyed while its post waits
+        WPARAM expectCommand;   // what the retry posts (0: nothing)
+    };
+    const Case cases[] = {
+        {"an update is retried with the latest slot", false, false, cmd_publishmarket},
+        {"a failed full record stays full", true, false, cmd_marketsubscribe},
+        {"a window gone while waiting is dropped", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent.clear();
+        posted.clear();
+        busy.clear();
+        dead.clear();
+        SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+        fan.Apply(Sub(7, "AUT+D", W(1)));
+        fan.Apply(Sub(7, "AUT+D", W(2)));
+        fan.FlushIfDue(true);
+        sent.clear();
+        const LiveCounterBlock before = liveCounters();
+        busy.insert(W(1));
+        busy.insert(W(2));
+        fan.Apply(Version(7, "AUT+D", 1, 10, c.fullFails));
+        fan.Apply(Version(7, "AUT+D", 2, 11));   // still busy: the newer slot replaces the older
+        EXPECT_EQ(fan.subscribers("7_AUT+D"), 2u) << "both windows keep their subscription";
+        EXPECT_EQ(fan.pendingRetries(), 2u);
+        EXPECT_EQ(liveCounters().busyPosts - before.busyPosts, 4);
+        EXPECT_EQ(liveCounters().failedPosts, before.failedPosts) << "nobody was dropped";
+        fan.Pass();   // still busy: nothing yet, nothing lost
+        EXPECT_TRUE(posted.empty());
+        now += kBatchWindowMs;
+        fan.FlushIfDue(true);
+        EXPECT_TRUE(sent.empty()) << "the instrument is not unsubscribed at the server";
+
+        busy.clear();
+        if (c.thenGone) dead = {W(1), W(2)};
+        fan.Pass();
+        EXPECT_EQ(fan.pendingRetries(), 0u);
+        if (c.expectCommand) {
+            ASSERT_EQ(posted.size(), 2u);
+            for (const Posted& p : posted) {
+                EXPECT_EQ(p.wParam, c.expectCommand);
+                EXPECT_EQ(p.lParam, 11) << "the latest slot";
+            }
+            EXPECT_EQ(fan.subscribers("7_AUT+D"), 2u);
+            posted.clear();
+            fan.Pass();
+            EXPECT_TRUE(posted.empty()) << "posted once";
+        } else {
+            EXPECT_TRUE(posted.empty());
+            EXPECT_EQ(fan.subscribers("7_AUT+D"), 0u);
+            EXPECT_EQ(liveCounters().failedPosts - before.failedPosts, 2);
+            fan.FlushIfDue(true);
+            ASSERT_EQ(sent.size(), 1u) << "the last window gone: the server stops sending it";
+            const auto items = Items(sent[0]);
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(items[0].action, 0);
+            EXPECT_STREQ(items[0].code, "AUT+D");
+        }
+    }
+}
+
+// A further subscriber whose first (cached) post fails while it is busy still gets it later.
+TEST_F(FanOutTest, ACachedSlotForABusyNewSubscriberIsRetried) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Version(7, "AUT+D", 1, 10, true));
+    posted.clear();
+    busy.insert(W(2));
+    fan.Apply(Sub(7, "AUT+D", W(2)));
+    EXPECT_EQ(fan.subscribers("7_AUT+D"), 2u);
+    busy.clear();
+    fan.Pass();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].window, W(2));
+    EXPECT_EQ(posted[0].wParam, cmd_marketsubscribe);
+    EXPECT_EQ(posted[0].lParam, 10);
+}
+
+// A million announcements wait when the program closes: the pass looks at the stop between
+// batches of items and gives up the rest instead of draining them all first.
+TEST_F(FanOutTest, APassLooksAtTheStopBetweenBatchesOfItems) {
+    constexpr int kBacklog = 1000000;
+    {
+        quor::scoped_lock lock(kTickFanOut.queueLock);
+        char code[] = "AUT+D";
+        for (int i = 0; i < kBacklog; ++i) quor_updateHQTickVersion(0, 7, code, i, 1 + (unsigned long)(i % 60000));
+    }
+    FanOutEnvironment env = Env();
+    int asked = 0;
+    bool stop = false;
+    env.stopRequested = [&] {
+        ++asked;
+        return stop;
+    };
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, env);
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    stop = true;
+    EXPECT_FALSE(fan.Pass()) << "the pass ended at the stop";
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(posted.size(), kItemsBetweenStopChecks) << "one batch of items, not the backlog";
+    // Nothing of the backlog is left for a later pass, and a pass without a stop goes through.
+    posted.clear();
+    stop = false;
+    EXPECT_TRUE(fan.Pass());
+    EXPECT_TRUE(posted.empty());
+}
+
+// Unless the soak turns them on, the counters cost a flag test: no slot is taken, nothing adds.
+TEST_F(FanOutTest, CountersAreLeftAloneUnlessTurnedOn) {
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    fan.Apply(Sub(7, "AUT+D", W(31)));
+    setLiveCountersOn(false);
+    const LiveCounterBlock before = liveCounters();
+    fan.Apply(Version(7, "AUT+D", 1, 10));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(liveCounters().windowPosts, before.windowPosts);
+    EXPECT_EQ(liveCounters().itemsDelivered, before.itemsDelivered);
+    int slots = 0;
+    for (const LiveWindowCount& slot : liveCounters().windows) slots += slot.window == (LONG64)(LONG_PTR)W(31);
+    EXPECT_EQ(slots, 0);
+    setLiveCountersOn(true);
+    fan.Apply(Version(7, "AUT+D", 2, 11));
+    EXPECT_EQ(liveCounters().windowPosts, before.windowPosts + 1);
 }
 
 namespace {
@@ -398,6 +549,7 @@ TEST_F(FanOutTest, ASerialRequestNamesAtMost50Windows) {
 // The tick and minute fan-outs count from threads of their own: a window racing for a free slot
 // from both ends up in one slot with every post; once the slots are all taken, posts still count.
 TEST(LiveWindowCounts, RacingThreadsShareOneSlotPerWindowAndOverflowIsCounted) {
+    CountersOn countersOn;
     constexpr int kWindows = 8, kRounds = 2000;
     auto count = [] {
         for (int r = 0; r < kRounds; ++r)

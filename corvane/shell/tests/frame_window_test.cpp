@@ -643,10 +643,30 @@ TEST_F(MainFrame, StatusMessagesSetTheConnectionIndicator) {
     SendMessageW(hwnd, WM_STATUS_TEXT, QUOR_STATUS_CONNECTION_LOST, reinterpret_cast<LPARAM>(L"连接中断，请检查网络设置！"));
     EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, L"连接断开");
     EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").style, L"mainframe_status_bar_app_break");
-    // The store's message carries a ring slot, not text: only the indicator changes.
-    SendMessageW(hwnd, WM_STATUS_TEXT, QUOR_STATUS_COMMON_DATA, 3);
-    EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, L"连接正常");
-    EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").style, L"mainframe_status_bar_app_text");
+    // The store's messages carry a slot of its status ring: the indicator shows the line is up
+    // and the slot's text shows in the status bar, whichever of the two codes brought it.
+    const struct {
+        WPARAM id;
+        const wchar_t* text;
+    } notices[] = {
+        {QUOR_STATUS_COMMON_DATA, L"[上海]初始化开始..."},
+        {QUOR_STATUS_COMMON_DATA, L"复权因子初始化结束:异常"},
+        {QUOR_STATUS_STORE_NOTICE, L"初始化失败"},
+    };
+    for (const auto& n : notices) {
+        SendMessageW(hwnd, WM_STATUS_TEXT, QUOR_STATUS_CONNECTION_LOST, reinterpret_cast<LPARAM>(L"连接中断"));
+        _commonData->postMainframeStatusMessage(n.id, nullptr, n.text);
+        testkit::PumpPending();
+        EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, L"连接正常");
+        EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").style, L"mainframe_status_bar_app_text");
+        EXPECT_STREQ(Control(L"static_mainframe_status_bar_message").text, n.text);
+        EXPECT_TRUE(Control(L"static_mainframe_status_bar_message").visible);
+    }
+    // A slot outside the ring, or one without text, leaves the shown text as it is.
+    SendMessageW(hwnd, WM_STATUS_TEXT, QUOR_STATUS_COMMON_DATA, 100000);
+    _commonData->postMainframeStatusMessage(QUOR_STATUS_COMMON_DATA, nullptr, L"");
+    testkit::PumpPending();
+    EXPECT_STREQ(Control(L"static_mainframe_status_bar_message").text, L"初始化失败");
 
     // Logged in elsewhere: the user is told, with the warning about the password.
     _mySocket.m_kicked = 1;

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CacheFile.h"
@@ -312,6 +314,39 @@ TEST_F(LiveSessionTest, SubscriptionsComeBackAfterEveryReLogin) {
                       << ", frames " << frames.size();
     }
     EXPECT_EQ(restored, rounds);
+}
+
+// The program closes while a million announcements wait for the tick fan-out: stopping the
+// threads ends (each thread looks at its stop between batches, and one that would not is cut off
+// after its bound), the frame window still answers, and every thread is gone.
+TEST_F(LiveSessionTest, StoppingEndsUnderAMillionWaitingItems) {
+    testkit::RecorderWindow w;
+    liveSubscribeTick(w.hwnd(), 7, "AUT+D");
+    ASSERT_TRUE(WaitForTicks({"7_AUT+D"}));
+    {
+        quor::scoped_lock lock(&quor_hqticksubscribe_cs);
+        char code[] = "AUT+D";
+        for (int i = 0; i < 1000000; ++i) quor_updateHQTickVersion(0, 7, code, i, 1);
+    }
+    quorSocketExit();
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        session.stopWorkerThreads();
+        stopped = true;
+    });
+    // Generous: four threads, each within its bound.
+    const bool ended = testkit::PumpUntil([&] { return stopped.load(); }, 8 * kThreadStopWaitMs + 30000);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(frame->hwnd(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0)
+        << "the frame window answers";
+    stopper.join();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(session.running());
+    // What the fan-out left behind is not for the next session.
+    quor::scoped_lock lock(&quor_hqticksubscribe_cs);
+    tagSubscribeItem item;
+    while (quor_popSubscribeHQTickData(item)) {
+    }
 }
 
 // The server ends the session (logged in elsewhere): the threads stop, every block that came in

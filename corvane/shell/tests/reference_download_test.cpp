@@ -179,7 +179,7 @@ TEST(SeedsAndDividends, ThreeChunksAreWrittenOnceGroupedAndLoaded) {
     EXPECT_EQ(d.server.PayloadsOf(cmd_stockseed).size(), 1u) << "the chunks after the first are only read";
     std::string expected;
     AppendLE(expected, (uint32_t)42);
-    expected += z + a + b;   // by market, then code: SH 000001, SH 600000, SZ 000001
+    expected += z + b + a;   // by code, then market: SH 000001, SZ 000001, SH 600000
     EXPECT_EQ(d.home.Read(L"cache\\stockseed.cache"), expected);
     EXPECT_NE(_dataFinance->getStockSeed(0, "600000"), nullptr);
     EXPECT_NE(_dataFinance->getStockSeed(1, "000001"), nullptr) << "SZ 000001 is not SH 000001";
@@ -193,7 +193,7 @@ TEST(SeedsAndDividends, ThreeChunksAreWrittenOnceGroupedAndLoaded) {
     EXPECT_EQ(downloadStockSeeds(d.context), 0);
     expected.clear();
     AppendLE(expected, (uint32_t)43);
-    expected += z + c + b;
+    expected += z + b + c;
     EXPECT_EQ(d.home.Read(L"cache\\stockseed.cache"), expected);
 }
 
