@@ -383,8 +383,7 @@ TEST(Upgrade, FilesTheVendorDidNotSignAreRefusedAndTheInstalledVersionLogsIn) {
         // Nothing of the refused upgrade reaches the program folder, not even the files that verified.
         for (const wchar_t* file : {L"quorAutoUpdate.exe", L"update\\a.dll", L"update\\b.dll", L"update\\tmp"})
             EXPECT_FALSE(quorFileExist(l.home.File(file).c_str())) << testing::PrintToString(std::wstring(file));
-        readVersionCache();
-        EXPECT_EQ(_updateVersion, 0);
+        EXPECT_EQ(ReadConfigString(L"version", L"update", L"none", 20, versionCachePath().c_str()), L"none");
         std::map<std::string, std::string> versions;
         loadFileVersions(versions);
         EXPECT_EQ(versions, (std::map<std::string, std::string>{{"p", "1"}}));
