@@ -114,6 +114,8 @@ bool RunDownloads(const LoginJob& job, DownloadContext& context) {
         if (step.retryOnBadData && result == -2) {
             context.errorCode = 0;
             result = step.run(context);
+            // The first call emptied the cache, so what is still bad came from the server.
+            if (result == -2) context.errorCode = kBadAnswerCode;
         }
         if (step.ignored) continue;
         if (step.zeroIsFailure ? result == 0 : result != 0) {

@@ -225,7 +225,21 @@ TEST(LoginWorker, FailuresPromptAndEndTheAttempt) {
          L"用户登录失败，请检查服务器地址设置。\r\n"},
         {"wrong password", [](Login& l) { l.reply.status = 3; }, L"用户登录失败，输入密码错误，请重新输入！\r\n"},
         {"unknown status", [](Login& l) { l.reply.status = 99; }, L"用户登录失败，发现网络问题，请联系客服！\r\n"},
-        {"a cache step fails", [](Login& l) { l.server.Answer(cmd_mastercode, MasterReplyBad()); },
+        // A refused answer is the server's fault, not the local cache's.
+        {"a master-code answer that does not unpack", [](Login& l) { l.server.Answer(cmd_mastercode, MasterReplyBad()); },
+         L"用户登录失败，服务器返回的数据有误，请稍候重试！\r\n"},
+        {"a seed answer that does not unpack",
+         [](Login& l) {
+             std::string r = Chunk(5, false, std::string(39, 's'));
+             r[12] ^= 0x55;
+             r[13] ^= 0x55;
+             l.server.Answer(cmd_stockseed, r);
+         },
+         L"用户登录失败，服务器返回的数据有误，请稍候重试！\r\n"},
+        {"seed records cut short", [](Login& l) { l.server.Answer(cmd_stockseed, Chunk(5, false, std::string(40, 's'))); },
+         L"用户登录失败，服务器返回的数据有误，请稍候重试！\r\n"},
+        {"a cache file that cannot be opened",
+         [](Login& l) { CreateDirectoryW(l.home.File(L"cache\\stockseed.cache").c_str(), nullptr); },
          L"用户登录失败，本地缓存问题，请联系客服！\r\n"},
     };
     for (const Case& c : cases) {
