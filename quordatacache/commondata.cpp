@@ -2,6 +2,7 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -125,6 +126,37 @@ int quorCommonData::GenerateGUID(char* out) {
 
 // ---- watch list --------------------------------------------------------------------------------
 
+namespace {
+
+// Decimal digits from `at` to `end`, at most `most` of them and at least one.
+bool Digits(const char* at, const char* end, size_t most) {
+    if (end <= at || (size_t)(end - at) > most) return false;
+    for (; at < end; ++at)
+        if (*at < '0' || *at > '9') return false;
+    return true;
+}
+
+// A watch-list entry as the lists write it ("%I64d_%s_%d") and read it back: a market number, a
+// code of printable characters without blanks or underscores, and an instrument type byte.
+bool IsWatchKey(const char* text, size_t length) {
+    const char* end = text + length;
+    const char* first = (const char*)memchr(text, '_', length);
+    const char* last = first;
+    for (const char* p = end; p > text; --p)
+        if (p[-1] == '_') {
+            last = p - 1;
+            break;
+        }
+    if (!first || last <= first + 1) return false;
+    const char* market = text + (*text == '-' ? 1 : 0);
+    if (!Digits(market, first, 19) || !Digits(last + 1, end, 3) || atoi(last + 1) > 255) return false;
+    for (const char* p = first + 1; p < last; ++p)
+        if (*p <= ' ' || *p > '~' || *p == '_') return false;
+    return true;
+}
+
+}  // namespace
+
 int quorCommonData::GetOptStock() {
     size_t n = wcsnlen(__optionalStockConfig__, MAX_PATH);
     if (n == 0 || n == MAX_PATH) return 1;
@@ -137,8 +169,10 @@ int quorCommonData::GetOptStock() {
         if (end == std::string::npos) end = bytes.size();
         size_t length = end - pos;
         if (length > 0 && bytes[pos + length - 1] == '\r') --length;
-        // A bad line (empty, or longer than any entry) is skipped; the rest still loads.
-        if (length > 0 && length <= kWatchLineMax) m_optStock.emplace_back(bytes, pos, length);
+        // A bad line (empty, longer than any entry, or not an entry at all, such as junk left by
+        // a damaged disk) is skipped, so the next rewrite drops it; the rest still loads.
+        if (length > 0 && length <= kWatchLineMax && IsWatchKey(bytes.data() + pos, length))
+            m_optStock.emplace_back(bytes, pos, length);
         pos = end + 1;
     }
     return 0;

@@ -309,9 +309,11 @@ int CDlgLogin::Prompt(const std::wstring& text, bool confirm) {
     return showPrompt(m_hWnd, text, confirm);
 }
 
-void CDlgLogin::StartUpdater() {
+bool CDlgLogin::StartUpdater() {
     const std::wstring home = __main_home__;
-    ShellExecuteW(nullptr, L"open", (home + L"quorAutoUpdate.exe").c_str(), nullptr, home.c_str(), SW_SHOWNORMAL);
+    const std::wstring updater = home + L"quorAutoUpdate.exe";
+    if (GetFileAttributesW(updater.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    return (INT_PTR)ShellExecuteW(nullptr, L"open", updater.c_str(), nullptr, home.c_str(), SW_SHOWNORMAL) > 32;
 }
 
 void CDlgLogin::EndProgram() { PostMessage(WM_QUIT); }

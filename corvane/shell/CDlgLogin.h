@@ -53,7 +53,7 @@ protected:
 private:
     // LoginHost, called on the worker thread.
     int Prompt(const std::wstring& text, bool confirm) override;
-    void StartUpdater() override;
+    bool StartUpdater() override;
     void EndProgram() override;
 
     static DWORD WINAPI ServerListThread(LPVOID self);

@@ -3,6 +3,7 @@
 #include "CcorvaneApp.h"
 
 #include <cwchar>
+#include <functional>
 
 #include "AfxSocket.h"
 #include "CDlgLogin.h"
@@ -79,6 +80,15 @@ void prepareHome(const std::wstring& home) {
     swprintf(__iniHtmlConfig__, MAX_PATH, L"%lsconfig\\urllist.conf", __main_home__);
 }
 
+HSKINSTYLE loadProgramSkin(const std::wstring& home, const std::function<void(const std::wstring&)>& tell) {
+    const std::wstring config = home + L"fskin\\config.xml";
+    if (HSKINSTYLE style = LoadStyleW(config.c_str())) return style;
+    // Without its skin every window stays blank: say which file is at fault rather than show one.
+    // The skin library has written the reason to the log already.
+    tell(L"界面文件无法加载，程序无法启动。\r\n" + config + L"\r\n" + SkinGetLastError() + L"\r\n请重新安装程序。");
+    return nullptr;
+}
+
 bool registerCorvaneWindowClass(HINSTANCE instance) {
     WNDCLASSW wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -95,16 +105,20 @@ CcorvaneApp::CcorvaneApp() : CWinApp(kProgramName) {}
 HSKINSTYLE CcorvaneApp::GetSkinStyle() const { return m_skinStyle; }
 
 BOOL CcorvaneApp::InitInstance() {
-    // The question about a running instance is a skinned prompt: the skin is needed first.
+    // The log folder first, so that a skin that cannot be loaded leaves its reason in log\.
     const std::wstring home = programFolder();
-    m_skinStyle = LoadStyleW((home + L"fskin\\config.xml").c_str());
+    prepareHome(home);
+    // The question about a running instance is a skinned prompt: the skin is needed first.
+    m_skinStyle = loadProgramSkin(home, [](const std::wstring& text) {
+        MessageBoxW(nullptr, text.c_str(), kProgramName, MB_OK | MB_ICONERROR);
+    });
+    if (!m_skinStyle) return FALSE;
     SetSkinStyle(m_skinStyle);
     if (checkSingleInstance(kProgramName, m_instance) == InstanceCheck::kEndQuietly) return FALSE;
 
     CWinApp::InitInstance();
     if (!AfxSocketInit()) return FALSE;
     SetRegistryKey(kProgramName);
-    prepareHome(home);
     readVersionCache();
     registerCorvaneWindowClass(m_hInstance);
 

@@ -2,6 +2,7 @@
 // The application object of corvane.exe: keeps one running instance, prepares the home folder
 // and the configuration paths, loads the skin, runs the login dialog and only after a successful
 // login opens the main frame (CMainFrame.h). Its exit releases the skin.
+#include <functional>
 #include <string>
 
 #include "CWinApp.h"
@@ -40,6 +41,9 @@ HWND findRunningMainFrame(const wchar_t* name);
 // cache, update, data, cache\market and cache\minute; sets the log folder and the paths of the
 // system configuration and of urllist.conf.
 void prepareHome(const std::wstring& home);
+// The skin of <home>fskin\config.xml. When it cannot be loaded the reason (the file at fault and
+// its line) is logged and handed to `tell` for a plain message box, and null is returned.
+HSKINSTYLE loadProgramSkin(const std::wstring& home, const std::function<void(const std::wstring&)>& tell);
 // The folder of the running program, with a trailing backslash.
 std::wstring programFolder();
 // Registers the window class "corvaneWnd".

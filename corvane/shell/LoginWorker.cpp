@@ -114,6 +114,8 @@ bool RunDownloads(const LoginJob& job, DownloadContext& context) {
         if (step.retryOnBadData && result == -2) {
             context.errorCode = 0;
             result = step.run(context);
+            // The first call emptied the cache, so what is still bad came from the server.
+            if (result == -2) context.errorCode = kBadAnswerCode;
         }
         if (step.ignored) continue;
         if (step.zeroIsFailure ? result == 0 : result != 0) {
@@ -124,12 +126,18 @@ bool RunDownloads(const LoginJob& job, DownloadContext& context) {
     return true;
 }
 
-// After a fetched upgrade: update\tmp holds the new version for the update program.
-void HandOverToUpdater(const LoginJob& job, uint32_t programVersion) {
-    const std::string version = std::to_string(programVersion);
-    writeCacheFile(homePath(L"update\\tmp"), version);
-    job.host->StartUpdater();
+// After a fetched upgrade: update\tmp holds the new version for the update program. False, with
+// the user told, when there is no update program to start: the login then goes on.
+bool HandOverToUpdater(const LoginJob& job, uint32_t programVersion) {
+    const std::wstring marker = homePath(L"update\\tmp");
+    writeCacheFile(marker, std::to_string(programVersion));
+    if (!job.host->StartUpdater()) {
+        DeleteFileW(marker.c_str());
+        job.host->Prompt(L"升级程序quorAutoUpdate.exe无法启动，升级未完成。\r\n将使用当前版本登录。\r\n" + g_serviceContactText, false);
+        return false;
+    }
     job.host->EndProgram();
+    return true;
 }
 
 }  // namespace
@@ -172,13 +180,20 @@ void loginSessionRoutine(const LoginJob& job) {
             L"Corvane贵金属终端需要升级。\r\n为了不影响您的正常使用，请点击\"确定\"更新软件。", true);
         if (answer == IDOK) {
             progress.SetStatus(L"正在升级...");
-            if (downloadUpgrade(job, programVersion, ReadU32(r + kUpdaterVersionAt))) {
-                HandOverToUpdater(job, programVersion);
+            const int upgraded = downloadUpgrade(job, programVersion, ReadU32(r + kUpdaterVersionAt));
+            if (upgraded == kUpgradeNotVerified) {
+                // Not the vendor's files: nothing was written, and the installed version logs in.
+                progress.SetStatus(L"升级包未通过验证");
+                if (!Cancelled(job))
+                    job.host->Prompt(L"升级包未通过签名验证，无法升级。\r\n将使用当前版本登录。\r\n" + g_serviceContactText,
+                                     false);
+            } else if (upgraded) {
+                if (HandOverToUpdater(job, programVersion)) return;
+            } else {
+                progress.SetStatus(L"升级失败！");
+                FailWith(job, L"用户登录失败，下载升级包失败!");
                 return;
             }
-            progress.SetStatus(L"升级失败！");
-            FailWith(job, L"用户登录失败，下载升级包失败!");
-            return;
         }
     }
 

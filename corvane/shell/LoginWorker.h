@@ -42,8 +42,9 @@ public:
     // Shows the prompt dialog on the UI thread and waits for it: IDOK or IDCANCEL. A host that is
     // closing answers IDCANCEL without showing anything.
     virtual int Prompt(const std::wstring& text, bool confirm) = 0;
-    // The upgrade has been fetched: start the update program, which replaces this one.
-    virtual void StartUpdater() = 0;
+    // The upgrade has been fetched: start the update program, which replaces this one. False
+    // when there is no update program to start.
+    virtual bool StartUpdater() = 0;
     // Ends the program (the login dialog's modal loop, then the application).
     virtual void EndProgram() = 0;
 };
@@ -70,7 +71,10 @@ struct LoginJob {
 void loginSessionRoutine(const LoginJob& job);
 
 // The upgrade: the update program when its version changed, then every listed part whose
-// version differs, into update\. 1 when everything was fetched and written.
+// version differs, into update\. 1 when everything was fetched, verified and written; 0 when a
+// file did not arrive or could not be written; kUpgradeNotVerified when a file's signature is
+// missing or not the vendor's. Nothing is written unless every file verified.
+constexpr int kUpgradeNotVerified = -1;
 int downloadUpgrade(const LoginJob& job, uint32_t programVersion, uint32_t updaterVersion);
 // One file through command 0x10002 into `out` (at most `capacity` bytes): true when it arrived
 // whole, its chunks in order and within the announced size.

@@ -91,10 +91,10 @@ int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulat
         version = ReadU32(reply);
         const bool more = reply[4] != 0;
         const uint32_t packed = ReadU32(reply + 5);
-        if (packed > length - kChunkHead) return Fail(context, kCacheErrorCode, -1);
-        if (packed && !gathered.AppendInflated(reply + kChunkHead, packed)) return Fail(context, kCacheErrorCode, -1);
+        if (packed > length - kChunkHead) return Fail(context, kBadAnswerCode, -1);
+        if (packed && !gathered.AppendInflated(reply + kChunkHead, packed)) return Fail(context, kBadAnswerCode, -1);
         if (!more) return 0;
-        if (chunk + 1 >= kMaxChunks) return Fail(context, kCacheErrorCode, -1);
+        if (chunk + 1 >= kMaxChunks) return Fail(context, kBadAnswerCode, -1);
         command = 0;
     }
 }

@@ -17,6 +17,7 @@ std::wstring loginResultText(int code) {
     case 11: return L"本地缓存问题，请联系客服！";
     case 12: return L"连接中断，请检查网络设置！";
     case 13: return L"您的账户在另一地点登录，您被迫下线！";
+    case 100: return L"服务器返回的数据有误，请稍候重试！";
     default: return L"发现网络问题，请联系客服！";
     }
 }

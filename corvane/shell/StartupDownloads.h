@@ -21,6 +21,9 @@ struct DownloadContext {
 
 // The local-cache failure code (loginResultText): "本地缓存问题，请联系客服！".
 constexpr int kCacheErrorCode = 11;
+// The server's answer was refused (it does not unpack or does not hold whole records), which is
+// no fault of the local cache: "服务器返回的数据有误，请稍候重试！". Not a status the server sends.
+constexpr int kBadAnswerCode = 100;
 
 // Code lists of markets 0..29 (0x20001) into the store and cache\codelist.cache: true; false
 // (error 11) when the cache file cannot be opened or written.

@@ -1,4 +1,5 @@
 // The program upgrade: the update program and the parts listed by the server, fetched in chunks.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 #include "CacheFile.h"
 #include "LoginWorker.h"
 #include "ServerExchange.h"
+#include "UpgradeSignature.h"
 #include "VersionCache.h"
 #include "quorcommands.h"
 #include "quorpathcheck.h"
@@ -16,6 +18,8 @@ namespace {
 
 constexpr size_t kUpdaterCapacity = 5u << 20;
 constexpr size_t kPartCapacity = 10u << 20;
+// Everything is held until every file has been verified: the whole upgrade's bound.
+constexpr size_t kUpgradeCapacity = 64u << 20;
 constexpr size_t kNameBytes = 128;
 constexpr size_t kChunkHead = 145;
 constexpr int kMaxChunks = 65536;
@@ -48,6 +52,22 @@ std::vector<UpgradeEntry> ParseUpgradeList(const std::string& text) {
 
 void ShowDownloading(const LoginJob& job, const std::wstring& what) {
     job.progress->SetStatus(L"正在下载升级包:" + what + L"...");
+}
+
+struct FetchedFile {
+    std::wstring path;   // where it goes once the whole upgrade is verified
+    std::string bytes;
+};
+
+// One file and its detached signature: 1 fetched and signed by the trusted key, 0 the file did
+// not arrive, kUpgradeNotVerified the signature is missing or does not match.
+int FetchSigned(ServerExchange& server, const std::string& name, size_t capacity, std::string& bytes) {
+    if (!downloadFileChunks(server, name, capacity, bytes)) return 0;
+    std::string signature;
+    if (!downloadFileChunks(server, name + kUpgradeSignatureSuffix, kUpgradeSignatureBytes, signature) ||
+        !verifyUpgradeSignature(trustedUpgradeKey(), bytes, signature))
+        return kUpgradeNotVerified;
+    return 1;
 }
 
 }  // namespace
@@ -90,14 +110,18 @@ bool downloadFileChunks(ServerExchange& server, const std::string& name, size_t 
 int downloadUpgrade(const LoginJob& job, uint32_t programVersion, uint32_t updaterVersion) {
     (void)programVersion;
     job.progress->AddPercent(10);
-    std::string bytes;
-    if ((long)updaterVersion != _updateVersion) {
+    // Nothing is written before every file has arrived and carries the vendor's signature, so a
+    // refused upgrade leaves the program folder as it was.
+    std::vector<FetchedFile> fetched;
+    size_t held = 0;
+    const bool newUpdater = (long)updaterVersion != _updateVersion;
+    if (newUpdater) {
         ShowDownloading(job, L"升级程序");
-        if (!downloadFileChunks(*job.server, kUpdaterName, kUpdaterCapacity, bytes) ||
-            !writeCacheFile(homePath(WideFromAnsi(kUpdaterName, sizeof kUpdaterName)), bytes))
-            return 0;
-        _updateVersion = (long)updaterVersion;
-        writeVersionValue(kVersionUpdate, _updateVersion);
+        FetchedFile updater{homePath(WideFromAnsi(kUpdaterName, sizeof kUpdaterName)), {}};
+        const int got = FetchSigned(*job.server, kUpdaterName, kUpdaterCapacity, updater.bytes);
+        if (got != 1) return got;
+        held += updater.bytes.size();
+        fetched.push_back(std::move(updater));
     }
 
     const uint32_t zero = 0;
@@ -118,10 +142,19 @@ int downloadUpgrade(const LoginJob& job, uint32_t programVersion, uint32_t updat
         // An entry without a version is never fetched; otherwise only a different version is.
         if (entry.version.empty() || (known != versions.end() && known->second == entry.version)) continue;
         if (!isPlainFileName(entry.fileName)) return 0;
-        if (!downloadFileChunks(*job.server, entry.fileName, kPartCapacity, bytes) ||
-            !writeCacheFile(homePath(L"update\\" + WideFromAnsi(entry.fileName)), bytes))
-            return 0;
+        FetchedFile part{homePath(L"update\\" + WideFromAnsi(entry.fileName)), {}};
+        const int got = FetchSigned(*job.server, entry.fileName, std::min(kPartCapacity, kUpgradeCapacity - held), part.bytes);
+        if (got != 1) return got;
+        held += part.bytes.size();
+        fetched.push_back(std::move(part));
         versions[entry.key] = entry.version;
+    }
+
+    for (const FetchedFile& file : fetched)
+        if (!writeCacheFile(file.path, file.bytes)) return 0;
+    if (newUpdater) {
+        _updateVersion = (long)updaterVersion;
+        writeVersionValue(kVersionUpdate, _updateVersion);
     }
     saveFileVersions(versions);
     return 1;

@@ -8,6 +8,7 @@
 #include "AnsiText.h"
 #include "ShellConfig.h"
 #include "quordatacache.h"
+#include "quormemoryfactory.h"
 
 long _systemVersion = 0;
 long _updateVersion = 0;
@@ -30,15 +31,59 @@ const wchar_t* KeyOf(int which) {
     default: return nullptr;
     }
 }
+
+// A [version] value as this program writes it: a decimal long ("%d"), blanks around allowed.
+bool ParseVersion(const std::wstring& text, long& value) {
+    size_t at = text.find_first_not_of(L" \t");
+    if (at == std::wstring::npos) return false;
+    const bool negative = text[at] == L'-';
+    if (negative) ++at;
+    long long magnitude = 0;
+    size_t digits = 0;
+    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at, ++digits) {
+        magnitude = magnitude * 10 + (text[at] - L'0');
+        if (magnitude > 2147483648LL) return false;
+    }
+    if (digits == 0 || text.find_first_not_of(L" \t", at) != std::wstring::npos) return false;
+    if (!negative && magnitude > 2147483647LL) return false;
+    value = (long)(negative ? -magnitude : magnitude);
+    return true;
+}
+
 }  // namespace
 
 std::wstring versionCachePath() { return std::wstring(__main_home__) + L"update\\version.cache"; }
 
 void readVersionCache() {
     const std::wstring path = versionCachePath();
-    _systemVersion = ReadConfigInt(kVersion, L"system", 0, path.c_str());
-    _updateVersion = ReadConfigInt(kVersion, L"update", 0, path.c_str());
-    _cacheVersion = ReadConfigInt(kVersion, L"cache", 0, path.c_str());
+    struct {
+        const wchar_t* key;
+        long* value;
+        long builtIn;
+    } values[] = {{L"system", &_systemVersion, kBuiltSystemVersion},
+                  {L"update", &_updateVersion, kBuiltUpdateVersion},
+                  {L"cache", &_cacheVersion, kBuiltCacheVersion}};
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        for (auto& v : values) *v.value = 0;
+        return;
+    }
+    // A file that exists always holds all three values: one that is missing or does not parse
+    // is damage (a version 0 from it would ask for an upgrade at every start), so it takes this
+    // build's own version and the file is written again whole.
+    bool damaged = false;
+    for (auto& v : values) {
+        if (!ParseVersion(ReadConfigString(kVersion, v.key, L"", 32, path.c_str()), *v.value)) {
+            *v.value = v.builtIn;
+            damaged = true;
+        }
+    }
+    if (!damaged) return;
+    write_log(L"%s is damaged and is written again", path.c_str());
+    std::map<std::string, std::string> parts;
+    loadFileVersions(parts);
+    DeleteFileW(path.c_str());
+    for (const auto& v : values) WriteConfigString(kVersion, v.key, std::to_wstring(*v.value), path.c_str());
+    saveFileVersions(parts);
 }
 
 void writeVersionValue(int which, long value) {

@@ -6,7 +6,13 @@
 #include <map>
 #include <string>
 
-// The three [version] values read at start-up, 0 for a missing key.
+// The versions this build of the program is (as the home folder's update\version.cache ships):
+// what a damaged value of the file is taken as.
+constexpr long kBuiltSystemVersion = 1;
+constexpr long kBuiltUpdateVersion = 1;
+constexpr long kBuiltCacheVersion = 1;
+
+// The three [version] values read at start-up, 0 when the file is missing.
 extern long _systemVersion;
 extern long _updateVersion;
 extern long _cacheVersion;
@@ -15,7 +21,9 @@ enum VersionValue { kVersionSystem = 1, kVersionUpdate = 2, kVersionCache = 3 };
 
 // The path of the file under __main_home__.
 std::wstring versionCachePath();
-// Reads the three [version] values into the variables above.
+// Reads the three [version] values into the variables above. In a file that exists, a value
+// that is missing or not a decimal number takes the built version above, and the file is written
+// again with them (its [file] list kept).
 void readVersionCache();
 // Writes one value as decimal text; any other `which` writes nothing. The variable stays.
 void writeVersionValue(int which, long value);

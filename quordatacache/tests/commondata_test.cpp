@@ -127,6 +127,29 @@ TEST_F(UserFiles, WatchListLinesOfAnyReasonableLengthSurviveARewrite) {
     EXPECT_EQ(again->SearchOptStock("none"), 0);
 }
 
+TEST_F(UserFiles, LinesThatAreNotWatchKeysAreDroppedAtLoad) {
+    const std::string kept[] = {"0_600000_0", "13_Ag(T+D)_10", "1099511627776_AUTD2406LONGNAME_255", "-1_X_1"};
+    const std::string dropped[] = {
+        std::string("\x00\x01\xff\xfe", 4), "\x89PNG\x1a", "abc", "1_", "_AG_3", "1__3", "1_AG_", "1_AG_x",
+        "1_A G_3", "1_A\tG_3", "x1_AG_3", "1_AG_3x", "1_AG_256", "1_\xd6\xd0_3", "12345678901234567890_AG_3",
+        "1_AG_1234", "7_A_B_3",
+    };
+    std::string file;
+    for (size_t i = 0; i < sizeof dropped / sizeof dropped[0]; ++i) {
+        file += dropped[i] + "\r\n";
+        if (i < sizeof kept / sizeof kept[0]) file += kept[i] + "\r\n";
+    }
+    Write(L"optionalstock.conf", file);
+    auto data = std::make_unique<quorCommonData>();
+    ASSERT_EQ(data->GetOptStock(), 0);
+    EXPECT_EQ(std::vector<std::string>(data->m_optStock.begin(), data->m_optStock.end()),
+              std::vector<std::string>(std::begin(kept), std::end(kept)));
+    ASSERT_EQ(data->AddOptStock("2_000001_1"), 0);
+    std::string written;
+    for (const std::string& k : kept) written += k + "\r\n";
+    EXPECT_EQ(Read(L"optionalstock.conf"), written + "2_000001_1\r\n") << "the junk is not written back";
+}
+
 TEST_F(UserFiles, FailedRewriteLeavesTheOldFileAndTheList) {
     Write(L"optionalstock.conf", "1_600000_1\r\n");
     auto data = std::make_unique<quorCommonData>();

@@ -9,6 +9,7 @@
 
 #include "codec_payloads.h"
 #include "quorcommands.h"
+#include "upgrade_signing.h"
 
 namespace quotesim {
 
@@ -406,6 +407,29 @@ void Server::OnUpgradeList(Session& session, const Frame&, uint32_t window) {
     Answer(session, cmd_upgradeinfo, reply + text, window);
 }
 
+bool Server::ServedFile(const std::string& name, std::string& contents) const {
+    static const char kSuffix[] = ".sig";
+    const size_t suffix = sizeof kSuffix - 1;
+    const bool isSignature = name.size() > suffix && name.compare(name.size() - suffix, suffix, kSuffix) == 0;
+    const std::string file = isSignature ? name.substr(0, name.size() - suffix) : name;
+    UpgradeFile offered;
+    bool found = false;
+    for (const UpgradeFile& f : upgradeFiles_)
+        if (f.name == file) offered = f, found = true;
+    if (!found && file == "quorAutoUpdate.exe" && updaterVersion_ != kUpdaterVersion)
+        offered = {file, "quorAutoUpdate stand-in"}, found = true;
+    if (!found) return false;
+    if (!isSignature) {
+        contents = offered.contents;
+        if (offered.signature == UpgradeSignature::kTampered && !contents.empty()) contents[contents.size() / 2] ^= 0x01;
+        return true;
+    }
+    if (offered.signature == UpgradeSignature::kMissing) return false;
+    contents = SignUpgradeFile(offered.contents, offered.signature == UpgradeSignature::kOtherKey ? UpgradeSigner::kOtherKey
+                                                                                                 : UpgradeSigner::kTestKey);
+    return !contents.empty();
+}
+
 void Server::OnFileChunk(Session& session, const Frame& frame, uint32_t window) {
     const std::string name = ReadText(frame.payload, 0, 128);
     std::string contents;
@@ -414,10 +438,7 @@ void Server::OnFileChunk(Session& session, const Frame& frame, uint32_t window) 
     {
         std::lock_guard<std::mutex> guard(lock_);
         chunk = std::max<size_t>(1, fileChunkBytes_);
-        for (const UpgradeFile& f : upgradeFiles_)
-            if (f.name == name) contents = f.contents, found = true;
-        if (!found && name == "quorAutoUpdate.exe" && updaterVersion_ != kUpdaterVersion)
-            contents = "quorAutoUpdate stand-in", found = true;
+        found = ServedFile(name, contents);
     }
     size_t at = 0;
     do {

@@ -76,9 +76,18 @@ enum class Malformed {
 };
 constexpr uint32_t kForeignWindow = 0x00010010;
 
+// How an offered upgrade file's signature ("<name>.sig", served through 0x10002 as well) comes.
+enum class UpgradeSignature {
+    kSigned,     // by the test key (upgrade_signing.h)
+    kMissing,    // no signature file: asking for it answers status 8
+    kOtherKey,   // by a key the terminal does not trust
+    kTampered,   // by the test key, over the contents before one byte was changed
+};
+
 struct UpgradeFile {
     std::string name;       // file name in code page 936, as 0x10002 asks for it
     std::string contents;
+    UpgradeSignature signature = UpgradeSignature::kSigned;
 };
 
 class Server {
@@ -178,6 +187,7 @@ private:
     void OnLogin(Session&, const Frame&, uint32_t window);
     void OnKeepAlive(Session&, const Frame&, uint32_t window);
     void OnUpgradeList(Session&, const Frame&, uint32_t window);
+    bool ServedFile(const std::string& name, std::string& contents) const;   // under lock_
     void OnFileChunk(Session&, const Frame&, uint32_t window);
     void OnCodeList(Session&, const Frame&, uint32_t window);
     void OnLastMarket(Session&, const Frame&, uint32_t window);

@@ -51,6 +51,49 @@ TEST(VersionCache, MissingFileReadsAsZerosAndNoParts) {
     EXPECT_TRUE(parts.empty());
 }
 
+TEST(VersionCache, DamagedValuesTakeTheBuiltVersionsAndTheFileIsWrittenAgain) {
+    const std::string parts = "[file]\r\nnumber=1\r\nname0=a.dll\r\nversion0=1.0\r\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        long system, update, cache;
+        bool rewritten;
+        bool listsParts = true;
+    } cases[] = {
+        {"sound values", "[version]\r\nsystem=7\r\nupdate=-8\r\ncache= 9 \r\n" + parts, 7, -8, 9, false},
+        {"a value that is text", "[version]\r\nsystem=abc\r\nupdate=8\r\ncache=9\r\n" + parts, 1, 8, 9, true},
+        {"digits followed by junk", "[version]\r\nsystem=7\r\nupdate=8\x01\xff\r\ncache=9\r\n" + parts, 7, 1, 9, true},
+        {"an empty value", "[version]\r\nsystem=7\r\nupdate=8\r\ncache=\r\n" + parts, 7, 8, 1, true},
+        {"a value beyond a long", "[version]\r\nsystem=99999999999\r\nupdate=8\r\ncache=9\r\n" + parts, 1, 8, 9, true},
+        {"a missing value", "[version]\r\nsystem=7\r\ncache=9\r\n" + parts, 7, 1, 9, true},
+        {"binary junk", std::string("\x00\x13\xfe\xff\x89\x00=\x7f\r\n\x01[\x02\x00", 14), 1, 1, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellHome home;
+        ASSERT_TRUE(home.Write(L"update\\version.cache", c.file));
+        _systemVersion = _updateVersion = _cacheVersion = 99;
+        readVersionCache();
+        EXPECT_EQ(_systemVersion, c.system);
+        EXPECT_EQ(_updateVersion, c.update);
+        EXPECT_EQ(_cacheVersion, c.cache);
+        if (!c.rewritten) {
+            EXPECT_EQ(home.Read(L"update\\version.cache"), c.file) << "a sound file is left as it is";
+            continue;
+        }
+        // Written again: the next start reads the same values from a sound file, parts kept.
+        const std::wstring path = versionCachePath();
+        EXPECT_EQ(ReadConfigString(L"version", L"system", L"", 20, path.c_str()), std::to_wstring(c.system));
+        EXPECT_EQ(ReadConfigString(L"version", L"update", L"", 20, path.c_str()), std::to_wstring(c.update));
+        EXPECT_EQ(ReadConfigString(L"version", L"cache", L"", 20, path.c_str()), std::to_wstring(c.cache));
+        std::map<std::string, std::string> listed;
+        loadFileVersions(listed);
+        const std::map<std::string, std::string> kept{{"a.dll", "1.0"}};
+        using Parts = std::map<std::string, std::string>;
+        EXPECT_EQ(listed, c.listsParts ? kept : Parts());
+    }
+}
+
 TEST(VersionCache, ValuesAreWrittenByWhich) {
     ShellHome home;
     writeVersionValue(kVersionSystem, 2016);

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CcorvaneApp.h"
 #include "SkinHelpers.h"
 #include "dialog_driver.h"
+#include "quordatacache.h"
+#include "quormemoryfactory.h"
 #include "testkit.h"
 #include "unique_handle.h"
 
@@ -96,4 +99,94 @@ TEST_F(Instance, WithTheMainFrameUpOkEndsTheOtherProgram) {
     GetExitCodeProcess(process.get(), &code);
     EXPECT_EQ(code, 4u);
     EXPECT_TRUE(semaphore) << "this instance keeps the semaphore";
+}
+
+namespace {
+
+// Copies the folder `from` (the program's skin) into `to`, sub-folders included.
+void CopyTree(const std::wstring& from, const std::wstring& to) {
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW fd;
+    quor::unique_find find(FindFirstFileW((from + L"\\*").c_str(), &fd));
+    if (!find) return;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CopyTree(from + L"\\" + name, to + L"\\" + name);
+        else CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
+    } while (FindNextFileW(find.get(), &fd));
+}
+
+bool Overwrite(const std::wstring& path, const std::string& bytes) {
+    quor::unique_file file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.get(), bytes.data(), (DWORD)bytes.size(), &written, nullptr) && written == bytes.size();
+}
+
+// What prepareHome changes for the process, put back afterwards.
+class StartUpScope {
+public:
+    StartUpScope() {
+        GetCurrentDirectoryW(MAX_PATH, folder_);
+        wcsncpy(home_, __main_home__, MAX_PATH);
+        wcsncpy(system_, __iniSysConfig__, MAX_PATH);
+        wcsncpy(html_, __iniHtmlConfig__, MAX_PATH);
+    }
+    ~StartUpScope() {
+        SetCurrentDirectoryW(folder_);
+        wcsncpy(__main_home__, home_, MAX_PATH);
+        wcsncpy(__iniSysConfig__, system_, MAX_PATH);
+        wcsncpy(__iniHtmlConfig__, html_, MAX_PATH);
+    }
+
+private:
+    wchar_t folder_[MAX_PATH] = {}, home_[MAX_PATH] = {}, system_[MAX_PATH] = {}, html_[MAX_PATH] = {};
+};
+
+std::string LogOf(const testkit::TempHome& home) {
+    WIN32_FIND_DATAW fd;
+    quor::unique_find find(FindFirstFileW(home.File(L"log\\*.log").c_str(), &fd));
+    return find ? testkit::ReadFileBytes(home.File(L"log\\") + fd.cFileName) : std::string();
+}
+
+}  // namespace
+
+TEST(ProgramSkin, ASkinThatCannotBeLoadedIsNamedToTheUserAndLogged) {
+    const std::string junk = "\x89PNG\r\n\x1a\n\xff\xfe\x00 not a picture";
+    struct Case {
+        const char* what;
+        const wchar_t* damaged;   // file of fskin\ overwritten with junk; null: no fskin at all
+        const wchar_t* named;     // the file the message and the log name; null: the skin loads
+    } cases[] = {
+        {"a sound skin", L"", nullptr},
+        {"no skin folder", nullptr, L"config.xml"},
+        {"a corrupt config.xml", L"config.xml", L"config.xml"},
+        {"a corrupt picture", L"icons\\logo.png", L"logo.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::TempHome home;
+        if (c.damaged) {
+            CopyTree(L"fskin", home.File(L"fskin"));
+            if (*c.damaged) ASSERT_TRUE(Overwrite(home.File(std::wstring(L"fskin\\") + c.damaged), junk));
+        }
+        StartUpScope scope;
+        prepareHome(home.path());
+        std::vector<std::wstring> told;
+        HSKINSTYLE style = loadProgramSkin(home.path(), [&told](const std::wstring& text) { told.push_back(text); });
+        set_logdir(nullptr);   // closes the log before its folder goes
+        if (!c.named) {
+            EXPECT_NE(style, nullptr);
+            EXPECT_TRUE(told.empty());
+            ReleaseStyle(style);
+            continue;
+        }
+        EXPECT_EQ(style, nullptr);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(L"界面文件无法加载"), std::wstring::npos) << testing::PrintToString(told[0]);
+        EXPECT_NE(told[0].find(c.named), std::wstring::npos) << testing::PrintToString(told[0]);
+        const std::string log = LogOf(home);
+        const std::wstring named = c.named;
+        EXPECT_NE(log.find(std::string(named.begin(), named.end())), std::string::npos) << log;
+    }
 }

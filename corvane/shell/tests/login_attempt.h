@@ -21,7 +21,10 @@ public:
         prompts.push_back(text);
         return answer;
     }
-    void StartUpdater() override { ++updaterStarts; }
+    bool StartUpdater() override {
+        ++updaterStarts;
+        return true;
+    }
     void EndProgram() override {}
 };
 

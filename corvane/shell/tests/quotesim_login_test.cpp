@@ -143,6 +143,25 @@ TEST_F(QuotesimLogin, OfferedUpgradeIsFetchedWhole) {
     EXPECT_FALSE(home.Read(L"quorAutoUpdate.exe").empty());
 }
 
+TEST_F(QuotesimLogin, UpgradeTheVendorDidNotSignIsRefused) {
+    const quotesim::UpgradeSignature spoilt[] = {quotesim::UpgradeSignature::kTampered, quotesim::UpgradeSignature::kMissing,
+                                                 quotesim::UpgradeSignature::kOtherKey};
+    server.SetFileChunkBytes(1000);
+    for (quotesim::UpgradeSignature how : spoilt) {
+        SCOPED_TRACE((int)how);
+        ResetQuoteStore();
+        _updateVersion = (long)quotesim::kUpdaterVersion;
+        server.OfferUpgrade(2, 2, {{"readme.txt", "new"}, {"quorwindowbase.dll", std::string(5000, 'w'), how}});
+        LoginAttempt attempt;
+        EXPECT_TRUE(attempt.Run(server.port())) << "the installed version logs in";
+        ASSERT_EQ(attempt.host.prompts.size(), 2u);
+        EXPECT_EQ(attempt.host.prompts[1], L"升级包未通过签名验证，无法升级。\r\n将使用当前版本登录。\r\n");
+        EXPECT_EQ(attempt.host.updaterStarts, 0);
+        for (const wchar_t* file : {L"quorAutoUpdate.exe", L"update\\readme.txt", L"update\\quorwindowbase.dll", L"update\\tmp"})
+            EXPECT_FALSE(quorFileExist(home.File(file).c_str())) << testing::PrintToString(std::wstring(file));
+    }
+}
+
 TEST_F(QuotesimLogin, FailOverToTheSecondServerWhenTheFirstRefuses) {
     quotesim::Server second;
     ASSERT_TRUE(second.Start());

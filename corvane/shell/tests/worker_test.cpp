@@ -2,6 +2,8 @@
 // prompts, the upgrade, the retry of a step and the cancel event.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "scripted_server.h"
 #include "shell_home.h"
 #include "unique_handle.h"
+#include "upgrade_signing.h"
 
 void ResetQuoteStore();
 
@@ -26,13 +29,17 @@ public:
     int answer = IDOK;
     std::vector<std::wstring> prompts;
     std::vector<bool> confirms;
+    bool updaterExists = true;
     int updaterStarts = 0, programEnds = 0;
     int Prompt(const std::wstring& text, bool confirm) override {
         prompts.push_back(text);
         confirms.push_back(confirm);
         return answer;
     }
-    void StartUpdater() override { ++updaterStarts; }
+    bool StartUpdater() override {
+        ++updaterStarts;
+        return updaterExists;
+    }
     void EndProgram() override { ++programEnds; }
 };
 
@@ -81,6 +88,31 @@ std::vector<std::string> WholeFile(const std::string& bytes) {
 
 // Master codes whose part does not inflate, even when asked again.
 std::string MasterReplyBad() { return std::string("\1\0\0\0\1\0\0\0\3\0\0\0\0\0\0\0abc", 19); }
+
+// How the scripted server answers for an upgrade file's signature.
+enum class Signed { kYes, kMissing, kOtherKey, kTampered };
+
+// Serves each asked file as "contents of <name>" and "<name>.sig" as its signature, the file
+// named `spoiled` (or none) signed as `how` says; records every name asked for.
+std::function<std::vector<std::string>(const std::string&)> SignedFiles(std::vector<std::string>& asked,
+                                                                          const std::string& spoiled = "",
+                                                                          Signed how = Signed::kYes) {
+    return [&asked, spoiled, how](const std::string& request) {
+        const std::string name = request.c_str();
+        asked.push_back(name);
+        const bool signature = name.size() > 4 && name.compare(name.size() - 4, 4, ".sig") == 0;
+        const std::string file = signature ? name.substr(0, name.size() - 4) : name;
+        std::string contents = "contents of " + file;
+        const Signed mode = file == spoiled ? how : Signed::kYes;
+        if (!signature) {
+            if (mode == Signed::kTampered) contents[3] ^= 0x20;
+            return WholeFile(contents);
+        }
+        if (mode == Signed::kMissing) return std::vector<std::string>{FileChunk(0, 0, false, "", 8)};
+        return WholeFile(quotesim::SignUpgradeFile(
+            contents, mode == Signed::kOtherKey ? quotesim::UpgradeSigner::kOtherKey : quotesim::UpgradeSigner::kTestKey));
+    };
+}
 
 std::string UpgradeList(const std::string& text) {
     std::string r;
@@ -193,7 +225,21 @@ TEST(LoginWorker, FailuresPromptAndEndTheAttempt) {
          L"用户登录失败，请检查服务器地址设置。\r\n"},
         {"wrong password", [](Login& l) { l.reply.status = 3; }, L"用户登录失败，输入密码错误，请重新输入！\r\n"},
         {"unknown status", [](Login& l) { l.reply.status = 99; }, L"用户登录失败，发现网络问题，请联系客服！\r\n"},
-        {"a cache step fails", [](Login& l) { l.server.Answer(cmd_mastercode, MasterReplyBad()); },
+        // A refused answer is the server's fault, not the local cache's.
+        {"a master-code answer that does not unpack", [](Login& l) { l.server.Answer(cmd_mastercode, MasterReplyBad()); },
+         L"用户登录失败，服务器返回的数据有误，请稍候重试！\r\n"},
+        {"a seed answer that does not unpack",
+         [](Login& l) {
+             std::string r = Chunk(5, false, std::string(39, 's'));
+             r[12] ^= 0x55;
+             r[13] ^= 0x55;
+             l.server.Answer(cmd_stockseed, r);
+         },
+         L"用户登录失败，服务器返回的数据有误，请稍候重试！\r\n"},
+        {"seed records cut short", [](Login& l) { l.server.Answer(cmd_stockseed, Chunk(5, false, std::string(40, 's'))); },
+         L"用户登录失败，服务器返回的数据有误，请稍候重试！\r\n"},
+        {"a cache file that cannot be opened",
+         [](Login& l) { CreateDirectoryW(l.home.File(L"cache\\stockseed.cache").c_str(), nullptr); },
          L"用户登录失败，本地缓存问题，请联系客服！\r\n"},
     };
     for (const Case& c : cases) {
@@ -262,12 +308,10 @@ TEST(Upgrade, AcceptedUpgradeFetchesTheUpdaterAndTheChangedPartsOnly) {
             "new,新模块,1.0,new.dll")};
     });
     std::vector<std::string> asked;
-    l.server.On(cmd_filedown, [&asked](const std::string& request) {
-        asked.push_back(request.c_str());
-        return WholeFile("contents of " + asked.back());
-    });
+    l.server.On(cmd_filedown, SignedFiles(asked));
     l.Run();
-    EXPECT_EQ(asked, (std::vector<std::string>{"quorAutoUpdate.exe", "quorwindowbase.dll", "new.dll"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"quorAutoUpdate.exe", "quorAutoUpdate.exe.sig", "quorwindowbase.dll",
+                                               "quorwindowbase.dll.sig", "new.dll", "new.dll.sig"}));
     EXPECT_EQ(l.home.Read(L"quorAutoUpdate.exe"), "contents of quorAutoUpdate.exe");
     EXPECT_EQ(l.home.Read(L"update\\quorwindowbase.dll"), "contents of quorwindowbase.dll");
     EXPECT_EQ(l.home.Read(L"update\\new.dll"), "contents of new.dll");
@@ -317,4 +361,61 @@ TEST(Upgrade, FilesThatDoNotArriveWholeAndForeignNamesFailTheUpgrade) {
         EXPECT_FALSE(quorFileExist(l.home.File(L"a.dll").c_str()));
         EXPECT_FALSE(quorFileExist(l.home.File(L"update\\tmp").c_str()));
     }
+}
+
+TEST(Upgrade, FilesTheVendorDidNotSignAreRefusedAndTheInstalledVersionLogsIn) {
+    struct Case {
+        const char* what;
+        std::string spoiled;
+        Signed how;
+    } cases[] = {
+        {"a changed byte in a part", "a.dll", Signed::kTampered},
+        {"a part without a signature", "a.dll", Signed::kMissing},
+        {"a part signed by another key", "a.dll", Signed::kOtherKey},
+        {"a changed byte in the update program", "quorAutoUpdate.exe", Signed::kTampered},
+        {"an update program without a signature", "quorAutoUpdate.exe", Signed::kMissing},
+        {"an update program signed by another key", "quorAutoUpdate.exe", Signed::kOtherKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Login l;
+        l.reply.programVersion = 2017;
+        l.reply.updaterVersion = 5;
+        saveFileVersions({{"p", "1"}});
+        l.server.On(cmd_upgradeinfo, [](const std::string&) {
+            return std::vector<std::string>{UpgradeList("q,x,2,b.dll;p,x,2,a.dll")};
+        });
+        std::vector<std::string> asked;
+        l.server.On(cmd_filedown, SignedFiles(asked, c.spoiled, c.how));
+        l.Run();
+        ASSERT_EQ(l.host.prompts.size(), 2u);
+        EXPECT_EQ(l.host.prompts[1], L"升级包未通过签名验证，无法升级。\r\n将使用当前版本登录。\r\n");
+        EXPECT_FALSE(l.host.confirms[1]);
+        EXPECT_TRUE(l.progress.Succeeded()) << "the installed version logs in";
+        EXPECT_EQ(l.host.updaterStarts, 0);
+        EXPECT_EQ(l.host.programEnds, 0);
+        // Nothing of the refused upgrade reaches the program folder, not even the files that verified.
+        for (const wchar_t* file : {L"quorAutoUpdate.exe", L"update\\a.dll", L"update\\b.dll", L"update\\tmp"})
+            EXPECT_FALSE(quorFileExist(l.home.File(file).c_str())) << testing::PrintToString(std::wstring(file));
+        EXPECT_EQ(ReadConfigString(L"version", L"update", L"none", 20, versionCachePath().c_str()), L"none");
+        std::map<std::string, std::string> versions;
+        loadFileVersions(versions);
+        EXPECT_EQ(versions, (std::map<std::string, std::string>{{"p", "1"}}));
+    }
+}
+
+TEST(Upgrade, MissingUpdateProgramIsToldAndTheLoginGoesOn) {
+    Login l;
+    l.reply.programVersion = 2017;
+    l.host.updaterExists = false;
+    l.server.On(cmd_upgradeinfo, [](const std::string&) { return std::vector<std::string>{UpgradeList("p,x,2,a.dll")}; });
+    std::vector<std::string> asked;
+    l.server.On(cmd_filedown, SignedFiles(asked));
+    l.Run();
+    EXPECT_EQ(l.host.updaterStarts, 1);
+    ASSERT_EQ(l.host.prompts.size(), 2u);
+    EXPECT_EQ(l.host.prompts[1], L"升级程序quorAutoUpdate.exe无法启动，升级未完成。\r\n将使用当前版本登录。\r\n");
+    EXPECT_EQ(l.host.programEnds, 0);
+    EXPECT_TRUE(l.progress.Succeeded());
+    EXPECT_FALSE(quorFileExist(l.home.File(L"update\\tmp").c_str())) << "no version is left for an updater";
 }
