@@ -507,7 +507,9 @@ std::vector<std::string> PeriodMinuteReplies(const MarketModel& model, const std
         memcpy(&reply[1], code.data(), std::min<size_t>(code.size(), 14));
         PutAt(reply, 16, date);
         if (in && IsTradeDate(date) && date <= model.TradeDate(market)) {
-            const DayMinutesAnswer day = PackDay(model, *in, date, 0);
+            // From slot 0, as the minute-data answer: both charts keep their days in the same
+            // files, and a day must read the same whichever chart fetched it.
+            const DayMinutesAnswer day = PackDay(model, *in, date, 0, true);
             PutAt(reply, 20, day.from);
             PutAt(reply, 30, day.count);
             reply += day.packed;

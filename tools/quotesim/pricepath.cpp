@@ -171,6 +171,13 @@ MinuteWalker::MinuteWalker(const Instrument& in, int32_t date)
     anchorValue_[3] = day_.close;
     x_ = day_.open;
     sigma_ = std::max<double>(in.tick, (day_.high - day_.low) / std::sqrt((double)(last_ - first_ + 1)) * 0.8);
+    // Turnover follows the move: a day whose range is wide against the instrument's usual one
+    // trades more, a quiet day less, with a spread of its own on top (a draw of its own, so that
+    // the prices stay as they are).
+    const double usualRange = 1.9 * 0.012 * std::max(in.swing, 0.05) * std::max<int32_t>(day_.preClose, in.tick);
+    const double range = (double)(day_.high - day_.low) / usualRange;
+    Random activity(Mix(in.seed, 31, (uint64_t)date));
+    activity_ = std::clamp((0.35 + 0.65 * range * range) * std::exp(0.35 * activity.Symmetric()), 0.2, 5.0);
     lastClose_ = day_.open;
     lastOpenInterest_ = day_.preOpenInterest;
 }
@@ -199,8 +206,11 @@ bool MinuteWalker::Next(MinuteBar* out) {
     bar.high = std::clamp(RoundTick(in, std::max(bar.open, bar.close) + wick * up), std::max(bar.open, bar.close), day_.high);
     bar.low = std::clamp(RoundTick(in, std::min(bar.open, bar.close) - wick * down), day_.low, std::min(bar.open, bar.close));
     if (auction) bar.high = bar.low = bar.close = bar.open;
-    const double shape = LayoutOf(in.market).volumeShape[(size_t)slot_];
-    const int64_t lots = std::max<int64_t>(kTicksPerMinute, std::llround(in.minuteVolume * shape * (0.5 + u) / lot_));
+    // A minute that moves far trades more than one that stands still: its body and range
+    // against the day's typical minute step (about 1.5 sigma together).
+    const double move = (std::abs(bar.close - bar.open) + 0.5 * (bar.high - bar.low)) / (1.5 * sigma_);
+    const double shape = LayoutOf(in.market).volumeShape[(size_t)slot_] * activity_ * (0.3 + 0.7 * std::min(move, 4.0));
+    const int64_t lots = std::max<int64_t>(kTicksPerMinute, std::llround(in.minuteVolume * shape * (0.6 + 0.8 * u) / lot_));
     bar.volume = lots * lot_;
     const double mid = (bar.open + bar.high + bar.low + bar.close) / 4.0;
     bar.amount = std::llround((double)bar.volume * mid * in.multiplier / Pow10(in.decimals));

@@ -80,6 +80,7 @@ private:
     double x_ = 0, sigma_ = 0;
     int32_t lastClose_ = 0, lastOpenInterest_ = 0;
     int64_t lot_ = 1;
+    double activity_ = 1;   // the day's turnover against a typical day's
 };
 
 struct Tick {

@@ -365,6 +365,31 @@ TEST_F(QuoteSim, PeriodMinutesOneAnswerPerDate) {
     }
 }
 
+TEST_F(QuoteSim, BothMinuteAnswersGiveAPastDayTheSameRecords) {
+    // The minute chart and the K-line keep their days in the same files: a day must come the
+    // same way whichever of them asked for it.
+    RawClient client(server.port());
+    const int32_t yesterday = quotesim::PreviousTradeDate(20261211);
+    for (auto [market, code] : {std::pair<uint8_t, const char*>{0, "600000"}, {3, "AU2606"}}) {
+        SCOPED_TRACE(code);
+        std::string minute = CodeRequest(market, code, 30);
+        memcpy(&minute[16], &yesterday, 4);
+        const std::string whole = client.Ask(cmd_minutedata, minute);
+        std::string period = CodeRequest(market, code, 54);
+        memcpy(&period[16], &yesterday, 4);
+        const int32_t one = 1;
+        memcpy(&period[48], &one, 4);
+        period[52] = 1;
+        const std::string days = client.Ask(cmd_period_minutedata, period);
+        ASSERT_GE(whole.size(), 34u);
+        ASSERT_GE(days.size(), 34u);
+        EXPECT_EQ(At<int32_t>(days, 20), 0) << "from the day's first slot";
+        EXPECT_EQ(At<int32_t>(days, 20), At<int32_t>(whole, 20));
+        EXPECT_EQ(At<int32_t>(days, 30), quotesim::LayoutOf(market).slots);
+        EXPECT_TRUE(days.compare(34, std::string::npos, whole, 34, std::string::npos) == 0) << "the same records";
+    }
+}
+
 TEST_F(QuoteSim, TickHistoryBreadthAndSerialsRebuildTheSnapshot) {
     server.PublishStep(20 * 600);   // 09:45
     RawClient client(server.port());

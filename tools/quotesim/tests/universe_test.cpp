@@ -173,6 +173,51 @@ TEST(History, DailyBarsAgreeWithTheirMinutesAndTicks) {
     }
 }
 
+double Correlation(const std::vector<double>& x, const std::vector<double>& y) {
+    const double n = (double)x.size();
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        sx += x[i], sy += y[i];
+        sxx += x[i] * x[i], syy += y[i] * y[i], sxy += x[i] * y[i];
+    }
+    const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n;
+    return vx > 0 && vy > 0 ? (sxy - sx * sy / n) / std::sqrt(vx * vy) : 0;
+}
+
+// Turnover follows the size of the move, from day to day and from minute to minute, as a
+// market's does: a chart's volume pane is no row of equal bars.
+TEST(History, VolumeFollowsTheMove) {
+    const std::pair<int, const char*> picks[] = {{0, "600000"}, {1, "000001"}, {2, "IF2606"}, {7, "AUT+D"}};
+    const auto& calendar = TradingCalendar();
+    for (auto [market, code] : picks) {
+        SCOPED_TRACE(code);
+        const Instrument& in = Get(market, code);
+        std::vector<double> range, volume;
+        for (size_t d = calendar.size() - 120; d < calendar.size(); ++d) {
+            const tagHistoryData bar = DailyBar(in, calendar[d]);
+            range.push_back((double)(bar.high - bar.low) / bar.preClose);
+            volume.push_back((double)bar.volume);
+        }
+        double mean = 0, spread = 0;
+        for (double v : volume) mean += v / (double)volume.size();
+        for (double v : volume) spread += (v - mean) * (v - mean) / (double)volume.size();
+        EXPECT_GT(std::sqrt(spread) / mean, 0.25) << "daily volumes spread like a market's";
+        EXPECT_GT(Correlation(range, volume), 0.5) << "wide days trade more";
+
+        // Minutes of the last days: against the day's usual turnover at that time of day, a
+        // minute that moves far trades more.
+        std::vector<double> move, traded;
+        const DayLayout& layout = LayoutOf(market);
+        for (size_t d = calendar.size() - 5; d < calendar.size(); ++d)
+            for (const MinuteBar& m : DayMinutes(in, calendar[d])) {
+                if (market <= 1 && m.slot == layout.firstTraded) continue;   // the auction match
+                move.push_back(std::abs(m.close - m.open) + 0.5 * (m.high - m.low));
+                traded.push_back((double)m.volume / layout.volumeShape[(size_t)m.slot]);
+            }
+        EXPECT_GT(Correlation(move, traded), 0.3);
+    }
+}
+
 // The seeds the store turns into adjustment intervals remove the ex-right jump from the bars.
 TEST(History, SeedFactorsRemoveTheExRightJump) {
     const Instrument* cash = nullptr;
