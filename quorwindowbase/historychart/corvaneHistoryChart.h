@@ -100,6 +100,10 @@ public:
     void DrawAllFormulaInfo();
     void DrawCorssCursor(int pane, ChartCorssCursor& cursor, int mainPane, const POINT& point);
     void DrawFormulaInfo(HDC dc, int pane, tagQuorCalcFormula* formula, int mainPane, const POINT& point);
+    // The bar tooltip: a tool for the main bar under the cursor and one for each overlay whose
+    // line passes within kOverlayTipReach pixels of it, all of id kBarTipId.
+    static constexpr UINT_PTR kBarTipId = 1234;
+    static constexpr int kOverlayTipReach = 6;
     void add_tooltip();
     // The text of the bar tooltip at a bar index of the shown bars, for the main instrument
     // (overlay -1) or an overlay slot.
@@ -267,6 +271,7 @@ private:
     historychart::Bars<tagMinuteDataBase> oneDay_;              // one day of a minute answer
     quor::unique_hpen crossPen_;
     int tooltipBar_ = -1;
+    int tooltipTools_ = 0;                                      // bar tooltip tools up (one per line)
     int drawingsStale_ = 1;                                     // the drawings file is read at the next rebuild
     int drawingsLoaded_ = 0;                                    // the panes hold the file's drawings: only
                                                                 // then are they written back to it

@@ -848,6 +848,14 @@ void corvaneHistoryChart::LoadInstrument() {
 }
 
 void corvaneHistoryChart::ShowInstrument(const tagStockBaseIndex& stock, int action) {
+    // A hidden chart neither loads nor subscribes: the view posts the instrument again when it
+    // shows the chart.
+    if (!hwnd || !::IsWindowVisible(hwnd)) return;
+    // The title bar hears of every record the chart is given, as it came (whatever the action,
+    // and when it is the instrument already shown, which the title bar may not show: the minute
+    // chart shares it). Every sender posts a record it keeps alive, and the title bar copies it.
+    if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&stock), action);
+    if (!mainViewFlag && panes[0].GetSafeHwnd()) ::SetFocus(panes[0].GetSafeHwnd());
     const int market = StockMarket(stock);
     const long last = LastTradeDate(market);
     long earliest = last;
@@ -873,8 +881,6 @@ void corvaneHistoryChart::ShowInstrument(const tagStockBaseIndex& stock, int act
         OnLeaveCurrentWnd();
     }
     *current = stock;
-    // The title bar copies the record it is told about; the chart's own copy outlives the post.
-    if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(current), action);
     ResetSelfData();
     ReadOverlayStock();
     PostTitle(stock, nullptr);

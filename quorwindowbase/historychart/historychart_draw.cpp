@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <tuple>
 
 #include "CToolTipControlEx.h"
 #include "corvaneHistoryChart.h"
@@ -324,40 +326,60 @@ std::wstring corvaneHistoryChart::TooltipText(int bar, int overlay) const {
 }
 
 void corvaneHistoryChart::add_tooltip() {
-    if (cursorBar < 0 || firstVisible < 0 || !panes[0].GetSafeHwnd()) return;
+    if (cursorBar < 0 || firstVisible < 0 || shownCount <= 0 || !panes[0].GetSafeHwnd() || !current) return;
     quorChartBase& p = panes[0];
     CToolTipControlEx* tip = p.tooltips[0] ? static_cast<CToolTipControlEx*>(p.tooltips[0]) : nullptr;
     if (!tip || !tip->GetSafeHwnd()) return;
-    tip->DelTools(&p, 1234, 1);
+    // One tool per line: every tool the last call added goes.
+    tip->DelTools(&p, kBarTipId, tooltipTools_);
+    tooltipTools_ = 0;
     tip->Activate(FALSE);
     const int bar = std::max(0, std::min(firstVisible + cursorBar, shownCount - 1));
     tooltipBar_ = bar;
     const POINT at = cursorPoint[0];
     const int half = std::max(2, (int)p.barWidth);
-    RECT r{at.x - half, at.y - half, at.x + half, at.y + half};
-    // A flat bar (high equal to low) still gets a rectangle it can be hit in.
-    std::wstring text = TooltipText(bar, -1);
-    int slot = 0;
-    const double m = minutePeriod ? minuteShown[firstVisible].close : dailyShown[firstVisible].close;
-    for (const auto& [seq, ov] : overlays) {
-        if (bar < ov.alignedCount && m != 0) {
-            const double first = minutePeriod ? ov.minuteShown[firstVisible].close : ov.dailyShown[firstVisible].close;
-            const double close = minutePeriod ? ov.minuteShown[bar].close : ov.dailyShown[bar].close;
-            if (first != 0 && close != 0) {
-                const double scaled = close / first * m / PriceDivisor(StockPriceDecimals(*current));
-                const int y = p.ValueToY(scaled, 0, 1);
-                if (std::abs(y - at.y) <= 6) text = TooltipText(bar, slot);
-            }
+    const double divisor = PriceDivisor(StockPriceDecimals(*current));
+    auto add = [&](const std::wstring& text, double high, double low, bool nearPoint) {
+        if (text.empty()) return;
+        // A column of the bar's width over the bar from its high to its low; a flat bar (high equal
+        // to low) gets a height of its own, or the mouse could never rest on it.
+        RECT r{at.x - half, p.ValueToY(high, 0, 1), at.x + half, p.ValueToY(low, 0, 1)};
+        if (r.top > r.bottom) std::swap(r.top, r.bottom);
+        ++r.bottom;   // the low's own row
+        if (high == low) {
+            r.top -= half;
+            r.bottom += half;
         }
-        ++slot;
+        // An overlay is shown for a point near its line: its tool reaches the point.
+        if (nearPoint) {
+            r.top = std::min<LONG>(r.top, at.y);
+            r.bottom = std::max<LONG>(r.bottom, at.y + 1);
+        }
+        TOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.uFlags = TTF_SUBCLASS;
+        info.hwnd = p.GetSafeHwnd();
+        info.uId = kBarTipId;
+        info.rect = r;
+        info.lpszText = const_cast<wchar_t*>(text.c_str());
+        if (::SendMessageW(tip->GetSafeHwnd(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info))) ++tooltipTools_;
+    };
+    auto prices = [](const auto& b) { return std::tuple<double, double, double>(b.close, b.high, b.low); };
+    const auto main = minutePeriod ? prices(minuteShown[bar]) : prices(dailyShown[bar]);
+    add(TooltipText(bar, -1), std::get<1>(main) / divisor, std::get<2>(main) / divisor, false);
+    // Each overlay whose line passes near the point, its prices scaled onto the main instrument's
+    // by the two closes at the window's first bar.
+    const double m = minutePeriod ? minuteShown[firstVisible].close : dailyShown[firstVisible].close;
+    int slot = 0;
+    for (const auto& [seq, ov] : overlays) {
+        const int k = slot++;
+        if (bar >= ov.alignedCount || m == 0) continue;
+        const double first = minutePeriod ? ov.minuteShown[firstVisible].close : ov.dailyShown[firstVisible].close;
+        const auto [close, high, low] = minutePeriod ? prices(ov.minuteShown[bar]) : prices(ov.dailyShown[bar]);
+        if (first == 0 || close == 0) continue;
+        const double scale = m / first / divisor;
+        if (std::abs(p.ValueToY(close * scale, 0, 1) - at.y) > kOverlayTipReach) continue;
+        add(TooltipText(bar, k), high * scale, low * scale, true);
     }
-    TOOLINFOW info{};
-    info.cbSize = sizeof info;
-    info.uFlags = TTF_SUBCLASS;
-    info.hwnd = p.GetSafeHwnd();
-    info.uId = 1234;
-    info.rect = r;
-    info.lpszText = const_cast<wchar_t*>(text.c_str());
-    ::SendMessageW(tip->GetSafeHwnd(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     tip->Activate(TRUE);
 }

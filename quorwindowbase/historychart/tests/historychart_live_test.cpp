@@ -481,6 +481,55 @@ TEST_F(HistoryChartLive, DeleteOverlayLineRemovesTheClickedOverlay) {
     EXPECT_EQ(chart_->overlays.size(), 1u) << "nothing is chosen after a removal";
 }
 
+// Showing an instrument: only a visible chart acts. It tells the title bar of every record it is
+// given, the record and action as they came (the instrument already shown and an action that loads
+// nothing included), and takes the keyboard into its price pane unless it is the main view's chart.
+TEST_F(HistoryChartLive, ShowingAnInstrumentTellsTheTitleBarAndFocusesThePricePane) {
+    const std::vector<tagStockBaseIndex> stocks = FirstStocks(2);
+    ASSERT_EQ(stocks.size(), 2u);
+    for (const tagStockBaseIndex& r : stocks) Snapshot(r);
+    testkit::RecorderWindow title;
+    chart_->titleBarWnd = title.hwnd();
+    Show(stocks[0]);
+    ASSERT_TRUE(DailyLoaded(stocks[0]));
+    struct Case {
+        int stock, action;
+        bool hidden;
+        int mainView;
+        bool acts, focus;
+        int shownAfter;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 21, false, 0, true, true, 0, "the instrument already shown, from a list"},
+        {1, 256, false, 0, true, true, 0, "an action that loads nothing"},
+        {1, 21, false, 1, true, false, 1, "the main view's chart leaves the keyboard where it is"},
+        {0, 2, true, 0, false, false, 1, "a hidden chart does nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chart_->mainViewFlag = c.mainView;
+        if (c.hidden) ::ShowWindow(chartWnd_, SW_HIDE);
+        ::SetFocus(host_);
+        testkit::PumpPending();
+        title.Clear();
+        Show(stocks[c.stock], c.action);
+        testkit::PumpPending();
+        std::vector<testkit::RecordedMessage> told;
+        for (const testkit::RecordedMessage& m : title.messages())
+            if (m.msg == WM_SHOW_STOCK) told.push_back(m);
+        if (c.acts) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].wParam, reinterpret_cast<WPARAM>(&stocks[c.stock]));
+            EXPECT_EQ(told[0].lParam, c.action);
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+        EXPECT_EQ(::GetFocus() == chart_->panes[0].GetSafeHwnd(), c.focus);
+        EXPECT_STREQ(chart_->current->code, stocks[c.shownAfter].code);
+    }
+}
+
 // A stock whose daily file (and overlay) are kept from an earlier run opens at its newest bars: the
 // rebuilds before its bars are read leave the window waiting for them instead of pinning it to
 // the oldest bar.

@@ -5,12 +5,15 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "CDlgMinChart.h"
+#include "CToolTipControlEx.h"
 #include "corvaneHistoryChart.h"
 #include "corvaneMinuteChart.h"
 #include "quorChartDrawing.h"
@@ -750,6 +753,98 @@ TEST_F(HistoryChartModule, TheTitleShowsWholeFieldsUpToThePanesEdge) {
         }
         EXPECT_EQ(edge, 0) << "a field cut at the edge";
         EXPECT_GT(left, 20) << "the title's code";
+    }
+}
+
+// The bar tooltip holds one tool per line: the main bar under the cursor, over its column from high
+// to low (a flat bar with a height of its own), and beside it each overlay whose line passes the
+// cursor. Every call replaces the tools of the one before; with no bar under the cursor nothing
+// changes.
+TEST_F(HistoryChartModule, BarTooltipHasAToolPerLine) {
+    struct Tool {
+        std::wstring text;
+        RECT rect;
+    };
+    struct Case {
+        bool overlay, flat;
+        int at;         // cursor height: 0 the bar's close, 1 its low
+        int bar;        // cursor bar; -1 none
+        std::vector<const wchar_t*> names;   // the tools' instruments, in order
+        const char* what;
+    };
+    const Case cases[] = {
+        {false, false, 0, 10, {L"浦发银行"}, "no overlays: the main bar"},
+        {true, false, 0, 10, {L"浦发银行", L"对照股"}, "the overlay's line passes the cursor: a tool each"},
+        {true, false, 1, 10, {L"浦发银行"}, "the overlay's line is far: the main bar alone"},
+        {false, true, 0, 10, {L"浦发银行"}, "a flat bar"},
+        {false, false, 0, -1, {L"浦发银行"}, "no bar under the cursor: the tools stay"},
+    };
+    Create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chart_->del_overlay_stock_all();
+        Load(50);
+        if (c.flat) {
+            tagHistoryData& b = chart_->dailySource[10];
+            b.open = b.high = b.low = b.close = 1000;
+        }
+        if (c.overlay) {
+            tagStockBaseIndex other = stock_;
+            strcpy(other.code, "600004");
+            wcscpy(other.wcode, L"600004");
+            wcscpy(other.wname, L"对照股");
+            ASSERT_EQ(chart_->OverlayStock(other), 0);
+            corvaneHistoryChart::Overlay& ov = chart_->overlays.begin()->second;
+            for (int i = 0; i < 50; ++i) {   // twice the main prices: its line lies on the main closes
+                tagHistoryData b = chart_->dailySource[i];
+                b.open *= 2, b.high *= 2, b.low *= 2, b.close *= 2, b.preClose *= 2;
+                ov.daily[i] = b;
+            }
+            ov.index.barCount = 50;
+        }
+        chart_->ResetData(1, 1);
+        ASSERT_EQ(chart_->firstVisible, 0);
+        quorChartBase& p = chart_->panes[0];
+        const tagHistoryData& shown = chart_->dailyShown[10];
+        const int closeY = p.ValueToY(shown.close / 100.0, 0, 1), lowY = p.ValueToY(shown.low / 100.0, 0, 1);
+        if (!c.flat) {
+            ASSERT_GT(lowY - closeY, 2 * corvaneHistoryChart::kOverlayTipReach) << "close and low apart";
+        }
+        const POINT point = {p.BarCenterX(10), c.at == 0 ? closeY : lowY};
+        chart_->cursorBar = 10;
+        chart_->cursorPoint[0] = point;
+        chart_->add_tooltip();
+        chart_->add_tooltip();   // the same place again replaces the tools
+        chart_->cursorBar = c.bar;
+        if (c.bar < 0) chart_->add_tooltip();
+
+        HWND tip = p.tooltips[0] ? p.tooltips[0]->GetSafeHwnd() : nullptr;
+        ASSERT_NE(tip, nullptr);
+        std::vector<Tool> tools;
+        const int count = (int)::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[1024] = {};
+            TOOLINFOW info{};
+            info.cbSize = sizeof info;
+            info.lpszText = text;
+            ASSERT_TRUE(::SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info)));
+            if (info.uId == corvaneHistoryChart::kBarTipId) tools.push_back({text, info.rect});
+        }
+        ASSERT_EQ(tools.size(), c.names.size());
+        for (size_t k = 0; k < tools.size(); ++k) {
+            EXPECT_NE(tools[k].text.find(c.names[k]), std::wstring::npos) << k;
+            EXPECT_NE(tools[k].text.find(L"日期: 2024-1-12"), std::wstring::npos) << k;
+            EXPECT_TRUE(::PtInRect(&tools[k].rect, point)) << "the tool lies under the cursor, " << k;
+        }
+        const RECT main = tools[0].rect;
+        EXPECT_LE(main.right - main.left, 2 * std::max(2, (int)p.barWidth)) << "the bar's width";
+        if (c.flat) {
+            EXPECT_GT(main.bottom - main.top, 2) << "a flat bar is given a height";
+            EXPECT_LE(main.bottom - main.top, 2 * std::max(2, (int)p.barWidth) + 1);
+        } else if (!c.overlay || c.at == 1) {
+            EXPECT_EQ(main.top, p.ValueToY(shown.high / 100.0, 0, 1)) << "from the high";
+            EXPECT_EQ(main.bottom, lowY + 1) << "to the low, its row included";
+        }
     }
 }
 
