@@ -141,6 +141,15 @@ public:
     };
     // The items of the price pane's title line at the shown slot, left to right.
     std::vector<TitleItem> PriceTitleItems() const;
+    // The value boxes in the margins at the mouse's height in pane `which` (0 price, 1 volume,
+    // 2 third), left then right: each box's value and the caption shown above it (a futures
+    // volume pane's "成交量" and "持仓量"; empty elsewhere). False when the mouse is not over the
+    // pane's plot.
+    struct ValueBoxTexts {
+        std::wstring caption[2];
+        std::wstring value[2];
+    };
+    bool ValueBoxesAtMouse(int which, ValueBoxTexts* out) const;
     // The slot the titles describe: the cursor bar, or the last bar while the cursor is off;
     // -1 without bars.
     int ShownSlot() const;

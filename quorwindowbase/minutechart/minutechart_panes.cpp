@@ -562,31 +562,52 @@ long corvaneMinuteChart::DrawMoneyFlow(HDC dc) {
     return 1;
 }
 
-void corvaneMinuteChart::DrawValueBoxes(quorChartBase& p, HDC dc, int which) {
-    if (mousePane_ != which) return;
+bool corvaneMinuteChart::ValueBoxesAtMouse(int which, ValueBoxTexts* out) const {
+    if (mousePane_ != which || which < 0 || which > 2 || !panes_[which] || !out) return false;
+    const quorChartBase& p = *panes_[which];
     const RECT plot = p.PlotRect();
     const POINT m = mouse_;
-    if (m.x < plot.left || m.x >= plot.right || m.y < plot.top + p.titleHeight || m.y >= plot.bottom) return;
+    if (m.x < plot.left || m.x >= plot.right || m.y < plot.top + p.titleHeight || m.y >= plot.bottom) return false;
     const double value = p.YToValue(m.y, p.valueMax, p.valueMin);
-    const COLORREF textColour = Env().labelBoxTextColor, frame = Env().textColor;
-    const RECT left = {0, m.y - 10, p.marginLeft, m.y + 10};
-    const RECT right = {p.width - p.marginRight, m.y - 10, p.width, m.y + 10};
     wchar_t a[kQuorFormatChars] = L"-", b[kQuorFormatChars] = L"-";
+    *out = ValueBoxTexts{};
     if (which == 0) {
         FormatPrice(a, (int64_t)std::llround(value), current);
         const double middle = (p.valueMax + p.valueMin) / 2;
         if (middle != 0) swprintf(b, kQuorFormatChars, L"%.02f%%", (value - middle) * 100 / middle);
     } else if (which == 1 && HasOpenInterest(typeByte)) {
+        // Two scales share the futures volume pane: the boxes say which one each margin reads.
         const double top = p.valueMax > 0 ? p.valueMax : 1;
         swprintf(a, kQuorFormatChars, L"%d", (int)value);
         swprintf(b, kQuorFormatChars, L"%d",
                  (int)(series_.openInterestMin + value / top * (series_.openInterestMax - series_.openInterestMin)));
+        out->caption[0] = L"成交量";
+        out->caption[1] = L"持仓量";
     } else {
         quorFormatString3(a, value);
         quorFormatString3(b, value);
     }
-    ValueBox(dc, left, a, textColour, frame);
-    ValueBox(dc, right, b, textColour, frame);
+    out->value[0] = a;
+    out->value[1] = b;
+    return true;
+}
+
+void corvaneMinuteChart::DrawValueBoxes(quorChartBase& p, HDC dc, int which) {
+    ValueBoxTexts texts;
+    if (!ValueBoxesAtMouse(which, &texts)) return;
+    const COLORREF textColour = Env().labelBoxTextColor, frame = Env().textColor;
+    const int y = mouse_.y;
+    const RECT boxes[2] = {{0, y - 10, p.marginLeft, y + 10}, {p.width - p.marginRight, y - 10, p.width, y + 10}};
+    for (int k = 0; k < 2; ++k) {
+        ValueBox(dc, boxes[k], texts.value[k].c_str(), textColour, frame);
+        if (texts.caption[k].empty()) continue;
+        // The caption sits on the value box, or under it where the pane's top leaves no room.
+        RECT caption = boxes[k];
+        const int shift = y - 30 >= 0 ? -20 : 20;
+        caption.top += shift;
+        caption.bottom += shift;
+        ValueBox(dc, caption, texts.caption[k].c_str(), textColour, frame);
+    }
 }
 
 // ---- cross cursor ------------------------------------------------------------------------------

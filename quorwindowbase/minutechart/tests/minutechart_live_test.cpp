@@ -606,6 +606,37 @@ TEST_F(MinuteChartLive, AMinuteWithoutAnAverageShowsADashInTheTitle) {
     }
 }
 
+TEST_F(MinuteChartLive, FuturesVolumeBoxesNameTheirScales) {
+    // A futures volume pane reads volume on the left and open interest on the right: each box
+    // carries its caption above it. Other instruments' boxes show one scale and no caption.
+    server_.PublishStep(4 * 36000);
+    struct Case { int market; const char* code; const wchar_t* left; const wchar_t* right; };
+    for (const Case& c : {Case{3, "CU2606", L"成交量", L"持仓量"}, Case{0, "600000", L"", L""}}) {
+        SCOPED_TRACE(c.code);
+        const tagStockBaseIndex r = Record(c.market, c.code);
+        Show(r);
+        LoadByTick(r);
+        ASSERT_GT(chart_->barCount, 0);
+        quorChartBase* volume = chart_->pane(1);
+        ASSERT_NE(volume, nullptr);
+        const RECT plot = volume->PlotRect();
+        const int y = (plot.top + volume->titleHeight + plot.bottom) / 2;
+        ::SendMessageW(chartWnd_, UWM_PANE_MOUSEMOVE, reinterpret_cast<WPARAM>(volume->m_hWnd),
+                       MAKELPARAM(volume->LinePointX(chart_->barCount / 2), y));
+        corvaneMinuteChart::ValueBoxTexts texts;
+        ASSERT_TRUE(chart_->ValueBoxesAtMouse(1, &texts));
+        EXPECT_EQ(texts.caption[0], c.left);
+        EXPECT_EQ(texts.caption[1], c.right);
+        EXPECT_FALSE(texts.value[0].empty());
+        // The caption boxes are drawn over the value boxes in both margins of the pane's picture.
+        ASSERT_NE(volume->MemoryDC(), nullptr);
+        const bool captioned = c.left[0] != 0;
+        EXPECT_EQ(::GetPixel(volume->MemoryDC(), 3, y), 0x202020u);
+        EXPECT_EQ(::GetPixel(volume->MemoryDC(), 3, y - 20) == 0x202020u, captioned);
+        EXPECT_EQ(::GetPixel(volume->MemoryDC(), volume->width - 3, y - 20) == 0x202020u, captioned);
+    }
+}
+
 TEST_F(MinuteChartLive, CursorFollowsTheMouseAndTheKeys) {
     server_.PublishStep(4 * 36000);   // 14:00:30
     const tagStockBaseIndex stock = Record(0, "600000");
