@@ -187,6 +187,9 @@ int quorCommonData::UpdateOptStock() {
 }
 
 int quorCommonData::AddOptStock(std::string entry) {
+    // One key once: an instrument already listed (added from another page or a chart's menu)
+    // is not stored again.
+    if (SearchOptStock(entry)) return 0;
     m_optStock.push_back(entry);
     if (UpdateOptStock() == 0) return 0;
     m_optStock.pop_back();

@@ -97,7 +97,7 @@ public:
     // characters are entries, other lines are skipped.
     int GetOptStock();
     int UpdateOptStock();
-    int AddOptStock(std::string entry);   // appended even when present; taken back on failure
+    int AddOptStock(std::string entry);   // appended unless present; taken back on failure
     int DelOptStock(std::string entry);   // the first equal entry; put back at the end on failure
     int SearchOptStock(std::string entry);
 

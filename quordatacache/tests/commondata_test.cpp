@@ -115,15 +115,15 @@ TEST_F(UserFiles, WatchListLinesOfAnyReasonableLengthSurviveARewrite) {
     ASSERT_EQ(data->GetOptStock(), 0);
     std::vector<std::string> loaded(data->m_optStock.begin(), data->m_optStock.end());
     EXPECT_EQ(loaded, (std::vector<std::string>{"1_600000_1", longEntry, "7_AG_3"})) << "bad lines are skipped";
-    EXPECT_EQ(data->AddOptStock("1_600000_1"), 0);
-    EXPECT_EQ(data->m_optStock.size(), 4u) << "no duplicate test";
+    EXPECT_EQ(data->AddOptStock("1_600000_1"), 0) << "already listed: nothing to do";
+    EXPECT_EQ(data->m_optStock.size(), 3u) << "one key is never stored twice";
     EXPECT_EQ(data->SearchOptStock(longEntry), 1);
     EXPECT_EQ(data->DelOptStock("1_600000_1"), 0);
-    EXPECT_EQ(Read(L"optionalstock.conf"), longEntry + "\r\n7_AG_3\r\n1_600000_1\r\n");
+    EXPECT_EQ(Read(L"optionalstock.conf"), longEntry + "\r\n7_AG_3\r\n");
 
     auto again = std::make_unique<quorCommonData>();
     ASSERT_EQ(again->GetOptStock(), 0);
-    EXPECT_EQ(again->m_optStock.size(), 3u);
+    EXPECT_EQ(again->m_optStock.size(), 2u);
     EXPECT_EQ(again->SearchOptStock("none"), 0);
 }
 

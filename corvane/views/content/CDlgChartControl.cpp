@@ -346,7 +346,15 @@ void CDlgChartControl::RefreshWatchButton() {
 LRESULT CDlgChartControl::OnWatchToggle(SkinPlugin*, int, int) {
     if (!_commonData || !m_current.code[0]) return 0;
     const std::string key = content::WatchKey(m_current);
+    // The button's text may be stale (the instrument was added or removed from another page or
+    // a chart's menu since it was shown): the watch list decides. A click asking for what is
+    // already so changes nothing and only puts the text right.
+    const bool listed = _commonData->SearchOptStock(key) == 1;
     const bool adding = ControlText(m_hWnd, kWatchButton) == kWatchAddText;
+    if (adding == listed) {
+        RefreshWatchButton();
+        return 0;
+    }
     const int failed = adding ? _commonData->AddOptStock(key) : _commonData->DelOptStock(key);
     if (failed) {
         // The list on disk did not change: the button keeps saying what still can be done.

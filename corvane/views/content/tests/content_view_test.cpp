@@ -3,6 +3,8 @@
 // the views show and what they post to whom.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -460,6 +462,48 @@ TEST_F(ChartBarTest, WatchListAddAndRemoveRoundTrip) {
     EXPECT_EQ(WatchText(), kWatchAddText);
     EXPECT_TRUE(_commonData->m_optStock.empty());
     EXPECT_TRUE(prompts_.empty());
+}
+
+// Two pages show the same instrument; one changes the watch list, the other's button still says
+// what it said: its click follows the list, never storing the key twice nor removing what the
+// user asked to add.
+TEST_F(ChartBarTest, AStaleWatchButtonFollowsTheWatchList) {
+    const tagStockBaseIndex stock = Stock(1, 0, "600000", L"浦发银行");
+    auto* other = new CDlgChartControl(1);
+    ASSERT_TRUE(other->CreateBar(CWnd::FromHandle(parent_)));
+    ::MoveWindow(other->m_hWnd, 0, 40, 900, 37, TRUE);
+    other->SetOwner(frame_.hwnd());
+    auto clickOther = [&] {
+        SkinTest_Click(SkinTest_FindControl(other->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
+    };
+    const struct {
+        const char* name;
+        bool listedBefore;
+        std::function<void()> changeElsewhere;
+        const wchar_t* staleText;   // what this bar still says
+        bool listedAfter;
+    } cases[] = {
+        {"added on another page", false, clickOther, kWatchAddText, true},
+        {"added from a chart's menu", false, [] { _commonData->AddOptStock("1_600000_0"); }, kWatchAddText, true},
+        {"removed on another page", true, clickOther, kWatchRemoveText, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _commonData->m_optStock.clear();
+        if (c.listedBefore) _commonData->m_optStock.push_back("1_600000_0");
+        ASSERT_EQ(_commonData->UpdateOptStock(), 0);
+        ShowInBar(stock);
+        ::SendMessageW(other->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&stock), 1);
+        c.changeElsewhere();
+        ASSERT_EQ(WatchText(), c.staleText);
+        Click(L"btn_mainframe_index_page_middle_part_add_custom_stock");
+        EXPECT_EQ(WatchText(), c.listedAfter ? kWatchRemoveText : kWatchAddText);
+        const std::string expected = c.listedAfter ? "1_600000_0\r\n" : "";
+        EXPECT_EQ(testkit::ReadFileBytes(path_), expected);
+        EXPECT_EQ(_commonData->m_optStock.size(), c.listedAfter ? 1u : 0u);
+    }
+    EXPECT_TRUE(prompts_.empty());
+    other->DestroyWindow();
 }
 
 TEST_F(ChartBarTest, AFailedWatchListChangeKeepsTheTextAndSaysSo) {
