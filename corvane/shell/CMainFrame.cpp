@@ -47,6 +47,8 @@ const wchar_t kPageHost[] = L"layout_mainframe_html_view_page";
 const wchar_t kMaxRestore[] = L"chk_mainframe_sysbtns_max_restore";
 const wchar_t kClockControl[] = L"static_mainframe_status_bar_clock";
 const wchar_t kStatusMessageControl[] = L"static_mainframe_status_bar_message";
+// The quote-list type of the user's watch list (自选).
+constexpr int kWatchListType = 29;
 
 // The title buttons that open a page, with the page's id (kept as the control's user data).
 struct TitlePage {
@@ -557,7 +559,9 @@ LRESULT CMainFrame::OnMainframeCommand(WPARAM wParam, LPARAM lParam) {
         const tagStockBaseIndex record = chosen ? *chosen : tagStockBaseIndex{};
         const int pageId = OpenEnlargedPage(L"键盘精灵", true, wParam == 3);
         auto page = m_marketPages.find(pageId);
-        if (chosen && page != m_marketPages.end()) page->second->ShowInstrument(record, 1);
+        if (page == m_marketPages.end()) break;
+        if (chosen) page->second->ShowInstrument(record, 1);
+        else page->second->ShowListOfType(kWatchListType);   // "自选股": the watch list, whatever the main view shows
         break;
     }
     case 4: OpenEnlargedPage(L"放大窗口", false, false); break;

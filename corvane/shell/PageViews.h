@@ -22,6 +22,8 @@ public:
     virtual HWND CurrentModuleWindow() const = 0;
     // The keyboard wizard's page: show `record` (mode 0 its list, else its charts).
     virtual void ShowInstrument(const tagStockBaseIndex& record, int mode) { (void)record, (void)mode; }
+    // The keyboard wizard's page: show the list of a list type (29 the watch list).
+    virtual void ShowListOfType(int listType) { (void)listType; }
     // The keyboard wizard's page: history period by index (day, week, month, 1 .. 60 minutes).
     virtual void SetHistoryPeriod(int index) { (void)index; }
     // An enlarged page just opened from the main view: it takes the main view's list type and

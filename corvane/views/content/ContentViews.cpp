@@ -169,12 +169,13 @@ bool CContentView::FindNeighbour(const tagStockBaseIndex& record, bool next, tag
     const std::vector<tagStockBaseIndex> rows = ListRows(ListOfType(m_listType));
     bool inList = false;
     const int row = content::NeighbourRow(rows, record, next, inList);
-    if (inList) {
-        if (row < 0) return false;
+    if (inList && row >= 0) {
         out = rows[(size_t)row];
         rowStep = next ? 1 : -1;
         return true;
     }
+    // Before the first row there is nothing; past the last one the market's code list goes on.
+    if (inList && !next) return false;
     if (!_dataQuote) return false;
     const int market = StockMarket(record);
     const int count = _dataQuote->GetStockNumByIndex(market);
@@ -183,6 +184,20 @@ bool CContentView::FindNeighbour(const tagStockBaseIndex& record, bool next, tag
                                           return _dataQuote->GetStockByIndex(market, pos, r) != -1;
                                       },
                                       out);
+}
+
+void CContentView::RequestListPage(int listType) {
+    quorModuleWnd* module = quorModuleWnd::FromHandle(ListOfType(listType));
+    if (auto* list = dynamic_cast<CQuorBasicList*>(module)) list->RequestPage();
+    else if (auto* multi = dynamic_cast<CQuorBasicMutilList*>(module)) multi->RequestPages();
+}
+
+void CContentView::MoveListSelection(int step) {
+    auto* module = dynamic_cast<CQuorBasicList*>(quorModuleWnd::FromHandle(ListOfType(m_listType)));
+    HWND grid = module ? module->gridWindow() : nullptr;
+    // The grid takes its keys in its own window procedure as WM_KEY_FORWARD; a WM_KEYDOWN would
+    // need a message loop that hands it to the grid first, and the list module drops both.
+    if (step && grid) ::PostMessageW(grid, WM_KEY_FORWARD, step > 0 ? VK_DOWN : VK_UP, 0);
 }
 
 void CContentView::StartDelayedLoad() {
@@ -415,7 +430,8 @@ LRESULT CBasicView::OnShowStock(WPARAM wParam, LPARAM lParam) {
             PostRecord(ChartOfMode(m_chartMode), found, lParam);
             PostTitle(found.wname);
         }
-        PostRecord(panel, record, lParam);
+        // The panel shows what the chart now shows; its own Page Up/Down start from there.
+        PostRecord(panel, found, lParam);
         return 0;
     }
     case 4:
@@ -449,12 +465,21 @@ void CBasicView::ShowInstrument(const tagStockBaseIndex& record, int mode) {
         return;
     }
     m_listType = content::ListTypeForStockType(StockType(record), m_listType);
+    // The hidden list fills now, so that Page Up/Down on the chart walk its rows.
+    RequestListPage(m_listType);
     if (m_chartMode == 0) m_chartMode = 1;
     ShowChart();
     PostRecord(m_minute, record, 1);
     PostRecord(m_history, record, 2);
     PostRecord(::FindWindowExW(m_hWnd, nullptr, nullptr, kRightPanelName), record, 1);
     PostTitle(record.wname);
+}
+
+void CBasicView::ShowListOfType(int listType) {
+    m_listType = listType;
+    m_chartMode = 0;
+    SelectCategory();
+    ShowList();
 }
 
 void CBasicView::SetHistoryPeriod(int index) {
@@ -600,8 +625,7 @@ LRESULT CMainFrameView::OnShowStock(WPARAM wParam, LPARAM lParam) {
         tagStockBaseIndex found{};
         int step = 0;
         if (!FindNeighbour(record, lParam == 23, found, step)) return 0;
-        HWND list = ListOfType(m_listType);
-        if (step && list) ::PostMessageW(list, WM_KEYDOWN, step > 0 ? VK_DOWN : VK_UP, 0);
+        MoveListSelection(step);
         StartDelayedLoad();
         PostRecord(ChartOfMode(mode), found, lParam);
         return 0;

@@ -71,8 +71,13 @@ protected:
     void CreateChartBar(int mode);
     // Posts WM_SHOW_STOCK with a copy that stays valid until the receiver reads it.
     void PostRecord(HWND to, const tagStockBaseIndex& record, LPARAM source);
-    // Previous or next instrument of `record`: in the current list, else in its market's code list.
+    // Previous or next instrument of `record`: in the current list, else (and for next past the
+    // list's last row) in its market's code list; rowStep is the row move in the list, 0 outside it.
     bool FindNeighbour(const tagStockBaseIndex& record, bool next, tagStockBaseIndex& out, int& rowStep) const;
+    // The list of `listType` asks the server for its page now, shown or not.
+    void RequestListPage(int listType);
+    // Moves the current list's highlighted row down (step > 0) or up (step < 0) one row.
+    void MoveListSelection(int step);
     void StartDelayedLoad();
     void PostTitle(const wchar_t* text);
     void HideAllLists();
@@ -100,6 +105,7 @@ public:
     CBasicView(int pageId, HWND owner) : CContentView(pageId, owner, 0) {}
 
     void ShowInstrument(const tagStockBaseIndex& record, int mode) override;
+    void ShowListOfType(int listType) override;
     void SetHistoryPeriod(int index) override;
     void FollowView(const CPageView& mainView, bool list) override;
 

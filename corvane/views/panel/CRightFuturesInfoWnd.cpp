@@ -74,6 +74,17 @@ void Put(SkinPlugin* control, const std::wstring& text, const wchar_t* style = n
 
 bool SameRecord(const tagStockBaseIndex& a, const tagStockBaseIndex& b) { return memcmp(&a, &b, sizeof a) == 0; }
 
+// The same instrument: market and code (the rest of a record changes when the code lists are built
+// again: positions, previous close, names).
+bool SameKey(const tagStockBaseIndex& a, const tagStockBaseIndex& b) {
+    return MarketOf(a) == MarketOf(b) && strncmp(a.code, b.code, sizeof a.code) == 0;
+}
+
+// A damaged tick history is asked again this many 50 ms ticks later, at most this many times per
+// instrument shown.
+constexpr int kTickRetryTicks = 40;
+constexpr int kMaxTickRetries = 3;
+
 long LookupRecord(int market, int position, tagStockBaseIndex& record, void*) {
     return _dataQuote ? _dataQuote->GetStockByIndex(market, position, record) : -1;
 }
@@ -122,13 +133,31 @@ int CRightFuturesInfoWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     WindowManager_Attach(GetSkinStyle(), m_hWnd, L"position_data_wnd");
     SetTimer(kTimerTick, 50, nullptr);
     SetTimer(kTimerBreadth, 10000, nullptr);
+    m_indices = LookUpIndices();
+    return 0;
+}
+
+std::map<int, tagStockBaseIndex> CRightFuturesInfoWnd::LookUpIndices() const {
+    std::map<int, tagStockBaseIndex> indices;
     for (int key = 0; key < kIndexCount; ++key) {
         tagStockBaseIndex record{};
         if (_dataQuote && _dataQuote->GetIndexAnsi(kIndexSet[key].market, kIndexSet[key].code, record) != -1 &&
             record.code[0])
-            m_indices[key] = record;
+            indices[key] = record;
     }
-    return 0;
+    return indices;
+}
+
+void CRightFuturesInfoWnd::RefreshIndices() {
+    std::map<int, tagStockBaseIndex> fresh = LookUpIndices();
+    bool sameSet = fresh.size() == m_indices.size();
+    for (auto a = fresh.begin(), b = m_indices.begin(); sameSet && a != fresh.end(); ++a, ++b)
+        sameSet = a->first == b->first && SameKey(a->second, b->second);
+    // The subscription names market and code only: it is handed over only when those changed.
+    const bool resubscribe = m_indexSubscribed && !sameSet;
+    if (resubscribe) SubscribeIndexSet(0);
+    m_indices = std::move(fresh);
+    if (resubscribe) SubscribeIndexSet(1);
 }
 
 void CRightFuturesInfoWnd::OnDestroy() {
@@ -240,6 +269,10 @@ LRESULT CRightFuturesInfoWnd::OnShowStock(WPARAM wParam, LPARAM lParam) {
     DisplaySnapshot(snapshot, 0, 0);
     m_tickRequestSent = 0;
     memset(&m_tickRequest, 0, sizeof m_tickRequest);
+    m_tickRetries = 0;
+    m_tickRetryCountdown = 0;
+    m_historyOwed = 0;
+    m_liveLines.clear();
     if (kind == 3 && !m_indexSubscribed) SubscribeIndexSet(1);
     else if (kind != 3 && m_indexSubscribed) SubscribeIndexSet(0);
     return 0;
@@ -276,6 +309,9 @@ void CRightFuturesInfoWnd::OnTimer(UINT_PTR id) {
         } else if (!m_tickRequestSent) {
             SendRequest(cmd_marketprev100, (uint8_t)MarketOf(m_current));
             m_tickRequestSent = 1;
+        } else if (m_tickRetryCountdown > 0 && --m_tickRetryCountdown == 0) {
+            ++m_tickRetries;
+            SendRequest(cmd_marketprev100, (uint8_t)MarketOf(m_current));
         }
     } else if (id == kTimerBreadth) {
         if (m_current.code[0] && IsWindowVisible() && KindOf(m_current) == 3) SendRequest(cmd_marketbreadth, 0);
@@ -292,6 +328,7 @@ void CRightFuturesInfoWnd::OnShowWindow(BOOL show, UINT status) {
 }
 
 LRESULT CRightFuturesInfoWnd::OnUpdateStkIndex(WPARAM, LPARAM) {
+    RefreshIndices();
     if (!m_current.code[0] || !_dataQuote) return 1;
     tagStockBaseIndex fresh{};
     if (_dataQuote->GetIndexAnsi(MarketOf(m_current), m_current.code, fresh) == -1 || !fresh.code[0]) return 1;
@@ -342,6 +379,11 @@ void CRightFuturesInfoWnd::OnPush(LPARAM slot) {
     if (!_dataQuote->getMktSnapshotFromCache(locator, snapshot)) return;
     if (m_tickHistory) {
         DisplaySnapshot(snapshot, 1, snapshot.time > m_lastHistoryTime ? 1 : 0);
+        // Listed now; listed again after the history when the history asked again arrives.
+        if (m_historyOwed) {
+            if (m_liveLines.size() >= (size_t)kMaxTickLines) m_liveLines.erase(m_liveLines.begin());
+            m_liveLines.push_back(snapshot);
+        }
     } else {
         DisplaySnapshot(snapshot, 1, 0);
         // Only the newest ticks can make it into the list once the history arrives.
@@ -353,19 +395,29 @@ void CRightFuturesInfoWnd::OnPush(LPARAM slot) {
 void CRightFuturesInfoWnd::OnTickHistory(const unsigned char* data, size_t size) {
     const panel::TickHistory history =
         panel::DecodeTickHistory(data, size, MarketOf(m_current), m_current.listPos, &LookupRecord, nullptr);
-    // An answer for the instrument shown before (it asked, then the user moved on) is dropped:
-    // the current instrument's own answer is still to come. An empty answer counts as answered.
-    const bool empty = size < 21 || data == nullptr || [&] {
-        int32_t length;
-        memcpy(&length, data + 17, 4);
-        return length <= 0;
-    }();
-    if (!history.forCurrent && !empty) return;
+    // A sound answer for the instrument shown before (it asked, then the user moved on) is
+    // dropped: the current instrument's own answer is still to come. Any other answer is the
+    // current instrument's: an empty one counts as answered, a damaged one too (the live ticks
+    // must not wait for it), and the history is then asked again.
+    if (history.otherInstrument) return;
+    if (m_historyOwed) {
+        // The ticks listed since the damaged answer go back behind the history now arriving.
+        ClearTickLines();
+        m_pending.insert(m_pending.begin(), m_liveLines.begin(), m_liveLines.end());
+        m_liveLines.clear();
+        m_historyOwed = 0;
+    }
     m_tickHistory = 1;
     const int kind = KindOf(m_current);
     for (const tagMARKETDATABase& s : history.snapshots) AddTickLine(s, kind);
     if (!history.snapshots.empty()) m_lastHistoryTime = history.snapshots.back().time;
+    const bool askAgain = history.damaged && m_tickRetries < kMaxTickRetries;
+    if (askAgain) m_liveLines = m_pending;   // listed now, and again after the next answer
     FlushPending();
+    if (askAgain) {
+        m_historyOwed = 1;
+        m_tickRetryCountdown = kTickRetryTicks;
+    }
 }
 
 void CRightFuturesInfoWnd::FlushPending() {
@@ -394,7 +446,7 @@ void CRightFuturesInfoWnd::OnBreadth(const unsigned char* data, size_t size) {
 
 void CRightFuturesInfoWnd::UpdateIndexLine(const tagStockBaseIndex& record, const tagMARKETDATABase& snapshot) {
     for (const auto& entry : m_indices) {
-        if (!SameRecord(entry.second, record)) continue;
+        if (!SameKey(entry.second, record)) continue;
         const int line = entry.first + 1;
         // Colour, sign and change all from the same previous close: the snapshot's (today's),
         // the list's copy only when the snapshot has none.

@@ -1,7 +1,8 @@
 #pragma once
 // The right-hand quote panel: name, last price and change, the detail fields of the instrument's
 // kind, the order book of stocks, breadth and 13 main indices for indices, and the tick list (the
-// day's last ticks asked once from the server, then the live pushes), at most 100 lines.
+// day's last ticks asked once from the server, again a little later while the answer comes
+// damaged, then the live pushes), at most 100 lines.
 //
 // Hosting: a content view creates it as its child window "control" (CreatePanel, id 1002), sets
 // itself as the key target and posts WM_SHOW_STOCK(record, mode) to it; the panel copies the
@@ -76,6 +77,10 @@ private:
     void HoldTick(const tagStockBaseIndex& record);
     void ReleaseTick();
     void SubscribeIndexSet(int action);
+    // The 13 index records as the code lists hold them now (keys 0..12; missing ones left out).
+    std::map<int, tagStockBaseIndex> LookUpIndices() const;
+    // Takes the index records again after the code lists were rebuilt.
+    void RefreshIndices();
     void SendRequest(unsigned long command, uint8_t first);
     void SwitchLayout(int kind);
     void ClearTickLines();
@@ -98,6 +103,12 @@ private:
     std::vector<tagMARKETDATABase> m_pending;
     tagStockBaseIndex m_tickRequest{};
     int m_tickRequestSent = 0;
+    // A damaged tick history is asked again: how often so far, the timer ticks until the next
+    // time, whether an answer is still owed, and the ticks listed live meanwhile.
+    int m_tickRetries = 0;
+    int m_tickRetryCountdown = 0;
+    int m_historyOwed = 0;
+    std::vector<tagMARKETDATABase> m_liveLines;
     int m_lastHistoryTime = 0;
     std::map<int, tagStockBaseIndex> m_indices;
     int m_tickLineCount = 0;

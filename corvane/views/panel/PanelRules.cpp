@@ -50,17 +50,27 @@ int32_t DecodeIncrement(int market, int32_t date, const unsigned char* p, size_t
 TickHistory DecodeTickHistory(const unsigned char* data, size_t size, int market, int position,
                               RecordLookup lookup, void* context) {
     TickHistory result;
-    if (!data || size < 21) return result;
+    if (!data || size == 0) return result;   // no data
+    if (size < 21) {
+        result.damaged = true;
+        return result;
+    }
     const bool trailers = data[16] != 0;
     int32_t length;
     memcpy(&length, data + 17, 4);
-    if (length <= 0 || (size_t)length > size - 21) return result;
+    if (length <= 0) return result;   // no ticks
+    if ((size_t)length > size - 21 || length < 4) {
+        result.damaged = true;
+        return result;
+    }
     const unsigned char* p = data + 21;
     const unsigned char* end = p + length;
-    if (end - p < 4) return result;
     const uint32_t head = ReadU32(p);
     const int itemMarket = (int)((head >> 14) & 0x1F), itemPosition = (int)(head >> 19);
-    if (itemMarket != market || itemPosition != position) return result;
+    if (itemMarket != market || itemPosition != position) {
+        result.otherInstrument = true;
+        return result;
+    }
     result.forCurrent = true;
     tagStockBaseIndex record{};
     const long date = lookup ? lookup(itemMarket, itemPosition, record, context) : -1;
@@ -70,7 +80,10 @@ TickHistory DecodeTickHistory(const unsigned char* data, size_t size, int market
     bool first = true;
     while (end - p >= 4) {
         const int32_t itemLength = zip_item_length(p, (size_t)(end - p));
-        if (itemLength < 4 || itemLength > end - p) break;
+        if (itemLength < 4 || itemLength > end - p) {
+            result.damaged = true;
+            break;
+        }
         const uint32_t word = ReadU32(p);
         // A history names one instrument: an item for another one ends it.
         if ((int)((word >> 14) & 0x1F) != market || (int)(word >> 19) != position) break;
@@ -81,11 +94,17 @@ TickHistory DecodeTickHistory(const unsigned char* data, size_t size, int market
         } else {
             used = DecodeIncrement(market, (int32_t)date, p, (size_t)itemLength, &snap, &record);
         }
-        if (used < 0) break;
+        if (used < 0) {
+            result.damaged = true;
+            break;
+        }
         result.snapshots.push_back(snap);
         p += itemLength;
         if (!first && trailers) {
-            if (end - p < 4) break;
+            if (end - p < 4) {
+                result.damaged = true;
+                break;
+            }
             p += 4;
         }
         first = false;

@@ -27,7 +27,9 @@ bool LayoutForKind(int kind, int* index, const wchar_t** suffix);
 // that does not decode or names another instrument.
 struct TickHistory {
     bool forCurrent = false;                  // the answer names the instrument on show
-    std::vector<tagMARKETDATABase> snapshots; // decoded in order
+    bool otherInstrument = false;             // a readable answer that names another instrument
+    bool damaged = false;                     // the block does not hold what it declares
+    std::vector<tagMARKETDATABase> snapshots; // decoded in order (up to the damage, if any)
 };
 // `lookup(market, position, record)` returns the market's trade date or -1 (unknown instrument).
 typedef long (*RecordLookup)(int market, int position, tagStockBaseIndex& record, void* context);

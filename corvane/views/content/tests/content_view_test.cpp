@@ -269,10 +269,18 @@ TEST_F(ContentViewTest, NextAtTheEndOfTheListFallsBackToTheMarketsCodeList) {
     EXPECT_STREQ(next[0].record.code, "600004");
     EXPECT_EQ(next[0].lParam, 23);
     EXPECT_EQ(view->DelayCounter(), 0);
-    // On the last row: nothing.
+    // On the last row: the market's next instrument of the same type.
     g_received.clear();
     shown = market[2];
     ::SendMessageW(view->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&shown), 23);
+    next = ShowsTo(view->MinuteChart());
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_STREQ(next[0].record.code, "600006");
+    // Before the first row: nothing (the code list would have 600000 before it).
+    g_received.clear();
+    view->rows = {market[2], market[3]};
+    shown = market[2];
+    ::SendMessageW(view->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&shown), 22);
     EXPECT_TRUE(ShowsTo(view->MinuteChart()).empty());
     // Not in the list: the market's next instrument of the same type, past the index.
     view->rows.clear();
@@ -323,14 +331,7 @@ TEST_F(ContentViewTest, MainViewShowsListAndChartSideBySide) {
     EXPECT_EQ(minute[0].lParam, 1);
     EXPECT_TRUE(Shown(view->ListWindow(6)));
 
-    // Previous / next moves the list's selection with an arrow key.
-    view->rows = {Stock(1, 0, "600000", L"甲"), Stock(1, 0, "600004", L"乙")};
-    g_received.clear();
-    ::SendMessageW(view->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&row), 23);
-    testkit::PumpPending();
-    bool keyed = false;
-    for (const Received& r : g_received) keyed = keyed || (r.window == view->ListWindow(6) && r.msg == WM_KEYDOWN && r.wParam == VK_DOWN);
-    EXPECT_TRUE(keyed);
+    // Previous / next moving the list's highlight is shown with the real list (content_flow_test).
 
     // Switching to the K-line copies the instrument only into an empty history chart.
     g_received.clear();

@@ -122,20 +122,33 @@ TEST(PanelTickHistory, TrailersAfterIncrementsAreSkipped) {
 
 TEST(PanelTickHistory, LyingLengthsAndForeignRecordsDecodeNothingBeyondTheTruth) {
     const std::string items = Items(kPosition, 4);
-    const struct { const char* what; std::string bytes; int position; bool forCurrent; size_t count; } cases[] = {
-        {"L beyond the block", Answer(items, (int32_t)items.size() + 1000), kPosition, false, 0},
-        {"negative L", Answer(items, -5), kPosition, false, 0},
-        {"L zero", Answer(items, 0), kPosition, false, 0},
-        {"head only", Answer("", 0).substr(0, 12), kPosition, false, 0},
-        {"L cuts the last item", Answer(items, (int32_t)items.size() - 2), kPosition, true, 3},
+    // damaged: the answer is to be asked again; other: a sound answer for another instrument.
+    const struct {
+        const char* what;
+        std::string bytes;
+        int position;
+        bool forCurrent;
+        size_t count;
+        bool damaged;
+        bool other;
+    } cases[] = {
+        {"L beyond the block", Answer(items, (int32_t)items.size() + 1000), kPosition, false, 0, true, false},
+        {"L shorter than a record head", Answer(items, 3), kPosition, false, 0, true, false},
+        {"negative L", Answer(items, -5), kPosition, false, 0, false, false},
+        {"L zero", Answer(items, 0), kPosition, false, 0, false, false},
+        {"head only", Answer("", 0).substr(0, 12), kPosition, false, 0, true, false},
+        {"L cuts the last item", Answer(items, (int32_t)items.size() - 2), kPosition, true, 3, true, false},
         {"answer for the instrument shown before", Answer(Items(kPosition + 1, 4), (int32_t)items.size()), kPosition,
-         false, 0},
-        {"instrument unknown to the store", Answer(Items(9, 2), (int32_t)Items(9, 2).size()), 9, true, 0},
+         false, 0, false, true},
+        {"instrument unknown to the store", Answer(Items(9, 2), (int32_t)Items(9, 2).size()), 9, true, 0, false, false},
+        {"sound", Answer(items, (int32_t)items.size()), kPosition, true, 4, false, false},
     };
     for (const auto& c : cases) {
         const panel::TickHistory h = Decode(c.bytes, c.position);
         EXPECT_EQ(h.forCurrent, c.forCurrent) << c.what;
         EXPECT_EQ(h.snapshots.size(), c.count) << c.what;
+        EXPECT_EQ(h.damaged, c.damaged) << c.what;
+        EXPECT_EQ(h.otherInstrument, c.other) << c.what;
     }
 }
 

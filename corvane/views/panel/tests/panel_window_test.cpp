@@ -20,6 +20,7 @@
 #include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quorzipunit.h"
+#include "quormathbase.h"
 #include "quormessages.h"
 #include "screenshot.h"
 #include "testkit.h"
@@ -289,6 +290,71 @@ TEST_F(PanelLive, LateHistoryOfThePreviousInstrumentFillsNothingAndPendingTicksF
     ::SendMessageW(panel_->m_hWnd, WM_SOCKET_DATA, cmd_marketprev100, (LPARAM)HistoryBlock(c, {}));
     EXPECT_TRUE(panel_->TickHistoryArrived());
     EXPECT_EQ(panel_->TickLinesShown(), 1);
+}
+
+// A tick history that comes damaged counts as answered (the ticks that came meanwhile are listed at
+// once) and is asked again a little later; the sound answer then puts the history first and the
+// live ticks after it, each once.
+TEST_F(PanelLive, ADamagedTickHistoryLetsTheLiveTicksInAndIsAskedAgain) {
+    const struct { const char* what; quotesim::Malformed how; const char* code; } cases[] = {
+        {"cut to half", quotesim::Malformed::kTruncated, "600000"},
+        {"length beyond the block", quotesim::Malformed::kInflatedCount, "600004"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.SetMalformed(cmd_marketprev100, c.how);
+        const size_t asked = server_.CountReceived(cmd_marketprev100);
+        const tagStockBaseIndex r = Record(0, c.code);
+        Show(r);
+        LiveTick(r);   // before any answer: shown, held back for the list
+        EXPECT_EQ(panel_->PendingSnapshots(), 1u);
+        ASSERT_TRUE(HistoryArrives());
+        EXPECT_EQ(panel_->PendingSnapshots(), 0u);
+        EXPECT_EQ(panel_->TickLinesShown(), 1);
+
+        server_.SetMalformed(cmd_marketprev100, quotesim::Malformed::kNone);
+        ASSERT_TRUE(testkit::PumpUntil([&] { return server_.CountReceived(cmd_marketprev100) >= asked + 2; }, 10000));
+        ASSERT_TRUE(testkit::PumpUntil([&] { return panel_->TickLinesShown() > 1; }, 8000));
+        SkinPlugin* rows = GetPluginByName(panel_->m_hWnd, L"listboxex_bottom_info_part_stock");
+        ASSERT_NE(rows, nullptr);
+        std::vector<std::wstring> times;
+        for (int i = 0; i < rows->GetChildCount(); ++i)
+            if (Plugin_IsVisible(rows->GetChildAt(i)) && rows->GetChildAt(i)->GetChildAt(0)->GetText())
+                times.push_back(rows->GetChildAt(i)->GetChildAt(0)->GetText());
+        ASSERT_EQ((int)times.size(), panel_->TickLinesShown());
+        for (size_t i = 1; i < times.size(); ++i) EXPECT_LT(times[i - 1], times[i]) << "line " << i;
+        EXPECT_EQ(times.back(), panel::TickTimeText(ServerSnapshot(r).time));
+    }
+}
+
+// After the code lists were built anew (a new day: other previous closes) the 13 index lines still
+// follow the pushes of their indices.
+TEST_F(PanelLive, IndexLinesFollowThePushesAfterTheCodeListsAreBuiltAgain) {
+    Show(Record(0, "000001"));
+    for (int m : {0, 1}) {
+        std::vector<tagStockBaseIndex> records((size_t)_dataQuote->GetStockNumByIndex(m));
+        for (size_t pos = 0; pos < records.size(); ++pos) {
+            ASSERT_NE(_dataQuote->GetStockByIndex(m, (int)pos, records[pos]), -1);
+            records[pos].preClose += 7;
+        }
+        ASSERT_EQ(_dataQuote->SetStockCodeList(m, records.data(), (int)records.size(), (int)records.size() + 10), 1);
+        ::PostMessageW(panel_->m_hWnd, WM_UPDATE_STK_INDEX, (WPARAM)m, 0);
+    }
+    testkit::PumpPending();
+    const struct { int market; const char* code; int line; } indices[] = {
+        {0, "000010", 1}, {0, "000001", 4}, {0, "000013", 7}, {1, "399001", 8}, {1, "399006", 13}};
+    for (const auto& c : indices) {
+        const tagStockBaseIndex r = Record(c.market, c.code);
+        Push(r, ServerSnapshot(r));
+        // The line shows the store's snapshot of the index.
+        tagMARKETDATABase stored{};
+        ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(c.market, r.listPos, stored), 1) << c.code;
+        wchar_t price[kQuorFormatChars] = L"";
+        FormatPrice(price, stored.last, &r);
+        const std::wstring line = L"static_position_data_wnd_exponent_index_line_" + std::to_wstring(c.line);
+        EXPECT_EQ(Text((line + L"_2").c_str()), price) << c.code;
+        EXPECT_EQ(Text((line + L"_1").c_str()), std::wstring(r.wname)) << c.code;
+    }
 }
 
 TEST_F(PanelLive, ModesKindsAndKeys) {
