@@ -142,6 +142,7 @@ NOTIFYICONDATAW TrayIcon(HWND frame, HICON icon) {
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
+    ON_WM_CLOSE()
     ON_WM_TIMER()
     ON_WM_SIZE()
     ON_WM_MOVE()
@@ -239,7 +240,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         for (const auto& page : m_marketPages) windows.push_back(page.second->m_hWnd);
         return windows;
     };
-    hooks.upgradePrompt = [this](const std::wstring& text) { showPrompt(m_hWnd, text, false); };
+    hooks.upgradePrompt = [this](const std::wstring& text) { ShowUpgradePrompt(text); };
     m_live.setHooks(std::move(hooks));
     m_live.startWorkerThreads(m_hWnd);
     SetForegroundWindow();
@@ -505,6 +506,33 @@ void CMainFrame::SetConnectionState(bool connected) {
     Plugin_Redraw(state, 1);
 }
 
+int CMainFrame::RunPrompt(const std::wstring& text, bool confirm) {
+    ++m_promptDepth;
+    const int answer = showPrompt(m_hWnd, text, confirm);
+    if (--m_promptDepth == 0 && m_closeDeferred) {
+        m_closeDeferred = false;
+        PostMessage(WM_CLOSE);
+    }
+    return answer;
+}
+
+void CMainFrame::OnClose() {
+    if (m_promptDepth) {
+        m_closeDeferred = true;   // the prompt's handler is still on the stack
+        return;
+    }
+    CFrameWnd::OnClose();
+}
+
+void CMainFrame::ShowUpgradePrompt(const std::wstring& text) {
+    if (m_promptDepth || (g_frameHooks.wizardOpen && g_frameHooks.wizardOpen(this))) {
+        m_upgradePending = text;   // the clock timer looks again each second
+        return;
+    }
+    m_upgradePending.clear();
+    RunPrompt(text, false);
+}
+
 LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM lParam) {
     if (wParam == QUOR_STATUS_CONNECTION_LOST) {
         SetConnectionState(false);
@@ -517,8 +545,9 @@ LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM lParam) {
                 if (::IsWindow(d.second) && ::EnableWindow(d.second, FALSE) == 0) disabled.push_back(d.second);
             std::wstring message = std::wstring(m_statusMessage) +
                                    L"\r\n如果这不是您本人的操作，那么您的密码可能泄露\r\n" + g_serviceContactText;
-            showPrompt(m_hWnd, message, false);
-            for (HWND w : disabled) ::EnableWindow(w, TRUE);
+            RunPrompt(message, false);
+            for (HWND w : disabled)
+                if (::IsWindow(w)) ::EnableWindow(w, TRUE);
         }
     } else if (wParam == QUOR_STATUS_CONNECTION_RESTORED || wParam == QUOR_STATUS_COMMON_DATA ||
                wParam == QUOR_STATUS_STORE_NOTICE) {
@@ -593,6 +622,7 @@ LRESULT CMainFrame::OnDrawToolCommand(WPARAM, LPARAM) {
 void CMainFrame::OnTimer(UINT_PTR id) {
     if (id == kClockTimer) {
         RefreshClock();
+        if (!m_upgradePending.empty() && !m_promptDepth) ShowUpgradePrompt(std::wstring(m_upgradePending));
         if (liveCountersOn()) liveCounters().memoryBlocks = quor_memory_live_blocks();
     } else if (id == kStartupTimer) {
         KillTimer(kStartupTimer);

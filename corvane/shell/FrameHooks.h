@@ -27,6 +27,8 @@ struct FrameWindowHooks {
     void (*beginTabDrag)(CMainFrame* frame, SkinPlugin* tab, POINT cursor, POINT grab);
     // The frame is being destroyed: windows kept for it go.
     void (*frameGone)(CMainFrame* frame);
+    // True while the keyboard wizard's popup is up (a notice waits for it to go).
+    bool (*wizardOpen)(CMainFrame* frame);
 };
 
 void SetFrameWindowHooks(const FrameWindowHooks& hooks);
