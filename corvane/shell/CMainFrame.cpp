@@ -768,8 +768,8 @@ void CMainFrame::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void CMainFrame::OnMouseMove(UINT flags, CPoint point) {
-    // Dragging a tab out into a window of its own belongs to the tab-drag window, which is not
-    // part of the program yet: the candidate is only remembered.
+    // A tab pressed here is only remembered as the drag candidate; once the pointer has moved
+    // past the drag distance the views' tab-drag window takes the drag over.
     if (!(flags & MK_LBUTTON)) m_dragCandidate = nullptr;
     // A page tab pressed and moved a few pixels starts the tab drag window.
     if (m_dragCandidate && g_frameHooks.beginTabDrag &&
