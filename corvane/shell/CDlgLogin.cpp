@@ -63,8 +63,9 @@ const SkinEventRow<CDlgLogin> CDlgLogin::kSkinEvents[] = {
 CDlgLogin::CDlgLogin(CWnd* pParent) : CDialog(IDD_LOGIN, pParent) {}
 
 CDlgLogin::~CDlgLogin() {
-    m_stop = true;
-    if (m_listThread) WaitForSingleObject(m_listThread.get(), INFINITE);
+    // The server-list fetch may hang on an unreachable address: it is waited for only a short
+    // while (the main frame is already up and must be pumped), then left to end on its own.
+    m_serverFetch.Stop(kServerListStopWaitMs);
     if (m_workerThread) {
         if (m_cancel) SetEvent(m_cancel.get());
         WaitForSingleObject(m_workerThread.get(), INFINITE);
@@ -88,18 +89,9 @@ BOOL CDlgLogin::OnInitDialog() {
     SetFocusPlugin(m_hWnd, GetPluginByName(m_hWnd, m_initialFocus));
     SetTimer(kInitialFocusTimer, 1);
 
-    m_serverListUrl = ReadConfigString(L"remote", L"http_servernet", L"", 1024);
-    m_listThread.reset(CreateThread(nullptr, 0, &CDlgLogin::ServerListThread, this, 0, nullptr));
-    if (!m_listThread) m_listFinished = true;
+    m_serverFetch.Start(ReadConfigString(L"remote", L"http_servernet", L"", 1024));
     CenterWindow();
     return FALSE;   // the focus is set
-}
-
-DWORD WINAPI CDlgLogin::ServerListThread(LPVOID self) {
-    auto* dlg = static_cast<CDlgLogin*>(self);
-    fetchServerList(dlg->m_serverListUrl, dlg->m_servers, dlg->m_stop);
-    dlg->m_listFinished = true;
-    return 0;
 }
 
 BOOL CDlgLogin::PreTranslateMessage(MSG* pMsg) {
@@ -266,7 +258,7 @@ DWORD WINAPI CDlgLogin::WorkerThread(LPVOID self) {
     job.server = &server;
     job.statisticsWindow = dlg->m_hWnd;
     job.connect = [dlg] {
-        return connectWithFailover(_mySocket, dlg->m_conn, dlg->m_servers, dlg->m_cancel.get(), dlg->m_hWnd) != 0;
+        return connectWithFailover(_mySocket, dlg->m_conn, dlg->m_serverFetch.servers(), dlg->m_cancel.get(), dlg->m_hWnd) != 0;
     };
     loginSessionRoutine(job);
     return 0;

@@ -34,8 +34,8 @@ public:
     void loginWorkerStart();
 
     // The fetched server list and whether its thread has ended (for tests and the sign-up dialog).
-    ServerList& serverList() { return m_servers; }
-    bool serverListFinished() const { return m_listFinished; }
+    ServerList& serverList() { return m_serverFetch.servers(); }
+    bool serverListFinished() const { return m_serverFetch.finished(); }
     const LoginProgress& progress() const { return m_progress; }
 
 protected:
@@ -56,7 +56,6 @@ private:
     bool StartUpdater() override;
     void EndProgram() override;
 
-    static DWORD WINAPI ServerListThread(LPVOID self);
     static DWORD WINAPI WorkerThread(LPVOID self);
     // Fills the login block and the proxy settings; false, after a prompt, when a field does not fit.
     bool PrepareLogin();
@@ -71,16 +70,12 @@ private:
     void FailLogin();
 
     LoginProgress m_progress;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_listFinished{false};
     std::atomic<bool> m_closing{false};
     bool m_loggingIn = false;
     int m_quitCode = 0;
-    quor::unique_thread m_listThread;
     quor::unique_thread m_workerThread;
     quor::unique_event m_cancel;
     tagNetConnInfo m_conn = {};
-    ServerList m_servers;
-    std::wstring m_serverListUrl;
+    ServerListFetch m_serverFetch;   // waited for a bounded time when the dialog goes
     const wchar_t* m_initialFocus = nullptr;
 };

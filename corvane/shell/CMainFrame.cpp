@@ -144,6 +144,7 @@ NOTIFYICONDATAW TrayIcon(HWND frame, HICON icon) {
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
+    ON_WM_CLOSE()
     ON_WM_TIMER()
     ON_WM_SIZE()
     ON_WM_MOVE()
@@ -241,7 +242,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         for (const auto& page : m_marketPages) windows.push_back(page.second->m_hWnd);
         return windows;
     };
-    hooks.upgradePrompt = [this](const std::wstring& text) { showPrompt(m_hWnd, text, false); };
+    hooks.upgradePrompt = [this](const std::wstring& text) { ShowUpgradePrompt(text); };
     m_live.setHooks(std::move(hooks));
     m_live.startWorkerThreads(m_hWnd);
     SetForegroundWindow();
@@ -513,6 +514,33 @@ void CMainFrame::SetConnectionState(bool connected) {
     Plugin_Redraw(state, 1);
 }
 
+int CMainFrame::RunPrompt(const std::wstring& text, bool confirm) {
+    ++m_promptDepth;
+    const int answer = showPrompt(m_hWnd, text, confirm);
+    if (--m_promptDepth == 0 && m_closeDeferred) {
+        m_closeDeferred = false;
+        PostMessage(WM_CLOSE);
+    }
+    return answer;
+}
+
+void CMainFrame::OnClose() {
+    if (m_promptDepth) {
+        m_closeDeferred = true;   // the prompt's handler is still on the stack
+        return;
+    }
+    CFrameWnd::OnClose();
+}
+
+void CMainFrame::ShowUpgradePrompt(const std::wstring& text) {
+    if (m_promptDepth || (g_frameHooks.wizardOpen && g_frameHooks.wizardOpen(this))) {
+        m_upgradePending = text;   // the clock timer looks again each second
+        return;
+    }
+    m_upgradePending.clear();
+    RunPrompt(text, false);
+}
+
 LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM lParam) {
     if (wParam == QUOR_STATUS_CONNECTION_LOST) {
         SetConnectionState(false);
@@ -525,8 +553,9 @@ LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM lParam) {
                 if (::IsWindow(d.second) && ::EnableWindow(d.second, FALSE) == 0) disabled.push_back(d.second);
             std::wstring message = std::wstring(m_statusMessage) +
                                    L"\r\n如果这不是您本人的操作，那么您的密码可能泄露\r\n" + g_serviceContactText;
-            showPrompt(m_hWnd, message, false);
-            for (HWND w : disabled) ::EnableWindow(w, TRUE);
+            RunPrompt(message, false);
+            for (HWND w : disabled)
+                if (::IsWindow(w)) ::EnableWindow(w, TRUE);
         }
     } else if (wParam == QUOR_STATUS_CONNECTION_RESTORED || wParam == QUOR_STATUS_COMMON_DATA ||
                wParam == QUOR_STATUS_STORE_NOTICE) {
@@ -603,6 +632,7 @@ LRESULT CMainFrame::OnDrawToolCommand(WPARAM, LPARAM) {
 void CMainFrame::OnTimer(UINT_PTR id) {
     if (id == kClockTimer) {
         RefreshClock();
+        if (!m_upgradePending.empty() && !m_promptDepth) ShowUpgradePrompt(std::wstring(m_upgradePending));
         if (liveCountersOn()) liveCounters().memoryBlocks = quor_memory_live_blocks();
     } else if (id == kStartupTimer) {
         KillTimer(kStartupTimer);
@@ -748,8 +778,8 @@ void CMainFrame::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void CMainFrame::OnMouseMove(UINT flags, CPoint point) {
-    // Dragging a tab out into a window of its own belongs to the tab-drag window, which is not
-    // part of the program yet: the candidate is only remembered.
+    // A tab pressed here is only remembered as the drag candidate; once the pointer has moved
+    // past the drag distance the views' tab-drag window takes the drag over.
     if (!(flags & MK_LBUTTON)) m_dragCandidate = nullptr;
     // A page tab pressed and moved a few pixels starts the tab drag window.
     if (m_dragCandidate && g_frameHooks.beginTabDrag &&

@@ -110,9 +110,14 @@ public:
     LiveSession& Live() { return m_live; }
     BottomBar& Bottom() { return m_bottom; }
 
+    // The session's upgrade notice: shown at once, or, while the keyboard wizard's popup is up,
+    // as soon as it has gone.
+    void ShowUpgradePrompt(const std::wstring& text);
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
+    afx_msg void OnClose();
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnMove(int x, int y);
@@ -160,6 +165,9 @@ private:
     void TearDownSession();
     void ReleaseQueuedFrames(HWND frame);
     void RestoreSearchHint();
+    // A prompt run from a handler of the frame. A close that arrives meanwhile (the tray menu's
+    // exit) waits until the prompt has returned, so that no handler returns into a freed frame.
+    int RunPrompt(const std::wstring& text, bool confirm);
 
     HICON m_icon = nullptr;
     std::map<int, CHtmlView*> m_htmlPages;        // 1..99
@@ -181,4 +189,7 @@ private:
     RECT m_normalRect = {};
     bool m_zoomed = false;
     HWND m_hwndForTeardown = nullptr;
+    int m_promptDepth = 0;
+    bool m_closeDeferred = false;
+    std::wstring m_upgradePending;
 };

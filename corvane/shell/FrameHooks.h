@@ -29,6 +29,8 @@ struct FrameWindowHooks {
     void (*frameGone)(CMainFrame* frame);
     // The frame's window was created: windows made with it (the tab drag window) are made.
     void (*frameMade)(CMainFrame* frame);
+    // True while the keyboard wizard's popup is up (a notice waits for it to go).
+    bool (*wizardOpen)(CMainFrame* frame);
 };
 
 void SetFrameWindowHooks(const FrameWindowHooks& hooks);

@@ -128,3 +128,40 @@ void fetchServerList(const std::wstring& url, ServerList& list, const std::atomi
     }
     if (SUCCEEDED(com)) CoUninitialize();
 }
+
+namespace {
+std::atomic<int> g_runningFetches{0};
+}
+
+int ServerListFetch::Running() { return g_runningFetches.load(); }
+
+bool ServerListFetch::Start(const std::wstring& url) {
+    m_shared->url = url;
+    auto* shared = new std::shared_ptr<Shared>(m_shared);
+    ++g_runningFetches;
+    m_thread = ::CreateThread(nullptr, 0, &ServerListFetch::Thread, shared, 0, nullptr);
+    if (m_thread) return true;
+    --g_runningFetches;
+    delete shared;
+    m_shared->finished = true;
+    return false;
+}
+
+DWORD WINAPI ServerListFetch::Thread(LPVOID parameter) {
+    std::unique_ptr<std::shared_ptr<Shared>> shared(static_cast<std::shared_ptr<Shared>*>(parameter));
+    Shared& s = **shared;
+    fetchServerList(s.url, s.list, s.stop);
+    s.finished = true;
+    shared.reset();   // the last owner frees the list
+    --g_runningFetches;
+    return 0;
+}
+
+bool ServerListFetch::Stop(DWORD waitMs) {
+    m_shared->stop = true;
+    if (!m_thread) return true;
+    const bool ended = ::WaitForSingleObject(m_thread, waitMs) == WAIT_OBJECT_0;
+    ::CloseHandle(m_thread);   // an unfinished thread goes on alone with its share
+    m_thread = nullptr;
+    return ended;
+}

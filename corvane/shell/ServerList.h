@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,3 +51,39 @@ private:
 // receiving) and appends its lines to `list`, stopping early when `stop` is set. Failures leave
 // the list as it is. Runs on a thread of its own; initialises COM for itself.
 void fetchServerList(const std::wstring& url, ServerList& list, const std::atomic<bool>& stop);
+
+// How long the owner of a fetch waits for it when it goes (the login dialog after the login).
+constexpr DWORD kServerListStopWaitMs = 1000;
+
+// fetchServerList on a thread of its own. The list and the stop flag are shared with the thread,
+// so the owner stops waiting after a bound and goes while a fetch still hangs on an unreachable
+// address: the thread ends on its own later and frees what it shared.
+class ServerListFetch {
+public:
+    ServerListFetch() = default;
+    ServerListFetch(const ServerListFetch&) = delete;
+    ServerListFetch& operator=(const ServerListFetch&) = delete;
+    ~ServerListFetch() { Stop(kServerListStopWaitMs); }
+
+    // Starts the fetch of `url`; false (and finished at once) when no thread could be had.
+    bool Start(const std::wstring& url);
+    // Asks the fetch to stop and waits for it at most `waitMs`: true when it has ended.
+    bool Stop(DWORD waitMs);
+    ServerList& servers() { return m_shared->list; }
+    bool finished() const { return m_shared->finished; }
+
+    // Fetch threads of this process still running, their owners gone or not.
+    static int Running();
+
+private:
+    struct Shared {
+        std::wstring url;
+        ServerList list;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> finished{false};
+    };
+    static DWORD WINAPI Thread(LPVOID shared);
+
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    HANDLE m_thread = nullptr;
+};

@@ -2,22 +2,17 @@
 #include "CcorvaneApp.h"
 #include "ModuleFactory.h"
 #include "CDrawLinePopupDlg.h"
-#if __has_include("ContentViews.h")
+// The workspace views are part of the program: without their headers the build fails here, so
+// the shell's stand-in pages (kept for its own tests) never ship.
 #include "ContentViews.h"
-#define CORVANE_CONTENT_VIEWS 1
-#endif
+#include "HtmlPanels.h"
 
 // The module classes are known to the window library before anything creates a window.
 static const int g_moduleClasses = registerModuleWindowClasses();
-// The frame makes its market-data pages with the workspace views when the program has them.
-#ifdef CORVANE_CONTENT_VIEWS
+// The frame makes its market-data pages with the workspace views.
 static const int g_contentViews = (registerContentViews(), 1);
-#endif
-#if __has_include("HtmlPanels.h")
-#include "HtmlPanels.h"
 // The web-page tabs show the views' HTML view (after the content views installed theirs).
 static const int g_wizardViews = (registerWizardViews(), 1);
-#endif
 CcorvaneApp theApp;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show) {

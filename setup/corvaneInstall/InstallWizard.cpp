@@ -283,8 +283,8 @@ LRESULT CMainFrame::OnInstallFinished(WPARAM wParam, LPARAM lParam) {
 }
 
 void CMainFrame::OnInstalled() {
-    // The terminal starts from its own folder; until it is part of the product there is
-    // nothing to start and the wizard just ends.
+    // The terminal starts from its own folder. The archive always carries it; should the file be
+    // missing after all (a damaged archive), the wizard just ends instead of failing to start it.
     if (::GetFileAttributesW(JoinPath(m_installPath, kProgramFile).c_str()) != INVALID_FILE_ATTRIBUTES)
         StartProgram(m_installPath, kProgramFile);
     ::PostQuitMessage(0);

@@ -210,10 +210,7 @@ protected:
     // closing the dialog ends the program (so that the uninstaller finds nothing running).
     void ExpectTerminalStarts(const std::wstring& install) {
         std::wstring program = JoinPath(install, L"corvane.exe");
-        if (!Exists(program)) {
-            std::printf("note: corvane.exe is not part of the product yet; its start is not checked\n");
-            return;
-        }
+        ASSERT_TRUE(Exists(program)) << "the archive carries the terminal";
         HWND login = nullptr;
         EXPECT_TRUE(testkit::PumpUntil([&] { return (login = FindLoginDialog(program)) != nullptr; }, kProcessTimeoutMs))
             << "no login dialog of " << testing::PrintToString(program);

@@ -23,6 +23,7 @@
 #include "dialog_driver.h"
 #include "shell_home.h"
 #include "testkit.h"
+#include "unique_socket.h"
 
 void ResetQuoteStore();
 
@@ -269,6 +270,51 @@ protected:
 };
 
 }  // namespace
+
+// A server-list address that takes the connection and then answers a byte at a time, for as
+// long as the test lets it: the fetch hangs. The dialog still closes and goes within its bound,
+// without waiting for the fetch, which ends on its own once the address gives up.
+TEST_F(LoginDialog, GoesWithoutWaitingForAServerListThatHangs) {
+    quor::unique_socket listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof at;
+    ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(listen(listener.get(), 4), 0);
+    ASSERT_EQ(getsockname(listener.get(), reinterpret_cast<sockaddr*>(&at), &size), 0);
+    std::atomic<bool> giveUp{false}, trickling{true};
+    std::thread slow([&] {
+        timeval wait = {30, 0};
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(listener.get(), &ready);
+        if (select(0, &ready, nullptr, nullptr, &wait) == 1) {
+            quor::unique_socket peer(accept(listener.get(), nullptr, nullptr));
+            const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n";
+            send(peer.get(), head.data(), (int)head.size(), 0);
+            // A byte now and then keeps every receive of the fetch waiting; a minute at most.
+            for (int i = 0; i < 600 && !giveUp; ++i) {
+                send(peer.get(), "<", 1, 0);
+                Sleep(100);
+            }
+        }
+        trickling = false;
+    });
+    WriteConfigString(L"remote", L"http_servernet",
+                      L"http://127.0.0.1:" + std::to_wstring(ntohs(at.sin_port)) + L"/servers.txt");
+    const int before = ServerListFetch::Running();
+    {
+        CDlgLogin dlg;
+        testkit::TimerScript script([&] { dlg.EndDialog(IDCANCEL); });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    EXPECT_TRUE(trickling) << "the dialog went while the list still came in";
+    giveUp = true;
+    slow.join();
+    EXPECT_TRUE(testkit::PumpUntil([&] { return ServerListFetch::Running() == before; }, 60000))
+        << "the fetch ended on its own";
+}
 
 TEST_F(LoginDialog, VisitorLogsInThroughTheFetchedList) {
     WriteConfigString(L"remote", L"username", L"13800000001");

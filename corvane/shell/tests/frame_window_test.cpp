@@ -7,12 +7,14 @@
 #include <tlhelp32.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CMainFrame.h"
 #include "CcorvaneApp.h"
+#include "FrameHooks.h"
 #include "LoginWorker.h"
 #include "ModuleFactory.h"
 #include "ServerExchange.h"
@@ -679,6 +681,102 @@ TEST_F(MainFrame, StatusMessagesSetTheConnectionIndicator) {
                   L"您的账户在另一地点登录，您被迫下线！\r\n如果这不是您本人的操作，那么您的密码可能泄露\r\n");
     }
     _mySocket.m_kicked = 0;
+}
+
+// 退出 from the tray menu while one of the frame's own prompts is up: the frame stays until the
+// prompt has returned (its handler is still running in the frame), then closes.
+namespace {
+bool g_wizardUp = false;
+bool WizardUp(CMainFrame*) { return g_wizardUp; }
+
+// Answers the next prompt after choosing 退出 in the tray menu under it, and notes whether the
+// frame was still there when the prompt was answered.
+class ExitDuringPrompt {
+public:
+    explicit ExitDuringPrompt(HWND frame) : m_frame(frame) {
+        s_current = this;
+        m_timer = SetTimer(nullptr, 0, 10, &ExitDuringPrompt::Tick);
+    }
+    ~ExitDuringPrompt() {
+        KillTimer(nullptr, m_timer);
+        s_current = nullptr;
+    }
+    std::vector<std::wstring> messages;
+    bool frameThereWhenAnswered = false;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        ExitDuringPrompt* self = s_current;
+        HWND prompt = self ? OpenPrompt(nullptr) : nullptr;
+        if (!prompt || prompt == self->m_answered) return;
+        if (self->m_exitSent != prompt) {
+            self->m_exitSent = prompt;
+            SendMessageW(self->m_frame, WM_COMMAND, kTrayExitCommand, 0);
+            return;   // the close it posts is handled before the next tick
+        }
+        self->m_answered = prompt;
+        self->frameThereWhenAnswered = IsWindow(self->m_frame) != 0;
+        self->messages.push_back(PromptMessage(prompt));
+        Click(prompt, L"btn_system_prompt_dlg_close_window");
+    }
+    static inline ExitDuringPrompt* s_current = nullptr;
+    HWND m_frame;
+    UINT_PTR m_timer = 0;
+    HWND m_exitSent = nullptr, m_answered = nullptr;
+};
+}  // namespace
+
+TEST_F(MainFrame, ExitFromTheTrayWaitsForAPromptOfTheFrame) {
+    const FrameWindowHooks saved = GetFrameWindowHooks();
+    FrameWindowHooks hooks = saved;
+    hooks.wizardOpen = &WizardUp;
+    SetFrameWindowHooks(hooks);
+    const std::wstring upgrade = L"Corvane贵金属终端需要升级。\r\n为了不影响您的正常使用，请关闭软件重新登录。";
+    const struct {
+        const char* what;
+        std::function<void(CMainFrame*, HWND)> prompt;
+        std::wstring message;
+    } cases[] = {
+        {"logged in elsewhere",
+         [](CMainFrame*, HWND h) {
+             _mySocket.m_kicked = 1;
+             SendMessageW(h, WM_STATUS_TEXT, QUOR_STATUS_CONNECTION_LOST, reinterpret_cast<LPARAM>(L"您被迫下线！"));
+             _mySocket.m_kicked = 0;
+         },
+         L"您被迫下线！\r\n如果这不是您本人的操作，那么您的密码可能泄露\r\n"},
+        {"the upgrade notice", [&](CMainFrame* f, HWND) { f->ShowUpgradePrompt(upgrade); }, upgrade},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Create();
+        {
+            ExitDuringPrompt exit(hwnd);
+            c.prompt(frame, hwnd);
+            ASSERT_EQ(exit.messages.size(), 1u);
+            EXPECT_EQ(exit.messages[0], c.message);
+            EXPECT_TRUE(exit.frameThereWhenAnswered) << "the frame waited for its prompt";
+        }
+        EXPECT_TRUE(testkit::PumpUntil([&] { return !IsWindow(hwnd); }, 10000)) << "then it closed";
+        frame = nullptr;
+        DrainQuit();
+    }
+
+    // The upgrade notice waits while the keyboard wizard's popup is up, and comes once it is gone.
+    Create();
+    g_wizardUp = true;
+    {
+        PromptAnswerer answerer(IDCANCEL);
+        frame->ShowUpgradePrompt(upgrade);
+        testkit::PumpUntil([] { return false; }, 1500);   // must not come: only a short look
+        EXPECT_TRUE(answerer.messages.empty()) << "not over the wizard's popup";
+        g_wizardUp = false;
+        EXPECT_TRUE(testkit::PumpUntil([&] { return answerer.messages.size() == 1; }, 10000));
+        ASSERT_EQ(answerer.messages.size(), 1u);
+        EXPECT_EQ(answerer.messages[0], upgrade);
+        testkit::PumpUntil([] { return false; }, 1500);
+        EXPECT_EQ(answerer.messages.size(), 1u) << "shown once";
+    }
+    SetFrameWindowHooks(saved);
 }
 
 TEST_F(MainFrame, CloseHidesToTheNotificationAreaOrAsksFirst) {

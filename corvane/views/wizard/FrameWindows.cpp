@@ -87,11 +87,16 @@ void FrameGone(CMainFrame* frame) {
     g_windows.erase(it);
 }
 
+bool WizardOpen(CMainFrame* frame) {
+    auto it = g_windows.find(frame);
+    return it != g_windows.end() && it->second->keynav.IsOpen();
+}
+
 }  // namespace
 
 void installFrameWindowHooks() {
     SetFrameWindowHooks({&SearchChanged, &SearchKey, &SearchClosed, &ClosePrompt, &About, &HotKeys, &Feedback,
-                         &BeginTabDrag, &FrameGone, &FrameMade});
+                         &BeginTabDrag, &FrameGone, &FrameMade, &WizardOpen});
 }
 
 CDlgKeynav& FrameKeyboardWizard(CMainFrame* frame) { return WindowsOf(frame).keynav; }
