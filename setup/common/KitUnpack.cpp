@@ -24,6 +24,19 @@ bool IsUnchanged(const std::wstring& path, const ArchiveItem& item) {
     return SameToTheMinute(data.ftLastWriteTime, item.modificationTime);
 }
 
+// Results that come from the archive's own bytes, not from the folder being written.
+bool IsArchiveFault(int result) {
+    switch (result) {
+    case ARCHIVE_E_BADNAME:
+    case ARCHIVE_E_HEADER:
+    case ARCHIVE_E_READ:
+    case ARCHIVE_E_PASSWORD:
+    case ARCHIVE_E_INFLATE:
+    case ARCHIVE_E_CRC: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 UnpackReport UnpackArchive(const std::wstring& archivePath, const std::wstring& targetFolder,
@@ -49,6 +62,7 @@ UnpackReport UnpackArchive(const std::wstring& archivePath, const std::wstring& 
         int described = getArchiveItem(archive, i, &item);
         if (described != ARCHIVE_OK) {
             report.failed.push_back(item.name[0] ? std::wstring(item.name) : L"#" + std::to_wstring(i));
+            if (IsArchiveFault(described)) report.refused.push_back(report.failed.back());
             continue;
         }
         std::wstring path = JoinPath(targetFolder, item.name);
@@ -59,11 +73,13 @@ UnpackReport UnpackArchive(const std::wstring& archivePath, const std::wstring& 
             inPlace.push_back(listed);
             continue;
         }
-        if (unzipArchiveItem(archive, i, item.name) == ARCHIVE_OK) {
+        const int unzipped = unzipArchiveItem(archive, i, item.name);
+        if (unzipped == ARCHIVE_OK) {
             ++report.written;
             inPlace.push_back(listed);
         } else {
             report.failed.push_back(item.name);
+            if (IsArchiveFault(unzipped)) report.refused.push_back(item.name);
         }
     }
     freeArchive(archive);

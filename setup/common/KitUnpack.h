@@ -13,6 +13,9 @@ struct UnpackReport {
     int written = 0;              // entries extracted in this run
     int unchanged = 0;            // entries skipped because the file on disk is the same
     std::vector<std::wstring> failed;   // names (or "#index") of entries that could not be written
+    // Of those, the entries the archive itself spoils rather than the folder: a name that cannot
+    // be installed safely, a damaged header or contents.
+    std::vector<std::wstring> refused;
 };
 
 // Extracts every entry of `archivePath` below `targetFolder`, skipping files whose size and

@@ -113,6 +113,13 @@ void CInstaller::CreateShortcuts() {
                     L"--uninstall", uninstallName, kitFolder_, 0});
 }
 
+LPARAM installFailureOf(const UnpackReport& report) {
+    if (!report.opened) return INSTALL_E_ARCHIVE;
+    if (!report.refused.empty()) return INSTALL_E_ARCHIVE_ENTRIES;
+    if (!report.failed.empty()) return INSTALL_E_FILES;
+    return INSTALL_OK;
+}
+
 int CInstaller::Work() {
     Post(WM_INSTALL_PROGRESS, 0);
     LPARAM failure = INSTALL_OK;
@@ -128,8 +135,7 @@ int CInstaller::Work() {
     }
     UnpackReport report = UnpackArchive(JoinPath(kitFolder_, kKitFileNames[0]), installPath_, &running_);
     if (!Running()) return 0;
-    if (!report.opened) failure = INSTALL_E_ARCHIVE;
-    else if (!report.failed.empty()) failure = INSTALL_E_FILES;
+    failure = installFailureOf(report);
     Post(WM_INSTALL_PROGRESS, 80);
 
     Post(WM_INSTALL_PROGRESS, 90);

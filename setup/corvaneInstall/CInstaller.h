@@ -24,7 +24,13 @@ enum InstallFailure : LPARAM {
     INSTALL_E_KIT_WRITE = 2,     // the kit folder cannot be written
     INSTALL_E_ARCHIVE = 3,       // the product archive cannot be opened
     INSTALL_E_FILES = 4,         // some files could not be written (in use, no rights)
+    INSTALL_E_ARCHIVE_ENTRIES = 5,   // the archive holds entries it cannot give: unsafe names, damage
 };
+
+struct UnpackReport;
+// How an unpacking ended for the user: the archive not opened, entries the archive itself
+// spoils, files the folder would not take, or INSTALL_OK.
+LPARAM installFailureOf(const UnpackReport& report);
 
 // Resource ids (type "CUSTOM") in the installer program.
 enum : int { IDR_PRODUCT_ARCHIVE = 130, IDR_UNINSTALLER = 131 };

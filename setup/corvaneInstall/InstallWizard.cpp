@@ -19,6 +19,7 @@ const wchar_t* FailureText(LPARAM failure) {
     case INSTALL_E_RESOURCE: return L"安装程序已损坏，请重新下载安装文件。";
     case INSTALL_E_KIT_WRITE: return L"无法写入安装文件，请关闭正在运行的安装程序或卸载程序后重试。";
     case INSTALL_E_ARCHIVE: return L"安装文件已损坏，请重新下载安装文件。";
+    case INSTALL_E_ARCHIVE_ENTRIES: return L"安装文件中有无法安装的文件（文件名不合法或内容已损坏），请重新下载安装文件。";
     default: return L"部分文件未能写入安装目录（文件被占用或没有写入权限），请关闭相关程序后重新安装。";
     }
 }

@@ -6,12 +6,15 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "CInstaller.h"
 #include "InstallManifest.h"
 #include "InstallPaths.h"
+#include "KitUnpack.h"
 #include "TestFiles.h"
+#include "ZipBuilder.h"
 #include "testkit.h"
 
 namespace {
@@ -160,6 +163,44 @@ TEST_F(InstallerTest, AKitFileHeldOpenFailsAfterBoundedTries) {
     ASSERT_NE(nullptr, Finished());
     EXPECT_EQ(0u, Finished()->wParam);
     EXPECT_EQ(INSTALL_E_KIT_WRITE, Finished()->lParam);
+}
+
+// What the user is told depends on whose fault an entry that did not land is: a name or
+// contents the archive spoils is a damaged download, not a file in use.
+TEST(InstallFailure, EntriesTheArchiveSpoilsAreToldApartFromFilesTheFolderRefuses) {
+    ZipEntrySpec badCrc;
+    badCrc.name = "app.dll";
+    badCrc.data = std::string(5000, 'n');
+    badCrc.deflate = true;
+    badCrc.corruptCrc = true;
+    struct Case {
+        const char* what;
+        std::function<void(ZipBuilder&)> entries;
+        const wchar_t* folderInTheWay;   // a folder where an entry's file would go
+        LPARAM failure;
+    } cases[] = {
+        {"a sound archive", [](ZipBuilder& z) { z.AddFile("corvane.exe", "program"); }, nullptr, INSTALL_OK},
+        {"a device name", [](ZipBuilder& z) { z.AddFile("corvane.exe", "program").AddFile("CON", "x"); }, nullptr,
+         INSTALL_E_ARCHIVE_ENTRIES},
+        {"a name with a trailing dot", [](ZipBuilder& z) { z.AddFile("x9.", "x"); }, nullptr, INSTALL_E_ARCHIVE_ENTRIES},
+        {"a wrong checksum", [&](ZipBuilder& z) { z.Add(badCrc); }, nullptr, INSTALL_E_ARCHIVE_ENTRIES},
+        {"a folder in the way", [](ZipBuilder& z) { z.AddFile("corvane.exe", "program"); }, L"corvane.exe",
+         INSTALL_E_FILES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::TempHome home;
+        const std::wstring zip = home.File(L"product.zip"), target = home.File(L"target");
+        ZipBuilder z;
+        c.entries(z);
+        ASSERT_TRUE(z.WriteTo(zip));
+        ASSERT_TRUE(CreateFolderChain(target));
+        if (c.folderInTheWay) ASSERT_TRUE(::CreateDirectoryW((target + L"\\" + c.folderInTheWay).c_str(), nullptr));
+        const UnpackReport report = UnpackArchive(zip, target);
+        EXPECT_EQ(installFailureOf(report), c.failure);
+    }
+    UnpackReport missing;
+    EXPECT_EQ(installFailureOf(missing), INSTALL_E_ARCHIVE) << "an archive that does not open";
 }
 
 TEST_F(InstallerTest, StoppingEndsTheWorkerWithoutAResult) {

@@ -176,6 +176,19 @@ TEST_F(WizardTest, AFailedInstallationIsToldAndTheWindowCanCloseAgain) {
     EXPECT_STREQ(L"安装未完成", Find(L"static_install_wnd_build_process_type")->GetText());
 }
 
+TEST_F(WizardTest, EachFailureNamesItsOwnCause) {
+    Open();
+    const LPARAM failures[] = {INSTALL_E_RESOURCE, INSTALL_E_KIT_WRITE, INSTALL_E_ARCHIVE, INSTALL_E_FILES,
+                               INSTALL_E_ARCHIVE_ENTRIES};
+    for (LPARAM failure : failures) ::SendMessageW(frame->m_hWnd, WM_INSTALL_FINISHED, 0, failure);
+    ASSERT_EQ(5u, told.size());
+    for (size_t i = 0; i < told.size(); ++i)
+        for (size_t j = i + 1; j < told.size(); ++j) EXPECT_NE(told[i], told[j]) << i << " and " << j;
+    // Entries the archive refuses are a damaged download, not files held by another program.
+    EXPECT_NE(std::wstring::npos, told[4].find(L"安装文件")) << testing::PrintToString(told[4]);
+    EXPECT_EQ(std::wstring::npos, told[4].find(L"占用")) << testing::PrintToString(told[4]);
+}
+
 // The agreement dialog is modal: a step running inside its loop reads it and closes it.
 TEST_F(WizardTest, TheAgreementShowsItsText) {
     Open();
