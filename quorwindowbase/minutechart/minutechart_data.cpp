@@ -105,6 +105,13 @@ void corvaneMinuteChart::AskAgainIfLost() {
     if (quorSocketRelogins() == requestedLogins_ && ::GetTickCount() - requestedAt_ < answerTimeoutMs) return;
     // The answers still due will not come (a late one finds the count at 0 and is still used).
     outstanding = 0;
+    if (InDialog() && linkedDate != 0 && linkedDate != LastTradeDate(market)) {
+        // The dialog shows one past day of one instrument.
+        const auto stored = days_.find(InstrumentKey(*current));
+        if (stored == days_.end() || !stored->second.count(linkedDate)) GetMinuteData(current, linkedDate);
+        if (outstanding == 0) RefreshChartView(1);
+        return;
+    }
     RequestShownDays(*current, true);
     for (const OverlayEntry& e : overlays)
         if (!IsCurrent(e.record)) RequestShownDays(e.record, true);
@@ -140,7 +147,9 @@ int corvaneMinuteChart::GetMinuteData(const tagStockBaseIndex* record, long date
                 } else {
                     memcpy(day.data(), fresh.data(), kDayBytes);
                 }
-                if (date == last) PutTodayInStore(*record, day.records());
+                // A whole day asks for nothing more; a part of one waits for its answer, so that
+                // a fresher today in the store is not cut back meanwhile.
+                if (date == last && held >= minutes) PutTodayInStore(*record, day.records());
             }
         }
     }
