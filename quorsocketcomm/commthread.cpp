@@ -145,6 +145,7 @@ quor::unique_event g_queued(::CreateEventW(nullptr, FALSE, FALSE, nullptr));   /
 quor::unique_thread g_thread;
 std::atomic<HWND> g_mainFrame{nullptr};
 std::atomic<long> g_dropped{0};
+std::atomic<long> g_relogins{0};
 
 void DefaultLocalTime(SYSTEMTIME* out) { ::GetLocalTime(out); }
 std::atomic<void (*)(SYSTEMTIME*)> g_localTime{&DefaultLocalTime};
@@ -361,6 +362,7 @@ private:
             return Check::EndThread;
         }
         PostStatus(connection_, QUOR_STATUS_CONNECTION_RESTORED, L"%s", L"用户重新登录成功。");
+        ++g_relogins;
         if (char* copy = quor_memory_malloc((long)kLoginReplySize)) {
             memcpy(copy, reply, kLoginReplySize);
             HWND main = g_mainFrame.load();
@@ -558,6 +560,10 @@ void quorSocketSetTestHooks(const quorSocketTestHooks* hooks) {
 
 long quorSocketDroppedFrames() {
     return g_dropped.load();
+}
+
+long quorSocketRelogins() {
+    return g_relogins.load();
 }
 
 bool quorSocketThreadEnded(DWORD timeout_ms) {

@@ -179,5 +179,8 @@ struct quorSocketTestHooks {
 QUORSOCK_API void quorSocketSetTestHooks(const quorSocketTestHooks* hooks);
 // Received frames released undelivered (dead, foreign or unknown window, no main frame).
 QUORSOCK_API long quorSocketDroppedFrames();
+// Automatic re-logins after a lost connection so far. Requests whose answers were due when the
+// connection went are lost with it: a window that waits for one asks again once this moves.
+QUORSOCK_API long quorSocketRelogins();
 // Waits up to timeout_ms for the communication thread to have ended; true when it has (or never ran).
 QUORSOCK_API bool quorSocketThreadEnded(DWORD timeout_ms);

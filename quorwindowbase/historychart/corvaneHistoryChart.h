@@ -265,6 +265,7 @@ private:
     // Per instrument shown: 1 today's minutes asked for, 2 answered (from then on the chart's
     // ticks keep the store's today current).
     std::map<std::string, int> today_;
+    long todayLogins_ = 0;                                      // re-logins when today was last asked for
     int nextSeq_ = 0;
     int stopped_ = 0;                                           // live pushes ignored until shown again
     COLORREF slotColours_[historychart::kMaxOverlays] = {};

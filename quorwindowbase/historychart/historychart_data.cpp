@@ -567,7 +567,8 @@ void corvaneHistoryChart::AskTodayMinutes(const tagStockBaseIndex& stock) {
     const int market = StockMarket(stock);
     const int minutes = minutechart::MinutesPerDay(market);
     const std::string key = StockKey(stock);
-    if (minutes <= 0 || today_[key] == 1) return;
+    // An answer still due from before a re-login went with the old connection.
+    if (minutes <= 0 || (today_[key] == 1 && quorSocketRelogins() == todayLogins_)) return;
     std::vector<tagMinuteDataBase> day((size_t)minutechart::kDaySlots);
     const int held = minutechart::TodayFromStore(stock, day.data());
     if (held >= minutes) {
@@ -579,6 +580,7 @@ void corvaneHistoryChart::AskTodayMinutes(const tagStockBaseIndex& stock) {
     uint8_t request[minutechart::kMinuteRequestBytes];
     minutechart::BuildMinuteRequest(stock, LastTradeDate(market), from, from > 0, request);
     today_[key] = 1;
+    todayLogins_ = quorSocketRelogins();
     beginStatisticCommandRuntime(hwnd, cmd_minutedata);
     if (!quorSocketRequest(hwnd, cmd_minutedata, request, minutechart::kMinuteRequestBytes, 0))
         today_.erase(key);   // nothing was queued: the next tick asks again

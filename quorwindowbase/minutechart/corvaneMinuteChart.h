@@ -188,6 +188,8 @@ public:
     int hidden = 0;
     int totalSlots = 0;
     int outstanding = 0;                   // minute-data requests not yet answered
+    // An answer not come this long after the last request is taken for lost and asked for again.
+    DWORD answerTimeoutMs = 15000;
     int cursorOn = 0;
     HWND titleBarWnd = nullptr;
     int mainViewMode = 0;                  // the chart sits in the main market-data view
@@ -210,6 +212,10 @@ private:
     minutechart::MinuteBlock& DayBuffer(const std::string& key, long date);
     void Merge(tagMinuteDataBase* day, const tagMARKETDATABase& snapshot, const tagStockBaseIndex& record);
     void SendMinuteRequest(const tagStockBaseIndex& record, long date, int held, bool incremental);
+    // Answers lost with a dropped connection never count `outstanding` down: after a re-login, or
+    // once the last request is older than the time-out, the days still missing are asked again.
+    void AskAgainIfLost();
+    void RequestShownDays(const tagStockBaseIndex& record, bool onlyMissing);
     void PostTitle(const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot);
     void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnShowStock(const tagStockBaseIndex* record, int mode);
@@ -263,4 +269,6 @@ private:
     std::vector<std::vector<tagMinuteDataBase>> aligned_;   // overlay series aligned to the current
     int reference_ = 0;                   // the day's reference price the scale centres on
     tagStockBaseIndex linkedRecord_{};    // today's instrument of a linked show, posted to ourselves
+    DWORD requestedAt_ = 0;               // when the last minute-data request was queued
+    long requestedLogins_ = 0;            // the connection's re-logins then
 };

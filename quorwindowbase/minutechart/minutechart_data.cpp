@@ -77,7 +77,45 @@ void corvaneMinuteChart::SendMinuteRequest(const tagStockBaseIndex& record, long
     if (!quorSocketRequest(hwnd, cmd_minutedata, request, kMinuteRequestBytes, 0)) {
         // Nothing was queued: no answer will come to count down.
         outstanding -= 1;
+        return;
     }
+    requestedAt_ = ::GetTickCount();
+    requestedLogins_ = quorSocketRelogins();
+}
+
+void corvaneMinuteChart::RequestShownDays(const tagStockBaseIndex& record, bool onlyMissing) {
+    const int recordMarket = StockMarket(record);
+    const std::string key = InstrumentKey(record);
+    const long last = LastTradeDate(recordMarket);
+    long d = last;
+    for (int k = 0; k < daysShown; ++k) {
+        const auto stored = days_.find(key);
+        const bool held = d == last ? receivedFlag(key) != 0 : stored != days_.end() && stored->second.count(d) != 0;
+        if (!onlyMissing || !held) GetMinuteData(&record, d);
+        long previous = d;
+        if (!_dataQuote) break;
+        _dataQuote->GetPreTradeDate(recordMarket, d, previous, 1);
+        if (previous == d) break;   // the calendar has no earlier day
+        d = previous;
+    }
+}
+
+void corvaneMinuteChart::AskAgainIfLost() {
+    if (outstanding <= 0 || !current || !current->code[0]) return;
+    if (quorSocketRelogins() == requestedLogins_ && ::GetTickCount() - requestedAt_ < answerTimeoutMs) return;
+    // The answers still due will not come (a late one finds the count at 0 and is still used).
+    outstanding = 0;
+    if (InDialog() && linkedDate != 0 && linkedDate != LastTradeDate(market)) {
+        // The dialog shows one past day of one instrument.
+        const auto stored = days_.find(InstrumentKey(*current));
+        if (stored == days_.end() || !stored->second.count(linkedDate)) GetMinuteData(current, linkedDate);
+        if (outstanding == 0) RefreshChartView(1);
+        return;
+    }
+    RequestShownDays(*current, true);
+    for (const OverlayEntry& e : overlays)
+        if (!IsCurrent(e.record)) RequestShownDays(e.record, true);
+    if (outstanding == 0) RefreshChartView(1);
 }
 
 // ---- loading ---------------------------------------------------------------------------------------
@@ -109,7 +147,9 @@ int corvaneMinuteChart::GetMinuteData(const tagStockBaseIndex* record, long date
                 } else {
                     memcpy(day.data(), fresh.data(), kDayBytes);
                 }
-                if (date == last) PutTodayInStore(*record, day.records());
+                // A whole day asks for nothing more; a part of one waits for its answer, so that
+                // a fresher today in the store is not cut back meanwhile.
+                if (date == last && held >= minutes) PutTodayInStore(*record, day.records());
             }
         }
     }
@@ -247,17 +287,9 @@ void corvaneMinuteChart::OnTick(LPARAM slot) {
         return;
     }
     const int recordMarket = StockMarket(record);
+    AskAgainIfLost();
     std::list<tagMARKETDATABase>& pending = pending_[key];
-    if (pending.empty() && receivedFlag(key) == 0) {
-        long d = LastTradeDate(recordMarket);
-        for (int k = 0; k < daysShown; ++k) {
-            GetMinuteData(&record, d);
-            long previous = d;
-            _dataQuote->GetPreTradeDate(recordMarket, d, previous, 1);
-            if (previous == d) break;   // the calendar has no earlier day
-            d = previous;
-        }
-    }
+    if (pending.empty() && receivedFlag(key) == 0) RequestShownDays(record, false);
     tagMARKETDATABase snapshot;
     // The ring slot may hold another instrument's tick by now: then there is nothing to merge.
     if (!_dataQuote->getMktSnapshotFromCache(locator, snapshot)) return;

@@ -248,8 +248,9 @@ void corvaneMinuteChart::OnSize(long w, long h) {
 }
 
 void corvaneMinuteChart::OnTimeCycle() {
-    // Only keeps the visibility bookkeeping of the base: the chart asks for nothing on a timer.
     CanQuery();
+    // Nothing is asked for on a timer, but an answer lost with the connection is asked again.
+    if (!hidden) AskAgainIfLost();
 }
 
 

@@ -699,6 +699,33 @@ TEST_F(HistoryChartLive, FiveMinuteBarsEndWithTodayAndMoveWithPushes) {
     }
 }
 
+TEST_F(HistoryChartLive, TodayLostWithTheConnectionIsAskedForAgainAfterTheReLogin) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    server_.FailCommand(cmd_minutedata, true);
+    chart_->ApplyPeriodIndex(8);   // five minutes
+    Show(stock);
+    ASSERT_TRUE(server_.WaitForCommand(cmd_minutedata, 1, 10000));
+    testkit::PumpPending();
+    ASSERT_EQ(chart_->pendingTodayAnswers(), 1);
+    server_.FailCommand(cmd_minutedata, false);
+    server_.DropConnections();   // the answer goes with the connection
+    ASSERT_TRUE(frame_.WaitFor(WM_RELOGIN_REPLY, 1, 20000));
+    // The first tick of the renewed subscription.
+    const tagMARKETDATABase later = Snapshot(stock);
+    const tagItemIndex item = ((uint32_t)StockMarket(stock) << 14) | ((uint32_t)stock.listPos << 19) | 1;
+    ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, _dataQuote->cacheMktSnapshot(&item, later));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->pendingTodayAnswers() == 0; }, 20000));
+    EXPECT_EQ(Requests(cmd_minutedata).size(), 2u);
+    ASSERT_GT(chart_->shownCount, 0);
+    EXPECT_EQ(chart_->minuteShown[chart_->shownCount - 1].tradeDate, (int32_t)LastTradeDate(0));
+    for (const auto& m : frame_.messages())
+        if (m.msg == WM_RELOGIN_REPLY) {
+            char* block = reinterpret_cast<char*>(m.lParam);
+            quor_memory_release(block);
+        }
+}
+
 // A stock of the simulated universe with an ex-right event within the last months.
 const quotesim::Instrument* StockWithRecentEvent(const quotesim::Universe& u, int32_t after) {
     for (uint32_t at : u.Market(0)) {

@@ -349,6 +349,39 @@ TEST_F(MinuteChartLive, TheDayMinuteDialogKeepsOnlyTheInstrumentItShowsToday) {
     EXPECT_GT(chart_->barCount, 0);
 }
 
+TEST_F(MinuteChartLive, ALostAnswerIsAskedForAgainAfterAReLoginOrATimeOut) {
+    struct Case { const char* what; const char* code; bool drop; };
+    for (const Case& c : {Case{"lost with the connection", "600000", true}, Case{"never sent", "600004", false}}) {
+        SCOPED_TRACE(c.what);
+        const tagStockBaseIndex stock = Record(0, c.code);
+        // The re-login case must not get by on the time-out.
+        chart_->answerTimeoutMs = c.drop ? 0x7FFFFFFF : 15000;
+        const size_t asked = MinuteRequests().size();
+        server_.FailCommand(cmd_minutedata, true);
+        Show(stock);
+        Tick(stock);
+        ASSERT_TRUE(server_.WaitForCommand(cmd_minutedata, asked + 1, 10000));
+        testkit::PumpPending();
+        ASSERT_EQ(chart_->outstanding, 1);
+        server_.FailCommand(cmd_minutedata, false);
+        if (c.drop) {
+            server_.DropConnections();
+            ASSERT_TRUE(frame_.WaitFor(WM_RELOGIN_REPLY, 1, 20000));
+            Tick(stock);   // the first tick of the renewed subscription
+        } else {
+            chart_->answerTimeoutMs = 1;
+        }
+        ASSERT_TRUE(Loaded(stock)) << "the chart fills without the user doing anything";
+        EXPECT_GT(MinuteRequests().size(), asked + 1);
+        EXPECT_GT(chart_->barCount, 0);
+    }
+    for (const auto& m : frame_.messages())
+        if (m.msg == WM_RELOGIN_REPLY) {
+            char* block = reinterpret_cast<char*>(m.lParam);
+            quor_memory_release(block);
+        }
+}
+
 TEST_F(MinuteChartLive, MalformedAnswersLeaveNoFileAndNoWait) {
     struct Case { const char* what; quotesim::Malformed how; };
     const Case cases[] = {{"cut to half", quotesim::Malformed::kTruncated},
