@@ -5,11 +5,17 @@
 #include "unique_handle.h"
 
 void ResizeTracker::Reset(HWND ownerWindow, int newCapacity) {
+    const bool keepDrag = dragging && ownerWindow == owner;
+    if (keepDrag && current >= 0 && current < count) {
+        dragId_ = handles_[static_cast<size_t>(current)].id;
+        dragKind_ = handles_[static_cast<size_t>(current)].kind;
+    }
+    if (keepDrag) EraseLine();   // the next mouse move draws it again over the new picture
     owner = ownerWindow;
     count = 0;
-    current = 0;
-    hovering = 0;
-    dragging = 0;
+    current = keepDrag ? -1 : 0;
+    hovering = keepDrag ? 1 : 0;
+    dragging = keepDrag ? 1 : 0;
     for (int& v : dragLine) v = 0;
     if (newCapacity < 0) newCapacity = 0;
     const int rounded = (newCapacity + 15) / 16 * 16;
@@ -28,6 +34,7 @@ void ResizeTracker::Reset(HWND ownerWindow, int newCapacity) {
 
 void ResizeTracker::Append(const Handle& handle) {
     if (count >= capacity) return;
+    if (dragging && current < 0 && handle.id == dragId_ && handle.kind == dragKind_) current = count;
     handles_[static_cast<size_t>(count++)] = handle;
 }
 

@@ -23,6 +23,8 @@ public:
 
     // Clears the handles and the mouse state; grows the handle array to `capacity` rounded up to
     // a multiple of 16 when it is smaller (it never shrinks). Without memory it has no handles.
+    // A drag in progress goes on (the owner repaints and lays out while the mouse moves): its
+    // line is erased and the drag continues on the handle of the same id once it is added again.
     void Reset(HWND ownerWindow, int newCapacity);
     // Appends a vertical edge from (x, top) to (x, bottom); ignored beyond the capacity.
     void AddVertical(int id, int x, int top, int bottom);
@@ -49,4 +51,6 @@ private:
     void Append(const Handle& handle);
 
     std::vector<Handle> handles_;
+    int dragId_ = 0;
+    int dragKind_ = 0;
 };

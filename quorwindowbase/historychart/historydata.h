@@ -106,10 +106,6 @@ QUORWB_API bool UsableDailyBar(const tagHistoryData& bar, int type, int32_t last
 // Appends `add` bars to a buffer of `*count` bars, keeping the newest `capacity` of them.
 template <class T>
 void AppendKeepNewest(T* buffer, int* count, int capacity, const T* add, int addCount);
-// Puts `add` bars in front of a buffer of `*count` bars; when they do not all fit the newest
-// `capacity` of the whole are kept.
-template <class T>
-void PrependKeepNewest(T* buffer, int* count, int capacity, const T* add, int addCount);
 
 // ---- the daily-history exchange (0x20021) -----------------------------------------------------------
 
@@ -234,19 +230,6 @@ void AppendKeepNewest(T* buffer, int* count, int capacity, const T* add, int add
     }
     memcpy(static_cast<void*>(buffer + have), add, (size_t)addCount * sizeof(T));
     *count = have + addCount;
-}
-
-template <class T>
-void PrependKeepNewest(T* buffer, int* count, int capacity, const T* add, int addCount) {
-    if (!buffer || !count || capacity <= 0 || !add || addCount <= 0) return;
-    const int have = std::max(0, std::min(*count, capacity));
-    // The whole is add followed by the buffer; the newest `capacity` of it stay.
-    const int room = capacity - have;
-    if (room <= 0) return;   // the newest bars fill the buffer already
-    const int take = std::min(room, addCount);
-    memmove(static_cast<void*>(buffer + take), buffer, (size_t)have * sizeof(T));
-    memcpy(static_cast<void*>(buffer), add + (addCount - take), (size_t)take * sizeof(T));
-    *count = have + take;
 }
 
 }  // namespace historychart

@@ -27,7 +27,6 @@ BOOL CQuorListFilter::OnInitDialog() {
         HTREEITEM item = m_tree.InsertItem(values_[i].c_str());
         m_tree.SetItemData(item, i + 1);
     }
-    allTicked_ = false;
     ::SetWindowPos(m_hWnd, nullptr, position_.x, position_.y, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     // Keep the tree and the buttons inside the fixed size.
     RECT client;
@@ -52,10 +51,12 @@ void CQuorListFilter::OnTreeClick(NMHDR*, LRESULT* result) {
     if (!item || !(flags & TVHT_ONITEMSTATEICON)) return;
     m_tree.SelectItem(item);
     if (m_tree.GetItemData(item) != 0) return;   // the tree ticks a value item itself
-    // The select-all item: every value takes the state the click gives it.
-    allTicked_ = !allTicked_;
+    // The select-all item: every value takes the state the click gives it. The tree toggles the
+    // box after this notification, and the keyboard may have toggled it before: its own state
+    // says what the click makes of it.
+    const BOOL ticked = !m_tree.GetCheck(item);
     for (HTREEITEM v = m_tree.GetNextSiblingItem(item); v; v = m_tree.GetNextSiblingItem(v))
-        m_tree.SetCheck(v, allTicked_);
+        m_tree.SetCheck(v, ticked);
 }
 
 void CQuorListFilter::OnOK() {

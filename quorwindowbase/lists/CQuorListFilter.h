@@ -41,5 +41,4 @@ private:
     std::unordered_set<std::wstring> folded_;   // the values upper-cased, to drop duplicates
     std::vector<std::wstring> chosen_;
     POINT position_ = {};
-    bool allTicked_ = false;   // the select-all item's state before the next click on it
 };

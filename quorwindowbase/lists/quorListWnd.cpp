@@ -326,7 +326,11 @@ LRESULT quorListWnd::OnTrace(WPARAM id, LPARAM value) {
 
 int quorListWnd::RowAtPoint(int y) const {
     for (int p : drawn_) {
-        const tagListDIndex& row = rows[order[p]];
+        // Rows removed since the last paint leave positions past the current rows behind.
+        if (p < 0 || p >= _numRow || p >= static_cast<int>(order.size())) continue;
+        const int s = order[static_cast<size_t>(p)];
+        if (s < 0 || s >= static_cast<int>(rows.size())) continue;
+        const tagListDIndex& row = rows[static_cast<size_t>(s)];
         if (y >= row.top && y < row.bottom) return p;
     }
     return -1;
@@ -374,6 +378,8 @@ void quorListWnd::OnLButtonDown(UINT, CPoint point) {
 void quorListWnd::HeaderClick(CPoint point) {
     const int last = static_cast<int>(columns.size()) - 1;
     if (last < 0) return;
+    // Only the last header row sorts and filters: the rows above it hold merged group titles.
+    if (point.y < last * titleHeight) return;
     int col = -1;
     for (int c = 0; c < columnCount; ++c) {
         const tagListColumn& rec = columns[last][c];

@@ -67,4 +67,41 @@ TEST(ResizeTracker, CapacityBoundsTheHandles) {
     EXPECT_EQ(tracker.OnMouseMove({10 * 31, 2}), 0);
 }
 
+// The owner lays out and repaints while the mouse moves (a list's paint resets the tracker and
+// adds its handles again): the drag goes on and the release still reports the edge.
+TEST(ResizeTracker, DragGoesOnOverAResetThatAddsItsHandleAgain) {
+    testkit::RecorderWindow owner(false);
+    ResizeTracker tracker;
+    tracker.Reset(owner.hwnd(), 16);
+    tracker.AddVertical(5, 40, 0, 50);
+    tracker.AddVertical(7, 100, 0, 50);
+    ASSERT_EQ(tracker.OnMouseMove({101, 10}), 1);
+    ASSERT_EQ(tracker.OnLButtonDown({101, 10}), 1);
+    tracker.OnMouseMove({120, 10});
+    tracker.Reset(owner.hwnd(), 16);   // a paint in the middle of the drag
+    EXPECT_EQ(tracker.dragging, 1);
+    EXPECT_EQ(tracker.dragLine[0], 0) << "the old line is erased";
+    tracker.AddVertical(7, 100, 0, 50);   // the handles come back in another order
+    tracker.AddVertical(5, 40, 0, 50);
+    EXPECT_EQ(tracker.OnMouseMove({130, 10}), 1);
+    EXPECT_EQ(tracker.dragLine[0], 130);
+    EXPECT_EQ(tracker.dragLine[3], 50);
+    EXPECT_EQ(tracker.OnLButtonUp({135, 10}), 1);
+    ASSERT_TRUE(owner.WaitFor(UWM_TRACE));
+    EXPECT_EQ(owner.messages().back().wParam, 7u);
+    EXPECT_EQ(owner.messages().back().lParam, 135);
+    // A drag whose handle does not come back reports nothing on release.
+    tracker.Reset(owner.hwnd(), 16);
+    tracker.AddVertical(7, 100, 0, 50);
+    ASSERT_EQ(tracker.OnMouseMove({100, 10}), 1);
+    ASSERT_EQ(tracker.OnLButtonDown({100, 10}), 1);
+    tracker.Reset(owner.hwnd(), 16);
+    tracker.AddVertical(5, 40, 0, 50);
+    owner.Clear();
+    EXPECT_EQ(tracker.OnLButtonUp({90, 10}), 1);
+    testkit::PumpPending();
+    EXPECT_EQ(owner.Count(UWM_TRACE), 0u);
+    EXPECT_NE(::GetCapture(), owner.hwnd());
+}
+
 }  // namespace

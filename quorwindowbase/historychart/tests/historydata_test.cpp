@@ -381,24 +381,19 @@ TEST(Buffers, KeepTheNewestBars) {
         const char* what;
         std::vector<int> have;
         std::vector<int> add;
-        bool prepend;
         std::vector<int> expect;
     };
     const Case cases[] = {
-        {"append fits", {1, 2}, {3}, false, {1, 2, 3}},
-        {"append drops the oldest", {1, 2, 3}, {4, 5}, false, {2, 3, 4, 5}},
-        {"append more than capacity", {1}, {2, 3, 4, 5, 6, 7}, false, {4, 5, 6, 7}},
-        {"prepend fits", {3, 4}, {1, 2}, true, {1, 2, 3, 4}},
-        {"prepend keeps the newest of the added", {3, 4, 5}, {1, 2}, true, {2, 3, 4, 5}},
-        {"prepend into a full buffer adds nothing", {3, 4, 5, 6}, {1, 2}, true, {3, 4, 5, 6}},
+        {"append fits", {1, 2}, {3}, {1, 2, 3}},
+        {"append drops the oldest", {1, 2, 3}, {4, 5}, {2, 3, 4, 5}},
+        {"append more than capacity", {1}, {2, 3, 4, 5, 6, 7}, {4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<int> buffer(5, -1);   // capacity 4 and a guard
         std::copy(c.have.begin(), c.have.end(), buffer.begin());
         int count = (int)c.have.size();
-        if (c.prepend) PrependKeepNewest(buffer.data(), &count, 4, c.add.data(), (int)c.add.size());
-        else AppendKeepNewest(buffer.data(), &count, 4, c.add.data(), (int)c.add.size());
+        AppendKeepNewest(buffer.data(), &count, 4, c.add.data(), (int)c.add.size());
         EXPECT_EQ(std::vector<int>(buffer.begin(), buffer.begin() + count), c.expect);
         EXPECT_EQ(buffer[4], -1);
     }

@@ -103,6 +103,39 @@ TEST_F(ListFilter, SelectAllTicksEveryValueAndOkReturnsTheTickedOnes) {
     EXPECT_EQ(seen.frame.bottom - seen.frame.top, CQuorListFilter::kHeight);
 }
 
+// The space bar ticks the select-all item without touching the values; a click on it then
+// unticks it, and every value follows the state it shows.
+TEST_F(ListFilter, SelectAllClickFollowsTheStateTheKeyboardGaveIt) {
+    CQuorListFilter dialog;
+    for (const wchar_t* v : {L"A", L"B"}) dialog.AddValue(v);
+    std::vector<bool> afterKey, afterClick;
+    auto ticks = [] {
+        std::vector<bool> out;
+        HWND tree = Tree();
+        for (HTREEITEM i : Items(tree)) out.push_back(Ticked(tree, i));
+        return out;
+    };
+    TimerScript script({
+        [&] {
+            HWND tree = Tree();
+            ASSERT_NE(tree, nullptr);
+            ::SetFocus(tree);
+            TreeView_SelectItem(tree, Items(tree)[0]);
+            ::PostMessageW(tree, WM_KEYDOWN, VK_SPACE, 0x00390001);
+            ::PostMessageW(tree, WM_CHAR, L' ', 0x00390001);
+            ::PostMessageW(tree, WM_KEYUP, VK_SPACE, 0xC0390001);
+        },
+        [&] { afterKey = ticks(); },
+        [&] { ClickCheckBox(Tree(), Items(Tree())[0]); },
+        [&] { afterClick = ticks(); },
+        [&] { PressOk(); },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(afterKey, (std::vector<bool>{true, false, false})) << "the keyboard ticks the item alone";
+    EXPECT_EQ(afterClick, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(dialog.Chosen().empty());
+}
+
 TEST_F(ListFilter, HeaderButtonOpensItAndTheChoiceHidesOtherRows) {
     testkit::RecorderWindow parent(false);
     quorListWnd grid;

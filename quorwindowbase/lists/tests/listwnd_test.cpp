@@ -255,6 +255,64 @@ TEST_F(ListWindow, ClicksSelectNotifyAndOpenParents) {
     ::ReleaseCapture();
 }
 
+// A click between a row's removal and the next paint finds no row where the removed ones were
+// drawn: the selection never goes past the last row.
+TEST_F(ListWindow, ClickAfterRowsWentAwayBeforeThePaintSelectsNothingPastTheEnd) {
+    Make(300, 200);
+    AddRows(4);
+    Paint();
+    grid_.DeleteItem(3);
+    grid_.DeleteItem(2);
+    parent_.Clear();
+    for (int drawnRow : {2, 3}) {
+        Click(WM_LBUTTONDOWN, 20, 24 + drawnRow * 22 + 5);
+        EXPECT_LT(grid_.currentRow, grid_._numRow) << drawnRow;
+        Click(WM_RBUTTONDOWN, 20, 24 + drawnRow * 22 + 5);
+        EXPECT_LT(grid_.currentRow, grid_._numRow) << drawnRow;
+    }
+    EXPECT_EQ(Count(UWM_PANE_CLICK), 0u);
+    EXPECT_EQ(Count(UWM_PANE_RBUTTONDOWN), 0u);
+    Click(WM_LBUTTONDOWN, 20, 24 + 1 * 22 + 5);   // a row still there
+    EXPECT_EQ(grid_.currentRow, 1);
+    ::ReleaseCapture();
+}
+
+// With two header rows the upper one holds a merged group title: only the last row's titles sort.
+TEST_F(ListWindow, OnlyTheLastHeaderRowSorts) {
+    RECT r = {0, 0, 300, 200};
+    ASSERT_EQ(grid_.List_Create(WS_CHILD | WS_VISIBLE, r, CWnd::FromHandle(parent_.hwnd()), 100), 1);
+    grid_.notifyWnd = parent_.hwnd();
+    ASSERT_EQ(grid_.InitInstance(2, 2, 0, 0), 1);
+    grid_.SetColumn(0, 0, L"行情", 0xE0E0E0, 0, 80, 16, 1, quorListWnd_SortByString, 1, -1, nullptr, 0);
+    grid_.SetColumn(0, 1, L"", 0xE0E0E0, 0, 80, 16, 1, nullptr, 1, 7, nullptr, 0);
+    ASSERT_EQ(grid_.ColumnMerge(0, 0, 1, 0), 1);   // one more column, no more rows
+    grid_.SetColumn(1, 0, L"名称", 0xE0E0E0, 0, 80, 16, 1, quorListWnd_SortByString, 1, -1, nullptr, 0);
+    grid_.SetColumn(1, 1, L"代码", 0xE0E0E0, 0, 80, 16, 1, nullptr, 1, 7, nullptr, 0);
+    for (const wchar_t* name : {L"b", L"c", L"a"}) {
+        grid_.InsertItem(grid_._numRow, 0);
+        grid_.SetItemText(grid_._numRow - 1, 0, name);
+    }
+    Paint();
+    parent_.Clear();
+    const int title = grid_.titleHeight;
+    ASSERT_GT(title, 0);
+    auto column0 = [&] {
+        std::wstring out;
+        for (long p = 0; p < grid_._numRow; ++p) out += grid_.GetItemText(p, 0);
+        return out;
+    };
+    for (int x : {10, 90}) Click(WM_LBUTTONDOWN, x, title / 2);   // the merged group title
+    EXPECT_EQ(column0(), L"bca");
+    EXPECT_STREQ(grid_.Column(1, 0)->title, L"名称");
+    EXPECT_EQ(Count(WM_LIST_SORT_REQUEST), 0u);
+    Click(WM_LBUTTONDOWN, 10, title + title / 2);
+    EXPECT_EQ(column0(), L"cba");
+    EXPECT_STREQ(grid_.Column(1, 0)->title, L"名称\x2191");
+    Click(WM_LBUTTONDOWN, 90, title + title / 2);
+    EXPECT_EQ(Count(WM_LIST_SORT_REQUEST), 1u);
+    ::ReleaseCapture();
+}
+
 TEST_F(ListWindow, ScrollMessagesClampAndResizeHandlesKeepMinimums) {
     Make(300, 200, 2);
     // Nothing to scroll: offsets stay at 0, never -1.
