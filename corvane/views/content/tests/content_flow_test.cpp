@@ -40,7 +40,7 @@ bool PumpLikeTheProgram(const std::function<bool()>& done, DWORD boundMs = 5000)
     const ULONGLONG deadline = ::GetTickCount64() + boundMs;
     for (;;) {
         MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (::GetTickCount64() < deadline && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (!AfxPreTranslateMessage(&msg)) {
                 ::TranslateMessage(&msg);
                 ::DispatchMessageW(&msg);
@@ -194,7 +194,7 @@ TEST_F(ContentFlow, TheWizardPagesPanelFollowsThePageKeysOfChartAndPanel) {
     // From the chart, then twice from the panel, which has the keyboard.
     ChartKey(VK_NEXT);
     ASSERT_TRUE(PumpLikeTheProgram([&] { return Code(MinuteShows(page)) == rowCode(1); }));
-    EXPECT_TRUE(PumpLikeTheProgram([&] { return Code(&panel->Current()) == rowCode(1); }))
+    ASSERT_TRUE(PumpLikeTheProgram([&] { return Code(&panel->Current()) == rowCode(1); }))
         << "the panel shows " << Code(&panel->Current()) << ", the chart " << rowCode(1);
     ::SetFocus(panel->m_hWnd);
     for (int k = 2; k <= 3; ++k) {
