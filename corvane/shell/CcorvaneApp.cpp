@@ -122,8 +122,12 @@ BOOL CcorvaneApp::InitInstance() {
     readVersionCache();
     registerCorvaneWindowClass(m_hInstance);
 
-    CDlgLogin login;
-    if (login.DoModal() != IDOK) return FALSE;
+    {
+        // The dialog goes before the main frame comes: whatever it still waits for (its bounded
+        // wait for the server-list fetch) never holds up a frame that is not being pumped.
+        CDlgLogin login;
+        if (login.DoModal() != IDOK) return FALSE;
+    }
 
     auto* frame = new CMainFrame;
     m_pMainWnd = frame;

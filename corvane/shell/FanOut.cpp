@@ -125,6 +125,7 @@ SubscriptionFanOut::PostResult SubscriptionFanOut::PostSlot(const std::string& k
     }
     if (!m_env.ownWindow(window)) return PostResult::Gone;
     subscriber.checkedMs = now;
+    if (!subscriber.pendingCommand) subscriber.pendingSinceMs = now;
     subscriber.pendingCommand = command;
     subscriber.pendingSlot = slot;
     m_retries.insert({key, window});
@@ -140,6 +141,11 @@ void SubscriptionFanOut::RetryPending() {
         auto subscriber = windows == m_subscribers.end() ? Subscribers::iterator() : windows->second.find(entry.second);
         if (windows == m_subscribers.end() || subscriber == windows->second.end() ||
             !subscriber->second.pendingCommand) {
+            m_retries.erase(entry);
+            continue;
+        }
+        if (m_env.nowMs() - subscriber->second.pendingSinceMs >= kRetryLimitMs) {
+            subscriber->second.pendingCommand = 0;
             m_retries.erase(entry);
             continue;
         }
@@ -221,7 +227,7 @@ void SubscriptionFanOut::Subscribe(const tagSubscribeItem& item) {
     const HWND owner = HwndFromWire(item.owner);
     // A window that is not ours is never taken in; a null owner stays silent.
     if (owner && !m_env.ownWindow(owner)) return;
-    const Subscriber subscriber = {(uint8_t)((item.kind & 0xF) << 4 | (item.custom & 0xF)), m_env.nowMs(), 0, 0};
+    const Subscriber subscriber = {(uint8_t)((item.kind & 0xF) << 4 | (item.custom & 0xF)), m_env.nowMs(), 0, 0, 0};
     auto found = m_subscribers.find(key);
     if (found == m_subscribers.end()) {
         m_subscribers[key][owner] = subscriber;

@@ -60,6 +60,9 @@ constexpr uint64_t kBatchWindowMs = 100;
 constexpr int kSerialWindowLimit = 50;
 constexpr uint64_t kOwnerCheckMs = 1000;
 constexpr size_t kItemsBetweenStopChecks = 5000;
+// A post that keeps failing on a busy window is given up after this long: its ring slot may have
+// been reused by then. The window keeps its subscription and takes the instrument's next update.
+constexpr uint64_t kRetryLimitMs = 2000;
 
 class SubscriptionFanOut {
 public:
@@ -88,6 +91,7 @@ private:
         uint64_t checkedMs;    // when the window was last found to be ours
         WPARAM pendingCommand; // a post that failed on a live window, retried later; 0 for none
         uint32_t pendingSlot;
+        uint64_t pendingSinceMs;   // when the first post of what is pending failed
     };
     using Subscribers = std::map<HWND, Subscriber>;
     enum class PostResult { Posted, Busy, Gone };

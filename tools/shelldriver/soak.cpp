@@ -169,7 +169,7 @@ namespace {
 // ---- the live session's counts --------------------------------------------------------------------
 
 struct Counts {
-    LONG64 pushed = 0, dropped = 0, delivered = 0, unsubscribed = 0, posts = 0, failed = 0, blocks = 0;
+    LONG64 pushed = 0, dropped = 0, delivered = 0, unsubscribed = 0, posts = 0, failed = 0, busy = 0, blocks = 0;
     LONG64 otherWindows = 0;
     LiveWindowCount windows[kLiveWindowSlots] = {};
     // Posts to `window` so far.
@@ -206,6 +206,7 @@ public:
         c.unsubscribed = m_view->itemsUnsubscribed;
         c.posts = m_view->windowPosts;
         c.failed = m_view->failedPosts;
+        c.busy = m_view->busyPosts;
         c.blocks = m_view->memoryBlocks;
         c.otherWindows = m_view->otherWindowPosts;
         for (int i = 0; i < kLiveWindowSlots; ++i) {
@@ -464,6 +465,8 @@ int RunSoak(HWND frame, const std::wstring& home, const std::wstring& out, const
     if (pushed == 0) wprintf(L"soak: FAILED: nothing was pushed\n");
     if (settled.failed != start.failed)
         wprintf(L"soak: %lld post(s) failed (a subscribed window went away)\n", settled.failed - start.failed);
+    if (settled.busy != start.busy)
+        wprintf(L"soak: %lld post(s) met a full message queue and were retried\n", settled.busy - start.busy);
 
     // Warm-up: the first row with the windows open. With a single row, its end is both.
     if (!usage.empty()) {

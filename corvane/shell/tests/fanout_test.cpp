@@ -247,12 +247,14 @@ TEST_F(FanOutTest, AFailedPostToALiveWindowIsRetriedAndKeepsTheSubscription) {
         const char* what;
         bool fullFails;         // the failed post carried a full record (else an update)
         bool thenGone;          // the window is destroyed while its post waits
+        bool tooLate;           // the window stays busy past the retry limit
         WPARAM expectCommand;   // what the retry posts (0: nothing)
     };
     const Case cases[] = {
-        {"an update is retried with the latest slot", false, false, cmd_publishmarket},
-        {"a failed full record stays full", true, false, cmd_marketsubscribe},
-        {"a window gone while waiting is dropped", false, true, 0},
+        {"an update is retried with the latest slot", false, false, false, cmd_publishmarket},
+        {"a failed full record stays full", true, false, false, cmd_marketsubscribe},
+        {"a window gone while waiting is dropped", false, true, false, 0},
+        {"a slot too old is given up, the subscription stays", false, false, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,11 +282,17 @@ TEST_F(FanOutTest, AFailedPostToALiveWindowIsRetriedAndKeepsTheSubscription) {
         fan.FlushIfDue(true);
         EXPECT_TRUE(sent.empty()) << "the instrument is not unsubscribed at the server";
 
+        if (c.tooLate) now += kRetryLimitMs;
         busy.clear();
         if (c.thenGone) dead = {W(1), W(2)};
         fan.Pass();
         EXPECT_EQ(fan.pendingRetries(), 0u);
-        if (c.expectCommand) {
+        if (c.tooLate) {
+            EXPECT_TRUE(posted.empty()) << "the old slot is not posted";
+            EXPECT_EQ(fan.subscribers("7_AUT+D"), 2u);
+            fan.Apply(Version(7, "AUT+D", 3, 12));
+            EXPECT_EQ(posted.size(), 2u) << "the next update reaches both";
+        } else if (c.expectCommand) {
             ASSERT_EQ(posted.size(), 2u);
             for (const Posted& p : posted) {
                 EXPECT_EQ(p.wParam, c.expectCommand);
