@@ -137,7 +137,7 @@ bool Digits(const char* at, const char* end, size_t most) {
 }
 
 // A watch-list entry as the lists write it ("%I64d_%s_%d") and read it back: a market number, a
-// code of printable characters without blanks or underscores, and an instrument type byte.
+// code of printable ASCII characters other than the underscore, and an instrument type byte.
 bool IsWatchKey(const char* text, size_t length) {
     const char* end = text + length;
     const char* first = (const char*)memchr(text, '_', length);
@@ -151,7 +151,7 @@ bool IsWatchKey(const char* text, size_t length) {
     const char* market = text + (*text == '-' ? 1 : 0);
     if (!Digits(market, first, 19) || !Digits(last + 1, end, 3) || atoi(last + 1) > 255) return false;
     for (const char* p = first + 1; p < last; ++p)
-        if (*p <= ' ' || *p > '~' || *p == '_') return false;
+        if (*p < ' ' || *p > '~' || *p == '_') return false;
     return true;
 }
 

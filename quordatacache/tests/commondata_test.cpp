@@ -128,10 +128,10 @@ TEST_F(UserFiles, WatchListLinesOfAnyReasonableLengthSurviveARewrite) {
 }
 
 TEST_F(UserFiles, LinesThatAreNotWatchKeysAreDroppedAtLoad) {
-    const std::string kept[] = {"0_600000_0", "13_Ag(T+D)_10", "1099511627776_AUTD2406LONGNAME_255", "-1_X_1"};
+    const std::string kept[] = {"0_600000_0", "13_Ag(T+D)_10", "1099511627776_AUTD2406LONGNAME_255", "-1_X_1", "14_USD CNH_14"};
     const std::string dropped[] = {
         std::string("\x00\x01\xff\xfe", 4), "\x89PNG\x1a", "abc", "1_", "_AG_3", "1__3", "1_AG_", "1_AG_x",
-        "1_A G_3", "1_A\tG_3", "x1_AG_3", "1_AG_3x", "1_AG_256", "1_\xd6\xd0_3", "12345678901234567890_AG_3",
+        "1_A\tG_3", "x1_AG_3", "1_AG_3x", "1_AG_256", "1_\xd6\xd0_3", "12345678901234567890_AG_3",
         "1_AG_1234", "7_A_B_3",
     };
     std::string file;
