@@ -506,10 +506,14 @@ void CMainFrame::SetConnectionState(bool connected) {
 
 LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM lParam) {
     if (wParam == QUOR_STATUS_CONNECTION_LOST) {
+        m_linkLost = true;
         SetConnectionState(false);
         const wchar_t* text = reinterpret_cast<const wchar_t*>(lParam);
         if (text) wcsncpy(m_statusMessage, text, 255);
-        if (_mySocket.m_kicked) {
+        if (_mySocket.m_kicked == kSessionAccountRefused) {
+            // A re-login refused the account itself: the session is over until the user logs in again.
+            showPrompt(m_hWnd, m_statusMessage, false);
+        } else if (_mySocket.m_kicked) {
             // The account was logged in elsewhere: say so over every window of the program.
             std::vector<HWND> disabled;
             for (const auto& d : m_detached)
@@ -521,8 +525,10 @@ LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM lParam) {
         }
     } else if (wParam == QUOR_STATUS_CONNECTION_RESTORED || wParam == QUOR_STATUS_COMMON_DATA ||
                wParam == QUOR_STATUS_STORE_NOTICE) {
-        // The store's messages carry a ring slot, not text: they only say the line is up.
-        SetConnectionState(true);
+        // The store's messages carry a ring slot, not text. Only a re-login brings the line back:
+        // the store speaks also while no session carries data.
+        if (wParam == QUOR_STATUS_CONNECTION_RESTORED) m_linkLost = false;
+        SetConnectionState(!m_linkLost);
         Invalidate(FALSE);
     }
     return 0;

@@ -24,6 +24,8 @@ namespace {
 constexpr size_t kKeepAliveSize = kActivePingReplySize;   // 260: the server time ends at byte 259
 constexpr size_t kLoginVersionsAt = 8;                      // market versions in the login reply
 constexpr uint64_t kReloadRetryMs = 30000;                  // a code list that never came is asked again
+constexpr uint64_t kReloadPauseMs = 5000;                   // after a failed reload, doubled per failure
+constexpr uint64_t kReloadPauseLongestMs = 60000;
 constexpr uint32_t kMaxDailyBars = 20000;                   // far more than the years of history served
 constexpr int kSerialWindowsMax = 50;
 constexpr size_t kSerialHead = 722;                         // request, snapshot, flags, data length
@@ -128,18 +130,51 @@ void ServerDispatch::onMarketInit(const char* reply, size_t size) {
 
     if (!_dataQuote) return;
     for (int m = 0; m < kQuorMarketSlots; ++m) {
-        if (ReadU32(reply + 4 + 4 * m) == _dataQuote->GetLastMarketVersion(m)) continue;
-        // One market per keep-alive; the one in progress is asked again only when its code list
-        // never came.
-        if (m == m_reloadMarket && ::GetTickCount64() - m_reloadStartedMs < kReloadRetryMs) return;
-        StartReload(m);
+        const uint32_t announced = ReadU32(reply + 4 + 4 * m);
+        if (!NeedsReload(m, announced)) continue;
+        // One market per keep-alive; the one in progress fails when its code list never came.
+        if (m == m_reloadMarket) {
+            if (NowMs() - m_reloadStartedMs < kReloadRetryMs) return;
+            ReloadFailed(m);
+        }
+        if (NowMs() < m_reloads[m].notBeforeMs) continue;   // pausing after a failure
+        StartReload(m, announced);
         return;
     }
 }
 
-void ServerDispatch::StartReload(int market) {
+uint64_t ServerDispatch::NowMs() const { return m_hooks.clockMs ? m_hooks.clockMs() : ::GetTickCount64(); }
+
+// A market is reloaded when the keep-alive names another version than the store's, or when it
+// names one while the store holds no list for the market (a start-up whose code list never came:
+// its version was taken from the login reply). A version whose code list already came is not
+// asked again, even when the list carried another version: the server answers alike each time.
+bool ServerDispatch::NeedsReload(int market, uint32_t announced) const {
+    const bool missing = announced != 0 && _dataQuote->GetStockNumByIndex(market) <= 0;
+    if (announced == _dataQuote->GetLastMarketVersion(market) && !missing) return false;
+    const MarketReload& reload = m_reloads[market];
+    return !(reload.answered && reload.version == announced);
+}
+
+void ServerDispatch::ReloadFailed(int market) {
+    MarketReload& reload = m_reloads[market];
+    uint64_t pause = kReloadPauseMs;
+    for (unsigned i = 0; i < reload.failures && pause < kReloadPauseLongestMs; ++i) pause *= 2;
+    if (pause > kReloadPauseLongestMs) pause = kReloadPauseLongestMs;
+    ++reload.failures;
+    reload.notBeforeMs = NowMs() + pause;
+    if (market == m_reloadMarket) m_reloadMarket = -1;
+    write_log(L"market %d: code list reload failed (%u in a row), next in %u s", market, reload.failures,
+              (unsigned)(pause / 1000));
+}
+
+void ServerDispatch::StartReload(int market, uint32_t announced) {
+    static_assert(kMarkets == kQuorMarketSlots, "one reload record per market slot");
     m_reloadMarket = market;
-    m_reloadStartedMs = ::GetTickCount64();
+    m_reloadStartedMs = NowMs();
+    m_reloads[market].version = announced;
+    m_reloads[market].answered = false;
+    write_log(L"market %d: code list reload for version %u", market, (unsigned)announced);
     PostStatus(L"[%ls]初始化开始...", marketDisplayName(market).c_str());
     _dataQuote->releaseCache(market);
     queueMarketWide(market, 3);
@@ -216,8 +251,9 @@ void ServerDispatch::onCodeList(const char* reply, size_t size) {
         const uint32_t capacity = ReadU32(reply + 6), count = ReadU32(reply + 10);
         if (count > capacity || capacity > (uint32_t)kQuorMaxCodeList ||
             _dataQuote->mallocCache(market, (int)count, (int)capacity, reply + kListPackedAt, size - kListPackedAt) != 1) {
-            // The market stays empty and keeps its old version: the next keep-alive tries again.
+            // The market stays empty and keeps its old version: a later keep-alive tries again.
             PostStatus(L"[%ls]初始化失败", name.c_str());
+            ReloadFailed(market);
             return;
         }
         // The section keeps the version recorded before this reply, so the next start asks again.
@@ -231,6 +267,9 @@ void ServerDispatch::onCodeList(const char* reply, size_t size) {
         _dataQuote->SetLastTradeDate(market, version / 100);
         SetLoginReplyVersion(market, version);
         if (market == m_reloadMarket) m_reloadMarket = -1;
+        m_reloads[market].answered = true;
+        m_reloads[market].failures = 0;
+        m_reloads[market].notBeforeMs = 0;
     } else {
         // An incremental list is not applied, so the cached section (the store's list) stays as it is.
         PostStatus(L"[%ls]增量码表加载完毕", name.c_str());

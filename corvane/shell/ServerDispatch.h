@@ -36,13 +36,26 @@ public:
     int reloadingMarket() const { return m_reloadMarket; }
 
 private:
-    void StartReload(int market);
+    // What the keep-alives asked of one market's code list.
+    struct MarketReload {
+        uint32_t version = 0;      // the announced version the last reload was started for
+        bool answered = false;     // its full code list came (whatever version it carried)
+        unsigned failures = 0;     // reloads in a row that brought no usable list
+        uint64_t notBeforeMs = 0;  // after a failure: no new attempt before then
+    };
+
+    uint64_t NowMs() const;
+    bool NeedsReload(int market, uint32_t announced) const;
+    void StartReload(int market, uint32_t announced);
+    void ReloadFailed(int market);
     void RefreshReferenceData();
 
     const LiveSessionHooks& m_hooks;
     HWND m_mainFrame = nullptr;
     int m_reloadMarket = -1;
     uint64_t m_reloadStartedMs = 0;
+    static constexpr int kMarkets = 30;   // the store's market slots
+    MarketReload m_reloads[kMarkets];
     uint32_t m_promptedVersion = 0;
     bool m_chunkData[2] = {};   // seeds, dividends: a chunk with data arrived in this refresh
 };
