@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CacheFile.h"
+#include "SessionState.h"
 #include "ReferenceCaches.h"
 #include "ServerExchange.h"
 #include "StartupDownloads.h"
@@ -75,7 +76,10 @@ bool SplitMasterParts(const char* data, size_t size, MasterParts& out) {
 
 // Gathers the chunk chain of one command into `gathered`, starting from the version of the
 // cache it already holds. Returns 0 with `version` the server's; -1 with the error code set.
-int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulator& gathered, uint32_t& version) {
+// `unanswered` tells whether no chunk came at all.
+int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulator& gathered, uint32_t& version,
+                 bool* unanswered = nullptr) {
+    if (unanswered) *unanswered = false;
     unsigned long command = request;
     for (int chunk = 0;; ++chunk) {
         unsigned long replyCommand = command, length = 0;
@@ -86,6 +90,7 @@ int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulat
         if (!answered) {
             // No answer at all keeps what the cache held; a chain broken after its first chunk
             // would store part of the data under the new version, so it fails instead.
+            if (chunk == 0 && unanswered) *unanswered = true;
             return chunk == 0 ? 0 : Fail(context, kConnectionLostCode, -1);
         }
         version = ReadU32(reply);
@@ -102,7 +107,7 @@ int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulat
 // Seeds and dividends: the cached records and the server's chunks into the shared accumulation
 // buffer, then the cache writer.
 int DownloadRecords(DownloadContext& context, ChunkAccumulator& gathered, const wchar_t* file, size_t recordSize,
-                    unsigned long command, int (*writer)(uint32_t)) {
+                    unsigned long command, int (*writer)(uint32_t), unsigned missingBit) {
     if (!gathered.Allocate()) return Fail(context, kCacheErrorCode, -1);
     std::string cached;
     if (!readCacheFile(homePath(file), cached)) {
@@ -112,10 +117,14 @@ int DownloadRecords(DownloadContext& context, ChunkAccumulator& gathered, const 
     uint32_t version = 0;
     if (cached.size() > 4 && (cached.size() - 4) % recordSize == 0 && gathered.Append(cached.data() + 4, cached.size() - 4))
         version = ReadU32(cached.data());
-    if (GatherChunks(context, command, gathered, version) != 0) {
+    bool unanswered = false;
+    if (GatherChunks(context, command, gathered, version, &unanswered) != 0) {
         gathered.Release();
         return -1;
     }
+    // What the cache held is kept; the session asks the server again later.
+    if (unanswered) g_referenceMissing |= missingBit;
+    else g_referenceMissing &= ~missingBit;
     return writer(version);
 }
 
@@ -231,12 +240,12 @@ int downloadFinanceBase(DownloadContext& context) {
 
 int downloadStockSeeds(DownloadContext& context) {
     return DownloadRecords(context, g_seedAccumulator, L"cache\\stockseed.cache", sizeof(tagStockSeedData),
-                           cmd_stockseed, &saveStockSeedCache);
+                           cmd_stockseed, &saveStockSeedCache, kReferenceSeeds);
 }
 
 int downloadDividends(DownloadContext& context) {
     return DownloadRecords(context, g_dividendAccumulator, L"cache\\stockdividend.cache",
-                           sizeof(tagStockDividendData), cmd_stockdividend, &saveStockDividendCache);
+                           sizeof(tagStockDividendData), cmd_stockdividend, &saveStockDividendCache, kReferenceDividends);
 }
 
 int downloadComponents(DownloadContext& context) {

@@ -141,6 +141,20 @@ void ServerDispatch::onMarketInit(const char* reply, size_t size) {
         StartReload(m, announced);
         return;
     }
+    // No market reloads now (a reload of market 0 or 1 refreshes them anyway). Seeds or dividends
+    // the start-up never heard of are asked again, less often each time, and not while a refresh
+    // of them is still under way.
+    const bool inFlight = g_seedAccumulator.allocated() || g_dividendAccumulator.allocated();
+    if (m_reloadMarket < 0 && g_referenceMissing && NowMs() >= m_referenceNotBeforeMs &&
+        (!inFlight || NowMs() - m_referenceNotBeforeMs >= kReloadRetryMs)) {
+        uint64_t pause = kReloadPauseMs;
+        for (unsigned i = 0; i < m_referenceAsks && pause < kReloadPauseLongestMs; ++i) pause *= 2;
+        if (pause > kReloadPauseLongestMs) pause = kReloadPauseLongestMs;
+        ++m_referenceAsks;
+        m_referenceNotBeforeMs = NowMs() + pause;
+        write_log(L"reference data missing (%u), asked again", g_referenceMissing);
+        RefreshReferenceData();
+    }
 }
 
 uint64_t ServerDispatch::NowMs() const { return m_hooks.clockMs ? m_hooks.clockMs() : ::GetTickCount64(); }
@@ -299,6 +313,7 @@ void ServerDispatch::onReferenceChunk(uint32_t command, const char* chunk, size_
         if (more) return;   // an empty chunk in the middle changes nothing
         if (!m_chunkData[f]) {
             gathered.Release();   // nothing newer than the cache file
+            ReferenceArrived(f);
             return;
         }
     } else {
@@ -312,7 +327,17 @@ void ServerDispatch::onReferenceChunk(uint32_t command, const char* chunk, size_
         if (more) return;
     }
     m_chunkData[f] = false;
-    PostStatus(family.endText, ResultText(family.save(version) == 0));
+    const bool saved = family.save(version) == 0;
+    if (saved) ReferenceArrived(f);
+    PostStatus(family.endText, ResultText(saved));
+}
+
+void ServerDispatch::ReferenceArrived(int family) {
+    g_referenceMissing &= ~(family == 0 ? kReferenceSeeds : kReferenceDividends);
+    if (!g_referenceMissing) {
+        m_referenceAsks = 0;
+        m_referenceNotBeforeMs = 0;
+    }
 }
 
 // ---- daily history ---------------------------------------------------------------------------------

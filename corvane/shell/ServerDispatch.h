@@ -49,11 +49,14 @@ private:
     void StartReload(int market, uint32_t announced);
     void ReloadFailed(int market);
     void RefreshReferenceData();
+    void ReferenceArrived(int family);   // 0 seeds, 1 dividends
 
     const LiveSessionHooks& m_hooks;
     HWND m_mainFrame = nullptr;
     int m_reloadMarket = -1;
     uint64_t m_reloadStartedMs = 0;
+    unsigned m_referenceAsks = 0;         // reference refreshes asked for while some is missing
+    uint64_t m_referenceNotBeforeMs = 0;  // the next one not before then
     static constexpr int kMarkets = 30;   // the store's market slots
     MarketReload m_reloads[kMarkets];
     uint32_t m_promptedVersion = 0;

@@ -36,6 +36,7 @@ protected:
         ResetQuoteStore();
         if (!_commonData) _commonData = new quorCommonData;
         quorMainFrameDataCache(frame.hwnd());
+        for (int m = 0; m < 30; ++m) _dataQuote->SetLastMarketVersion(m, 0);   // whatever a test before set
         SetUpMarket(kSpot, 3);
         g_loginReply.assign(kLoginReplySize, '\0');
         _systemVersion = 1;
@@ -342,6 +343,47 @@ TEST_F(Dispatch, SeedChunksGatherAcrossEmptyOnesAndAreWrittenOnce) {
     for (const std::wstring& s : Statuses()) ends += s == L"复权因子初始化结束:成功";
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(_dataFinance->getStockSeed2(0, "600001").size(), 250u);
+}
+
+// Seeds the start-up never heard of are asked again on the keep-alives, less often each time,
+// until they have come.
+TEST_F(Dispatch, SeedsTheStartUpMissedAreAskedAgainUntilTheyCome) {
+    uint64_t now = 1000000;
+    LiveSessionHooks hooks;
+    hooks.clockMs = [&now] { return now; };
+    session.setHooks(hooks);
+    ASSERT_TRUE(home.Write(L"cache\\stockseed.cache", ""));   // what the start-up wrote
+    g_seedAccumulator.Release();
+    g_dividendAccumulator.Release();
+    g_referenceMissing = kReferenceSeeds;
+    const std::string keepAlive = KeepAliveAnnouncing({});
+    struct Step {
+        const char* what;
+        uint64_t advanceMs;
+        bool asked;
+    };
+    const Step steps[] = {
+        {"the first keep-alive", 0, true},
+        {"at once after the ask was lost", 0, false},
+        {"after the first pause", 5001, true},
+        {"a pause as long does not do", 5001, false},
+        {"the doubled pause does", 5000, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        now += step.advanceMs;
+        g_seedAccumulator.Release();   // the refresh before went unanswered
+        g_dividendAccumulator.Release();
+        Deliver(cmd_activeping, keepAlive);
+        EXPECT_EQ(g_seedAccumulator.allocated(), step.asked);
+    }
+    const std::string records = SeedRecords("600000", 3, 20200101);
+    Deliver(cmd_stockseed, Chunk(7, false, records));
+    EXPECT_EQ(home.Read(L"cache\\stockseed.cache"), U32(7) + records);
+    EXPECT_EQ(g_referenceMissing, 0u);
+    now += 3600000;
+    Deliver(cmd_activeping, keepAlive);
+    EXPECT_FALSE(g_seedAccumulator.allocated()) << "nothing is missing any more";
 }
 
 TEST_F(Dispatch, BadOrEmptySeedStreams) {
