@@ -140,14 +140,19 @@ bool SplitSinglePart(const char* data, size_t size, uint32_t& version, std::stri
 
 }  // namespace
 
-int downloadMasterCodes(DownloadContext& context) {
-    const std::wstring path = homePath(L"cache\\mastercode.cache");
+bool masterCodesRequest(uint32_t request[2]) {
     std::string file;
-    if (!readCacheFile(path, file)) return Fail(context, kCacheErrorCode, -1);
+    if (!readCacheFile(homePath(L"cache\\mastercode.cache"), file)) return false;
     MasterParts cached;
     if (!SplitMasterParts(file.data(), file.size(), cached)) cached = MasterParts();
+    request[0] = cached.versionA;
+    request[1] = cached.versionB;
+    return true;
+}
 
-    uint32_t request[2] = {cached.versionA, cached.versionB};
+int downloadMasterCodes(DownloadContext& context) {
+    uint32_t request[2];
+    if (!masterCodesRequest(request)) return Fail(context, kCacheErrorCode, -1);
     unsigned long command = cmd_mastercode, length = 0;
     const char* reply;
     {
@@ -155,8 +160,24 @@ int downloadMasterCodes(DownloadContext& context) {
         reply = context.server->Exchange(command, request, sizeof request, 17, length);
         endStatisticCommandRuntime(context.statisticsWindow, cmd_mastercode);
     }
+    const bool answered = reply && command == cmd_mastercode;
+    // Without an answer what the cache held is installed; the session asks the server again later.
+    if (answered) g_referenceMissing &= ~kReferenceMasterCodes;
+    else g_referenceMissing |= kReferenceMasterCodes;
+    return installMasterCodes(answered ? reply : nullptr, answered ? length : 0, context.errorCode);
+}
+
+int installMasterCodes(const char* reply, size_t length, int& errorCode) {
+    const std::wstring path = homePath(L"cache\\mastercode.cache");
+    std::string file;
+    if (!readCacheFile(path, file)) {
+        errorCode = kCacheErrorCode;
+        return -1;
+    }
+    MasterParts cached;
+    if (!SplitMasterParts(file.data(), file.size(), cached)) cached = MasterParts();
     MasterParts merged = cached, answered;
-    if (reply && command == cmd_mastercode && SplitMasterParts(reply, length, answered)) {
+    if (reply && SplitMasterParts(reply, length, answered)) {
         merged.versionA = answered.versionA;
         merged.versionB = answered.versionB;
         if (!answered.part1.empty()) merged.part1 = answered.part1;
@@ -170,7 +191,10 @@ int downloadMasterCodes(DownloadContext& context) {
             out += merged.part1;
             out += merged.part2;
         }
-        if (!writeCacheFile(path, out)) return Fail(context, kCacheErrorCode, -1);
+        if (!writeCacheFile(path, out)) {
+            errorCode = kCacheErrorCode;
+            return -1;
+        }
         if (out.empty()) return 0;
     }
 
@@ -179,7 +203,8 @@ int downloadMasterCodes(DownloadContext& context) {
         if (part->empty()) continue;
         if (!Inflate(part->data(), part->size(), unpacked) || unpacked.size() % kMasterRecord != 0) {
             writeCacheFile(path, std::string());
-            return Fail(context, kCacheErrorCode, -2);
+            errorCode = kCacheErrorCode;
+            return -2;
         }
         records += unpacked;
     }

@@ -12,9 +12,11 @@
 #include "FanOut.h"
 #include "ReferenceCaches.h"
 #include "SessionState.h"
+#include "StartupDownloads.h"
 #include "VersionCache.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
+#include "quorfinancedata.h"
 #include "quorpathcheck.h"
 #include "quorzipunit.h"
 #include "unique_handle.h"
@@ -153,7 +155,21 @@ void ServerDispatch::onMarketInit(const char* reply, size_t size) {
         ++m_referenceAsks;
         m_referenceNotBeforeMs = NowMs() + pause;
         write_log(L"reference data missing (%u), asked again", g_referenceMissing);
-        RefreshReferenceData();
+        if (g_referenceMissing & (kReferenceSeeds | kReferenceDividends)) RefreshReferenceData();
+        uint32_t request[2];
+        if ((g_referenceMissing & kReferenceMasterCodes) && masterCodesRequest(request))
+            quorSocketRequest(nullptr, cmd_mastercode, request, sizeof request, 0);
+    }
+}
+
+void ServerDispatch::onMasterCodes(const char* reply, size_t size) {
+    if (!(g_referenceMissing & kReferenceMasterCodes) || !_dataFinance) return;   // nobody asked
+    int errorCode = 0;
+    if (installMasterCodes(reply, size, errorCode) != 0) return;   // asked again on a later keep-alive
+    g_referenceMissing &= ~kReferenceMasterCodes;
+    if (!g_referenceMissing) {
+        m_referenceAsks = 0;
+        m_referenceNotBeforeMs = 0;
     }
 }
 

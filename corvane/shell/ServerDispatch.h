@@ -31,6 +31,8 @@ public:
     void onDailyHistory(const char* reply, size_t size);
     // 0x20031.
     void onSerialReply(const char* reply, size_t size);
+    // 0x20009 asked again for master codes the start-up never heard of.
+    void onMasterCodes(const char* reply, size_t size);
 
     // The market whose reload is waiting for its code list, or -1.
     int reloadingMarket() const { return m_reloadMarket; }
