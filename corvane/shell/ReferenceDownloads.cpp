@@ -222,22 +222,41 @@ int installMasterCodes(const char* reply, size_t length, int& errorCode) {
     return 0;
 }
 
+bool financeBaseRequest(uint32_t& version) {
+    std::string file, part;
+    if (!readCacheFile(homePath(L"cache\\financebase.cache"), file)) return false;
+    if (!SplitSinglePart(file.data(), file.size(), version, part)) version = 0;
+    return true;
+}
+
 int downloadFinanceBase(DownloadContext& context) {
+    uint32_t version = 0;
+    if (!financeBaseRequest(version)) return Fail(context, kCacheErrorCode, -1);
+    unsigned long command = cmd_financebase, length = 0;
+    const char* reply = context.server->Exchange(command, &version, 4, 9, length);
+    const bool answered = reply && command == cmd_financebase;
+    // Without an answer what the cache held is installed; the session asks the server again later.
+    if (answered) g_referenceMissing &= ~kReferenceFinanceBase;
+    else g_referenceMissing |= kReferenceFinanceBase;
+    return installFinanceBase(answered ? reply : nullptr, answered ? length : 0, context.errorCode);
+}
+
+int installFinanceBase(const char* reply, size_t length, int& errorCode) {
     const std::wstring path = homePath(L"cache\\financebase.cache");
     std::string file;
-    if (!readCacheFile(path, file)) return Fail(context, kCacheErrorCode, -1);
+    if (!readCacheFile(path, file)) {
+        errorCode = kCacheErrorCode;
+        return -1;
+    }
     uint32_t version = 0;
     std::string part;
     if (!SplitSinglePart(file.data(), file.size(), version, part)) {
         version = 0;
         part.clear();
     }
-
-    unsigned long command = cmd_financebase, length = 0;
-    const char* reply = context.server->Exchange(command, &version, 4, 9, length);
     uint32_t answeredVersion;
     std::string answeredPart;
-    if (reply && command == cmd_financebase && SplitSinglePart(reply, length, answeredVersion, answeredPart)) {
+    if (reply && SplitSinglePart(reply, length, answeredVersion, answeredPart)) {
         if (!answeredPart.empty()) part = answeredPart;
         std::string out;
         if (!part.empty()) {
@@ -245,14 +264,18 @@ int downloadFinanceBase(DownloadContext& context) {
             AppendU32(out, (uint32_t)part.size());
             out += part;
         }
-        if (!writeCacheFile(path, out)) return Fail(context, kCacheErrorCode, -1);
+        if (!writeCacheFile(path, out)) {
+            errorCode = kCacheErrorCode;
+            return -1;
+        }
     }
     if (part.empty()) return 0;
 
     std::string records;
     if (!Inflate(part.data(), part.size(), records) || records.size() % kFinanceRecord != 0) {
         writeCacheFile(path, std::string());
-        return Fail(context, kCacheErrorCode, -2);
+        errorCode = kCacheErrorCode;
+        return -2;
     }
     for (size_t off = 0; off < records.size(); off += kFinanceRecord) {
         const char* record = records.data() + off;

@@ -159,6 +159,9 @@ void ServerDispatch::onMarketInit(const char* reply, size_t size) {
         uint32_t request[2];
         if ((g_referenceMissing & kReferenceMasterCodes) && masterCodesRequest(request))
             quorSocketRequest(nullptr, cmd_mastercode, request, sizeof request, 0);
+        uint32_t version = 0;
+        if ((g_referenceMissing & kReferenceFinanceBase) && financeBaseRequest(version))
+            quorSocketRequest(nullptr, cmd_financebase, &version, sizeof version, 0);
     }
 }
 
@@ -166,7 +169,18 @@ void ServerDispatch::onMasterCodes(const char* reply, size_t size) {
     if (!(g_referenceMissing & kReferenceMasterCodes) || !_dataFinance) return;   // nobody asked
     int errorCode = 0;
     if (installMasterCodes(reply, size, errorCode) != 0) return;   // asked again on a later keep-alive
-    g_referenceMissing &= ~kReferenceMasterCodes;
+    ReferenceCame(kReferenceMasterCodes);
+}
+
+void ServerDispatch::onFinanceBase(const char* reply, size_t size) {
+    if (!(g_referenceMissing & kReferenceFinanceBase) || !_dataFinance) return;
+    int errorCode = 0;
+    if (installFinanceBase(reply, size, errorCode) != 0) return;
+    ReferenceCame(kReferenceFinanceBase);
+}
+
+void ServerDispatch::ReferenceCame(unsigned bit) {
+    g_referenceMissing &= ~bit;
     if (!g_referenceMissing) {
         m_referenceAsks = 0;
         m_referenceNotBeforeMs = 0;
@@ -348,13 +362,7 @@ void ServerDispatch::onReferenceChunk(uint32_t command, const char* chunk, size_
     PostStatus(family.endText, ResultText(saved));
 }
 
-void ServerDispatch::ReferenceArrived(int family) {
-    g_referenceMissing &= ~(family == 0 ? kReferenceSeeds : kReferenceDividends);
-    if (!g_referenceMissing) {
-        m_referenceAsks = 0;
-        m_referenceNotBeforeMs = 0;
-    }
-}
+void ServerDispatch::ReferenceArrived(int family) { ReferenceCame(family == 0 ? kReferenceSeeds : kReferenceDividends); }
 
 // ---- daily history ---------------------------------------------------------------------------------
 

@@ -33,6 +33,8 @@ public:
     void onSerialReply(const char* reply, size_t size);
     // 0x20009 asked again for master codes the start-up never heard of.
     void onMasterCodes(const char* reply, size_t size);
+    // 0x2000D asked again likewise for the finance base.
+    void onFinanceBase(const char* reply, size_t size);
 
     // The market whose reload is waiting for its code list, or -1.
     int reloadingMarket() const { return m_reloadMarket; }
@@ -52,6 +54,7 @@ private:
     void ReloadFailed(int market);
     void RefreshReferenceData();
     void ReferenceArrived(int family);   // 0 seeds, 1 dividends
+    void ReferenceCame(unsigned bit);    // a kReference* bit
 
     const LiveSessionHooks& m_hooks;
     HWND m_mainFrame = nullptr;

@@ -40,6 +40,9 @@ bool masterCodesRequest(uint32_t request[2]);
 // The master-code cache merged with a reply (null when none came), written back and installed in
 // the finance store: 0, or -1 / -2 as downloadMasterCodes with `errorCode` set.
 int installMasterCodes(const char* reply, size_t length, int& errorCode);
+// The same for the finance base: the version of cache\financebase.cache, and the merge with a reply.
+bool financeBaseRequest(uint32_t& version);
+int installFinanceBase(const char* reply, size_t length, int& errorCode);
 int downloadComponents(DownloadContext& context);
 int downloadFinanceBase(DownloadContext& context);
 // -1 on a failure before the cache writer, else the writer's result (ReferenceCaches.h).
