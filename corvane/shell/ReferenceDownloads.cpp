@@ -296,26 +296,42 @@ int downloadDividends(DownloadContext& context) {
                            sizeof(tagStockDividendData), cmd_stockdividend, &saveStockDividendCache, kReferenceDividends);
 }
 
-int downloadComponents(DownloadContext& context) {
-    const std::wstring path = homePath(L"cache\\component.cache");
-    ChunkAccumulator gathered;
-    if (!gathered.Allocate()) return Fail(context, kCacheErrorCode, -1);
+bool componentsRequest(ChunkAccumulator& gathered, uint32_t& version) {
+    version = 0;
+    if (!gathered.Allocate()) return false;
     std::string cached;
-    if (!readCacheFile(path, cached)) return Fail(context, kCacheErrorCode, -1);
-    uint32_t version = 0;
+    if (!readCacheFile(homePath(L"cache\\component.cache"), cached)) {
+        gathered.Release();
+        return false;
+    }
     if (cached.size() >= 4 && gathered.Append(cached.data() + 4, cached.size() - 4)) version = ReadU32(cached.data());
+    return true;
+}
 
+int downloadComponents(DownloadContext& context) {
+    ChunkAccumulator gathered;
+    uint32_t version = 0;
+    if (!componentsRequest(gathered, version)) return Fail(context, kCacheErrorCode, -1);
     int result;
+    bool unanswered = false;
     {
         beginStatisticCommandRuntime(context.statisticsWindow, cmd_componentmember);
-        result = GatherChunks(context, cmd_componentmember, gathered, version);
+        result = GatherChunks(context, cmd_componentmember, gathered, version, &unanswered);
         endStatisticCommandRuntime(context.statisticsWindow, cmd_componentmember);
     }
     if (result != 0) return -1;
+    // Without an answer what the cache held is installed; the session asks the server again later.
+    if (unanswered) g_referenceMissing |= kReferenceComponents;
+    else g_referenceMissing &= ~kReferenceComponents;
+    return installComponents(gathered, version, context.errorCode);
+}
 
+int installComponents(const ChunkAccumulator& gathered, uint32_t version, int& errorCode) {
+    const std::wstring path = homePath(L"cache\\component.cache");
     if (gathered.size() % kComponentRecord != 0) {
         writeCacheFile(path, std::string());
-        return Fail(context, kCacheErrorCode, -2);
+        errorCode = kCacheErrorCode;
+        return -2;
     }
     // Runs of one index code; a later run of a code replaces an earlier one.
     std::map<std::string, std::string> runs;
@@ -342,6 +358,9 @@ int downloadComponents(DownloadContext& context) {
         AppendU32(out, version);
         for (const auto& entry : runs) out += entry.second;
     }
-    if (!writeCacheFile(path, out)) return Fail(context, kCacheErrorCode, -1);
+    if (!writeCacheFile(path, out)) {
+        errorCode = kCacheErrorCode;
+        return -1;
+    }
     return 0;
 }

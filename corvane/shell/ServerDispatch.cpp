@@ -146,7 +146,7 @@ void ServerDispatch::onMarketInit(const char* reply, size_t size) {
     // No market reloads now (a reload of market 0 or 1 refreshes them anyway). Seeds or dividends
     // the start-up never heard of are asked again, less often each time, and not while a refresh
     // of them is still under way.
-    const bool inFlight = g_seedAccumulator.allocated() || g_dividendAccumulator.allocated();
+    const bool inFlight = g_seedAccumulator.allocated() || g_dividendAccumulator.allocated() || m_components.allocated();
     if (m_reloadMarket < 0 && g_referenceMissing && NowMs() >= m_referenceNotBeforeMs &&
         (!inFlight || NowMs() - m_referenceNotBeforeMs >= kReloadRetryMs)) {
         uint64_t pause = kReloadPauseMs;
@@ -162,6 +162,8 @@ void ServerDispatch::onMarketInit(const char* reply, size_t size) {
         uint32_t version = 0;
         if ((g_referenceMissing & kReferenceFinanceBase) && financeBaseRequest(version))
             quorSocketRequest(nullptr, cmd_financebase, &version, sizeof version, 0);
+        if ((g_referenceMissing & kReferenceComponents) && componentsRequest(m_components, version))
+            quorSocketRequest(nullptr, cmd_componentmember, &version, sizeof version, 0);
     }
 }
 
@@ -177,6 +179,24 @@ void ServerDispatch::onFinanceBase(const char* reply, size_t size) {
     int errorCode = 0;
     if (installFinanceBase(reply, size, errorCode) != 0) return;
     ReferenceCame(kReferenceFinanceBase);
+}
+
+void ServerDispatch::onComponentChunk(const char* chunk, size_t size) {
+    if (!m_components.allocated() || !_dataFinance) return;   // nobody asked
+    if (!chunk || size < 9 || ReadU32(chunk + 5) > size - 9) {
+        m_components.Release();   // asked again on a later keep-alive
+        return;
+    }
+    const uint32_t version = ReadU32(chunk), length = ReadU32(chunk + 5);
+    if (length && !m_components.AppendInflated(chunk + 9, length)) {
+        m_components.Release();
+        return;
+    }
+    if (chunk[4] != 0) return;   // more to come
+    int errorCode = 0;
+    const bool installed = installComponents(m_components, version, errorCode) == 0;
+    m_components.Release();
+    if (installed) ReferenceCame(kReferenceComponents);
 }
 
 void ServerDispatch::ReferenceCame(unsigned bit) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LiveSession.h"
+#include "ReferenceCaches.h"
 
 class ServerDispatch {
 public:
@@ -35,6 +36,8 @@ public:
     void onMasterCodes(const char* reply, size_t size);
     // 0x2000D asked again likewise for the finance base.
     void onFinanceBase(const char* reply, size_t size);
+    // 0x2000B chunks asked again likewise for the index components.
+    void onComponentChunk(const char* chunk, size_t size);
 
     // The market whose reload is waiting for its code list, or -1.
     int reloadingMarket() const { return m_reloadMarket; }
@@ -60,6 +63,7 @@ private:
     HWND m_mainFrame = nullptr;
     int m_reloadMarket = -1;
     uint64_t m_reloadStartedMs = 0;
+    ChunkAccumulator m_components;        // index components asked again, gathering
     unsigned m_referenceAsks = 0;         // reference refreshes asked for while some is missing
     uint64_t m_referenceNotBeforeMs = 0;  // the next one not before then
     static constexpr int kMarkets = 30;   // the store's market slots

@@ -15,7 +15,8 @@ extern const std::wstring g_serviceContactText;
 extern std::vector<char> g_loginReply;
 // Reference data the start-up asked for and never heard of (kReference* bits): the dispatcher
 // asks again on the keep-alives until it has come.
-constexpr unsigned kReferenceSeeds = 1, kReferenceDividends = 2, kReferenceMasterCodes = 4, kReferenceFinanceBase = 8;
+constexpr unsigned kReferenceSeeds = 1, kReferenceDividends = 2, kReferenceMasterCodes = 4, kReferenceFinanceBase = 8,
+                   kReferenceComponents = 16;
 extern unsigned g_referenceMissing;
 
 // The message for a login or account result code ("any other" for unknown codes).

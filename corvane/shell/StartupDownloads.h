@@ -43,6 +43,11 @@ int installMasterCodes(const char* reply, size_t length, int& errorCode);
 // The same for the finance base: the version of cache\financebase.cache, and the merge with a reply.
 bool financeBaseRequest(uint32_t& version);
 int installFinanceBase(const char* reply, size_t length, int& errorCode);
+// And for the index components: `gathered` freshly holding the cache file's records with its
+// version; then the gathered records (cache and chunks) installed and written back.
+class ChunkAccumulator;
+bool componentsRequest(ChunkAccumulator& gathered, uint32_t& version);
+int installComponents(const ChunkAccumulator& gathered, uint32_t version, int& errorCode);
 int downloadComponents(DownloadContext& context);
 int downloadFinanceBase(DownloadContext& context);
 // -1 on a failure before the cache writer, else the writer's result (ReferenceCaches.h).

@@ -1003,11 +1003,12 @@ TEST_P(ColdStart, EveryListAndTheBottomBarFillWithoutARestart) {
     };
     EXPECT_TRUE(testkit::PumpUntil(filled, 60000));
     for (int m = 0; m < 10; ++m) EXPECT_GT(_dataQuote->GetStockNumByIndex(m), 0) << "market " << m;
-    EXPECT_TRUE(testkit::PumpUntil([] { return g_referenceMissing == 0; }, 60000)) << "seeds, dividends, master codes and the finance base came";
+    EXPECT_TRUE(testkit::PumpUntil([] { return g_referenceMissing == 0; }, 60000)) << "every reference download came";
     EXPECT_GT(home.Read(L"cache\\stockdividend.cache").size(), 4u);
     EXPECT_GT(home.Read(L"cache\\stockseed.cache").size(), 4u);
     EXPECT_NE(_dataFinance->getMasterCode(0, "600000"), nullptr) << "master codes came";
     EXPECT_GT(home.Read(L"cache\\financebase.cache").size(), 8u) << "the finance base came";
+    EXPECT_GT(home.Read(L"cache\\component.cache").size(), 4u) << "the index components came";
     EXPECT_TRUE(testkit::PumpUntil(
         [&] { return std::wstring(Control(L"mainframe_status_bar_app_state_btn").text) == L"连接正常"; }));
 }
