@@ -150,6 +150,8 @@ std::atomic<long> g_relogins{0};
 void DefaultLocalTime(SYSTEMTIME* out) { ::GetLocalTime(out); }
 std::atomic<void (*)(SYSTEMTIME*)> g_localTime{&DefaultLocalTime};
 std::atomic<DWORD> g_retryWaitMs{3000};
+constexpr DWORD kRetryWaitLongestMs = 60000;   // the pause between attempts grows up to a minute
+std::atomic<DWORD> g_keepAliveAnswerMs{15000};  // a keep-alive unanswered this long drops the link
 std::atomic<void (*)()> g_retryWaitStarted{nullptr};
 std::atomic<bool (*)(const char*, in_addr*)> g_resolver{nullptr};   // null: the system's lookup
 
@@ -248,11 +250,29 @@ bool Stopping(DWORD waitMs) {
 
 bool StopAsked() { return g_stopAsked.load(std::memory_order_acquire); }
 
-// The pause between reconnect attempts; the stop request cuts it short.
-void WaitBeforeRetry() {
+// The pause before reconnect attempt number `failures` + 1 of one outage: the set pause, doubled
+// after each failed attempt up to a minute (or the set pause, when that is longer). The stop
+// request cuts it short.
+void WaitBeforeRetry(unsigned failures) {
     if (auto started = g_retryWaitStarted.load()) started();
-    Stopping(g_retryWaitMs.load());
+    const DWORD base = g_retryWaitMs.load();
+    const DWORD longest = base > kRetryWaitLongestMs ? base : kRetryWaitLongestMs;
+    DWORD wait = base;
+    for (unsigned i = 0; i < failures && wait < longest; ++i) wait = wait > longest / 2 ? longest : wait * 2;
+    Stopping(wait);
 }
+
+// Statuses of a login reply that refuse the account itself (unknown, wrong password, disabled,
+// not entitled): asking again cannot help, so the session ends and the user is told. Any other
+// status (a file the server could not read, a version it does not take, codes without a text)
+// is the server's trouble of the moment and the re-login is tried again.
+bool RefusesTheAccount(uint32_t status) {
+    return status == 1 || status == 2 || status == 3 || status == 6 || status == 7;
+}
+
+// Frames that may come ahead of the login reply on a new connection (pushes of the server that
+// do not wait for the login); the reply is read past this many of them.
+constexpr int kStrayFramesBeforeLogin = 64;
 
 // The work of the communication thread. Every pass does, in this order: the connection check
 // (re-login after a reconnect) when one is due, the receipt of at most one frame, and the sending
@@ -273,6 +293,10 @@ public:
     // stop was asked for.
     bool Run() {
         while (!StopAsked()) {
+            if (KeepAliveUnanswered()) {
+                connection_->close();
+                LinkLost(L"keep-alive unanswered");
+            }
             if (CheckDue()) {
                 const Check check = CheckConnection();
                 if (check == Check::EndThread) return true;
@@ -283,7 +307,7 @@ public:
                 const Receive receive = ReceiveOneFrame(received);
                 if (receive == Receive::EndThread) return true;
                 if (receive == Receive::Failed) {
-                    checkDue_ = true;
+                    LinkLost(L"connection closed while receiving");
                     continue;
                 }
             }
@@ -323,8 +347,9 @@ private:
         g_localTime.load()(&lastCheck_);
         int reconnected = 0;
         if (!connection_->check_connect(reconnected)) {
-            ReportLossOnce();
-            WaitBeforeRetry();
+            write_log(L"connect failed: %hs", connection_->m_error);
+            ReportLoss(L"%s", LoginText(kLoginStatusConnectionLost));
+            WaitBeforeRetry(failures_++);
             return Check::TryAgain;
         }
         if (reconnected) {
@@ -338,29 +363,70 @@ private:
         return Check::Healthy;
     }
 
-    void ReportLossOnce() {
-        if (!lossReported_) {
-            PostStatus(connection_, QUOR_STATUS_CONNECTION_LOST, L"%s", LoginText(kLoginStatusConnectionLost));
-            lossReported_ = true;
-        }
+    // Says that no logged-in session carries data: once per outage and reason (a later attempt
+    // that fails for another reason says so).
+    void ReportLoss(const wchar_t* format, const wchar_t* text) {
+        wchar_t line[255];
+        _snwprintf(line, 254, format, text);
+        line[254] = 0;
+        if (lossReported_ && wcscmp(line, lastLoss_) == 0) return;
+        memcpy(lastLoss_, line, sizeof line);
+        lossReported_ = true;
+        PostStatus(connection_, QUOR_STATUS_CONNECTION_LOST, L"%s", line);
+    }
+
+    // The logged-in session stopped carrying data: the next pass reconnects and logs in again.
+    void LinkLost(const wchar_t* why) {
+        write_log(L"connection lost: %s", why);
+        ReportLoss(L"%s", LoginText(kLoginStatusConnectionLost));
+        pingAwaited_ = false;
+        checkDue_ = true;
+    }
+
+    // True once the keep-alive that went out has waited longer than the bound for its answer.
+    bool KeepAliveUnanswered() {
+        if (!pingAwaited_) return false;
+        return ::GetTickCount() - pingSentAt_ > g_keepAliveAnswerMs.load();
     }
 
     Check LogInAgain() {
+        write_log(L"connected to %hs:%d, logging in again", connection_->m_info.host, (int)connection_->m_info.port);
         unsigned long command = cmd_userlogon, replyLength = 0;
         char* reply = connection_->send_command(command, connection_->m_login, kLoginRequestSize, kLoginReplySize,
                                                 replyLength, nullptr);
-        if (!reply) {
+        // Frames the server sends before its answer are not the answer.
+        for (int stray = 0; reply && command != cmd_userlogon && stray < kStrayFramesBeforeLogin; ++stray) {
+            write_log(L"re-login: frame 0x%lx ahead of the login reply passed over", command);
+            command = 0;   // reads the next frame, sends nothing
+            reply = connection_->send_command(command, nullptr, 0, kLoginReplySize, replyLength, nullptr);
+        }
+        if (!reply || command != cmd_userlogon) {
             // Nothing came back: wait as after a failed connect before the next attempt.
-            WaitBeforeRetry();
+            connection_->close();
+            write_log(L"re-login unanswered");
+            ReportLoss(L"%s", LoginText(kLoginStatusConnectionLost));
+            WaitBeforeRetry(failures_++);
             return Check::TryAgain;
         }
         uint32_t status;
         memcpy(&status, reply, sizeof status);
         if (status != 0) {
             connection_->close();
-            PostStatus(connection_, QUOR_STATUS_CONNECTION_LOST, L" 用户重新登录失败，%s", LoginText(status));
-            return Check::EndThread;
+            write_log(L"re-login refused with status %u", (unsigned)status);
+            if (RefusesTheAccount(status)) {
+                connection_->m_kicked = kSessionAccountRefused;
+                PostStatus(connection_, QUOR_STATUS_CONNECTION_LOST, L" 用户重新登录失败，%s", LoginText(status));
+                return Check::EndThread;
+            }
+            // The server's trouble of the moment: the status line says so while the next
+            // attempts wait longer and longer.
+            ReportLoss(L" 用户重新登录失败，%s", LoginText(status));
+            WaitBeforeRetry(failures_++);
+            return Check::TryAgain;
         }
+        write_log(L"re-login accepted");
+        failures_ = 0;
+        pingAwaited_ = false;
         PostStatus(connection_, QUOR_STATUS_CONNECTION_RESTORED, L"%s", L"用户重新登录成功。");
         ++g_relogins;
         if (char* copy = quor_memory_malloc((long)kLoginReplySize)) {
@@ -381,9 +447,11 @@ private:
         if (char* payload = connection_->check_remote_data(command, length, window, failed)) {
             received = true;
             ::InterlockedExchangeAdd64(&_downloadBytes, (LONG64)length);
+            if (command == cmd_activeping) pingAwaited_ = false;
             if (command == cmd_session_end) {
+                write_log(L"session ended by the server");
                 connection_->close();
-                connection_->m_kicked = 1;
+                connection_->m_kicked = kSessionLoggedInElsewhere;
                 PostStatus(connection_, QUOR_STATUS_CONNECTION_LOST, L"%s", LoginText(kLoginStatusLoggedInElsewhere));
                 return Receive::EndThread;
             }
@@ -416,10 +484,14 @@ private:
             _snwprintf(line, 95, L"post_command-%s,%d\r\n", quorCommandName(node->command), (int)node->length);
             line[95] = 0;
             ::OutputDebugStringW(line);
+            if (node->command == cmd_activeping && !pingAwaited_) {
+                pingAwaited_ = true;
+                pingSentAt_ = ::GetTickCount();
+            }
             ReleaseNode(node);
         } else {
-            checkDue_ = true;
             g_queue.PushFront(node);   // first to go after the reconnect
+            LinkLost(L"send failed");
         }
         return true;
     }
@@ -450,7 +522,11 @@ private:
     SYSTEMTIME lastCheck_ = {};
     bool checkDue_ = true;
     unsigned passesSinceCheck_ = 0;
-    bool lossReported_ = false;    // one status message per outage
+    bool lossReported_ = false;    // the outage was reported (with lastLoss_)
+    wchar_t lastLoss_[255] = {};
+    unsigned failures_ = 0;        // failed attempts of this outage: the pause grows with them
+    bool pingAwaited_ = false;     // a keep-alive went out at pingSentAt_ and no answer came yet
+    DWORD pingSentAt_ = 0;
     bool minuteSeen_ = false;      // lastMinute_ holds the minute of a check
     int lastMinute_ = 0;           // minute in which the last keep-alive went out (or the first seen)
     bool keepAliveDue_ = false;    // set by a re-login
@@ -555,6 +631,7 @@ void quorSocketSetTestHooks(const quorSocketTestHooks* hooks) {
     g_localTime.store(hooks && hooks->localTime ? hooks->localTime : &DefaultLocalTime);
     g_retryWaitMs.store(hooks && hooks->retryWaitMs ? hooks->retryWaitMs : 3000);
     g_retryWaitStarted.store(hooks ? hooks->retryWaitStarted : nullptr);
+    g_keepAliveAnswerMs.store(hooks && hooks->keepAliveAnswerMs ? hooks->keepAliveAnswerMs : 15000);
     g_resolver.store(hooks ? hooks->resolve : nullptr);
 }
 

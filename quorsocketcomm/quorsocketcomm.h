@@ -76,7 +76,7 @@ public:
     quor_memory m_zip;               // compression buffer
     quor_memory m_recv;              // receive buffer
     char m_reserved[8];
-    unsigned char m_kicked;          // 1 after the server ended the session (logged in elsewhere)
+    unsigned char m_kicked;          // why the session ended: 0 not ended, else kSession* below
     char m_login[kLoginRequestSize]; // sent as the cmd_userlogon payload
     wchar_t m_status[255];           // status text of the communication thread
     char m_error[256];               // ANSI error text of a failed connect_server
@@ -93,6 +93,10 @@ private:
     int write_frame(unsigned long command, const void* payload, unsigned long length, HWND window);
     void set_error(const char* format, const char* host, unsigned port);
 };
+
+// Values of quorSocket::m_kicked once the communication thread has ended the session.
+constexpr unsigned char kSessionLoggedInElsewhere = 1;   // the server ended it
+constexpr unsigned char kSessionAccountRefused = 2;      // a re-login refused the account itself
 
 #if defined(__i386__)
 static_assert(sizeof(quorSocket) == 1376, "the connection layout other modules address");
@@ -114,7 +118,7 @@ QUORSOCK_API extern volatile __int64 _downloadBytes;
 // queued requests of the same command and window; bit 4 (0x10): put it at the front. The reply
 // goes to `window` as WM_SOCKET_DATA (window 0: the main frame). Requests made before a thread
 // runs wait for it. 1 queued; 0 out of memory, or the session has ended (the server ended it or
-// refused the re-login: its unsent requests were released) and neither quorSocketInit nor
+// refused the account at a re-login: its unsent requests were released) and neither quorSocketInit nor
 // quorSocketExit was called since.
 QUORSOCK_API int quorSocketRequest(HWND window, unsigned long command, void* payload,
                                    unsigned long length, long flags);
@@ -166,15 +170,17 @@ QUORSOCK_API bool quor_popSubscribeMFlowMinuteData(tagSubscribeItem& item);
 QUORSOCK_API const wchar_t* quorCommandName(unsigned long command);
 
 // ---- Test seams ----------------------------------------------------------------------------
-// The communication thread reads the local time and waits between reconnects through these, so
-// tests can move the clock and shorten the wait. A null pointer restores the defaults.
+// The communication thread reads the local time, waits between reconnects and bounds the wait for
+// a keep-alive's answer through these, so tests can move the clock and shorten the waits. A null
+// pointer restores the defaults.
 struct quorSocketTestHooks {
     void (*localTime)(SYSTEMTIME* out);   // default GetLocalTime
-    DWORD retryWaitMs;                    // default 3000
+    DWORD retryWaitMs;                    // default 3000; doubles per failed attempt up to a minute
     void (*retryWaitStarted)();           // called as each wait before a reconnect begins
     // Resolves a host name (never a dotted address) to its first IPv4 address; default the
     // system's lookup. Called on a thread of its own, which may be abandoned while it blocks.
     bool (*resolve)(const char* host, in_addr* out);
+    DWORD keepAliveAnswerMs;              // default 15000 (0: the default)
 };
 QUORSOCK_API void quorSocketSetTestHooks(const quorSocketTestHooks* hooks);
 // Received frames released undelivered (dead, foreign or unknown window, no main frame).

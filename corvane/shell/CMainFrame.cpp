@@ -543,10 +543,14 @@ void CMainFrame::ShowUpgradePrompt(const std::wstring& text) {
 
 LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM lParam) {
     if (wParam == QUOR_STATUS_CONNECTION_LOST) {
+        m_linkLost = true;
         SetConnectionState(false);
         const wchar_t* text = reinterpret_cast<const wchar_t*>(lParam);
         if (text) wcsncpy(m_statusMessage, text, 255);
-        if (_mySocket.m_kicked) {
+        if (_mySocket.m_kicked == kSessionAccountRefused) {
+            // A re-login refused the account itself: the session is over until the user logs in again.
+            showPrompt(m_hWnd, m_statusMessage, false);
+        } else if (_mySocket.m_kicked) {
             // The account was logged in elsewhere: say so over every window of the program.
             std::vector<HWND> disabled;
             for (const auto& d : m_detached)
@@ -560,8 +564,11 @@ LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM lParam) {
     } else if (wParam == QUOR_STATUS_CONNECTION_RESTORED || wParam == QUOR_STATUS_COMMON_DATA ||
                wParam == QUOR_STATUS_STORE_NOTICE) {
         // The store's messages carry a slot of its status ring: its text (a market being
-        // reloaded, the seed and dividend refresh and how it ended) goes to the status bar.
-        SetConnectionState(true);
+        // reloaded, the seed and dividend refresh and how it ended) goes to the status bar. Only a
+        // re-login brings the connection line back: the store speaks also while no session
+        // carries data.
+        if (wParam == QUOR_STATUS_CONNECTION_RESTORED) m_linkLost = false;
+        SetConnectionState(!m_linkLost);
         std::wstring title, text;
         unsigned long id = 0;
         if (wParam != QUOR_STATUS_CONNECTION_RESTORED && _commonData &&

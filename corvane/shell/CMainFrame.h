@@ -180,6 +180,7 @@ private:
     POINT m_dragFrom = {};
     std::wstring m_clockText;
     wchar_t m_statusMessage[256] = {};
+    bool m_linkLost = false;   // the communication thread reported a loss and no re-login since
     LiveSession m_live;
     BottomBar m_bottom;
     bool m_inTray = false;

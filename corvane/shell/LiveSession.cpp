@@ -210,6 +210,9 @@ LRESULT LiveSession::onServerResponse(WPARAM command, LPARAM block) {
     case cmd_stockdividend: m_dispatch->onReferenceChunk((uint32_t)command, data, (size_t)size); break;
     case cmd_historydata: m_dispatch->onDailyHistory(data, (size_t)size); break;
     case cmd_marketserial: m_dispatch->onSerialReply(data, (size_t)size); break;
+    case cmd_mastercode: m_dispatch->onMasterCodes(data, (size_t)size); break;
+    case cmd_financebase: m_dispatch->onFinanceBase(data, (size_t)size); break;
+    case cmd_componentmember: m_dispatch->onComponentChunk(data, (size_t)size); break;
     case cmd_minutedata_nohwnd:
     case cmd_marketdata_nohwnd:
     case cmd_historydata_nohwnd:

@@ -55,6 +55,8 @@ struct LiveSessionHooks {
     // The server runs a newer program: the frame shows this text in the prompt dialog (when the
     // keyboard wizard is not up). Called at most once per new system version.
     std::function<void(const std::wstring& text)> upgradePrompt;
+    // Milliseconds of a steady clock for the waits between market reloads; empty: GetTickCount64.
+    std::function<uint64_t()> clockMs;
 };
 
 class LiveSession {

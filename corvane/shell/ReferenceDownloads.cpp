@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CacheFile.h"
+#include "SessionState.h"
 #include "ReferenceCaches.h"
 #include "ServerExchange.h"
 #include "StartupDownloads.h"
@@ -75,7 +76,10 @@ bool SplitMasterParts(const char* data, size_t size, MasterParts& out) {
 
 // Gathers the chunk chain of one command into `gathered`, starting from the version of the
 // cache it already holds. Returns 0 with `version` the server's; -1 with the error code set.
-int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulator& gathered, uint32_t& version) {
+// `unanswered` tells whether no chunk came at all.
+int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulator& gathered, uint32_t& version,
+                 bool* unanswered = nullptr) {
+    if (unanswered) *unanswered = false;
     unsigned long command = request;
     for (int chunk = 0;; ++chunk) {
         unsigned long replyCommand = command, length = 0;
@@ -86,6 +90,7 @@ int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulat
         if (!answered) {
             // No answer at all keeps what the cache held; a chain broken after its first chunk
             // would store part of the data under the new version, so it fails instead.
+            if (chunk == 0 && unanswered) *unanswered = true;
             return chunk == 0 ? 0 : Fail(context, kConnectionLostCode, -1);
         }
         version = ReadU32(reply);
@@ -102,7 +107,7 @@ int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulat
 // Seeds and dividends: the cached records and the server's chunks into the shared accumulation
 // buffer, then the cache writer.
 int DownloadRecords(DownloadContext& context, ChunkAccumulator& gathered, const wchar_t* file, size_t recordSize,
-                    unsigned long command, int (*writer)(uint32_t)) {
+                    unsigned long command, int (*writer)(uint32_t), unsigned missingBit) {
     if (!gathered.Allocate()) return Fail(context, kCacheErrorCode, -1);
     std::string cached;
     if (!readCacheFile(homePath(file), cached)) {
@@ -112,10 +117,14 @@ int DownloadRecords(DownloadContext& context, ChunkAccumulator& gathered, const 
     uint32_t version = 0;
     if (cached.size() > 4 && (cached.size() - 4) % recordSize == 0 && gathered.Append(cached.data() + 4, cached.size() - 4))
         version = ReadU32(cached.data());
-    if (GatherChunks(context, command, gathered, version) != 0) {
+    bool unanswered = false;
+    if (GatherChunks(context, command, gathered, version, &unanswered) != 0) {
         gathered.Release();
         return -1;
     }
+    // What the cache held is kept; the session asks the server again later.
+    if (unanswered) g_referenceMissing |= missingBit;
+    else g_referenceMissing &= ~missingBit;
     return writer(version);
 }
 
@@ -131,14 +140,19 @@ bool SplitSinglePart(const char* data, size_t size, uint32_t& version, std::stri
 
 }  // namespace
 
-int downloadMasterCodes(DownloadContext& context) {
-    const std::wstring path = homePath(L"cache\\mastercode.cache");
+bool masterCodesRequest(uint32_t request[2]) {
     std::string file;
-    if (!readCacheFile(path, file)) return Fail(context, kCacheErrorCode, -1);
+    if (!readCacheFile(homePath(L"cache\\mastercode.cache"), file)) return false;
     MasterParts cached;
     if (!SplitMasterParts(file.data(), file.size(), cached)) cached = MasterParts();
+    request[0] = cached.versionA;
+    request[1] = cached.versionB;
+    return true;
+}
 
-    uint32_t request[2] = {cached.versionA, cached.versionB};
+int downloadMasterCodes(DownloadContext& context) {
+    uint32_t request[2];
+    if (!masterCodesRequest(request)) return Fail(context, kCacheErrorCode, -1);
     unsigned long command = cmd_mastercode, length = 0;
     const char* reply;
     {
@@ -146,8 +160,24 @@ int downloadMasterCodes(DownloadContext& context) {
         reply = context.server->Exchange(command, request, sizeof request, 17, length);
         endStatisticCommandRuntime(context.statisticsWindow, cmd_mastercode);
     }
+    const bool answered = reply && command == cmd_mastercode;
+    // Without an answer what the cache held is installed; the session asks the server again later.
+    if (answered) g_referenceMissing &= ~kReferenceMasterCodes;
+    else g_referenceMissing |= kReferenceMasterCodes;
+    return installMasterCodes(answered ? reply : nullptr, answered ? length : 0, context.errorCode);
+}
+
+int installMasterCodes(const char* reply, size_t length, int& errorCode) {
+    const std::wstring path = homePath(L"cache\\mastercode.cache");
+    std::string file;
+    if (!readCacheFile(path, file)) {
+        errorCode = kCacheErrorCode;
+        return -1;
+    }
+    MasterParts cached;
+    if (!SplitMasterParts(file.data(), file.size(), cached)) cached = MasterParts();
     MasterParts merged = cached, answered;
-    if (reply && command == cmd_mastercode && SplitMasterParts(reply, length, answered)) {
+    if (reply && SplitMasterParts(reply, length, answered)) {
         merged.versionA = answered.versionA;
         merged.versionB = answered.versionB;
         if (!answered.part1.empty()) merged.part1 = answered.part1;
@@ -161,7 +191,10 @@ int downloadMasterCodes(DownloadContext& context) {
             out += merged.part1;
             out += merged.part2;
         }
-        if (!writeCacheFile(path, out)) return Fail(context, kCacheErrorCode, -1);
+        if (!writeCacheFile(path, out)) {
+            errorCode = kCacheErrorCode;
+            return -1;
+        }
         if (out.empty()) return 0;
     }
 
@@ -170,7 +203,8 @@ int downloadMasterCodes(DownloadContext& context) {
         if (part->empty()) continue;
         if (!Inflate(part->data(), part->size(), unpacked) || unpacked.size() % kMasterRecord != 0) {
             writeCacheFile(path, std::string());
-            return Fail(context, kCacheErrorCode, -2);
+            errorCode = kCacheErrorCode;
+            return -2;
         }
         records += unpacked;
     }
@@ -188,22 +222,41 @@ int downloadMasterCodes(DownloadContext& context) {
     return 0;
 }
 
+bool financeBaseRequest(uint32_t& version) {
+    std::string file, part;
+    if (!readCacheFile(homePath(L"cache\\financebase.cache"), file)) return false;
+    if (!SplitSinglePart(file.data(), file.size(), version, part)) version = 0;
+    return true;
+}
+
 int downloadFinanceBase(DownloadContext& context) {
+    uint32_t version = 0;
+    if (!financeBaseRequest(version)) return Fail(context, kCacheErrorCode, -1);
+    unsigned long command = cmd_financebase, length = 0;
+    const char* reply = context.server->Exchange(command, &version, 4, 9, length);
+    const bool answered = reply && command == cmd_financebase;
+    // Without an answer what the cache held is installed; the session asks the server again later.
+    if (answered) g_referenceMissing &= ~kReferenceFinanceBase;
+    else g_referenceMissing |= kReferenceFinanceBase;
+    return installFinanceBase(answered ? reply : nullptr, answered ? length : 0, context.errorCode);
+}
+
+int installFinanceBase(const char* reply, size_t length, int& errorCode) {
     const std::wstring path = homePath(L"cache\\financebase.cache");
     std::string file;
-    if (!readCacheFile(path, file)) return Fail(context, kCacheErrorCode, -1);
+    if (!readCacheFile(path, file)) {
+        errorCode = kCacheErrorCode;
+        return -1;
+    }
     uint32_t version = 0;
     std::string part;
     if (!SplitSinglePart(file.data(), file.size(), version, part)) {
         version = 0;
         part.clear();
     }
-
-    unsigned long command = cmd_financebase, length = 0;
-    const char* reply = context.server->Exchange(command, &version, 4, 9, length);
     uint32_t answeredVersion;
     std::string answeredPart;
-    if (reply && command == cmd_financebase && SplitSinglePart(reply, length, answeredVersion, answeredPart)) {
+    if (reply && SplitSinglePart(reply, length, answeredVersion, answeredPart)) {
         if (!answeredPart.empty()) part = answeredPart;
         std::string out;
         if (!part.empty()) {
@@ -211,14 +264,18 @@ int downloadFinanceBase(DownloadContext& context) {
             AppendU32(out, (uint32_t)part.size());
             out += part;
         }
-        if (!writeCacheFile(path, out)) return Fail(context, kCacheErrorCode, -1);
+        if (!writeCacheFile(path, out)) {
+            errorCode = kCacheErrorCode;
+            return -1;
+        }
     }
     if (part.empty()) return 0;
 
     std::string records;
     if (!Inflate(part.data(), part.size(), records) || records.size() % kFinanceRecord != 0) {
         writeCacheFile(path, std::string());
-        return Fail(context, kCacheErrorCode, -2);
+        errorCode = kCacheErrorCode;
+        return -2;
     }
     for (size_t off = 0; off < records.size(); off += kFinanceRecord) {
         const char* record = records.data() + off;
@@ -231,34 +288,50 @@ int downloadFinanceBase(DownloadContext& context) {
 
 int downloadStockSeeds(DownloadContext& context) {
     return DownloadRecords(context, g_seedAccumulator, L"cache\\stockseed.cache", sizeof(tagStockSeedData),
-                           cmd_stockseed, &saveStockSeedCache);
+                           cmd_stockseed, &saveStockSeedCache, kReferenceSeeds);
 }
 
 int downloadDividends(DownloadContext& context) {
     return DownloadRecords(context, g_dividendAccumulator, L"cache\\stockdividend.cache",
-                           sizeof(tagStockDividendData), cmd_stockdividend, &saveStockDividendCache);
+                           sizeof(tagStockDividendData), cmd_stockdividend, &saveStockDividendCache, kReferenceDividends);
+}
+
+bool componentsRequest(ChunkAccumulator& gathered, uint32_t& version) {
+    version = 0;
+    if (!gathered.Allocate()) return false;
+    std::string cached;
+    if (!readCacheFile(homePath(L"cache\\component.cache"), cached)) {
+        gathered.Release();
+        return false;
+    }
+    if (cached.size() >= 4 && gathered.Append(cached.data() + 4, cached.size() - 4)) version = ReadU32(cached.data());
+    return true;
 }
 
 int downloadComponents(DownloadContext& context) {
-    const std::wstring path = homePath(L"cache\\component.cache");
     ChunkAccumulator gathered;
-    if (!gathered.Allocate()) return Fail(context, kCacheErrorCode, -1);
-    std::string cached;
-    if (!readCacheFile(path, cached)) return Fail(context, kCacheErrorCode, -1);
     uint32_t version = 0;
-    if (cached.size() >= 4 && gathered.Append(cached.data() + 4, cached.size() - 4)) version = ReadU32(cached.data());
-
+    if (!componentsRequest(gathered, version)) return Fail(context, kCacheErrorCode, -1);
     int result;
+    bool unanswered = false;
     {
         beginStatisticCommandRuntime(context.statisticsWindow, cmd_componentmember);
-        result = GatherChunks(context, cmd_componentmember, gathered, version);
+        result = GatherChunks(context, cmd_componentmember, gathered, version, &unanswered);
         endStatisticCommandRuntime(context.statisticsWindow, cmd_componentmember);
     }
     if (result != 0) return -1;
+    // Without an answer what the cache held is installed; the session asks the server again later.
+    if (unanswered) g_referenceMissing |= kReferenceComponents;
+    else g_referenceMissing &= ~kReferenceComponents;
+    return installComponents(gathered, version, context.errorCode);
+}
 
+int installComponents(const ChunkAccumulator& gathered, uint32_t version, int& errorCode) {
+    const std::wstring path = homePath(L"cache\\component.cache");
     if (gathered.size() % kComponentRecord != 0) {
         writeCacheFile(path, std::string());
-        return Fail(context, kCacheErrorCode, -2);
+        errorCode = kCacheErrorCode;
+        return -2;
     }
     // Runs of one index code; a later run of a code replaces an earlier one.
     std::map<std::string, std::string> runs;
@@ -285,6 +358,9 @@ int downloadComponents(DownloadContext& context) {
         AppendU32(out, version);
         for (const auto& entry : runs) out += entry.second;
     }
-    if (!writeCacheFile(path, out)) return Fail(context, kCacheErrorCode, -1);
+    if (!writeCacheFile(path, out)) {
+        errorCode = kCacheErrorCode;
+        return -1;
+    }
     return 0;
 }

@@ -12,9 +12,11 @@
 #include "FanOut.h"
 #include "ReferenceCaches.h"
 #include "SessionState.h"
+#include "StartupDownloads.h"
 #include "VersionCache.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
+#include "quorfinancedata.h"
 #include "quorpathcheck.h"
 #include "quorzipunit.h"
 #include "unique_handle.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr size_t kKeepAliveSize = kActivePingReplySize;   // 260: the server time ends at byte 259
 constexpr size_t kLoginVersionsAt = 8;                      // market versions in the login reply
 constexpr uint64_t kReloadRetryMs = 30000;                  // a code list that never came is asked again
+constexpr uint64_t kReloadPauseMs = 5000;                   // after a failed reload, doubled per failure
+constexpr uint64_t kReloadPauseLongestMs = 60000;
 constexpr uint32_t kMaxDailyBars = 20000;                   // far more than the years of history served
 constexpr int kSerialWindowsMax = 50;
 constexpr size_t kSerialHead = 722;                         // request, snapshot, flags, data length
@@ -128,18 +132,113 @@ void ServerDispatch::onMarketInit(const char* reply, size_t size) {
 
     if (!_dataQuote) return;
     for (int m = 0; m < kQuorMarketSlots; ++m) {
-        if (ReadU32(reply + 4 + 4 * m) == _dataQuote->GetLastMarketVersion(m)) continue;
-        // One market per keep-alive; the one in progress is asked again only when its code list
-        // never came.
-        if (m == m_reloadMarket && ::GetTickCount64() - m_reloadStartedMs < kReloadRetryMs) return;
-        StartReload(m);
+        const uint32_t announced = ReadU32(reply + 4 + 4 * m);
+        if (!NeedsReload(m, announced)) continue;
+        // One market per keep-alive; the one in progress fails when its code list never came.
+        if (m == m_reloadMarket) {
+            if (NowMs() - m_reloadStartedMs < kReloadRetryMs) return;
+            ReloadFailed(m);
+        }
+        if (NowMs() < m_reloads[m].notBeforeMs) continue;   // pausing after a failure
+        StartReload(m, announced);
         return;
+    }
+    // No market reloads now (a reload of market 0 or 1 refreshes them anyway). Seeds or dividends
+    // the start-up never heard of are asked again, less often each time, and not while a refresh
+    // of them is still under way.
+    const bool inFlight = g_seedAccumulator.allocated() || g_dividendAccumulator.allocated() || m_components.allocated();
+    if (m_reloadMarket < 0 && g_referenceMissing && NowMs() >= m_referenceNotBeforeMs &&
+        (!inFlight || NowMs() - m_referenceNotBeforeMs >= kReloadRetryMs)) {
+        uint64_t pause = kReloadPauseMs;
+        for (unsigned i = 0; i < m_referenceAsks && pause < kReloadPauseLongestMs; ++i) pause *= 2;
+        if (pause > kReloadPauseLongestMs) pause = kReloadPauseLongestMs;
+        ++m_referenceAsks;
+        m_referenceNotBeforeMs = NowMs() + pause;
+        write_log(L"reference data missing (%u), asked again", g_referenceMissing);
+        if (g_referenceMissing & (kReferenceSeeds | kReferenceDividends)) RefreshReferenceData();
+        uint32_t request[2];
+        if ((g_referenceMissing & kReferenceMasterCodes) && masterCodesRequest(request))
+            quorSocketRequest(nullptr, cmd_mastercode, request, sizeof request, 0);
+        uint32_t version = 0;
+        if ((g_referenceMissing & kReferenceFinanceBase) && financeBaseRequest(version))
+            quorSocketRequest(nullptr, cmd_financebase, &version, sizeof version, 0);
+        if ((g_referenceMissing & kReferenceComponents) && componentsRequest(m_components, version))
+            quorSocketRequest(nullptr, cmd_componentmember, &version, sizeof version, 0);
     }
 }
 
-void ServerDispatch::StartReload(int market) {
+void ServerDispatch::onMasterCodes(const char* reply, size_t size) {
+    if (!(g_referenceMissing & kReferenceMasterCodes) || !_dataFinance) return;   // nobody asked
+    int errorCode = 0;
+    if (installMasterCodes(reply, size, errorCode) != 0) return;   // asked again on a later keep-alive
+    ReferenceCame(kReferenceMasterCodes);
+}
+
+void ServerDispatch::onFinanceBase(const char* reply, size_t size) {
+    if (!(g_referenceMissing & kReferenceFinanceBase) || !_dataFinance) return;
+    int errorCode = 0;
+    if (installFinanceBase(reply, size, errorCode) != 0) return;
+    ReferenceCame(kReferenceFinanceBase);
+}
+
+void ServerDispatch::onComponentChunk(const char* chunk, size_t size) {
+    if (!m_components.allocated() || !_dataFinance) return;   // nobody asked
+    if (!chunk || size < 9 || ReadU32(chunk + 5) > size - 9) {
+        m_components.Release();   // asked again on a later keep-alive
+        return;
+    }
+    const uint32_t version = ReadU32(chunk), length = ReadU32(chunk + 5);
+    if (length && !m_components.AppendInflated(chunk + 9, length)) {
+        m_components.Release();
+        return;
+    }
+    if (chunk[4] != 0) return;   // more to come
+    int errorCode = 0;
+    const bool installed = installComponents(m_components, version, errorCode) == 0;
+    m_components.Release();
+    if (installed) ReferenceCame(kReferenceComponents);
+}
+
+void ServerDispatch::ReferenceCame(unsigned bit) {
+    g_referenceMissing &= ~bit;
+    if (!g_referenceMissing) {
+        m_referenceAsks = 0;
+        m_referenceNotBeforeMs = 0;
+    }
+}
+
+uint64_t ServerDispatch::NowMs() const { return m_hooks.clockMs ? m_hooks.clockMs() : ::GetTickCount64(); }
+
+// A market is reloaded when the keep-alive names another version than the store's, or when it
+// names one while the store holds no list for the market (a start-up whose code list never came:
+// its version was taken from the login reply). A version whose code list already came is not
+// asked again, even when the list carried another version: the server answers alike each time.
+bool ServerDispatch::NeedsReload(int market, uint32_t announced) const {
+    const bool missing = announced != 0 && _dataQuote->GetStockNumByIndex(market) <= 0;
+    if (announced == _dataQuote->GetLastMarketVersion(market) && !missing) return false;
+    const MarketReload& reload = m_reloads[market];
+    return !(reload.answered && reload.version == announced);
+}
+
+void ServerDispatch::ReloadFailed(int market) {
+    MarketReload& reload = m_reloads[market];
+    uint64_t pause = kReloadPauseMs;
+    for (unsigned i = 0; i < reload.failures && pause < kReloadPauseLongestMs; ++i) pause *= 2;
+    if (pause > kReloadPauseLongestMs) pause = kReloadPauseLongestMs;
+    ++reload.failures;
+    reload.notBeforeMs = NowMs() + pause;
+    if (market == m_reloadMarket) m_reloadMarket = -1;
+    write_log(L"market %d: code list reload failed (%u in a row), next in %u s", market, reload.failures,
+              (unsigned)(pause / 1000));
+}
+
+void ServerDispatch::StartReload(int market, uint32_t announced) {
+    static_assert(kMarkets == kQuorMarketSlots, "one reload record per market slot");
     m_reloadMarket = market;
-    m_reloadStartedMs = ::GetTickCount64();
+    m_reloadStartedMs = NowMs();
+    m_reloads[market].version = announced;
+    m_reloads[market].answered = false;
+    write_log(L"market %d: code list reload for version %u", market, (unsigned)announced);
     PostStatus(L"[%ls]初始化开始...", marketDisplayName(market).c_str());
     _dataQuote->releaseCache(market);
     queueMarketWide(market, 3);
@@ -216,8 +315,9 @@ void ServerDispatch::onCodeList(const char* reply, size_t size) {
         const uint32_t capacity = ReadU32(reply + 6), count = ReadU32(reply + 10);
         if (count > capacity || capacity > (uint32_t)kQuorMaxCodeList ||
             _dataQuote->mallocCache(market, (int)count, (int)capacity, reply + kListPackedAt, size - kListPackedAt) != 1) {
-            // The market stays empty and keeps its old version: the next keep-alive tries again.
+            // The market stays empty and keeps its old version: a later keep-alive tries again.
             PostStatus(L"[%ls]初始化失败", name.c_str());
+            ReloadFailed(market);
             return;
         }
         // The section keeps the version recorded before this reply, so the next start asks again.
@@ -231,6 +331,9 @@ void ServerDispatch::onCodeList(const char* reply, size_t size) {
         _dataQuote->SetLastTradeDate(market, version / 100);
         SetLoginReplyVersion(market, version);
         if (market == m_reloadMarket) m_reloadMarket = -1;
+        m_reloads[market].answered = true;
+        m_reloads[market].failures = 0;
+        m_reloads[market].notBeforeMs = 0;
     } else {
         // An incremental list is not applied, so the cached section (the store's list) stays as it is.
         PostStatus(L"[%ls]增量码表加载完毕", name.c_str());
@@ -260,6 +363,7 @@ void ServerDispatch::onReferenceChunk(uint32_t command, const char* chunk, size_
         if (more) return;   // an empty chunk in the middle changes nothing
         if (!m_chunkData[f]) {
             gathered.Release();   // nothing newer than the cache file
+            ReferenceArrived(f);
             return;
         }
     } else {
@@ -273,8 +377,12 @@ void ServerDispatch::onReferenceChunk(uint32_t command, const char* chunk, size_
         if (more) return;
     }
     m_chunkData[f] = false;
-    PostStatus(family.endText, ResultText(family.save(version) == 0));
+    const bool saved = family.save(version) == 0;
+    if (saved) ReferenceArrived(f);
+    PostStatus(family.endText, ResultText(saved));
 }
+
+void ServerDispatch::ReferenceArrived(int family) { ReferenceCame(family == 0 ? kReferenceSeeds : kReferenceDividends); }
 
 // ---- daily history ---------------------------------------------------------------------------------
 

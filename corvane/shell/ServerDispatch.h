@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LiveSession.h"
+#include "ReferenceCaches.h"
 
 class ServerDispatch {
 public:
@@ -31,18 +32,42 @@ public:
     void onDailyHistory(const char* reply, size_t size);
     // 0x20031.
     void onSerialReply(const char* reply, size_t size);
+    // 0x20009 asked again for master codes the start-up never heard of.
+    void onMasterCodes(const char* reply, size_t size);
+    // 0x2000D asked again likewise for the finance base.
+    void onFinanceBase(const char* reply, size_t size);
+    // 0x2000B chunks asked again likewise for the index components.
+    void onComponentChunk(const char* chunk, size_t size);
 
     // The market whose reload is waiting for its code list, or -1.
     int reloadingMarket() const { return m_reloadMarket; }
 
 private:
-    void StartReload(int market);
+    // What the keep-alives asked of one market's code list.
+    struct MarketReload {
+        uint32_t version = 0;      // the announced version the last reload was started for
+        bool answered = false;     // its full code list came (whatever version it carried)
+        unsigned failures = 0;     // reloads in a row that brought no usable list
+        uint64_t notBeforeMs = 0;  // after a failure: no new attempt before then
+    };
+
+    uint64_t NowMs() const;
+    bool NeedsReload(int market, uint32_t announced) const;
+    void StartReload(int market, uint32_t announced);
+    void ReloadFailed(int market);
     void RefreshReferenceData();
+    void ReferenceArrived(int family);   // 0 seeds, 1 dividends
+    void ReferenceCame(unsigned bit);    // a kReference* bit
 
     const LiveSessionHooks& m_hooks;
     HWND m_mainFrame = nullptr;
     int m_reloadMarket = -1;
     uint64_t m_reloadStartedMs = 0;
+    ChunkAccumulator m_components;        // index components asked again, gathering
+    unsigned m_referenceAsks = 0;         // reference refreshes asked for while some is missing
+    uint64_t m_referenceNotBeforeMs = 0;  // the next one not before then
+    static constexpr int kMarkets = 30;   // the store's market slots
+    MarketReload m_reloads[kMarkets];
     uint32_t m_promptedVersion = 0;
     bool m_chunkData[2] = {};   // seeds, dividends: a chunk with data arrived in this refresh
 };

@@ -4,6 +4,7 @@ int g_visitorLogin = 0;
 int g_userLevel = 0;
 const std::wstring g_serviceContactText;
 std::vector<char> g_loginReply;
+unsigned g_referenceMissing = 0;
 
 std::wstring loginResultText(int code) {
     switch (code) {

@@ -13,6 +13,11 @@ extern const std::wstring g_serviceContactText;
 // The whole login reply of this session (at least 557 bytes): the main frame's dispatcher keeps
 // its program and market versions up to date, and the main frame clears it at exit.
 extern std::vector<char> g_loginReply;
+// Reference data the start-up asked for and never heard of (kReference* bits): the dispatcher
+// asks again on the keep-alives until it has come.
+constexpr unsigned kReferenceSeeds = 1, kReferenceDividends = 2, kReferenceMasterCodes = 4, kReferenceFinanceBase = 8,
+                   kReferenceComponents = 16;
+extern unsigned g_referenceMissing;
 
 // The message for a login or account result code ("any other" for unknown codes).
 std::wstring loginResultText(int code);

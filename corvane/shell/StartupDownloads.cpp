@@ -155,6 +155,9 @@ bool downloadCodeLists(DownloadContext& context) {
         }
         std::vector<tagStockBaseIndex> records;
         if (!answered || !StoreRecords(m, &quorQuoteData::GetStockCodeList, records)) {
+            // The store holds the cached list or none, not the one the login reply announced: it
+            // carries that list's version, so the keep-alive asks for the announced one.
+            _dataQuote->SetLastMarketVersion(m, versions[m]);
             out += (char)m;   // the market stays named; version 0 asks for everything
             AppendEmptySection(out, 4, kListHead);
             continue;

@@ -37,6 +37,20 @@ int loadTradingDays();
 // 0 success, -1 the cache file cannot be opened, -2 the cached data was bad (the file is now
 // empty, so a second call fetches everything anew).
 int downloadMasterCodes(DownloadContext& context);
+// The two versions of cache\mastercode.cache that a master-code request names (0 when it has
+// none); false when the file cannot be opened.
+bool masterCodesRequest(uint32_t request[2]);
+// The master-code cache merged with a reply (null when none came), written back and installed in
+// the finance store: 0, or -1 / -2 as downloadMasterCodes with `errorCode` set.
+int installMasterCodes(const char* reply, size_t length, int& errorCode);
+// The same for the finance base: the version of cache\financebase.cache, and the merge with a reply.
+bool financeBaseRequest(uint32_t& version);
+int installFinanceBase(const char* reply, size_t length, int& errorCode);
+// And for the index components: `gathered` freshly holding the cache file's records with its
+// version; then the gathered records (cache and chunks) installed and written back.
+class ChunkAccumulator;
+bool componentsRequest(ChunkAccumulator& gathered, uint32_t& version);
+int installComponents(const ChunkAccumulator& gathered, uint32_t version, int& errorCode);
 int downloadComponents(DownloadContext& context);
 int downloadFinanceBase(DownloadContext& context);
 // -1 on a failure before the cache writer, else the writer's result (ReferenceCaches.h).

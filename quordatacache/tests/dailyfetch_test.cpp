@@ -209,6 +209,8 @@ TEST_F(DailyFetch, TimeOutFailsCleanly) {
     EXPECT_EQ(RequestedFromDates().size(), 1u);
     EXPECT_EQ(quorFileExist(File(L"SH600000").c_str()), 0);
     server_.SetWithholdReplies(false);
+    // Only the query that must time out waits briefly; the one that must succeed has seconds.
+    store_->SetFetchTimeout(20000);
     EXPECT_TRUE(Query(0, "600000", (unsigned long)kToday, out)) << "the next query starts afresh";
 }
 

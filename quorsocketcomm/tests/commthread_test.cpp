@@ -278,15 +278,93 @@ TEST_F(CommThread, ReloginRefusedEndsTheThreadWithTheServersReason) {
     ASSERT_EQ(quorSocketInit(&connection), 1);
     server.SetLoginStatus(3);
     server.DropConnections();
-    ASSERT_TRUE(main.WaitFor(WM_STATUS_TEXT, 1, 10000));
     ASSERT_TRUE(quorSocketThreadEnded(10000));
     EXPECT_EQ(connection.m_socket, INVALID_SOCKET);
+    ASSERT_TRUE(main.WaitFor(WM_STATUS_TEXT, 2, 10000));
     const auto status = Only(main, WM_STATUS_TEXT);
-    ASSERT_EQ(status.size(), 1u);
+    ASSERT_EQ(status.size(), 2u) << "the loss of the line, then why it does not come back";
     EXPECT_EQ(status[0].wParam, QUOR_STATUS_CONNECTION_LOST);
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(status[0].lParam), L"连接中断，请检查网络设置！");
+    EXPECT_EQ(status[1].wParam, QUOR_STATUS_CONNECTION_LOST);
     memset(connection.m_status, 0, sizeof connection.m_status);   // the sender's own copy changes
-    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(status[0].lParam), L" 用户重新登录失败，输入密码错误，请重新输入！");
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(status[1].lParam), L" 用户重新登录失败，输入密码错误，请重新输入！");
+    EXPECT_EQ(connection.m_kicked, kSessionAccountRefused) << "the main frame tells the user";
     EXPECT_EQ(main.Count(WM_RELOGIN_REPLY), 0u);
+}
+
+// A re-login that the server answers with a status of its own trouble, or after frames that are
+// not the answer, is tried again (the status line saying why) until it succeeds; the session
+// never ends for it.
+TEST_F(CommThread, ReloginAnsweredBadlyIsTriedAgainUntilItSucceeds) {
+    struct Case {
+        const char* what;
+        void (*spoil)(quotesim::Server& server);
+        const wchar_t* saysMeanwhile;   // null: the first attempt succeeds
+    };
+    const Case cases[] = {
+        {"file read failure", [](quotesim::Server& s) { s.SetLoginStatus(8); },
+         L" 用户重新登录失败，文件读取失败，请稍候重试！"},
+        {"version not taken", [](quotesim::Server& s) { s.SetLoginStatus(9); },
+         L" 用户重新登录失败，系统版本不匹配，请联系客服！"},
+        {"a status without a text", [](quotesim::Server& s) { s.SetLoginStatus(4); },
+         L" 用户重新登录失败，发现网络问题，请联系客服！"},
+        {"frames ahead of the reply", [](quotesim::Server& s) { s.SetFramesBeforeLoginReply(cmd_publishmarket, 3); },
+         nullptr},
+    };
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::PumpPending();
+        ReleaseBlocks(main);
+        const size_t logins = server.CountReceived(cmd_userlogon);
+        c.spoil(server);
+        server.DropConnections();
+        if (c.saysMeanwhile) {
+            ASSERT_TRUE(server.WaitForCommand(cmd_userlogon, logins + 3, 10000)) << "attempts go on";
+            EXPECT_FALSE(quorSocketThreadEnded(0));
+            server.SetLoginStatus(0);
+        }
+        ASSERT_TRUE(main.WaitFor(WM_RELOGIN_REPLY, 1, 10000));
+        server.SetFramesBeforeLoginReply(0, 0);
+        const auto status = Only(main, WM_STATUS_TEXT);
+        std::vector<std::wstring> texts;
+        for (const auto& m : status) texts.push_back(reinterpret_cast<const wchar_t*>(m.lParam));
+        std::vector<std::wstring> expected = {L"连接中断，请检查网络设置！"};
+        if (c.saysMeanwhile) expected.push_back(c.saysMeanwhile);
+        expected.push_back(L"用户重新登录成功。");
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(status.back().wParam, QUOR_STATUS_CONNECTION_RESTORED);
+        EXPECT_EQ(connection.m_kicked, 0);
+        for (const auto& m : Only(main, WM_SOCKET_DATA))
+            EXPECT_NE(m.wParam, cmd_publishmarket) << "the frames ahead of the reply are passed over";
+        ReleaseBlocks(main);
+    }
+}
+
+// A server that takes the keep-alive and never answers it (silent on an open connection, or
+// accepting connections and answering nothing): the link is reported lost and logged in again,
+// and comes back once the server answers.
+TEST_F(CommThread, KeepAliveUnansweredDropsTheLinkAndLogsInAgain) {
+    quorSocketTestHooks hooks = {&TestClock, 20, &CountRetryWait, nullptr, 300};
+    quorSocketSetTestHooks(&hooks);
+    const int reads = g_clockReads;
+    ASSERT_EQ(quorSocketInit(&connection), 1);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return g_clockReads > reads; }, 10000)) << "minute 7 seen";
+    server.SetWithholdReplies(true);
+    g_minute = 8;
+    ASSERT_TRUE(server.WaitForCommand(cmd_activeping, 1, 10000));
+    ASSERT_TRUE(main.WaitFor(WM_STATUS_TEXT, 1, 10000)) << "the silence is reported";
+    EXPECT_EQ(Only(main, WM_STATUS_TEXT)[0].wParam, QUOR_STATUS_CONNECTION_LOST);
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(Only(main, WM_STATUS_TEXT)[0].lParam), L"连接中断，请检查网络设置！");
+    hooks.keepAliveAnswerMs = 0;   // the answers after the recovery have the default bound
+    quorSocketSetTestHooks(&hooks);
+    ASSERT_TRUE(server.WaitForCommand(cmd_userlogon, 2, 10000)) << "a re-login on a new connection";
+    EXPECT_EQ(server.AcceptedSessions(), 2);
+    server.SetWithholdReplies(false);
+    ASSERT_TRUE(main.WaitFor(WM_RELOGIN_REPLY, 1, 30000));
+    const auto status = Only(main, WM_STATUS_TEXT);
+    EXPECT_EQ(status.size(), 2u) << "one report per outage";
+    EXPECT_EQ(status.back().wParam, QUOR_STATUS_CONNECTION_RESTORED);
 }
 
 TEST_F(CommThread, SessionEndedByTheServerEndsTheThread) {
@@ -356,7 +434,11 @@ TEST_F(CommThread, ReloginWithoutReplyWaitsBeforeTheNextAttempt) {
     EXPECT_GE(g_retryWaits.load(), 2);
     server.SetHangUpOnLogin(false);
     ASSERT_TRUE(main.WaitFor(WM_RELOGIN_REPLY, 1, 10000));
-    EXPECT_EQ(main.Count(WM_STATUS_TEXT), 1u) << "no loss was reported, only the recovery";
+    const auto status = Only(main, WM_STATUS_TEXT);
+    ASSERT_EQ(status.size(), 2u) << "the loss while no login was answered, then the recovery";
+    EXPECT_EQ(status[0].wParam, QUOR_STATUS_CONNECTION_LOST);
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(status[0].lParam), L"连接中断，请检查网络设置！");
+    EXPECT_EQ(status[1].wParam, QUOR_STATUS_CONNECTION_RESTORED);
 }
 
 // Shutdown while the reconnect waits for a name lookup that does not answer: the lookup is left

@@ -312,6 +312,12 @@ bool Server::Answer(Session& session, uint32_t command, std::string payload, uin
     case Malformed::kTruncated: payload.resize(payload.size() / 2); break;
     case Malformed::kInflatedCount: Put(payload, CountOffset(command), (uint32_t)0x7FFFFFFF); break;
     case Malformed::kForeignWindow: window = kForeignWindow; break;
+    case Malformed::kHangUp: {
+        const std::string frame = BuildFrame(command, payload, window, false);
+        SendBytes(session, frame.substr(0, frame.size() / 2));
+        ::shutdown(session.socket.get(), SD_BOTH);
+        return false;
+    }
     case Malformed::kNone: break;
     }
     return SendFrame(session, command, payload, window);
@@ -358,14 +364,20 @@ std::string Server::LoginReplyFor(const std::string& request) {
 
 void Server::OnLogin(Session& session, const Frame& frame, uint32_t window) {
     bool hangUp;
+    uint32_t strayCommand;
+    int strayFrames;
     {
         std::lock_guard<std::mutex> guard(lock_);
         hangUp = hangUpOnLogin_;
+        strayCommand = strayCommand_;
+        strayFrames = strayFrames_;
     }
     if (hangUp) {
         ::shutdown(session.socket.get(), SD_BOTH);
         return;
     }
+    for (int i = 0; i < strayFrames; ++i)
+        if (!SendFrame(session, strayCommand, std::string(8, (char)(i + 1)), 0)) return;
     std::string reply;
     {
         std::lock_guard<std::mutex> publishing(publishLock_);
@@ -776,6 +788,11 @@ void Server::SetRefuseConnections(bool refuse) {
     changed_.wait_for(guard, std::chrono::seconds(5), [&] { return listening_ == !refuse || stopping_; });
 }
 void Server::SetHangUpOnLogin(bool hangUp) { std::lock_guard<std::mutex> g(lock_); hangUpOnLogin_ = hangUp; }
+void Server::SetFramesBeforeLoginReply(uint32_t command, int count) {
+    std::lock_guard<std::mutex> g(lock_);
+    strayCommand_ = command;
+    strayFrames_ = count;
+}
 void Server::SetWithholdReplies(bool withhold) { std::lock_guard<std::mutex> g(lock_); withhold_ = withhold; }
 void Server::SetDrip(bool drip) { std::lock_guard<std::mutex> g(lock_); drip_ = drip; }
 void Server::SetCompress(bool compress) { std::lock_guard<std::mutex> g(lock_); compress_ = compress; }

@@ -73,6 +73,7 @@ enum class Malformed {
     kTruncated,       // the payload cut to half its length
     kInflatedCount,   // the answer's count field set to 0x7FFFFFFF
     kForeignWindow,   // the frame names kForeignWindow instead of the requester
+    kHangUp,          // half of the frame is sent, then the session is closed
 };
 constexpr uint32_t kForeignWindow = 0x00010010;
 
@@ -125,6 +126,8 @@ public:
     void SetLoginReply(const std::string& bytes);  // login reply body used instead of the built one
     void SetRefuseConnections(bool refuse);        // stop listening (connects fail) until set back
     void SetHangUpOnLogin(bool hangUp);            // close a session when its login arrives, unanswered
+    // Sends `count` frames of `command` (window 0) ahead of every login reply; count 0 stops it.
+    void SetFramesBeforeLoginReply(uint32_t command, int count);
     void SetWithholdReplies(bool withhold);        // log requests but answer none
     void SetDrip(bool drip);                       // send every byte in its own send()
     void SetCompress(bool compress);               // compressed frames (default) or raw ones
@@ -153,11 +156,13 @@ public:
     // ---- Observation ----
     std::vector<Frame> Received() const;
     size_t CountReceived(uint32_t command) const;
-    bool WaitFor(const std::function<bool(const std::vector<Frame>&)>& done, DWORD timeoutMs = 5000) const;
-    bool WaitForCommand(uint32_t command, size_t count = 1, DWORD timeoutMs = 5000) const;
+    // The waits return as soon as the frames are there; the default bound leaves room for a
+    // loaded machine.
+    bool WaitFor(const std::function<bool(const std::vector<Frame>&)>& done, DWORD timeoutMs = 20000) const;
+    bool WaitForCommand(uint32_t command, size_t count = 1, DWORD timeoutMs = 20000) const;
     int OpenSessions() const;
     int AcceptedSessions() const;
-    bool WaitForOpenSessions(int count, DWORD timeoutMs = 5000) const;
+    bool WaitForOpenSessions(int count, DWORD timeoutMs = 20000) const;
     // Keys ("%d_%s") subscribed by any open session, for ticks and for minutes.
     std::set<std::string> TickSubscriptions() const;
     std::set<std::string> MinuteSubscriptions() const;
@@ -242,6 +247,8 @@ private:
     uint32_t loginStatus_ = 0;
     std::string loginReply_;
     bool listening_ = false;
+    uint32_t strayCommand_ = 0;
+    int strayFrames_ = 0;
     bool refuse_ = false, hangUpOnLogin_ = false, withhold_ = false, drip_ = false, compress_ = true;
     uint32_t replyWindow_ = 0;
     int dailyPartBars_ = 500;

@@ -12,9 +12,13 @@
 
 namespace testkit {
 
+// The bound of a wait that must succeed: it returns as soon as the thing happened, and a test
+// runs beside seven others in a 32-bit guest on a loaded machine, where seconds pass unseen.
+constexpr DWORD kSucceedWithinMs = 20000;
+
 // Dispatches messages of this thread until `done()` holds or `timeout_ms` passes; waits on the
 // message queue in between, never sleeps blindly. Returns whether `done()` held.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 5000);
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = kSucceedWithinMs);
 
 // Dispatches what is queued now and returns.
 void PumpPending();
@@ -38,7 +42,7 @@ public:
     const std::vector<RecordedMessage>& messages() const { return messages_; }
     size_t Count(UINT msg) const;
     // Pumps until `msg` has arrived `count` times in all; false on timeout.
-    bool WaitFor(UINT msg, size_t count = 1, DWORD timeout_ms = 5000);
+    bool WaitFor(UINT msg, size_t count = 1, DWORD timeout_ms = kSucceedWithinMs);
     void Clear() { messages_.clear(); }
 
     // Optional reply for one message (default: DefWindowProc).

@@ -36,6 +36,7 @@ protected:
         ResetQuoteStore();
         if (!_commonData) _commonData = new quorCommonData;
         quorMainFrameDataCache(frame.hwnd());
+        for (int m = 0; m < 30; ++m) _dataQuote->SetLastMarketVersion(m, 0);   // whatever a test before set
         SetUpMarket(kSpot, 3);
         g_loginReply.assign(kLoginReplySize, '\0');
         _systemVersion = 1;
@@ -219,6 +220,84 @@ TEST_F(Dispatch, AListTheStoreRefusesKeepsTheOldVersion) {
     EXPECT_EQ(Statuses().back(), std::wstring(L"[") + _quorMarketName[7] + L"]增量码表加载完毕");
 }
 
+// A keep-alive announcing the store's own versions, except those given.
+std::string KeepAliveAnnouncing(const std::vector<std::pair<int, uint32_t>>& announced) {
+    std::string r = U32(1);
+    for (int m = 0; m < 30; ++m) {
+        uint32_t version = _dataQuote->GetLastMarketVersion(m);
+        for (const auto& a : announced)
+            if (a.first == m) version = a.second;
+        r += U32(version);
+    }
+    r += std::string(256 - r.size(), '\0');
+    return r + U32(1765416600);
+}
+
+// A server whose code list carries another version than its keep-alive announces, and one whose
+// list the store refuses or that never answers: each announced version is reloaded once, and a
+// failed reload waits longer each time before the next.
+// Market 20 is one no server of the tests serves: the code-list requests left queued here are
+// answered with "no such market" when a later test of the program starts the thread.
+TEST_F(Dispatch, AMarketReloadsOncePerVersionAndPausesLongerAfterEachFailure) {
+    constexpr int kMarket = 20;
+    uint64_t now = 1000000;
+    LiveSessionHooks hooks;
+    hooks.clockMs = [&now] { return now; };
+    session.setHooks(hooks);
+    auto starts = [&] {
+        int n = 0;
+        for (const std::wstring& s : Statuses()) n += s.find(L"初始化开始") != std::wstring::npos;
+        return n;
+    };
+    const std::string refused = CodeListReply(kMarket, false, 2026121300, Records(kMarket, 5, "R"), 4);
+    struct Step {
+        const char* what;
+        uint64_t advanceMs;
+        uint32_t command;   // cmd_activeping: a keep-alive announcing `announced`; else this reply
+        uint32_t announced;
+        int startsAfter;
+    };
+    const Step steps[] = {
+        {"a new version", 0, cmd_activeping, 1, 1},
+        {"its list carries another version", 0, cmd_codelist, 0, 1},
+        {"the same announcement again", 0, cmd_activeping, 1, 1},
+        {"and again a minute later", 60000, cmd_activeping, 1, 1},
+        {"the next version", 0, cmd_activeping, 2, 2},
+        {"its list is refused", 0, 0, 0, 2},
+        {"at once after the failure", 0, cmd_activeping, 2, 2},
+        {"after the first pause", 5001, cmd_activeping, 2, 3},
+        {"refused again", 0, 0, 0, 3},
+        {"a pause as long does not do", 5001, cmd_activeping, 2, 3},
+        {"the doubled pause does", 5000, cmd_activeping, 2, 4},
+        {"no answer within the wait", 31000, cmd_activeping, 2, 4},
+        {"the pause after the third failure", 20001, cmd_activeping, 2, 5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        now += step.advanceMs;
+        if (step.command == cmd_activeping) Deliver(cmd_activeping, KeepAliveAnnouncing({{kMarket, step.announced}}));
+        else if (step.command == cmd_codelist)
+            Deliver(cmd_codelist, CodeListReply(kMarket, false, 2026121200, Records(kMarket, 4, "N"), 10));
+        else Deliver(cmd_codelist, refused);
+        EXPECT_EQ(starts(), step.startsAfter);
+    }
+}
+
+// A start-up whose code list never came leaves the market empty with the version of the login
+// reply: the keep-alive asks for it although it announces that same version.
+TEST_F(Dispatch, AMarketWithoutAListIsAskedForAtItsOwnVersion) {
+    constexpr int kMarket = 21;   // served by no test server, as above
+    _dataQuote->SetLastMarketVersion(kMarket, 2026121100);
+    ASSERT_LE(_dataQuote->GetStockNumByIndex(kMarket), 0);
+    Deliver(cmd_activeping, KeepAliveAnnouncing({}));
+    EXPECT_EQ(session.reloadingMarket(), kMarket);
+    Deliver(cmd_codelist, CodeListReply(kMarket, false, 2026121100, Records(kMarket, 3, "M"), 10));
+    EXPECT_EQ(_dataQuote->GetStockNumByIndex(kMarket), 3);
+    EXPECT_EQ(session.reloadingMarket(), -1);
+    Deliver(cmd_activeping, KeepAliveAnnouncing({}));
+    EXPECT_EQ(session.reloadingMarket(), -1) << "nothing is missing any more";
+}
+
 // ---- seeds and dividends ----
 
 namespace {
@@ -264,6 +343,47 @@ TEST_F(Dispatch, SeedChunksGatherAcrossEmptyOnesAndAreWrittenOnce) {
     for (const std::wstring& s : Statuses()) ends += s == L"复权因子初始化结束:成功";
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(_dataFinance->getStockSeed2(0, "600001").size(), 250u);
+}
+
+// Seeds the start-up never heard of are asked again on the keep-alives, less often each time,
+// until they have come.
+TEST_F(Dispatch, SeedsTheStartUpMissedAreAskedAgainUntilTheyCome) {
+    uint64_t now = 1000000;
+    LiveSessionHooks hooks;
+    hooks.clockMs = [&now] { return now; };
+    session.setHooks(hooks);
+    ASSERT_TRUE(home.Write(L"cache\\stockseed.cache", ""));   // what the start-up wrote
+    g_seedAccumulator.Release();
+    g_dividendAccumulator.Release();
+    g_referenceMissing = kReferenceSeeds;
+    const std::string keepAlive = KeepAliveAnnouncing({});
+    struct Step {
+        const char* what;
+        uint64_t advanceMs;
+        bool asked;
+    };
+    const Step steps[] = {
+        {"the first keep-alive", 0, true},
+        {"at once after the ask was lost", 0, false},
+        {"after the first pause", 5001, true},
+        {"a pause as long does not do", 5001, false},
+        {"the doubled pause does", 5000, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        now += step.advanceMs;
+        g_seedAccumulator.Release();   // the refresh before went unanswered
+        g_dividendAccumulator.Release();
+        Deliver(cmd_activeping, keepAlive);
+        EXPECT_EQ(g_seedAccumulator.allocated(), step.asked);
+    }
+    const std::string records = SeedRecords("600000", 3, 20200101);
+    Deliver(cmd_stockseed, Chunk(7, false, records));
+    EXPECT_EQ(home.Read(L"cache\\stockseed.cache"), U32(7) + records);
+    EXPECT_EQ(g_referenceMissing, 0u);
+    now += 3600000;
+    Deliver(cmd_activeping, keepAlive);
+    EXPECT_FALSE(g_seedAccumulator.allocated()) << "nothing is missing any more";
 }
 
 TEST_F(Dispatch, BadOrEmptySeedStreams) {

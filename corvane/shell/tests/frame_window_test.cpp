@@ -20,6 +20,7 @@
 #include "ServerExchange.h"
 #include "SessionState.h"
 #include "SkinHelpers.h"
+#include "VersionCache.h"
 #include "dialog_driver.h"
 #include "login_attempt.h"
 #include "quorcommondata.h"
@@ -645,8 +646,8 @@ TEST_F(MainFrame, StatusMessagesSetTheConnectionIndicator) {
     SendMessageW(hwnd, WM_STATUS_TEXT, QUOR_STATUS_CONNECTION_LOST, reinterpret_cast<LPARAM>(L"连接中断，请检查网络设置！"));
     EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, L"连接断开");
     EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").style, L"mainframe_status_bar_app_break");
-    // The store's messages carry a slot of its status ring: the indicator shows the line is up
-    // and the slot's text shows in the status bar, whichever of the two codes brought it.
+    // The store's messages carry a slot of its status ring: the slot's text shows in the status
+    // bar, whichever of the two codes brought it, and the indicator stays as the link left it.
     const struct {
         WPARAM id;
         const wchar_t* text;
@@ -659,8 +660,8 @@ TEST_F(MainFrame, StatusMessagesSetTheConnectionIndicator) {
         SendMessageW(hwnd, WM_STATUS_TEXT, QUOR_STATUS_CONNECTION_LOST, reinterpret_cast<LPARAM>(L"连接中断"));
         _commonData->postMainframeStatusMessage(n.id, nullptr, n.text);
         testkit::PumpPending();
-        EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, L"连接正常");
-        EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").style, L"mainframe_status_bar_app_text");
+        EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, L"连接断开");
+        EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").style, L"mainframe_status_bar_app_break");
         EXPECT_STREQ(Control(L"static_mainframe_status_bar_message").text, n.text);
         EXPECT_TRUE(Control(L"static_mainframe_status_bar_message").visible);
     }
@@ -669,6 +670,27 @@ TEST_F(MainFrame, StatusMessagesSetTheConnectionIndicator) {
     _commonData->postMainframeStatusMessage(QUOR_STATUS_COMMON_DATA, nullptr, L"");
     testkit::PumpPending();
     EXPECT_STREQ(Control(L"static_mainframe_status_bar_message").text, L"初始化失败");
+    // The store's messages carry a ring slot, not text, and go on while the line is down: they
+    // leave the indicator as the communication thread last set it.
+    struct Step { WPARAM code; LPARAM text; const wchar_t* shows; const wchar_t* style; };
+    const Step steps[] = {
+        {QUOR_STATUS_COMMON_DATA, 3, L"连接断开", L"mainframe_status_bar_app_break"},
+        {QUOR_STATUS_STORE_NOTICE, 4, L"连接断开", L"mainframe_status_bar_app_break"},
+        {QUOR_STATUS_CONNECTION_RESTORED, reinterpret_cast<LPARAM>(L"用户重新登录成功。"), L"连接正常",
+         L"mainframe_status_bar_app_text"},
+        {QUOR_STATUS_COMMON_DATA, 3, L"连接正常", L"mainframe_status_bar_app_text"},
+        {QUOR_STATUS_CONNECTION_LOST, reinterpret_cast<LPARAM>(L" 用户重新登录失败，文件读取失败，请稍候重试！"), L"连接断开",
+         L"mainframe_status_bar_app_break"},
+        {QUOR_STATUS_STORE_NOTICE, 4, L"连接断开", L"mainframe_status_bar_app_break"},
+        {QUOR_STATUS_CONNECTION_RESTORED, reinterpret_cast<LPARAM>(L"用户重新登录成功。"), L"连接正常",
+         L"mainframe_status_bar_app_text"},
+    };
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        SCOPED_TRACE(i);
+        SendMessageW(hwnd, WM_STATUS_TEXT, steps[i].code, steps[i].text);
+        EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").text, steps[i].shows);
+        EXPECT_STREQ(Control(L"mainframe_status_bar_app_state_btn").style, steps[i].style);
+    }
 
     // Logged in elsewhere: the user is told, with the warning about the password.
     _mySocket.m_kicked = 1;
@@ -679,6 +701,15 @@ TEST_F(MainFrame, StatusMessagesSetTheConnectionIndicator) {
         ASSERT_EQ(answerer.messages.size(), 1u);
         EXPECT_EQ(answerer.messages[0],
                   L"您的账户在另一地点登录，您被迫下线！\r\n如果这不是您本人的操作，那么您的密码可能泄露\r\n");
+    }
+    // A re-login that refused the account: the user is told why.
+    _mySocket.m_kicked = kSessionAccountRefused;
+    {
+        PromptAnswerer answerer(IDCANCEL);
+        SendMessageW(hwnd, WM_STATUS_TEXT, QUOR_STATUS_CONNECTION_LOST,
+                     reinterpret_cast<LPARAM>(L" 用户重新登录失败，输入密码错误，请重新输入！"));
+        ASSERT_EQ(answerer.messages.size(), 1u);
+        EXPECT_EQ(answerer.messages[0], L" 用户重新登录失败，输入密码错误，请重新输入！");
     }
     _mySocket.m_kicked = 0;
 }
@@ -990,6 +1021,10 @@ class LiveFrame : public MainFrame {
 protected:
     void SetUp() override {
         MainFrame::SetUp();
+        // The installed program is the one the server runs, whichever test ran before.
+        _systemVersion = (long)quotesim::kProgramVersion;
+        _updateVersion = (long)quotesim::kUpdaterVersion;
+        _cacheVersion = (long)quotesim::kDataVersion;
         ASSERT_TRUE(server.Start());
     }
     void TearDown() override {
@@ -1046,3 +1081,65 @@ TEST_F(LiveFrame, LogsInShowsTheMarketsAndFollowsTheConnection) {
     ASSERT_TRUE(testkit::PumpUntil(
         [&] { return std::wstring(Control(L"mainframe_status_bar_app_state_btn").text) == L"连接正常"; }, 20000));
 }
+
+// A first start on an empty home folder that loses one start-up answer (unanswered until the
+// connection gives up, or cut off halfway with the connection closed): every answer after it is
+// lost too, yet every market's list, the bottom bar and the indicator fill without a restart,
+// from the re-login and the keep-alives that follow.
+namespace {
+
+struct LostAnswer {
+    const char* what;
+    uint32_t command;
+    bool cut;         // half the frame, then the connection closes; else no answer at all
+    bool listsLost;   // the code lists come after it at start-up
+};
+
+class ColdStart : public LiveFrame, public ::testing::WithParamInterface<LostAnswer> {};
+
+}  // namespace
+
+TEST_P(ColdStart, EveryListAndTheBottomBarFillWithoutARestart) {
+    const LostAnswer& lost = GetParam();
+    if (lost.cut) server.SetMalformed(lost.command, quotesim::Malformed::kHangUp);
+    else server.FailCommand(lost.command, true);
+    ASSERT_TRUE(LogInForTheFrame(server.port()));
+    server.SetMalformed(lost.command, quotesim::Malformed::kNone);
+    server.FailCommand(lost.command, false);
+    int empty = 0;
+    for (int m = 0; m < 10; ++m) empty += _dataQuote->GetStockNumByIndex(m) <= 0;
+    EXPECT_EQ(empty > 0, lost.listsLost) << empty << " markets without a list";
+
+    Create();
+    // The keep-alive of the next minute.
+    uint32_t zero = 0;
+    quorSocketRequest(nullptr, cmd_activeping, &zero, 4, 0);
+    auto filled = [&] {
+        for (int m = 0; m < 10; ++m)
+            if (_dataQuote->GetStockNumByIndex(m) <= 0) return false;
+        for (int column = 1; column <= 4; ++column) {
+            if (!Control(L"static_bottom_col_" + std::to_wstring(column) + L"_1").text[0]) return false;
+            if (std::wstring(Control(L"static_bottom_col_" + std::to_wstring(column) + L"_2").text).empty()) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(testkit::PumpUntil(filled, 60000));
+    for (int m = 0; m < 10; ++m) EXPECT_GT(_dataQuote->GetStockNumByIndex(m), 0) << "market " << m;
+    EXPECT_TRUE(testkit::PumpUntil([] { return g_referenceMissing == 0; }, 60000)) << "every reference download came";
+    EXPECT_GT(home.Read(L"cache\\stockdividend.cache").size(), 4u);
+    EXPECT_GT(home.Read(L"cache\\stockseed.cache").size(), 4u);
+    EXPECT_NE(_dataFinance->getMasterCode(0, "600000"), nullptr) << "master codes came";
+    EXPECT_GT(home.Read(L"cache\\financebase.cache").size(), 8u) << "the finance base came";
+    EXPECT_GT(home.Read(L"cache\\component.cache").size(), 4u) << "the index components came";
+    EXPECT_TRUE(testkit::PumpUntil(
+        [&] { return std::wstring(Control(L"mainframe_status_bar_app_state_btn").text) == L"连接正常"; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LostAnswers, ColdStart,
+    ::testing::Values(LostAnswer{"master codes unanswered", cmd_mastercode, false, true},
+                      LostAnswer{"a code list unanswered", cmd_codelist, false, true},
+                      LostAnswer{"connection closed inside a code list", cmd_codelist, true, true},
+                      LostAnswer{"dividends cut off", cmd_stockdividend, true, false},
+                      LostAnswer{"last market unanswered", cmd_marketall, false, false}),
+    [](const ::testing::TestParamInfo<LostAnswer>& info) { return std::to_string(info.index); });

@@ -111,7 +111,7 @@ protected:
         }
         return false;
     }
-    bool WaitForTicks(const std::set<std::string>& keys, DWORD timeoutMs = 5000) {
+    bool WaitForTicks(const std::set<std::string>& keys, DWORD timeoutMs = testkit::kSucceedWithinMs) {
         return testkit::PumpUntil(
             [&] {
                 const auto held = server.TickSubscriptions();
