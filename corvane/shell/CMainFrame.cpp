@@ -147,6 +147,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CLOSE()
     ON_WM_TIMER()
     ON_WM_SIZE()
+    ON_WM_ACTIVATE()
     ON_WM_MOVE()
     ON_WM_KEYDOWN()
     ON_WM_LBUTTONDBLCLK()
@@ -661,8 +662,15 @@ void CMainFrame::RefreshClock() {
     SetControlText(m_hWnd, kClockControl, m_clockText);
 }
 
+void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+    CFrameWnd::OnActivate(state, other, minimized);
+    // The keyboard wizard belongs to the active frame: it never stays alone on the desktop.
+    if (state == WA_INACTIVE && g_frameHooks.searchClosed) g_frameHooks.searchClosed(this);
+}
+
 void CMainFrame::OnSize(UINT type, int cx, int cy) {
     CFrameWnd::OnSize(type, cx, cy);
+    if (type == SIZE_MINIMIZED && g_frameHooks.searchClosed) g_frameHooks.searchClosed(this);
     if (type == SIZE_MAXIMIZED || type == SIZE_RESTORED) {
         m_zoomed = type == SIZE_MAXIMIZED;
         // However the frame got there (its button, the title, a restored layout), the button
@@ -734,7 +742,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         if (HWND box = ::GetFocus()) pMsg->hwnd = box;
         return FALSE;
     }
-    if (pMsg->message == WM_LBUTTONDOWN && edit && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
+    const bool inFrame = pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd);
+    const bool ncPress = pMsg->message >= WM_NCLBUTTONDOWN && pMsg->message <= WM_NCMBUTTONDBLCLK;
+    if ((ncPress || (pMsg->message == WM_LBUTTONDOWN && !inFrame)) && g_frameHooks.searchPressAt)
+        g_frameHooks.searchPressAt(this, pMsg->pt);
+    if (pMsg->message == WM_LBUTTONDOWN && edit && inFrame) {
         POINT at = {(short)LOWORD(pMsg->lParam), (short)HIWORD(pMsg->lParam)};
         ::MapWindowPoints(pMsg->hwnd, m_hWnd, &at, 1);
         RECT box = edit->GetRect();

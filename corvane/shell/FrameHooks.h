@@ -15,7 +15,7 @@ struct FrameWindowHooks {
     void (*searchChanged)(CMainFrame* frame, SkinPlugin* box);
     // A key pressed in the code box: true when the wizard took it (Enter, Up, Down).
     bool (*searchKey)(CMainFrame* frame, UINT key);
-    // A click off the code box: the wizard closes.
+    // A click off the code box, the frame minimised or no longer active: the wizard closes.
     void (*searchClosed)(CMainFrame* frame);
     // The close button: IDOK when the frame should go on closing (as bTray now says).
     int (*closePrompt)(CMainFrame* frame);
@@ -31,6 +31,9 @@ struct FrameWindowHooks {
     void (*frameMade)(CMainFrame* frame);
     // True while the keyboard wizard's popup is up (a notice waits for it to go).
     bool (*wizardOpen)(CMainFrame* frame);
+    // A mouse press at a screen point outside the frame's client windows (another window of the
+    // program, or any window's border or caption): the wizard closes unless it was hit.
+    void (*searchPressAt)(CMainFrame* frame, POINT screen);
 };
 
 void SetFrameWindowHooks(const FrameWindowHooks& hooks);

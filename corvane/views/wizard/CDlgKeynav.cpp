@@ -49,15 +49,6 @@ CDlgKeynav::~CDlgKeynav() {
 SkinPlugin* CDlgKeynav::List() const { return m_hWnd ? GetPluginByName(m_hWnd, kList) : nullptr; }
 SkinPlugin* CDlgKeynav::Template() const { return m_hWnd ? GetPluginByName(m_hWnd, kTemplate) : nullptr; }
 
-void CDlgKeynav::ShowOrSearch() {
-    if (m_hWnd) {
-        Search();
-        return;
-    }
-    if (!Open()) return;
-    RunLoop();
-}
-
 bool CDlgKeynav::Open() {
     if (!m_anchor) return false;
     if (!m_hWnd) {
@@ -92,39 +83,19 @@ RECT CDlgKeynav::AnchorScreenRect() const {
     return box;
 }
 
-void CDlgKeynav::RunLoop() {
-    // The popup's own loop: the frame's messages keep flowing (the box keeps typing into it and
-    // calls ShowOrSearch again) until a choice, an empty text or a click elsewhere sets done.
-    m_inLoop = true;
-    MSG msg;
-    while (!m_done && m_hWnd) {
-        if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-            ::PostQuitMessage((int)msg.wParam);
-            break;
-        }
-        if (msg.message == WM_KEYDOWN && (msg.wParam == VK_UP || msg.wParam == VK_DOWN || msg.wParam == VK_RETURN) &&
-            OnKey((UINT)msg.wParam))
-            continue;
-        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN) {
-            POINT at = msg.pt;
-            RECT mine = {};
-            ::GetWindowRect(m_hWnd, &mine);
-            const RECT box = AnchorScreenRect();
-            if (!PtInRect(&mine, at) && !PtInRect(&box, at)) Close();
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    m_inLoop = false;
-    if (m_done && m_hWnd) DestroyWindow();
-}
-
 void CDlgKeynav::Close() {
     m_done = true;
     m_anchor = nullptr;
     m_anchorWindow = nullptr;
-    // Inside the loop the loop destroys the window once the message in hand is done.
-    if (!m_inLoop && m_hWnd) DestroyWindow();
+    if (m_hWnd) DestroyWindow();
+}
+
+void CDlgKeynav::PressedAt(POINT screen) {
+    if (!IsOpen()) return;
+    RECT mine = {};
+    ::GetWindowRect(m_hWnd, &mine);
+    const RECT box = AnchorScreenRect();
+    if (!PtInRect(&mine, screen) && !PtInRect(&box, screen)) Close();
 }
 
 int CDlgKeynav::OnCreate(LPCREATESTRUCT cs) {
@@ -281,6 +252,7 @@ bool CDlgKeynav::OnKey(UINT key) {
         return true;
     case VK_UP: Scroll(false); return true;
     case VK_DOWN: Scroll(true); return true;
+    case VK_ESCAPE: Close(); return true;
     default: return false;
     }
 }

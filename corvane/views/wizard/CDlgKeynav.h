@@ -5,10 +5,11 @@
 // It never takes the activation: the box keeps the focus and the keyboard, and the frame hands
 // the wizard the keys that move its selection (OnKey).
 //
-// Use: the main frame keeps one CDlgKeynav, sets the anchor (the box's skin control) and calls
-// ShowOrSearch whenever the box's text changes. The first call opens the popup and runs its own
-// message loop until the popup closes (a choice, an empty text, a click elsewhere); calls made
-// while it is open (from that loop) search again.
+// Use: the main frame keeps one CDlgKeynav, sets the anchor (the box's skin control), opens it
+// when the box's text first changes and searches again on each later change. The popup stays
+// modeless and closes on a choice, an empty text, Esc, a press outside it and the box (a
+// border or caption anywhere counts as outside), and when the frame is minimised or stops being
+// the active window (the frame reports those).
 #include <windows.h>
 
 #include <vector>
@@ -34,18 +35,18 @@ public:
     }
     SkinPlugin* Anchor() const { return m_anchor; }
 
-    // Opens the popup and runs its loop, or searches again while it is open.
-    void ShowOrSearch();
-    // Opens the popup without entering the loop (tests and ShowOrSearch): false without an anchor
-    // or when the window cannot be made.
+    // Opens the popup and runs the first search: false without an anchor, when the window cannot
+    // be made or when the text is empty.
     bool Open();
-    // Closes the popup: the loop ends, the window goes, the anchor is cleared.
+    // Closes the popup: the window goes, the anchor is cleared.
     void Close();
+    // A mouse press somewhere on the screen: outside the popup and the box it closes the popup.
+    void PressedAt(POINT screen);
     bool IsOpen() const { return m_hWnd != nullptr && !m_done; }
 
     // Reads the anchor's text and fills the rows again.
     void Search();
-    // Enter, Up and Down: true when the key was the wizard's.
+    // Enter, Up, Down and Esc: true when the key was the wizard's.
     bool OnKey(UINT key);
     // Chooses result `index`: posts its command; false when nothing was posted.
     bool Choose(int index);
@@ -75,7 +76,6 @@ private:
     void DeleteRows();
     void ShowRows(int first);
     void SelectRow(int resultIndex);
-    void RunLoop();
     void Scroll(bool down);
     void RecordSelection();
 
@@ -93,5 +93,4 @@ private:
     int m_first = 0;          // result index of the first shown row
     int m_shown = 0;
     bool m_done = true;
-    bool m_inLoop = false;
 };

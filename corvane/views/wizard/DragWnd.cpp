@@ -211,6 +211,7 @@ int CIndependentWnd::PageId() const {
 
 void CIndependentWnd::HostPage(HWND page) {
     if (!page) return;
+    m_pageSettled = false;
     ::SetParent(page, m_hWnd);
     if (SkinPlugin* slot = GetPluginByName(m_hWnd, kPlaceholder)) slot->PutWindow(page);
     FitPage();

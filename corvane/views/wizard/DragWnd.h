@@ -113,7 +113,8 @@ private:
     // The page closes with this window: the frame forgets the window and closes the page.
     void ClosePageWithWindow();
     TabDragHost* m_host;
-    // Set once the frame was told what becomes of the page (closed or given back).
-    bool m_pageSettled = false;
+    // Clear while a page is hosted and the frame has not yet been told what becomes of it
+    // (closed or given back).
+    bool m_pageSettled = true;
     bool m_ownsSelf = false;
 };

@@ -34,7 +34,8 @@ FrameWindows& WindowsOf(CMainFrame* frame) {
 void SearchChanged(CMainFrame* frame, SkinPlugin* box) {
     CDlgKeynav& keynav = WindowsOf(frame).keynav;
     if (!keynav.Anchor()) keynav.SetAnchor(box, frame->m_hWnd);
-    // The popup stays modeless here: the box keeps typing and the frame hands it the keys.
+    // The popup stays modeless: the box keeps typing and the frame hands it the keys and tells
+    // it of the presses and activation changes that close it.
     if (keynav.IsOpen()) keynav.Search();
     else keynav.Open();
 }
@@ -47,6 +48,11 @@ bool SearchKey(CMainFrame* frame, UINT key) {
 void SearchClosed(CMainFrame* frame) {
     auto it = g_windows.find(frame);
     if (it != g_windows.end()) it->second->keynav.Close();
+}
+
+void SearchPressAt(CMainFrame* frame, POINT screen) {
+    auto it = g_windows.find(frame);
+    if (it != g_windows.end()) it->second->keynav.PressedAt(screen);
 }
 
 int ClosePrompt(CMainFrame* frame) { return (int)CDlgClose(frame).DoModal(); }
@@ -96,7 +102,7 @@ bool WizardOpen(CMainFrame* frame) {
 
 void installFrameWindowHooks() {
     SetFrameWindowHooks({&SearchChanged, &SearchKey, &SearchClosed, &ClosePrompt, &About, &HotKeys, &Feedback,
-                         &BeginTabDrag, &FrameGone, &FrameMade, &WizardOpen});
+                         &BeginTabDrag, &FrameGone, &FrameMade, &WizardOpen, &SearchPressAt});
 }
 
 CDlgKeynav& FrameKeyboardWizard(CMainFrame* frame) { return WindowsOf(frame).keynav; }

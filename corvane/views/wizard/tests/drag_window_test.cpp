@@ -198,6 +198,8 @@ TEST_F(DragWindows, ADetachedWindowThatCannotBeMadeGivesThePageBack) {
     EXPECT_EQ(frame.restored, std::vector<int>{1001});
     EXPECT_EQ(frame.restoredWindow, frame.page);
     EXPECT_EQ(::GetParent(frame.page), frame.pageHost);
+    EXPECT_TRUE(frame.closed.empty());
+    EXPECT_TRUE(frame.removed.empty());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CDlgKeynav.h"
 #include "CMainFrame.h"
 #include "CcorvaneApp.h"
@@ -169,6 +171,71 @@ TEST_F(FrameWindowsTest, ATabDraggedOffTheBarBecomesAWindowAndComesBack) {
     EXPECT_EQ(std::wstring(bar.TabOf(pageId)->GetText()), caption) << "the tab comes back with its caption";
     EXPECT_EQ(frame->CurrentPageId(), pageId);
     EXPECT_TRUE(::IsWindowVisible(page));
+}
+
+// The popup goes whenever the user turns away from it, and only then.
+TEST_F(FrameWindowsTest, TheWizardClosesWhenTheUserTurnsAway) {
+    SkinPlugin* box = GetPluginByName(hwnd, L"edit_self_choose_stock");
+    ASSERT_NE(box, nullptr);
+    CDlgKeynav& wizard = FrameKeyboardWizard(frame);
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 1400, 50, 200, 100, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    // A press as the program's loop hands it to the frame first, at a screen point. A press on a
+    // caption is not delivered: the system would track the mouse there until its release.
+    auto press = [&](HWND target, UINT message, WPARAM wParam, POINT screen) {
+        const bool nonClient = message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK;
+        POINT client = screen;
+        if (!nonClient) ::ScreenToClient(target, &client);
+        MSG msg = {target, message, wParam, MAKELPARAM(client.x, client.y), ::GetTickCount(), screen};
+        if (!frame->PreTranslateMessage(&msg) && !nonClient) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    };
+    auto centre = [](HWND w) {
+        RECT r = {};
+        ::GetWindowRect(w, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    auto boxCentre = [&] {
+        RECT r = box->GetRect();
+        POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ::ClientToScreen(hwnd, &p);
+        return p;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool closes;
+    } cases[] = {
+        {"Esc", [&] { Key(VK_ESCAPE); }, true},
+        {"frame minimised", [&] { frame->ShowWindow(SW_MINIMIZE); }, true},
+        {"another window activated", [&] { ::SetActiveWindow(other); }, true},
+        {"press on another window of the program", [&] { press(other, WM_LBUTTONDOWN, MK_LBUTTON, centre(other)); }, true},
+        {"press on the frame's caption", [&] { press(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, POINT{300, 5}); }, true},
+        {"press in the frame off the box", [&] { press(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, centre(hwnd)); }, true},
+        {"press in the box", [&] { press(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, boxCentre()); }, false},
+        {"press on the popup", [&] { press(wizard.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, centre(wizard.m_hWnd)); }, false},
+        {"Down", [&] { Key(VK_DOWN); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->ShowWindow(SW_RESTORE);
+        ::SetActiveWindow(hwnd);
+        ASSERT_EQ(::GetActiveWindow(), hwnd);
+        SetFocusPlugin(hwnd, box);
+        box->SetText(L"au");
+        SkinTest_FireEvent(box, SKIN_EVENT_EDIT_CHANGE, 0, 0);
+        ASSERT_TRUE(wizard.IsOpen());
+        HWND popup = wizard.m_hWnd;
+        c.act();
+        testkit::PumpPending();
+        EXPECT_EQ(wizard.IsOpen(), !c.closes);
+        EXPECT_EQ(::IsWindow(popup) != FALSE, !c.closes) << "a closed popup leaves no window behind";
+        wizard.Close();
+    }
+    ::DestroyWindow(other);
 }
 
 // Every way a detached wizard page can end, then a choice in the wizard and the frame's exit:
