@@ -857,7 +857,10 @@ void corvaneHistoryChart::ShowInstrument(const tagStockBaseIndex& stock, int act
     // and when it is the instrument already shown, which the title bar may not show: the minute
     // chart shares it). Every sender posts a record it keeps alive, and the title bar copies it.
     if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&stock), action);
-    if (!mainViewFlag && panes[0].GetSafeHwnd()) ::SetFocus(panes[0].GetSafeHwnd());
+    // The price pane takes the keyboard only inside the active window: focus given to a window
+    // under another one (a page detached from the frame) would bring the frame above it.
+    if (!mainViewFlag && panes[0].GetSafeHwnd() && ::GetActiveWindow() == ::GetAncestor(hwnd, GA_ROOT))
+        ::SetFocus(panes[0].GetSafeHwnd());
     const int market = StockMarket(stock);
     const long last = LastTradeDate(market);
     long earliest = last;
