@@ -51,9 +51,12 @@ constexpr DWORD kReplaceWaitMs = 25;
 
 namespace {
 quorWriteStepSeam g_writeStepSeam = nullptr;
+quorReplaceHeldSeam g_replaceHeldSeam = nullptr;
 }  // namespace
 
 void quorSetWriteStepSeam(quorWriteStepSeam seam) { g_writeStepSeam = seam; }
+
+void quorSetReplaceHeldSeam(quorReplaceHeldSeam seam) { g_replaceHeldSeam = seam; }
 
 bool quorWriteStepAllowed() { return !g_writeStepSeam || g_writeStepSeam(); }
 
@@ -84,6 +87,7 @@ bool quorWriteFileReplacing(const std::wstring& path, const std::string& bytes) 
         const DWORD error = GetLastError();
         const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
         if (!held || attempt >= kReplaceAttempts) break;
+        if (g_replaceHeldSeam) g_replaceHeldSeam(attempt);
         Sleep(kReplaceWaitMs);
     }
     DeleteFileW(temp.c_str());

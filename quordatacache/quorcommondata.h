@@ -161,3 +161,8 @@ QUORDATA_API bool quorWriteFileReplacing(const std::wstring& path, const std::st
 using quorWriteStepSeam = bool (*)();
 QUORDATA_API void quorSetWriteStepSeam(quorWriteStepSeam seam);
 QUORDATA_API bool quorWriteStepAllowed();
+
+// Test seam: told each time the rename over the old file was refused because another program holds
+// it, before the wait that follows (attempt counts from 0). Null (the default) does nothing.
+using quorReplaceHeldSeam = void (*)(int attempt);
+QUORDATA_API void quorSetReplaceHeldSeam(quorReplaceHeldSeam seam);

@@ -165,46 +165,44 @@ TEST_F(UserFiles, FailedRewriteLeavesTheOldFileAndTheList) {
 
 // Another program has the file open for reading, without leave to delete it, as scanners and
 // indexers do: a short hold is waited out, a hold that does not end fails the change and leaves
-// the file as it was.
-struct Hold {
-    HANDLE file;
-    DWORD ms;   // INFINITE: not let go while the rewrite tries
-};
+// the file as it was. The short hold ends when the rewrite has been refused a given number of
+// times, not after a time, so a slow machine cannot turn it into a long one.
+HANDLE g_heldFile = INVALID_HANDLE_VALUE;
+int g_letGoAfter = -1;   // refusals before the hold ends; -1: never while the rewrite tries
+int g_refusals = 0;
 
-DWORD WINAPI LetGoLater(void* parameter) {
-    auto* hold = static_cast<Hold*>(parameter);
-    Sleep(hold->ms);
-    CloseHandle(hold->file);
-    return 0;
+void CountRefusal(int) {
+    if (++g_refusals == g_letGoAfter && g_heldFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(g_heldFile);
+        g_heldFile = INVALID_HANDLE_VALUE;
+    }
 }
 
 TEST_F(UserFiles, ARewriteWaitsOutAShortHoldOnTheFile) {
     const std::wstring path = config_ + L"optionalstock.conf";
     const struct {
-        DWORD heldMs;
+        int letGoAfter;
         bool written;
-    } cases[] = {{100, true}, {INFINITE, false}};
+    } cases[] = {{1, true}, {3, true}, {-1, false}};
+    quorSetReplaceHeldSeam(&CountRefusal);
     for (const auto& c : cases) {
         Write(L"optionalstock.conf", "1_600000_1\r\n");
-        Hold hold = {CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                 nullptr),
-                     c.heldMs};
-        ASSERT_NE(hold.file, INVALID_HANDLE_VALUE);
-        HANDLE letGo = nullptr;
-        if (c.heldMs != INFINITE) {
-            letGo = CreateThread(nullptr, 0, &LetGoLater, &hold, 0, nullptr);
-            ASSERT_NE(letGo, nullptr);
+        g_heldFile = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 0, nullptr);
+        ASSERT_NE(g_heldFile, INVALID_HANDLE_VALUE);
+        g_letGoAfter = c.letGoAfter;
+        g_refusals = 0;
+        EXPECT_EQ(quorWriteFileReplacing(path, "2_000001_1\r\n"), c.written) << c.letGoAfter;
+        EXPECT_GE(g_refusals, 1) << "the rewrite was never refused: the hold did not hold";
+        if (c.written) {
+            EXPECT_EQ(g_refusals, c.letGoAfter) << "the rewrite did not go through once let go";
         }
-        EXPECT_EQ(quorWriteFileReplacing(path, "2_000001_1\r\n"), c.written) << c.heldMs;
-        if (letGo) {
-            WaitForSingleObject(letGo, INFINITE);
-            CloseHandle(letGo);
-        } else {
-            CloseHandle(hold.file);
-        }
-        EXPECT_EQ(Read(L"optionalstock.conf"), c.written ? "2_000001_1\r\n" : "1_600000_1\r\n") << c.heldMs;
-        EXPECT_EQ(GetFileAttributesW((path + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES) << c.heldMs;
+        if (g_heldFile != INVALID_HANDLE_VALUE) CloseHandle(g_heldFile);
+        g_heldFile = INVALID_HANDLE_VALUE;
+        EXPECT_EQ(Read(L"optionalstock.conf"), c.written ? "2_000001_1\r\n" : "1_600000_1\r\n") << c.letGoAfter;
+        EXPECT_EQ(GetFileAttributesW((path + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES) << c.letGoAfter;
     }
+    quorSetReplaceHeldSeam(nullptr);
 }
 
 TEST_F(UserFiles, TruncatedAccountFileLoadsWhatIsWhole) {
