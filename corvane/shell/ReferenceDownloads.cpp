@@ -123,8 +123,7 @@ int DownloadRecords(DownloadContext& context, ChunkAccumulator& gathered, const 
         return -1;
     }
     // What the cache held is kept; the session asks the server again later.
-    if (unanswered) g_referenceMissing |= missingBit;
-    else g_referenceMissing &= ~missingBit;
+    noteReference(missingBit, !unanswered);
     return writer(version);
 }
 
@@ -162,8 +161,7 @@ int downloadMasterCodes(DownloadContext& context) {
     }
     const bool answered = reply && command == cmd_mastercode;
     // Without an answer what the cache held is installed; the session asks the server again later.
-    if (answered) g_referenceMissing &= ~kReferenceMasterCodes;
-    else g_referenceMissing |= kReferenceMasterCodes;
+    noteReference(kReferenceMasterCodes, answered);
     return installMasterCodes(answered ? reply : nullptr, answered ? length : 0, context.errorCode);
 }
 
@@ -236,8 +234,7 @@ int downloadFinanceBase(DownloadContext& context) {
     const char* reply = context.server->Exchange(command, &version, 4, 9, length);
     const bool answered = reply && command == cmd_financebase;
     // Without an answer what the cache held is installed; the session asks the server again later.
-    if (answered) g_referenceMissing &= ~kReferenceFinanceBase;
-    else g_referenceMissing |= kReferenceFinanceBase;
+    noteReference(kReferenceFinanceBase, answered);
     return installFinanceBase(answered ? reply : nullptr, answered ? length : 0, context.errorCode);
 }
 
@@ -321,8 +318,7 @@ int downloadComponents(DownloadContext& context) {
     }
     if (result != 0) return -1;
     // Without an answer what the cache held is installed; the session asks the server again later.
-    if (unanswered) g_referenceMissing |= kReferenceComponents;
-    else g_referenceMissing &= ~kReferenceComponents;
+    noteReference(kReferenceComponents, !unanswered);
     return installComponents(gathered, version, context.errorCode);
 }
 

@@ -6,6 +6,11 @@ const std::wstring g_serviceContactText;
 std::vector<char> g_loginReply;
 unsigned g_referenceMissing = 0;
 
+void noteReference(unsigned bit, bool answered) {
+    if (answered) g_referenceMissing &= ~bit;
+    else g_referenceMissing |= bit;
+}
+
 std::wstring loginResultText(int code) {
     switch (code) {
     case 1: return L"您的帐号不存在，请重新输入！";

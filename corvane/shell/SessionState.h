@@ -18,6 +18,8 @@ extern std::vector<char> g_loginReply;
 constexpr unsigned kReferenceSeeds = 1, kReferenceDividends = 2, kReferenceMasterCodes = 4, kReferenceFinanceBase = 8,
                    kReferenceComponents = 16;
 extern unsigned g_referenceMissing;
+// Marks the kReference* bit as come (answered) or still missing.
+void noteReference(unsigned bit, bool answered);
 
 // The message for a login or account result code ("any other" for unknown codes).
 std::wstring loginResultText(int code);

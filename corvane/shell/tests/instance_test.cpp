@@ -168,7 +168,9 @@ TEST(ProgramSkin, ASkinThatCannotBeLoadedIsNamedToTheUserAndLogged) {
         testkit::TempHome home;
         if (c.damaged) {
             CopyTree(L"fskin", home.File(L"fskin"));
-            if (*c.damaged) ASSERT_TRUE(Overwrite(home.File(std::wstring(L"fskin\\") + c.damaged), junk));
+            if (*c.damaged) {
+                ASSERT_TRUE(Overwrite(home.File(std::wstring(L"fskin\\") + c.damaged), junk));
+            }
         }
         StartUpScope scope;
         prepareHome(home.path());

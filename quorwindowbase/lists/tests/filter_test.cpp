@@ -31,6 +31,14 @@ std::vector<HTREEITEM> Items(HWND tree) {
 
 bool Ticked(HWND tree, HTREEITEM item) { return ((TreeView_GetItemState(tree, item, TVIS_STATEIMAGEMASK) >> 12) - 1) == 1; }
 
+// The tick of every item of the dialog's tree, top to bottom.
+std::vector<bool> TickedStates() {
+    std::vector<bool> out;
+    HWND tree = Tree();
+    for (HTREEITEM i : Items(tree)) out.push_back(Ticked(tree, i));
+    return out;
+}
+
 std::wstring Text(HWND tree, HTREEITEM item) {
     wchar_t buffer[64] = {};
     TVITEMW tv = {};
@@ -72,12 +80,6 @@ TEST_F(ListFilter, SelectAllTicksEveryValueAndOkReturnsTheTickedOnes) {
         std::vector<bool> afterAll, afterNone;
         RECT frame = {};
     } seen;
-    auto ticks = [] {
-        std::vector<bool> out;
-        HWND tree = Tree();
-        for (HTREEITEM i : Items(tree)) out.push_back(Ticked(tree, i));
-        return out;
-    };
     TimerScript script({
         [&] {
             HWND tree = Tree();
@@ -86,9 +88,9 @@ TEST_F(ListFilter, SelectAllTicksEveryValueAndOkReturnsTheTickedOnes) {
             ::GetWindowRect(Dialog(), &seen.frame);
             ClickCheckBox(tree, Items(tree)[0]);
         },
-        [&] { seen.afterAll = ticks(); },
+        [&] { seen.afterAll = TickedStates(); },
         [&] { ClickCheckBox(Tree(), Items(Tree())[0]); },
-        [&] { seen.afterNone = ticks(); },
+        [&] { seen.afterNone = TickedStates(); },
         [&] { ClickCheckBox(Tree(), Items(Tree())[2]); },   // B only
         [&] { PressOk(); },
     });
@@ -109,12 +111,6 @@ TEST_F(ListFilter, SelectAllClickFollowsTheStateTheKeyboardGaveIt) {
     CQuorListFilter dialog;
     for (const wchar_t* v : {L"A", L"B"}) dialog.AddValue(v);
     std::vector<bool> afterKey, afterClick;
-    auto ticks = [] {
-        std::vector<bool> out;
-        HWND tree = Tree();
-        for (HTREEITEM i : Items(tree)) out.push_back(Ticked(tree, i));
-        return out;
-    };
     TimerScript script({
         [&] {
             HWND tree = Tree();
@@ -125,9 +121,9 @@ TEST_F(ListFilter, SelectAllClickFollowsTheStateTheKeyboardGaveIt) {
             ::PostMessageW(tree, WM_CHAR, L' ', 0x00390001);
             ::PostMessageW(tree, WM_KEYUP, VK_SPACE, 0xC0390001);
         },
-        [&] { afterKey = ticks(); },
+        [&] { afterKey = TickedStates(); },
         [&] { ClickCheckBox(Tree(), Items(Tree())[0]); },
-        [&] { afterClick = ticks(); },
+        [&] { afterClick = TickedStates(); },
         [&] { PressOk(); },
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);

@@ -612,7 +612,9 @@ TEST_F(MinuteChartLive, PriceLabelsEvenlySpacedOnTheGridLines) {
             ys.push_back(p->ValueToY(l.value, 0, 0));
             EXPECT_NEAR(ys.back(), gridY, 1) << k;
             EXPECT_EQ(l.value == R, wcscmp(l.right, L"0.00%") == 0) << k;
-            if (k > 0) EXPECT_NE(wcscmp(l.left, p->valueLabels[k - 1].left), 0) << "labels " << k - 1 << " and " << k;
+            if (k > 0) {
+                EXPECT_NE(wcscmp(l.left, p->valueLabels[k - 1].left), 0) << "labels " << k - 1 << " and " << k;
+            }
         }
         for (size_t k = 2; k < ys.size(); ++k) EXPECT_NEAR(ys[k] - ys[k - 1], ys[1] - ys[0], 1) << k;
         EXPECT_GE(ys[1] - ys[0], kChartValueLabelHeight);

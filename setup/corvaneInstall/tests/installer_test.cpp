@@ -195,7 +195,9 @@ TEST(InstallFailure, EntriesTheArchiveSpoilsAreToldApartFromFilesTheFolderRefuse
         c.entries(z);
         ASSERT_TRUE(z.WriteTo(zip));
         ASSERT_TRUE(CreateFolderChain(target));
-        if (c.folderInTheWay) ASSERT_TRUE(::CreateDirectoryW((target + L"\\" + c.folderInTheWay).c_str(), nullptr));
+        if (c.folderInTheWay) {
+            ASSERT_TRUE(::CreateDirectoryW((target + L"\\" + c.folderInTheWay).c_str(), nullptr));
+        }
         const UnpackReport report = UnpackArchive(zip, target);
         EXPECT_EQ(installFailureOf(report), c.failure);
     }

@@ -126,7 +126,9 @@ protected:
             memcpy(code, item.code, 15);
             const std::string key = std::to_string(item.market) + "_" + code;
             if (item.action == 1) ++held_[key];
-            else if (item.action == 0) EXPECT_GE(--held_[key], 0) << "released, not held: " << key;
+            else if (item.action == 0) {
+                EXPECT_GE(--held_[key], 0) << "released, not held: " << key;
+            }
         }
         std::set<std::string> now;
         for (const auto& h : held_)
