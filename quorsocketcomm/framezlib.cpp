@@ -2,12 +2,9 @@
 // program's thread and the communication thread (and any test's) may compress at the same time.
 #include "framezlib.h"
 
-#include <windows.h>
-
 #include <climits>
+#include <mutex>
 #include <new>
-
-#include "unique_handle.h"
 
 namespace quorcomm {
 namespace {
@@ -33,7 +30,7 @@ public:
     }
     Stream* Take() {
         {
-            quor::scoped_lock lock(cs_);
+            std::lock_guard<std::mutex> lock(lock_);
             if (count_ > 0) return idle_[--count_];
         }
         Stream* s = new (std::nothrow) Stream;
@@ -45,7 +42,7 @@ public:
     }
     void Give(Stream* s) {
         {
-            quor::scoped_lock lock(cs_);
+            std::lock_guard<std::mutex> lock(lock_);
             if (count_ < kKept) {
                 idle_[count_++] = s;
                 return;
@@ -56,7 +53,7 @@ public:
 
 private:
     static constexpr size_t kKept = 4;   // more threads than this at once only cost a new stream
-    quor::critical_section cs_;
+    std::mutex lock_;
     Stream* idle_[kKept] = {};
     size_t count_ = 0;
 };

@@ -270,15 +270,10 @@ int quorSocket::handshake_http() {
         int r = ::recv(m_socket, reply + got, 1, 0);
         if (r <= 0) break;
         ++got;
-        if (got >= 4 && memcmp(reply + got - 4, "\r\n\r\n", 4) == 0) break;
+        if (quorcomm::HttpReplyHeadComplete(reply, (size_t)got)) break;
     }
     reply[got] = 0;
-    bool established = strstr(reply, "Connection established") != nullptr;
-    int major = 0, minor = 0, status = 0;
-    if (sscanf(reply, "HTTP/%d.%d %d", &major, &minor, &status) == 3 && status >= 200 && status < 300)
-        established = true;
-    const bool complete = got >= 4 && memcmp(reply + got - 4, "\r\n\r\n", 4) == 0;
-    if (established && complete) return 1;
+    if (quorcomm::HttpConnectAccepted(reply, (size_t)got)) return 1;
     if (got > 0) {
         CopyField(m_error, 255, reply, (size_t)got);
     } else {
@@ -298,7 +293,7 @@ int quorSocket::handshake_socks4() {
     memcpy(request + 2, &port, 2);
     memcpy(request + 4, &server.s_addr, 4);
     unsigned char reply[8];
-    if (send_data(request, sizeof request) && recv_data(reply, sizeof reply) && reply[0] == 0 && reply[1] == 0x5A)
+    if (send_data(request, sizeof request) && recv_data(reply, sizeof reply) && quorcomm::Socks4Granted(reply))
         return 1;
     set_error("proxy:%s:%d", m_info.host, m_info.port);
     return 0;
@@ -314,8 +309,9 @@ int quorSocket::handshake_socks5() {
     const unsigned char greeting[4] = {5, 2, 0, 2};
     unsigned char answer[2];
     if (!send_data(greeting, sizeof greeting) || !recv_data(answer, sizeof answer)) return fail();
-    if (answer[0] != 5 || (answer[1] != 0 && answer[1] != 2)) return fail();
-    if (answer[1] == 2) {
+    bool authenticate = false;
+    if (!quorcomm::Socks5MethodAccepted(answer, authenticate)) return fail();
+    if (authenticate) {
         unsigned char auth[3 + 255 + 255];
         size_t userLen = strnlen(m_info.proxyUser, sizeof m_info.proxyUser - 1);
         size_t passLen = strnlen(m_info.proxyPassword, sizeof m_info.proxyPassword - 1);
@@ -328,7 +324,7 @@ int quorSocket::handshake_socks5() {
         memcpy(auth + at, m_info.proxyPassword, passLen);
         at += passLen;
         if (!send_data(auth, (long)at) || !recv_data(answer, sizeof answer)) return fail();
-        if (answer[0] != 1 || answer[1] != 0) return fail();
+        if (!quorcomm::Socks5AuthAccepted(answer)) return fail();
     }
     unsigned char request[10] = {5, 1, 0, 1};
     memcpy(request + 4, &server.s_addr, 4);
@@ -336,18 +332,15 @@ int quorSocket::handshake_socks5() {
     memcpy(request + 8, &port, 2);
     unsigned char reply[4];
     if (!send_data(request, sizeof request) || !recv_data(reply, sizeof reply)) return fail();
-    if (reply[0] != 5 || reply[1] != 0) return fail();
+    if (!quorcomm::Socks5Connected(reply)) return fail();
     // The bound address that follows: IPv4, a domain name with its length byte, or IPv6.
     unsigned char rest[2 + 255 + 1];
-    long restLen;
-    switch (reply[3]) {
-    case 1: restLen = 4 + 2; break;
-    case 4: restLen = 16 + 2; break;
-    case 3:
+    bool lengthFirst = false;
+    long restLen = quorcomm::Socks5BoundRest(reply, lengthFirst);
+    if (restLen < 0) return fail();
+    if (lengthFirst) {
         if (!recv_data(rest, 1)) return fail();
-        restLen = rest[0] + 2;
-        break;
-    default: return fail();
+        restLen = quorcomm::Socks5NameRest(rest[0]);
     }
     if (!recv_data(rest, restLen)) return fail();
     return 1;
@@ -438,13 +431,8 @@ char* quorSocket::read_frame(unsigned long minimum, unsigned long slack, unsigne
 
 char* quorSocket::read_body(const tagFrameHeader& header, unsigned long minimum, unsigned long slack,
                             unsigned long& command, unsigned long& length, HWND& window) {
-    // Lengths come from the network: bound them before any allocation or arithmetic.
-    if (header.length > kMaxFrameBytes || header.packed > kMaxFrameBytes || minimum > kMaxFrameBytes) {
-        close();
-        return nullptr;
-    }
-    const unsigned long size = std::max<unsigned long>(std::max<unsigned long>(header.length, minimum) + slack, 1);
-    char* out = m_recv.GetBuf((long)size);
+    unsigned long size = 0;
+    char* out = quorcomm::FrameBufferSize(header, minimum, slack, size) ? m_recv.GetBuf((long)size) : nullptr;
     if (!out) {
         close();
         return nullptr;
@@ -452,11 +440,7 @@ char* quorSocket::read_body(const tagFrameHeader& header, unsigned long minimum,
     bool ok;
     if (header.packed != 0) {
         char* packed = m_zip.GetBuf((long)(header.packed + slack));
-        uLongf unpacked = header.length;
-        ok = packed && recv_data(packed, (long)header.packed) &&
-             quorcomm::UncompressFrame(reinterpret_cast<Bytef*>(out), &unpacked, reinterpret_cast<Bytef*>(packed),
-                                       header.packed) == Z_OK &&
-             unpacked == header.length;
+        ok = packed && recv_data(packed, (long)header.packed) && quorcomm::InflateFrame(header, packed, out);
     } else {
         ok = recv_data(out, (long)header.length);
     }

@@ -15,6 +15,7 @@
 #include "quormemoryfactory.h"
 #include "quormessages.h"
 #include "quorwire.h"
+#include "framereader.h"   // kMaxFrameBytes
 
 #ifdef QUORSOCKETCOMM_EXPORTS
 #define QUORSOCK_API __declspec(dllexport)
@@ -22,7 +23,6 @@
 #define QUORSOCK_API __declspec(dllimport)
 #endif
 
-constexpr uint32_t kMaxFrameBytes = 16u << 20;
 
 // The connection. The main program reads and writes m_login, m_status, m_error and m_kicked of
 // _mySocket directly, so the fields keep one order; on the 32-bit build the object is the fixed

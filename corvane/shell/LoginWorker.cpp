@@ -10,6 +10,7 @@
 #include "AnsiText.h"
 #include "CacheFile.h"
 #include "ServerExchange.h"
+#include "ServerReplies.h"
 #include "SessionState.h"
 #include "ShellConfig.h"
 #include "StartupDownloads.h"
@@ -47,17 +48,9 @@ bool buildLoginRequest(char* out, const std::string& user, const std::string& pa
 
 namespace {
 
-// LoginReply fields.
-constexpr size_t kStatusAt = 0;
 constexpr size_t kProgramVersionAt = 4;
-constexpr size_t kMarketVersionsAt = 8;
-constexpr size_t kTradeSecondsAt = 128;
-constexpr size_t kServicePhoneAt = 248;
-constexpr size_t kServicePhoneBytes = 20;
-constexpr size_t kUserTextAt = 308;
-constexpr size_t kUserTextBytes = 200;
-constexpr size_t kUpdaterVersionAt = 521;
-constexpr size_t kDataVersionAt = 525;
+constexpr size_t kServicePhoneBytes = kLoginServicePhoneBytes;
+static_assert(kLoginReplySize == 557 && kReplyMarketSlots == kQuorMarketSlots, "login reply layout");
 
 bool Cancelled(const LoginJob& job) { return job.cancelEvent && WaitForSingleObject(job.cancelEvent, 1) == WAIT_OBJECT_0; }
 
@@ -68,13 +61,6 @@ void FailWith(const LoginJob& job, const std::wstring& text) {
 }
 
 std::wstring FailureText(int code) { return L"用户登录失败，" + loginResultText(code); }
-
-// The number after the first ":" of the user text (the whole text when there is none).
-int UserLevelOf(const char* text, size_t bytes) {
-    const std::string s(text, strnlen(text, bytes));
-    const size_t colon = s.find(':');
-    return atoi(colon == std::string::npos ? s.c_str() : s.c_str() + colon + 1);
-}
 
 bool CreateStores() {
     if (!_dataQuote) _dataQuote = new (std::nothrow) quorQuoteData;
@@ -166,21 +152,23 @@ void loginSessionRoutine(const LoginJob& job) {
         FailWith(job, L"用户登录失败，请检查服务器地址设置。");
         return;
     }
-    if (const uint32_t status = ReadU32(reply + kStatusAt)) {
+    if (const uint32_t status = ReadU32(reply)) {
         FailWith(job, FailureText((int)status));
         return;
     }
-    // The reply lives in the connection's buffer until the next exchange: keep the session's copy.
+    // The reply lives in the connection's buffer until the next exchange: keep the session's copy
+    // (the buffer holds at least kLoginReplySize bytes, zero past what came).
     g_loginReply.assign(reply, reply + std::max<unsigned long>(length, kLoginReplySize));
-    const char* r = g_loginReply.data();
+    LoginReplyFields fields;
+    parseLoginReply(g_loginReply.data(), g_loginReply.size(), fields);
 
-    const uint32_t programVersion = ReadU32(r + kProgramVersionAt);
+    const uint32_t programVersion = fields.programVersion;
     if ((long)programVersion != _systemVersion) {
         const int answer = Cancelled(job) ? IDCANCEL : job.host->Prompt(
             L"Corvane贵金属终端需要升级。\r\n为了不影响您的正常使用，请点击\"确定\"更新软件。", true);
         if (answer == IDOK) {
             progress.SetStatus(L"正在升级...");
-            const int upgraded = downloadUpgrade(job, programVersion, ReadU32(r + kUpdaterVersionAt));
+            const int upgraded = downloadUpgrade(job, programVersion, fields.updaterVersion);
             if (upgraded == kUpgradeNotVerified) {
                 // Not the vendor's files: nothing was written, and the installed version logs in.
                 progress.SetStatus(L"升级包未通过验证");
@@ -197,21 +185,21 @@ void loginSessionRoutine(const LoginJob& job) {
         }
     }
 
-    g_userLevel = UserLevelOf(r + kUserTextAt, kUserTextBytes);
+    g_userLevel = fields.userLevel;
     if (Cancelled(job)) return;
 
-    const uint32_t dataVersion = ReadU32(r + kDataVersionAt);
+    const uint32_t dataVersion = fields.dataVersion;
     if ((long)dataVersion != _cacheVersion) {
         clearDataFolder();
         _cacheVersion = (long)dataVersion;
         writeVersionValue(kVersionCache, _cacheVersion);
     }
 
-    const std::wstring phone = WideFromAnsi(r + kServicePhoneAt, kServicePhoneBytes);
+    const std::wstring phone = WideFromAnsi(fields.servicePhone, kServicePhoneBytes);
     if (ReadConfigString(L"remote", L"servicephone", L"", kServicePhoneBytes) != phone)
         WriteConfigString(L"remote", L"servicephone", phone);
 
-    for (int m = 0; m < kQuorMarketSlots; ++m) quorSetMarketTradeSeconds(m, (long)ReadU32(r + kTradeSecondsAt + 4 * m));
+    for (int m = 0; m < kQuorMarketSlots; ++m) quorSetMarketTradeSeconds(m, (long)fields.tradeSeconds[m]);
 
     progress.AddPercent(5);
     if (!CreateStores()) {
@@ -219,7 +207,7 @@ void loginSessionRoutine(const LoginJob& job) {
         return;
     }
     for (int m = 0; m < kQuorMarketSlots; ++m) {
-        const uint32_t version = ReadU32(r + kMarketVersionsAt + 4 * m);
+        const uint32_t version = fields.marketVersions[m];
         _dataQuote->SetLastMarketVersion(m, version);
         _dataQuote->SetLastTradeDate(m, version / 100);
     }

@@ -1,6 +1,7 @@
 #include "quorsocketcomm.h"   // WinSock 2 before <windows.h>
 
 #include "PayloadDecoders.h"
+#include "ServerReplies.h"
 
 #include <cstring>
 
@@ -8,39 +9,6 @@
 #include "quorzipunit.h"
 
 namespace {
-
-// Where the item area of a payload starts and ends inside the block.
-struct ItemArea {
-    const unsigned char* begin = nullptr;
-    size_t length = 0;
-};
-
-// Full answers carry a count before L, pushes start with L.
-bool FindItems(const char* payload, size_t size, bool withCount, ItemArea& area) {
-    const size_t head = withCount ? 8 : 4;
-    if (!payload || size < head) return false;
-    uint32_t declared;
-    memcpy(&declared, payload + head - 4, 4);
-    area.begin = reinterpret_cast<const unsigned char*>(payload + head);
-    area.length = declared < size - head ? declared : size - head;
-    return true;
-}
-
-struct ItemWord {
-    uint32_t word;
-    int market;
-    int position;
-    size_t body;
-};
-
-ItemWord ReadWord(const unsigned char* at) {
-    ItemWord w;
-    memcpy(&w.word, at, 4);
-    w.body = HeaderBodyLength(w.word);
-    w.market = (int)HeaderMarket(w.word);
-    w.position = (int)HeaderListPos(w.word);
-    return w;
-}
 
 using FullDecoder = int32_t (*)(int32_t, const unsigned char*, size_t, tagMARKETDATABase*, const tagStockBaseIndex*);
 using IncrementDecoder = int32_t (*)(int32_t, const unsigned char*, size_t, tagMARKETDATABase*,
@@ -64,7 +32,7 @@ enum class Item { kAnnounced, kSkipped, kDamaged };
 struct Located {
     const unsigned char* at;
     size_t length;
-    ItemWord word;
+    PayloadItem word;
     tagStockBaseIndex stock;
     long tradeDate;
 };
@@ -72,16 +40,16 @@ struct Located {
 // The walk shared by both kinds: `one` decodes an item whose instrument was found; an item of an
 // unknown market or position is skipped by its length.
 template <class DecodeOne>
-DecodeResult Walk(const ItemArea& area, DecodeOne one) {
+DecodeResult Walk(const PayloadItems& area, DecodeOne one) {
     DecodeResult result;
     size_t off = 0;
     while (off < area.length) {
-        const int32_t length = zip_item_length(area.begin + off, area.length - off);
-        if (length < 0) {   // the item runs past the end of what the server said it sent
+        PayloadItem read;
+        if (!payloadItemAt(area, off, read)) {   // the item runs past the end of what the server said it sent
             ++result.dropped;
             break;
         }
-        Located item = {area.begin + off, (size_t)length, ReadWord(area.begin + off), {}, -1};
+        Located item = {read.at, read.length, read, {}, -1};
         Item outcome = Item::kSkipped;
         if (item.word.market < kQuorMarketSlots)
             item.tradeDate = _dataQuote->GetStockByIndex(item.word.market, item.word.position, item.stock);
@@ -92,7 +60,7 @@ DecodeResult Walk(const ItemArea& area, DecodeOne one) {
         }
         if (outcome == Item::kAnnounced) ++result.announced;
         else ++result.dropped;
-        off += (size_t)length;
+        off += item.length;
     }
     return result;
 }
@@ -101,10 +69,10 @@ DecodeResult Walk(const ItemArea& area, DecodeOne one) {
 
 DecodeResult decodeTickPayload(uint32_t command, const char* payload, size_t size) {
     const bool full = command == cmd_marketsubscribe;
-    ItemArea area;
-    if ((!full && command != cmd_publishmarket) || !_dataQuote || !FindItems(payload, size, full, area)) return {};
+    PayloadItems area;
+    if ((!full && command != cmd_publishmarket) || !_dataQuote || !findPayloadItems(payload, size, full, area)) return {};
     return Walk(area, [full](const Located& item) {
-        const ItemWord& w = item.word;
+        const PayloadItem& w = item.word;
         const unsigned char* at = item.at;
         const size_t length = item.length;
         tagMARKETDATABase record = {};
@@ -132,10 +100,10 @@ DecodeResult decodeTickPayload(uint32_t command, const char* payload, size_t siz
 
 DecodeResult decodeMinutePayload(uint32_t command, const char* payload, size_t size) {
     const bool full = command == cmd_minutesubscribe;
-    ItemArea area;
-    if ((!full && command != cmd_publishminute) || !_dataQuote || !FindItems(payload, size, full, area)) return {};
+    PayloadItems area;
+    if ((!full && command != cmd_publishminute) || !_dataQuote || !findPayloadItems(payload, size, full, area)) return {};
     return Walk(area, [full](const Located& item) {
-        const ItemWord& w = item.word;
+        const PayloadItem& w = item.word;
         tagMinuteDataBase record = {};
         int32_t value = 0;
         long slot = 0;

@@ -1,5 +1,4 @@
 // Master codes, finance base, index components, adjustment seeds and dividends.
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "SessionState.h"
 #include "ReferenceCaches.h"
 #include "ServerExchange.h"
+#include "ServerReplies.h"
 #include "StartupDownloads.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
@@ -24,8 +24,8 @@ constexpr size_t kMasterCodeAt = 10;
 constexpr size_t kMasterDateAt = 105;
 constexpr size_t kFinanceRecord = sizeof(tagFinanceDataBase);     // 59
 constexpr size_t kFinanceCodeAt = 4;
-constexpr size_t kComponentRecord = 42;
-constexpr size_t kChunkHead = 9;      // u32 version, u8 more, u32 compressed length
+constexpr size_t kComponentRecord = kComponentRecordBytes;
+constexpr size_t kChunkHead = kReferenceChunkHead;
 // A chain of chunks ends long before this; a server that never clears its flag must not hold
 // the login for ever.
 constexpr int kMaxChunks = 4096;
@@ -37,14 +37,7 @@ int Fail(DownloadContext& context, int code, int result) {
 }
 
 // A zlib part unpacked into at most 1 MB; false when it does not inflate within that.
-bool Inflate(const char* packed, size_t length, std::string& out) {
-    out.resize(kMaxInflatedPart);
-    uLongf size = (uLongf)out.size();
-    if (uncompress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(packed), (uLong)length) != Z_OK)
-        return false;
-    out.resize(size);
-    return true;
-}
+bool Inflate(const char* packed, size_t length, std::string& out) { return inflatePart(packed, length, kMaxInflatedPart, out); }
 
 // A text field of a fixed record as a terminated string.
 std::string Field(const char* record, size_t at, size_t width) {
@@ -55,23 +48,6 @@ int32_t MarketOf(const char* record) {
     int32_t market;
     memcpy(&market, record, 4);
     return market;
-}
-
-// The parts of a master-code file or reply: versions, then two lengths and the two zlib parts.
-// False when the lengths do not fit in the bytes.
-struct MasterParts {
-    uint32_t versionA = 0, versionB = 0;
-    std::string part1, part2;
-};
-bool SplitMasterParts(const char* data, size_t size, MasterParts& out) {
-    if (size < 16) return false;
-    const uint32_t l1 = ReadU32(data + 8), l2 = ReadU32(data + 12);
-    if (l1 > size - 16 || l2 > size - 16 - l1) return false;
-    out.versionA = ReadU32(data);
-    out.versionB = ReadU32(data + 4);
-    out.part1.assign(data + 16, l1);
-    out.part2.assign(data + 16 + l1, l2);
-    return true;
 }
 
 // Gathers the chunk chain of one command into `gathered`, starting from the version of the
@@ -93,12 +69,11 @@ int GatherChunks(DownloadContext& context, unsigned long request, ChunkAccumulat
             if (chunk == 0 && unanswered) *unanswered = true;
             return chunk == 0 ? 0 : Fail(context, kConnectionLostCode, -1);
         }
-        version = ReadU32(reply);
-        const bool more = reply[4] != 0;
-        const uint32_t packed = ReadU32(reply + 5);
-        if (packed > length - kChunkHead) return Fail(context, kBadAnswerCode, -1);
-        if (packed && !gathered.AppendInflated(reply + kChunkHead, packed)) return Fail(context, kBadAnswerCode, -1);
-        if (!more) return 0;
+        ReferenceChunk parsed;
+        if (!parseReferenceChunk(reply, length, parsed)) return Fail(context, kBadAnswerCode, -1);
+        version = parsed.version;
+        if (parsed.length && !gathered.AppendInflated(parsed.packed, parsed.length)) return Fail(context, kBadAnswerCode, -1);
+        if (!parsed.more) return 0;
         if (chunk + 1 >= kMaxChunks) return Fail(context, kBadAnswerCode, -1);
         command = 0;
     }
@@ -127,23 +102,13 @@ int DownloadRecords(DownloadContext& context, ChunkAccumulator& gathered, const 
     return writer(version);
 }
 
-// Length-prefixed data of one zlib part (finance base): {u32 version, u32 length, bytes}.
-bool SplitSinglePart(const char* data, size_t size, uint32_t& version, std::string& part) {
-    if (size < 8) return false;
-    const uint32_t length = ReadU32(data + 4);
-    if (length > size - 8) return false;
-    version = ReadU32(data);
-    part.assign(data + 8, length);
-    return true;
-}
-
 }  // namespace
 
 bool masterCodesRequest(uint32_t request[2]) {
     std::string file;
     if (!readCacheFile(homePath(L"cache\\mastercode.cache"), file)) return false;
     MasterParts cached;
-    if (!SplitMasterParts(file.data(), file.size(), cached)) cached = MasterParts();
+    if (!splitMasterParts(file.data(), file.size(), cached)) cached = MasterParts();
     request[0] = cached.versionA;
     request[1] = cached.versionB;
     return true;
@@ -173,9 +138,9 @@ int installMasterCodes(const char* reply, size_t length, int& errorCode) {
         return -1;
     }
     MasterParts cached;
-    if (!SplitMasterParts(file.data(), file.size(), cached)) cached = MasterParts();
+    if (!splitMasterParts(file.data(), file.size(), cached)) cached = MasterParts();
     MasterParts merged = cached, answered;
-    if (reply && SplitMasterParts(reply, length, answered)) {
+    if (reply && splitMasterParts(reply, length, answered)) {
         merged.versionA = answered.versionA;
         merged.versionB = answered.versionB;
         if (!answered.part1.empty()) merged.part1 = answered.part1;
@@ -223,7 +188,7 @@ int installMasterCodes(const char* reply, size_t length, int& errorCode) {
 bool financeBaseRequest(uint32_t& version) {
     std::string file, part;
     if (!readCacheFile(homePath(L"cache\\financebase.cache"), file)) return false;
-    if (!SplitSinglePart(file.data(), file.size(), version, part)) version = 0;
+    if (!splitSinglePart(file.data(), file.size(), version, part)) version = 0;
     return true;
 }
 
@@ -247,13 +212,13 @@ int installFinanceBase(const char* reply, size_t length, int& errorCode) {
     }
     uint32_t version = 0;
     std::string part;
-    if (!SplitSinglePart(file.data(), file.size(), version, part)) {
+    if (!splitSinglePart(file.data(), file.size(), version, part)) {
         version = 0;
         part.clear();
     }
     uint32_t answeredVersion;
     std::string answeredPart;
-    if (reply && SplitSinglePart(reply, length, answeredVersion, answeredPart)) {
+    if (reply && splitSinglePart(reply, length, answeredVersion, answeredPart)) {
         if (!answeredPart.empty()) part = answeredPart;
         std::string out;
         if (!part.empty()) {
@@ -331,24 +296,11 @@ int installComponents(const ChunkAccumulator& gathered, uint32_t version, int& e
     }
     // Runs of one index code; a later run of a code replaces an earlier one.
     std::map<std::string, std::string> runs;
-    std::string code, run;
-    auto finish = [&] {
-        if (run.empty()) return;
+    for (auto& run : componentRuns(gathered.data(), gathered.size())) {
         _dataFinance->setComponentMember(
-            reinterpret_cast<tagComponentMemberData*>(&run[0]), (int)(run.size() / kComponentRecord));
-        runs[code] = run;
-        run.clear();
-    };
-    for (size_t off = 0; off < gathered.size(); off += kComponentRecord) {
-        const char* record = gathered.data() + off;
-        const size_t n = strnlen(record, kComponentRecord);
-        if (n == 0 || n == kComponentRecord) continue;   // no terminated index code
-        const std::string recordCode(record, n);
-        if (!run.empty() && recordCode != code) finish();
-        code = recordCode;
-        run.append(record, kComponentRecord);
+            reinterpret_cast<tagComponentMemberData*>(&run.second[0]), (int)(run.second.size() / kComponentRecord));
+        runs[run.first] = std::move(run.second);
     }
-    finish();
     std::string out;
     if (gathered.size()) {
         AppendU32(out, version);

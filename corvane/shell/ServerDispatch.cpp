@@ -11,6 +11,7 @@
 #include "CodeListCache.h"
 #include "FanOut.h"
 #include "ReferenceCaches.h"
+#include "ServerReplies.h"
 #include "SessionState.h"
 #include "StartupDownloads.h"
 #include "VersionCache.h"
@@ -28,9 +29,6 @@ constexpr size_t kLoginVersionsAt = 8;                      // market versions i
 constexpr uint64_t kReloadRetryMs = 30000;                  // a code list that never came is asked again
 constexpr uint64_t kReloadPauseMs = 5000;                   // after a failed reload, doubled per failure
 constexpr uint64_t kReloadPauseLongestMs = 60000;
-constexpr uint32_t kMaxDailyBars = 20000;                   // far more than the years of history served
-constexpr int kSerialWindowsMax = 50;
-constexpr size_t kSerialHead = 722;                         // request, snapshot, flags, data length
 constexpr size_t kSerialSlack = 100;                        // the copy a window gets is 100 bytes longer
 
 void PostStatus(const wchar_t* format, ...) {
@@ -115,13 +113,15 @@ std::wstring marketDisplayName(int market) {
 // ---- keep-alive --------------------------------------------------------------------------------
 
 void ServerDispatch::onMarketInit(const char* reply, size_t size) {
-    if (!reply || size < kKeepAliveSize) return;
+    static_assert(kKeepAliveSize == 260 && kReplyMarketSlots == kQuorMarketSlots, "keep-alive layout");
+    KeepAliveReply keepAlive;
+    if (!parseKeepAlive(reply, size, keepAlive)) return;
     long date, time;
-    ServerClock(ReadU32(reply + 256), date, time);
+    ServerClock(keepAlive.serverSeconds, date, time);
     quorSetServerClock(date, time);
-    for (int m = 0; m < kQuorMarketSlots; ++m) quorSetMarketTradeSeconds(m, (long)ReadU32(reply + 124 + 4 * m));
+    for (int m = 0; m < kQuorMarketSlots; ++m) quorSetMarketTradeSeconds(m, (long)keepAlive.tradeSeconds[m]);
 
-    const uint32_t system = ReadU32(reply);
+    const uint32_t system = keepAlive.programVersion;
     if (system != (uint32_t)_systemVersion && system != m_promptedVersion) {
         m_promptedVersion = system;
         if (g_loginReply.size() >= 8) memcpy(&g_loginReply[4], &system, 4);
@@ -132,7 +132,7 @@ void ServerDispatch::onMarketInit(const char* reply, size_t size) {
 
     if (!_dataQuote) return;
     for (int m = 0; m < kQuorMarketSlots; ++m) {
-        const uint32_t announced = ReadU32(reply + 4 + 4 * m);
+        const uint32_t announced = keepAlive.marketVersions[m];
         if (!NeedsReload(m, announced)) continue;
         // One market per keep-alive; the one in progress fails when its code list never came.
         if (m == m_reloadMarket) {
@@ -183,18 +183,18 @@ void ServerDispatch::onFinanceBase(const char* reply, size_t size) {
 
 void ServerDispatch::onComponentChunk(const char* chunk, size_t size) {
     if (!m_components.allocated() || !_dataFinance) return;   // nobody asked
-    if (!chunk || size < 9 || ReadU32(chunk + 5) > size - 9) {
+    ReferenceChunk parsed;
+    if (!parseReferenceChunk(chunk, size, parsed)) {
         m_components.Release();   // asked again on a later keep-alive
         return;
     }
-    const uint32_t version = ReadU32(chunk), length = ReadU32(chunk + 5);
-    if (length && !m_components.AppendInflated(chunk + 9, length)) {
+    if (parsed.length && !m_components.AppendInflated(parsed.packed, parsed.length)) {
         m_components.Release();
         return;
     }
-    if (chunk[4] != 0) return;   // more to come
+    if (parsed.more) return;   // more to come
     int errorCode = 0;
-    const bool installed = installComponents(m_components, version, errorCode) == 0;
+    const bool installed = installComponents(m_components, parsed.version, errorCode) == 0;
     m_components.Release();
     if (installed) ReferenceCame(kReferenceComponents);
 }
@@ -305,16 +305,15 @@ void RewriteCodeListSection(int market, const char* head, uint32_t recordedVersi
 }  // namespace
 
 void ServerDispatch::onCodeList(const char* reply, size_t size) {
-    if (!reply || size < kListHead || ReadU32(reply + 14) == 0 || !_dataQuote) return;
-    const int market = (uint8_t)reply[0];
-    if (market >= kQuorMarketSlots) return;
-    const bool full = reply[1] == 0;
-    const uint32_t version = ReadU32(reply + 2);
+    static_assert(kCodeListCapacityMax == kQuorMaxCodeList && kListPackedAt == 18, "code-list layout");
+    CodeListHead head;
+    if (!_dataQuote || !parseCodeListHead(reply, size, head)) return;
+    const int market = head.market;
+    const uint32_t version = head.version;
     const std::wstring name = marketDisplayName(market);
-    if (full) {
-        const uint32_t capacity = ReadU32(reply + 6), count = ReadU32(reply + 10);
-        if (count > capacity || capacity > (uint32_t)kQuorMaxCodeList ||
-            _dataQuote->mallocCache(market, (int)count, (int)capacity, reply + kListPackedAt, size - kListPackedAt) != 1) {
+    if (head.full) {
+        if (!head.fits ||
+            _dataQuote->mallocCache(market, (int)head.count, (int)head.capacity, head.packed, head.packedBytes) != 1) {
             // The market stays empty and keeps its old version: a later keep-alive tries again.
             PostStatus(L"[%ls]初始化失败", name.c_str());
             ReloadFailed(market);
@@ -351,14 +350,15 @@ void ServerDispatch::onReferenceChunk(uint32_t command, const char* chunk, size_
     const ChunkFamily& family = kChunkFamilies[f];
     ChunkAccumulator& gathered = *family.gathered;
     if (!chunk || !gathered.allocated()) return;   // no refresh is waiting for it
-    if (size < 9 || ReadU32(chunk + 5) > size - 9) {
+    ReferenceChunk parsed;
+    if (!parseReferenceChunk(chunk, size, parsed)) {
         gathered.Release();
         PostStatus(family.endText, ResultText(false));
         return;
     }
-    const uint32_t version = ReadU32(chunk);
-    const bool more = chunk[4] != 0;
-    const uint32_t length = ReadU32(chunk + 5);
+    const uint32_t version = parsed.version;
+    const bool more = parsed.more;
+    const uint32_t length = parsed.length;
     if (length == 0) {
         if (more) return;   // an empty chunk in the middle changes nothing
         if (!m_chunkData[f]) {
@@ -368,7 +368,7 @@ void ServerDispatch::onReferenceChunk(uint32_t command, const char* chunk, size_
         }
     } else {
         PostStatus(family.beginText);
-        if (!gathered.AppendInflated(chunk + 9, length)) {
+        if (!gathered.AppendInflated(parsed.packed, length)) {
             gathered.Release();
             PostStatus(family.endText, ResultText(false));
             return;
@@ -387,18 +387,16 @@ void ServerDispatch::ReferenceArrived(int family) { ReferenceCame(family == 0 ? 
 // ---- daily history ---------------------------------------------------------------------------------
 
 void ServerDispatch::onDailyHistory(const char* reply, size_t size) {
-    if (!reply || size < 36 || !_dataQuote) return;
-    const int32_t market = (int32_t)ReadU32(reply);
-    const uint32_t count = ReadU32(reply + 28);
-    char code[16] = {};
-    memcpy(code, reply + 4, strnlen(reply + 4, 15));
+    DailyHistoryHead head;
+    if (!_dataQuote || !parseDailyHistoryHead(reply, size, head)) return;
+    const int32_t market = head.market;
+    const char* code = head.code;
     const wchar_t* prefix = quorMarketPrefixW(market);
-    if (!prefix || ReadU32(reply + 32) == 0 || count == 0 || count > kMaxDailyBars || !quorIsSafePathName(code)) return;
+    if (!prefix) return;
     tagStockBaseIndex stock;
     if (_dataQuote->GetIndexAnsi(market, code, stock) != 1) return;
-    std::vector<tagHistoryData> bars(count);
-    if (unzip_hisdata_bounded(StockType(stock), bars.data(), (int32_t)count,
-                              reinterpret_cast<const unsigned char*>(reply + 36), size - 36) < 0)
+    std::vector<tagHistoryData> bars(head.count);
+    if (unzip_hisdata_bounded(StockType(stock), bars.data(), (int32_t)head.count, head.packed, head.packedBytes) < 0)
         return;
     wchar_t wideCode[16] = {};
     ::MultiByteToWideChar(CP_ACP, 0, code, -1, wideCode, 15);
@@ -415,30 +413,25 @@ void ServerDispatch::onDailyHistory(const char* reply, size_t size) {
 // ---- serial replies --------------------------------------------------------------------------------
 
 void ServerDispatch::onSerialReply(const char* reply, size_t size) {
-    if (!reply || size < kSerialHead || !_dataQuote) return;
-    const uint32_t data = ReadU32(reply + 718);
-    const int market = (uint8_t)reply[0];
-    const int32_t windows = (int32_t)ReadU32(reply + 20);
-    if (data > size - kSerialHead || market >= kQuorMarketSlots || windows < 0 || windows > kSerialWindowsMax ||
-        strnlen(reply + 1, 15) == 15)
-        return;
-    char code[16] = {};
-    memcpy(code, reply + 1, 15);
-    const bool last = reply[717] == 0;
+    SerialHead head;
+    if (!_dataQuote || !parseSerialHead(reply, size, head)) return;
+    const int market = head.market;
+    const char* code = head.code;
+    const bool last = head.last;
     const int position = _dataQuote->GetStockIndex(market, code);
     tagMARKETDATABase snapshot;
     if (position < 0 || _dataQuote->GetMarketSnapShotByIndex(market, position, snapshot) != 1) {
         if (last) serialAnswered(market, code);
         return;
     }
-    if ((int32_t)ReadU32(reply + 16) != snapshot.version + 1) {
+    if (head.version != snapshot.version + 1) {
         write_log(L"%ls", L"接收的数据版本不匹配，放弃");
         if (last) serialAnswered(market, code);
         return;
     }
-    const size_t length = kSerialHead + data;
-    for (int32_t i = 0; i < windows; ++i) {
-        const uint32_t wire = ReadU32(reply + 24 + 4 * i);
+    const size_t length = head.length;
+    for (int32_t i = 0; i < head.windows; ++i) {
+        const uint32_t wire = head.windowWords[i];
         const HWND window = HwndFromWire(wire);
         // Only a window of this process that asked for it, and that still takes input.
         if (!serialRequested(market, code, wire) || !IsOwnWindow(window) || !::IsWindowEnabled(window)) continue;

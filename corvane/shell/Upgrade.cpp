@@ -9,6 +9,7 @@
 #include "CacheFile.h"
 #include "LoginWorker.h"
 #include "ServerExchange.h"
+#include "ServerReplies.h"
 #include "UpgradeSignature.h"
 #include "VersionCache.h"
 #include "quorcommands.h"
@@ -21,34 +22,9 @@ constexpr size_t kPartCapacity = 10u << 20;
 // Everything is held until every file has been verified: the whole upgrade's bound.
 constexpr size_t kUpgradeCapacity = 64u << 20;
 constexpr size_t kNameBytes = 128;
-constexpr size_t kChunkHead = 145;
+constexpr size_t kChunkHead = kFileChunkHead;
 constexpr int kMaxChunks = 65536;
 const char kUpdaterName[] = "quorAutoUpdate.exe";
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(separator, start);
-        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
-
-struct UpgradeEntry {
-    std::string key, displayName, version, fileName;
-};
-
-// Entries of "key,name,version,file;..." with exactly four fields; the others are ignored.
-std::vector<UpgradeEntry> ParseUpgradeList(const std::string& text) {
-    std::vector<UpgradeEntry> entries;
-    for (const std::string& entry : Split(text, ';')) {
-        const std::vector<std::string> f = Split(entry, ',');
-        if (f.size() == 4) entries.push_back({f[0], f[1], f[2], f[3]});
-    }
-    return entries;
-}
 
 void ShowDownloading(const LoginJob& job, const std::wstring& what) {
     job.progress->SetStatus(L"正在下载升级包:" + what + L"...");
@@ -80,31 +56,19 @@ bool downloadFileChunks(ServerExchange& server, const std::string& name, size_t 
     char request[kNameBytes] = {};
     memcpy(request, name.data(), name.size());
     unsigned long command = cmd_filedown;
-    size_t received = 0, total = 0;
-    bool started = false;
+    FileChunkAssembly assembly(capacity, out);
     for (int chunk = 0; chunk < kMaxChunks; ++chunk) {
         unsigned long replyCommand = command, length = 0;
         const char* reply = server.Exchange(replyCommand, command ? request : nullptr, command ? kNameBytes : 0,
                                             kChunkHead + 1, length);
         if (!reply || replyCommand != cmd_filedown || length < kChunkHead) break;
-        const uint32_t status = ReadU32(reply), size = ReadU32(reply + 132), offset = ReadU32(reply + 136),
-                       bytes = ReadU32(reply + 141);
-        const bool more = reply[140] != 0;
-        if (!started) {
-            if (size > capacity) return false;
-            total = size;
-            out.assign(total, '\0');
-            started = true;
-        }
         // Chunks come in order, within the size the first one announced and the reply itself.
-        if (status != 0 || offset != received || size != total || bytes > length - kChunkHead || bytes > total - received)
-            return false;
-        memcpy(&out[received], reply + kChunkHead, bytes);
-        received += bytes;
-        if (!more) break;
+        const FileChunkAssembly::Step step = assembly.Add(reply, length);
+        if (step == FileChunkAssembly::kFailed) return false;
+        if (step == FileChunkAssembly::kLast) break;
         command = 0;
     }
-    return started && received == total;
+    return assembly.complete();
 }
 
 int downloadUpgrade(const LoginJob& job, uint32_t programVersion, uint32_t updaterVersion) {
@@ -127,10 +91,9 @@ int downloadUpgrade(const LoginJob& job, uint32_t programVersion, uint32_t updat
     const uint32_t zero = 0;
     unsigned long command = cmd_upgradeinfo, length = 0;
     const char* reply = job.server->Exchange(command, &zero, 4, 5, length);
-    if (!reply || command != cmd_upgradeinfo || length < 4) return 0;
-    const uint32_t textBytes = ReadU32(reply);
-    if (textBytes == 0 || textBytes > length - 4) return 0;
-    const std::vector<UpgradeEntry> entries = ParseUpgradeList(std::string(reply + 4, textBytes));
+    std::string listText;
+    if (!reply || command != cmd_upgradeinfo || !upgradeListText(reply, length, listText)) return 0;
+    const std::vector<UpgradeEntry> entries = parseUpgradeList(listText);
     if (entries.empty()) return 0;
 
     std::map<std::string, std::string> versions;

@@ -1,0 +1,44 @@
+// The file chunks of an upgrade: the input is a u32 capacity and a chain of chunks, each led by a
+// u16 length, fed to the assembly as the download does. The file never grows past the capacity or
+// the size the first chunk announced, and a complete file holds exactly the chunks' bytes in order.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "ServerReplies.h"
+#include "shell_fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4) return 0;
+    uint32_t capacity;
+    memcpy(&capacity, data, 4);
+    capacity &= (1u << 20) - 1;   // the fuzzer's memory, not the parser, bounds this
+    std::string file, expected;
+    FileChunkAssembly assembly(capacity, file);
+    size_t at = 4;
+    bool failed = false, last = false;
+    while (at + 2 <= size) {
+        size_t n = (size_t)data[at] | (size_t)data[at + 1] << 8;
+        at += 2;
+        if (n > size - at) n = size - at;
+        const char* chunk = reinterpret_cast<const char*>(data + at);
+        at += n;
+        if (n < kFileChunkHead) break;   // the download stops at a short answer
+        const FileChunkAssembly::Step step = assembly.Add(chunk, n);
+        if (step == FileChunkAssembly::kFailed) {
+            failed = true;
+            break;
+        }
+        uint32_t bytes;
+        memcpy(&bytes, chunk + 141, 4);
+        expected.append(chunk + kFileChunkHead, bytes);
+        SHELL_FUZZ_CHECK(file.size() <= capacity && expected.size() <= file.size());
+        if (step == FileChunkAssembly::kLast) {
+            last = true;
+            break;
+        }
+    }
+    (void)last;
+    if (!failed && assembly.complete()) SHELL_FUZZ_CHECK(file == expected);
+    return 0;
+}

@@ -1,0 +1,48 @@
+// The chunks of the reference data (seeds, dividends, components): the input is a chain of chunks,
+// each led by a u16 length, gathered as the dispatcher and the start-up download do: each chunk's
+// head is checked against its bytes, its zlib part inflated into at most 1 MiB onto the gathered
+// bytes (within the accumulator's 10 MiB), until a chunk without the "more" flag. What was gathered
+// is then split into the 42-byte component runs.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "ServerReplies.h"
+#include "shell_fuzz_check.h"
+
+namespace {
+constexpr size_t kPartMax = 1048576;
+constexpr size_t kGatheredMax = 10485760;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string gathered, part;
+    size_t at = 0;
+    while (at + 2 <= size) {
+        size_t n = (size_t)data[at] | (size_t)data[at + 1] << 8;
+        at += 2;
+        if (n > size - at) n = size - at;
+        const char* chunk = reinterpret_cast<const char*>(data + at);
+        at += n;
+        ReferenceChunk parsed;
+        if (!parseReferenceChunk(chunk, n, parsed)) break;
+        SHELL_FUZZ_CHECK(parsed.packed == chunk + kReferenceChunkHead && parsed.length <= n - kReferenceChunkHead);
+        if (parsed.length) {
+            const size_t room = kGatheredMax - gathered.size() < kPartMax ? kGatheredMax - gathered.size() : kPartMax;
+            if (!inflatePart(parsed.packed, parsed.length, room, part)) break;
+            SHELL_FUZZ_CHECK(part.size() <= room);
+            gathered += part;
+        }
+        if (!parsed.more) break;
+    }
+    SHELL_FUZZ_CHECK(gathered.size() <= kGatheredMax);
+    size_t runBytes = 0;
+    for (const auto& run : componentRuns(gathered.data(), gathered.size())) {
+        SHELL_FUZZ_CHECK(!run.first.empty() && run.first.size() < kComponentRecordBytes);
+        SHELL_FUZZ_CHECK(!run.second.empty() && run.second.size() % kComponentRecordBytes == 0);
+        SHELL_FUZZ_CHECK(memcmp(run.second.data(), run.first.c_str(), run.first.size() + 1) == 0);
+        runBytes += run.second.size();
+    }
+    SHELL_FUZZ_CHECK(runBytes <= gathered.size());
+    return 0;
+}
