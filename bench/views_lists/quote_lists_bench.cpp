@@ -78,6 +78,64 @@ void PaintGrid(CQuorBasicList& list, testkit::DibSurface& surface) {
     ::SendMessageW(list.gridWindow(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc()), PRF_CLIENT);
 }
 
+// The floor of a list repaint: rows of the grid's cell texts drawn by plain GDI (the band filled,
+// one SetTextColor and DrawTextW per cell, the grid's font and column places) into a bitmap kept
+// across runs, then the rows' rectangle copied to the window.
+class FloorPainter {
+public:
+    FloorPainter(HWND wnd, int width, int height) : wnd_(wnd), width_(width), height_(height) {
+        HDC screen = ::GetDC(wnd_);
+        dc_ = ::CreateCompatibleDC(screen);
+        bitmap_ = ::CreateCompatibleBitmap(screen, width_, height_);
+        old_ = ::SelectObject(dc_, bitmap_);
+        ::ReleaseDC(wnd_, screen);
+    }
+    ~FloorPainter() {
+        ::SelectObject(dc_, old_);
+        ::DeleteObject(bitmap_);
+        ::DeleteDC(dc_);
+    }
+    // Milliseconds for `count` rows from display position `first`.
+    double Rows(quorListWnd& g, int first, int count) {
+        const auto t = Clock::now();
+        HGDIOBJ oldFont = ::SelectObject(dc_, g.dataFont);
+        ::SetBkMode(dc_, TRANSPARENT);
+        const int top = g.HeaderHeight() + (first - g._rowOffset) * g.dataHeight;
+        for (int p = first; p < first + count && p < g._numRow; ++p) {
+            const int y = top + (p - first) * g.dataHeight;
+            RECT band = {1, y, width_ - 1, y + g.dataHeight};
+            ::SetBkColor(dc_, g.backColor[0]);
+            ::ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &band, nullptr, 0, nullptr);
+            for (int c = 0; c < g.columnCount; ++c) {
+                const tagListColumn* rec = g.Column(g.HeaderRowCount() - 1, c);
+                const wchar_t* text = g.GetItemText(p, c);
+                if (!rec || !rec->right || !text) continue;
+                ::SetTextColor(dc_, 0xD0D0D0);
+                RECT box = {rec->left + 3, y, rec->right - 3, y + g.dataHeight};
+                ::DrawTextW(dc_, text, -1, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+            }
+        }
+        ::SelectObject(dc_, oldFont);
+        HDC target = ::GetDC(wnd_);
+        ::BitBlt(target, 0, top, width_, count * g.dataHeight, dc_, 0, top, SRCCOPY);
+        ::ReleaseDC(wnd_, target);
+        ::GdiFlush();
+        return Millis(t);
+    }
+
+private:
+    HWND wnd_;
+    int width_, height_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+};
+
+// One figure as `name value unit reference ratio`.
+void Line(const char* name, double value, const char* unit, double reference) {
+    printf("%s %.3f %s %.3f %.2f\n", name, value, unit, reference, reference > 0 ? value / reference : 0.0);
+}
+
 void Figure(const char* name, double value, const char* unit, const char* refName = nullptr, double ref = 0) {
     if (refName) printf("%-44s %10.3f %-4s (reference %s %.3f %s)\n", name, value, unit, refName, ref, unit);
     else printf("%-44s %10.3f %s\n", name, value, unit);
@@ -152,6 +210,17 @@ int wmain() {
     }
     const double wall = Millis(run) / 1000.0;
     const double cpu = CpuSeconds() - cpu0;
+
+    // The floors in the same run: one row per tick, and the 100 rows of a full paint.
+    FloorPainter floor(list->gridWindow(), 1300, height);
+    std::vector<double> floorRow, floorPage;
+    for (int i = 0; i < ticks; ++i) floorRow.push_back(floor.Rows(*list->grid(), (i * 37) % rowsShown, 1));
+    for (int i = 0; i < 50; ++i) floorPage.push_back(floor.Rows(*list->grid(), list->grid()->_rowOffset, rowsShown));
+    const double floorShare = 100.0 * 50 * Percentile(floorRow, 0.5) / 1000.0;
+    Line("list_live_cpu_share", 100.0 * cpu / wall, "%", floorShare);
+    Line("list_push_to_cell_p50_ms", Percentile(latency, 0.5), "ms", Percentile(floorRow, 0.5));
+    Line("list_push_to_cell_p99_ms", Percentile(latency, 0.99), "ms", Percentile(floorRow, 0.99));
+    Line("list_full_paint_ms", Percentile(emptyPaint, 0.5), "ms", Percentile(floorPage, 0.5));
     Figure("live repaint: CPU share at 50 ticks/s", 100.0 * cpu / wall, "%");
     Figure("live repaint: push -> cell repainted p50", Percentile(latency, 0.5), "ms", "full grid paint p50",
            Percentile(emptyPaint, 0.5));

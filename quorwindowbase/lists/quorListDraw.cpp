@@ -199,6 +199,8 @@ void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, 
     }
 
     bool first = true;
+    // Neighbouring cells mostly share a colour: the DC's text colour is set once per run of them.
+    COLORREF textColour = CLR_INVALID;
     for (int c = 0; c < columns && c < static_cast<int>(row.cells.size()); ++c) {
         const tagListColumn* rec = CellColumn(grid, c);
         if (!rec) continue;
@@ -226,7 +228,8 @@ void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, 
             Selected pen(dc, grid.separatorPen);
             Line(dc, box.right - 1, box.top, box.right - 1, box.bottom);
         }
-        ::SetTextColor(dc, cell->textColor ? cell->textColor : DefaultTextColour(grid, c));
+        const COLORREF colour = cell->textColor ? cell->textColor : DefaultTextColour(grid, c);
+        if (colour != textColour) ::SetTextColor(dc, textColour = colour);
         RECT text = {box.left + 3, box.top, box.right - 3, box.bottom};
         if (!grid.singleLineRows) {
             text.top += 3;

@@ -105,10 +105,117 @@ void quorListWnd::OnDrawItem(HDC dc, int storageIndex, tagListDIndex* row, int r
     if (rowResizing) tracker.AddHorizontal(0x20000 + storageIndex, 0, rightX, row->bottom - 1);
 }
 
+void quorListWnd::InvalidateRow(long position) {
+    if (!m_hWnd || position < 0 || position >= _numRow) return;
+    const auto at = std::find(drawn_.begin(), drawn_.end(), static_cast<int>(position));
+    if (at == drawn_.end()) return;   // not on the page: nothing on screen shows it
+    const int s = order[static_cast<size_t>(position)];
+    const tagListDIndex& row = rows[static_cast<size_t>(s)];
+    bool merged = false;
+    for (const tagListCell& cell : row.cells)
+        merged = merged || cell.mergeWidth || cell.mergeHeight || cell.mergedColumnDistance || cell.mergedRowDistance;
+    if (!singleLineRows || merged || row.bottom <= row.top) {
+        Invalidate(FALSE);
+        return;
+    }
+    const DirtyRow dirty = {static_cast<int>(position), s, row.top, row.bottom, drawnBands_[at - drawn_.begin()],
+                            row.indexType == __index_type_fixed__};
+    const RECT r = DirtyRect(dirty);
+    if (r.top >= r.bottom || r.left >= r.right) return;
+    dirty_.push_back(dirty);
+    ::InvalidateRect(m_hWnd, &r, FALSE);
+}
+
+RECT quorListWnd::DirtyRect(const DirtyRow& row) const {
+    // Inside the border, left of the vertical bar, above the fixed rows or the horizontal bar: a
+    // row repainted alone never draws over what the full paint draws after the rows.
+    const int right = verticalBarShown ? clientWidth - vertBar.buttonSize : clientWidth - 1;
+    const int limit = std::min(row.fixed ? fixedLimit_ : rowsLimit_, clientHeight - 1);
+    return RECT{1, row.top, right, std::min(row.bottom, limit)};
+}
+
+bool quorListWnd::EnsurePicture() {
+    const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
+    if (pictureDc_ && picture_ && w == pictureWidth_ && h == pictureHeight_) return true;
+    if (pictureDc_) ::SelectObject(pictureDc_.get(), pictureOld_);
+    pictureDc_.reset();
+    picture_.reset();
+    pictureValid_ = false;
+    quor::unique_window_dc screen(m_hWnd);
+    pictureDc_.reset(::CreateCompatibleDC(screen.get()));
+    picture_.reset(::CreateCompatibleBitmap(screen.get(), w, h));
+    if (!pictureDc_ || !picture_) {
+        pictureDc_.reset();
+        picture_.reset();
+        pictureWidth_ = pictureHeight_ = 0;
+        return false;
+    }
+    pictureOld_ = ::SelectObject(pictureDc_.get(), picture_.get());
+    pictureWidth_ = w;
+    pictureHeight_ = h;
+    return true;
+}
+
+bool quorListWnd::DirtyRowsCover(HRGN update) const {
+    if (!pictureValid_ || dirty_.empty() || firstPaint || visibleChanged) return false;
+    quor::unique_hrgn dirty(::CreateRectRgn(0, 0, 0, 0));
+    quor::unique_hrgn rest(::CreateRectRgn(0, 0, 0, 0));
+    if (!dirty || !rest) return false;
+    for (const DirtyRow& d : dirty_) {
+        // The row must still be the one drawn there: rows that moved since need the full paint.
+        if (d.position >= _numRow || order[static_cast<size_t>(d.position)] != d.storage) return false;
+        const tagListDIndex& row = rows[static_cast<size_t>(d.storage)];
+        if (row.top != d.top || row.bottom != d.bottom) return false;
+        const RECT r = DirtyRect(d);
+        quor::unique_hrgn one(::CreateRectRgnIndirect(&r));
+        if (!one) return false;
+        ::CombineRgn(dirty.get(), dirty.get(), one.get(), RGN_OR);
+    }
+    return ::CombineRgn(rest.get(), update, dirty.get(), RGN_DIFF) == NULLREGION;
+}
+
+void quorListWnd::PaintDirtyRows(HDC dc) {
+    const int saved = currentRow;
+    std::vector<int> done;
+    for (const DirtyRow& d : dirty_) {
+        if (std::find(done.begin(), done.end(), d.position) != done.end()) continue;
+        done.push_back(d.position);
+        const RECT clip = DirtyRect(d);
+        const int state = ::SaveDC(dc);
+        ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+        // What the full paint puts under every row before drawing it.
+        const RECT under = {1, d.top, clientWidth - 1, d.bottom};
+        ::SetBkColor(dc, backColor[0]);
+        ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &under, nullptr, 0, nullptr);
+        ::SetBkMode(dc, TRANSPARENT);
+        int y = d.top, band = d.band;
+        currentRow = d.fixed ? -1 : saved;   // fixed rows are never shown as selected
+        quorlist::DrawRow(dc, *this, d.storage, d.position, clientWidth - 1, y, band);
+        ::RestoreDC(dc, state);
+    }
+    currentRow = saved;
+    Notify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc), true);
+}
+
 void quorListWnd::OnPaint() {
+    // The update region before BeginPaint validates it: whether the dirty rows alone cover it.
+    quor::unique_hrgn update(::CreateRectRgn(0, 0, 0, 0));
+    const bool rowsOnly = update && ::GetUpdateRgn(m_hWnd, update.get(), FALSE) != ERROR && DirtyRowsCover(update.get());
     PAINTSTRUCT ps;
     HDC screen = ::BeginPaint(m_hWnd, &ps);
-    PaintBuffered(screen);
+    if (!EnsurePicture()) {
+        quorlist::PaintBuffered(screen, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
+    } else {
+        if (rowsOnly && pictureValid_) {
+            PaintDirtyRows(pictureDc_.get());
+        } else {
+            Paint(pictureDc_.get());
+            pictureValid_ = true;
+        }
+        const RECT& r = ps.rcPaint;
+        ::BitBlt(screen, r.left, r.top, r.right - r.left, r.bottom - r.top, pictureDc_.get(), r.left, r.top, SRCCOPY);
+    }
+    dirty_.clear();
     ::EndPaint(m_hWnd, &ps);
 }
 
@@ -118,7 +225,13 @@ LRESULT quorListWnd::OnPrintClient(WPARAM dc, LPARAM) {
 }
 
 void quorListWnd::PaintBuffered(HDC target) {
-    quorlist::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
+    if (!EnsurePicture()) {
+        quorlist::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
+        return;
+    }
+    Paint(pictureDc_.get());
+    pictureValid_ = true;
+    ::BitBlt(target, 0, 0, pictureWidth_, pictureHeight_, pictureDc_.get(), 0, 0, SRCCOPY);
 }
 
 void quorListWnd::Paint(HDC dc) {
@@ -165,6 +278,9 @@ void quorListWnd::Paint(HDC dc) {
     RecalcLayout();   // puts the column handles back; rows add theirs while drawing
     rowsPerPage = 0;
     drawn_.clear();
+    drawnBands_.clear();
+    rowsLimit_ = usable;
+    fixedLimit_ = h - barHeight;
     // Only rows drawn by this paint have a place: a merge reaches up to its head only when the
     // head is on the page.
     for (tagListDIndex& row : rows) row.top = row.bottom = 0;
@@ -174,6 +290,7 @@ void quorListWnd::Paint(HDC dc) {
     for (int p = std::max(0, _rowOffset); p < _numRow && y + dataHeight * 2 / 3 < usable; ++p) {
         const int s = order[p];
         if (!IsPageRow(s)) continue;
+        drawnBands_.push_back(drawnCount);
         OnDrawItem(dc, s, &rows[s], rightX, y, drawnCount, p);
         drawn_.push_back(p);
         ++rowsPerPage;
@@ -198,6 +315,7 @@ void quorListWnd::Paint(HDC dc) {
         int position = s;
         for (int p = 0; p < _numRow; ++p)
             if (order[p] == s) position = p;
+        drawnBands_.push_back(drawnCount);
         OnDrawItem(dc, s, &rows[s], rightX, fy, drawnCount, position);
         drawn_.push_back(position);
         ++rowsPerPage;

@@ -18,6 +18,7 @@
 
 #include "CWnd.h"
 #include "quorListGrid.h"
+#include "unique_handle.h"
 
 class QUORWB_API quorListWnd : public CWnd, public quorListGrid {
     DECLARE_DYNAMIC(quorListWnd)
@@ -49,6 +50,12 @@ public:
     void List_SetTitleFont(const wchar_t* face, int h, int redraw);
     void List_SetFont(const wchar_t* face, int h, int redraw);
     void List_SetFocusColor(COLORREF c, int redraw);
+
+    // A row whose cells changed: only its rectangle is invalidated, and the next paint draws only
+    // that row into the picture kept from the last paint. A row the last paint did not draw (off
+    // the page) needs no paint at all. Rows of merges, and grids whose rows grow with their texts,
+    // invalidate the whole window.
+    void InvalidateRow(long position);
 
     // One row, as the multi-list draws its Lists' rows too.
     void OnDrawItem(HDC dc, int storageIndex, tagListDIndex* row, int rightX, int& y, int& drawnCount,
@@ -91,6 +98,19 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // A row invalidated by InvalidateRow, with where and how the last paint drew it.
+    struct DirtyRow {
+        int position, storage, top, bottom, band;
+        bool fixed;
+    };
+    // The picture the window is copied from, kept across paints: made again only when the size
+    // changes. False when it cannot be made.
+    bool EnsurePicture();
+    // Whether the update region lies inside the dirty rows and they are still where the last paint
+    // drew them, so that drawing them alone brings the picture up to date.
+    bool DirtyRowsCover(HRGN update) const;
+    RECT DirtyRect(const DirtyRow& row) const;
+    void PaintDirtyRows(HDC dc);
     void PaintBuffered(HDC target);
     void Paint(HDC dc);
     void HeaderClick(CPoint point);
@@ -99,6 +119,15 @@ private:
     void MarkVisibleChanged();
     void RecountVertOffset();
 
-    std::vector<int> drawn_;
-    int pageRows_ = 0;         // rows of the page drawn by the last paint, fixed rows not counted   // display positions drawn by the last paint, in drawing order
+    std::vector<int> drawn_;        // display positions drawn by the last paint, in drawing order
+    std::vector<int> drawnBands_;   // beside drawn_: the band count each row was drawn with
+    int pageRows_ = 0;              // rows of the page drawn by the last paint, fixed rows not counted
+    int rowsLimit_ = 0;             // last paint: where page rows end (fixed rows, bar or border)
+    int fixedLimit_ = 0;            // last paint: where fixed rows end
+    std::vector<DirtyRow> dirty_;
+    quor::unique_hbitmap picture_;   // before the DC: the DC goes first and lets the bitmap go
+    quor::unique_hdc pictureDc_;
+    HGDIOBJ pictureOld_ = nullptr;
+    int pictureWidth_ = 0, pictureHeight_ = 0;
+    bool pictureValid_ = false;
 };

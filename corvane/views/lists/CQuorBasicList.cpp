@@ -241,6 +241,10 @@ void CQuorBasicList::Repaint() {
     if (m_grid && m_grid->m_hWnd) m_grid->Invalidate(FALSE);
 }
 
+void CQuorBasicList::RepaintVisibleRow(size_t i) {
+    if (m_grid && i < m_visibleRows.size()) m_grid->InvalidateRow(m_visibleRows[i]);
+}
+
 void CQuorBasicList::UpdateRow(int p, const tagStockBaseIndex& r, const tagMARKETDATABase& s, bool flash) {
     quorListWnd& g = *m_grid;
     std::vector<ListCell> cells;
@@ -274,15 +278,15 @@ void CQuorBasicList::UpdateRow(int p, const tagStockBaseIndex& r, const tagMARKE
 }
 
 void CQuorBasicList::ResetFlashes() {
-    bool any = false;
     Lock();
     for (const auto& entry : m_flash) {
-        if (m_grid && entry.first < m_grid->_numRow) m_grid->ResetItemBackColor(entry.first, 4, 0);
-        any = true;
+        if (m_grid && entry.first < m_grid->_numRow) {
+            m_grid->ResetItemBackColor(entry.first, 4, 0);
+            m_grid->InvalidateRow(entry.first);
+        }
     }
     m_flash.clear();
     Unlock();
-    if (any) Repaint();
 }
 
 // ---- the watch list ---------------------------------------------------------------------------

@@ -70,6 +70,7 @@ protected:
     const tagStockBaseIndex* SelectedRecord() const override { return RecordAt(selectedRow()); }
     void UpdateVisibleRow(size_t i, const tagMARKETDATABase& s, bool flash) override;
     void Repaint() override;
+    void RepaintVisibleRow(size_t i) override;
     LRESULT OnListMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
     void OnShown(int show) override;
     size_t FlashEntries() const override { return m_flash.size(); }

@@ -107,10 +107,12 @@ void QuoteListModule::OnTickPush(LPARAM slot) {
         const tagStockBaseIndex& r = m_visibleNew[i];
         if (StockMarket(r) != market || r.listPos != position) continue;
         tagMARKETDATABase s{};
-        if (_dataQuote->getMktSnapshotFromCache(locator, s) || ReadSnapshot(r, s)) UpdateVisibleRow(i, s, true);
+        if (_dataQuote->getMktSnapshotFromCache(locator, s) || ReadSnapshot(r, s)) {
+            UpdateVisibleRow(i, s, true);
+            RepaintVisibleRow(i);
+        }
         break;
     }
-    Repaint();
 }
 
 bool QuoteListModule::FlashResetDue() {

@@ -52,7 +52,7 @@ public:
     // A page reply of cmd_listsort (the block's bytes).
     virtual void OnPageReply(const uint8_t* data, size_t length) = 0;
     // A pushed tick (a slot of the store's snapshot ring): the visible row of its instrument is
-    // updated with flashing on and the list repainted. A hidden module gives its subscriptions back
+    // updated with flashing on and repainted. A hidden module gives its subscriptions back
     // instead, once, and takes no more ticks until it shows again.
     void OnTickPush(LPARAM slot);
     // New subscriptions for the visible-item table, the visible rows refreshed from the store, the
@@ -68,6 +68,8 @@ protected:
     // Refreshes visible row i of the tables from `s` when the row still holds m_visibleNew[i].
     virtual void UpdateVisibleRow(size_t i, const tagMARKETDATABase& s, bool flash) = 0;
     virtual void Repaint() = 0;
+    // Repaints what a tick changed in visible row i (the whole list unless a module does less).
+    virtual void RepaintVisibleRow(size_t) { Repaint(); }
     // Messages only one of the modules handles; *handled stays false for the others.
     virtual LRESULT OnListMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) = 0;
     // After a show that did not need a new batch too (the watch list reloads here).

@@ -372,3 +372,90 @@ TEST_F(ListWindow, FilterCommandsToggleTheEntriesOfTheTargetColumn) {
 }
 
 }  // namespace
+
+// A row whose cells changed is invalidated alone, the paint that follows draws only that row into
+// the kept picture, and the picture is then the one a full paint draws: for a plain row, the
+// selected row, a row of the second band and a fixed row, beside a vertical bar.
+TEST_F(ListWindow, ChangedRowRepaintsAloneToTheFullPaintsPicture) {
+    const int width = 300, height = 24 + 22 * 6 + 22;
+    Make(width, height);
+    AddRows(20);
+    grid_.SetFixedRowBottom(1);
+    ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
+    testkit::DibSurface picture(width, height);
+    int draws = 0;
+    bool mark = false;   // a pixel of the header marked in the kept picture: a row-only paint keeps it
+    const POINT marked = {3, 3};
+    parent_.onMessage = [&](UINT msg, WPARAM, LPARAM lParam, bool* handled) -> LRESULT {
+        if (msg != UWM_PANE_AFTERDRAW) return 0;
+        *handled = true;
+        HDC dc = reinterpret_cast<HDC>(lParam);
+        if (mark) ::SetPixel(dc, marked.x, marked.y, RGB(255, 0, 255));
+        ::BitBlt(picture.dc(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
+        ++draws;
+        return 0;
+    };
+    auto pixels = [&] {
+        ::GdiFlush();
+        return std::vector<DWORD>(picture.bits(), picture.bits() + width * height);
+    };
+    struct Case {
+        const char* name;
+        int position;   // display position of the row that changes
+        int selected;
+        COLORREF secondBand;
+    };
+    const Case cases[] = {
+        {"plain row", 1, -1, 0x010101},
+        {"selected row", 2, 2, 0x010101},
+        {"second band", 3, 0, 0x303030},
+        {"fixed row", 19, 4, 0x303030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_.List_SetBkColor(0x010101, c.secondBand, 0);
+        grid_.currentRow = c.selected;
+        mark = true;
+        ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        mark = false;
+        ASSERT_TRUE(grid_.verticalBarShown);
+        const tagListDIndex& row = *grid_.RowAt(c.position);
+        ASSERT_GT(row.bottom, row.top);
+
+        grid_.SetItemText(c.position, 0, 0x00FF00, L"变了");
+        grid_.SetItemText(c.position, 2, 0x0000FF, L"新");
+        grid_.InvalidateRow(c.position);
+        RECT update = {};
+        ASSERT_TRUE(::GetUpdateRect(grid_.m_hWnd, &update, FALSE));
+        EXPECT_EQ(update.top, row.top);
+        EXPECT_LE(update.bottom, row.bottom);
+        EXPECT_GT(update.bottom, update.top);
+        EXPECT_LE(update.right, width - grid_.vertBar.buttonSize);   // the bar is left alone
+
+        draws = 0;
+        ::UpdateWindow(grid_.m_hWnd);
+        ASSERT_EQ(draws, 1);
+        std::vector<DWORD> rowOnly = pixels();
+        DWORD& markedPixel = rowOnly[static_cast<size_t>(marked.y * width + marked.x)];
+        EXPECT_EQ(markedPixel & 0xFFFFFF, 0xFF00FFu);   // the header was not painted again
+        Paint();
+        ASSERT_EQ(draws, 2);
+        const std::vector<DWORD> whole = pixels();
+        markedPixel = whole[static_cast<size_t>(marked.y * width + marked.x)];
+        EXPECT_TRUE(rowOnly == whole);
+    }
+    parent_.onMessage = nullptr;
+}
+
+// A row the last paint did not draw needs no paint.
+TEST_F(ListWindow, ChangedRowOffThePageInvalidatesNothing) {
+    Make(300, 24 + 22 * 4);
+    AddRows(20);
+    ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
+    ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    grid_.SetItemText(15, 0, L"变了");
+    grid_.InvalidateRow(15);
+    EXPECT_FALSE(::GetUpdateRect(grid_.m_hWnd, nullptr, FALSE));
+    grid_.InvalidateRow(1);
+    EXPECT_TRUE(::GetUpdateRect(grid_.m_hWnd, nullptr, FALSE));
+}

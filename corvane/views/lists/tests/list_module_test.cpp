@@ -300,6 +300,50 @@ TEST_F(ListLive, TickUpdatesItsRowAndFlashesTheChangedPriceOnce) {
     EXPECT_EQ(list->grid()->RowAt(row)->cells[4].backColor, 0u);
 }
 
+// A tick repaints only the row it changed: the grid's update region is that row, not the grid
+// (the header, the other rows and the bars stay as painted); a tick of an instrument off the page
+// and the end of a flash on a row off the page ask for no paint at all.
+TEST_F(ListLive, TickInvalidatesOnlyItsRow) {
+    CQuorBasicList* list = MakeList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    const HWND grid = list->gridWindow();
+    auto paintAll = [&] { ::RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+    auto updateRect = [&](RECT* r) { return ::GetUpdateRect(grid, r, FALSE) != FALSE; };
+    paintAll();
+    ASSERT_FALSE(updateRect(nullptr));
+    const int row = 2;
+    const tagStockBaseIndex r = *list->rowRecord(row);
+    tagMARKETDATABase s{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s), 1);
+    s.last += 7;
+    Tick(listWnd_, r, s);
+    RECT update = {};
+    ASSERT_TRUE(updateRect(&update));
+    const tagListDIndex& drawn = *list->grid()->RowAt(row);
+    EXPECT_EQ(update.top, drawn.top);
+    EXPECT_LE(update.bottom, drawn.bottom);
+    EXPECT_GT(update.bottom, update.top);
+    ::UpdateWindow(grid);
+    ASSERT_FALSE(updateRect(nullptr));
+
+    // The flash of that row ends: its row again, and nothing else.
+    list->ResetFlashes();
+    ASSERT_TRUE(updateRect(&update));
+    EXPECT_EQ(update.top, drawn.top);
+    EXPECT_LE(update.bottom, drawn.bottom);
+    ::UpdateWindow(grid);
+
+    // An instrument far below the page: its tick is not for this list's screen.
+    const int below = list->grid()->rowsPerPage + 20;
+    ASSERT_LT(below, list->rowCount());
+    const tagStockBaseIndex off = *list->rowRecord(below);
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(off), off.listPos, s), 1);
+    s.last += 5;
+    Tick(listWnd_, off, s);
+    EXPECT_FALSE(updateRect(nullptr));
+}
+
 TEST_F(ListLive, TickAfterRowsMovedFindsNoStrangerRow) {
     CQuorBasicList* list = MakeList(0);
     ASSERT_NE(list, nullptr);
