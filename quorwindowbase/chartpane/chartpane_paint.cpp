@@ -831,17 +831,15 @@ public:
 
 void quorChartBase::DrawChart(HDC target) {
     if (!target || width <= 0 || height <= 0) return;
-    DropMemoryDC();
-    memDC_.reset(::CreateCompatibleDC(target));
-    memBitmap_.reset(::CreateCompatibleBitmap(target, width, height));
-    if (!memDC_ || !memBitmap_) {
+    // The picture is kept from paint to paint and made anew only when the size changed: a new
+    // full-size bitmap costs more than the whole paint into it. Every paint covers all of it.
+    HDC dc = picture_.Get(target, width, height);
+    if (!dc) {
         // Nothing to paint into: the pane shows nothing rather than a stale or partial picture.
         DropMemoryDC();
         return;
     }
-    HDC dc = memDC_.get();
-    memOldBitmap_ = ::SelectObject(dc, memBitmap_.get());
-    if (quorwb::g_defaultGuiFont) memOldFont_ = ::SelectObject(dc, quorwb::g_defaultGuiFont);
+    if (quorwb::g_defaultGuiFont) ::SelectObject(dc, quorwb::g_defaultGuiFont);
 
     ::SetBkMode(dc, TRANSPARENT);
     PaintBackground(dc);

@@ -682,3 +682,97 @@ TEST(DrawChart, DirectionSticksBeyondTheDirectionTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels of two pictures of the same size differ.
+int DifferingPixels(const DibSurface& a, const DibSurface& b) {
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differ += a.bits()[y * a.width() + x] != b.bits()[y * b.width() + x];
+    return differ;
+}
+
+// A pane with labels, lines of several types and candles: most of what one paint sets in a DC.
+void Busy(Pane& p, int shift) {
+    p.marginLeft = 40;
+    p.hGridCount = 3;
+    p.evenGridCount = 2;
+    p.barLayout = 1;
+    std::vector<std::vector<double>> values(3, std::vector<double>(12));
+    for (int i = 0; i < 12; ++i) {
+        values[0][i] = 20 + (i * 7 + shift) % 90;
+        values[1][i] = 60 + (i * 13 + shift) % 50 - 25;
+        values[2][i] = (i * 5 + shift) % 40;
+    }
+    p.Lines({0, 1, 3}, values);
+    p.lineRegions[0].lastValueLabel = 1;
+    p.marginRight = 60;
+    p.evenLabelCount = 3;
+    for (int k = 0; k < 3; ++k) {
+        tagChartValueLabel& l = p.valueLabels[k];
+        l = tagChartValueLabel{};
+        l.colour = 0x00FFFF;
+        swprintf(l.left, 32, L"%d", 100 - 40 * k + shift);
+        swprintf(l.right, 16, L"%d%%", k + shift);
+    }
+}
+
+// The pane keeps its picture from paint to paint and makes a new one only for a new size; a
+// paint into the kept picture shows exactly what a new pane's first paint shows, whatever the
+// picture showed before and whatever a module left selected or set in its DC.
+TEST(DrawChart, KeptPicturePaintsLikeAFreshOne) {
+    Pane kept;
+    Busy(kept, 0);
+    DibSurface first(200, 150);
+    kept.DrawChart(first.dc());
+    HDC dc = kept.MemoryDC();
+    ASSERT_NE(nullptr, dc);
+    const HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+    // What a module's before- or after-draw hook might leave behind.
+    ::SetTextColor(dc, 0x0000FF);
+    ::SetBkColor(dc, 0xFF0000);
+    ::SetBkMode(dc, OPAQUE);
+    ::SetTextAlign(dc, TA_BOTTOM | TA_RIGHT);
+    ::SetROP2(dc, R2_XORPEN);
+    ::SelectObject(dc, ::GetStockObject(BLACK_BRUSH));
+    ::SelectObject(dc, ::GetStockObject(SYSTEM_FIXED_FONT));
+    HRGN clip = ::CreateRectRgn(0, 0, 20, 20);
+    ::SelectClipRgn(dc, clip);
+    ::DeleteObject(clip);
+
+    Busy(kept, 17);
+    DibSurface again(200, 150);
+    kept.DrawChart(again.dc());
+    EXPECT_EQ(dc, kept.MemoryDC());
+    EXPECT_EQ(bitmap, ::GetCurrentObject(kept.MemoryDC(), OBJ_BITMAP)) << "the picture is made once";
+
+    Pane fresh;
+    Busy(fresh, 17);
+    DibSurface once(200, 150);
+    fresh.DrawChart(once.dc());
+    EXPECT_EQ(0, DifferingPixels(again, once));
+    EXPECT_GT(DifferingPixels(first, once), 100) << "the two scenes differ";
+
+    // A new size: a new picture of that size.
+    kept.width = 180;
+    DibSurface narrow(200, 150);
+    kept.DrawChart(narrow.dc());
+    BITMAP info = {};
+    ASSERT_NE(0, ::GetObjectW(::GetCurrentObject(kept.MemoryDC(), OBJ_BITMAP), sizeof info, &info));
+    EXPECT_EQ(180, info.bmWidth);
+    EXPECT_EQ(150, info.bmHeight);
+
+    // The scratch picture is kept the same way and handed over in a fresh state.
+    HDC scratch = kept.ScratchDC(kept.MemoryDC());
+    ASSERT_NE(nullptr, scratch);
+    const HGDIOBJ scratchBitmap = ::GetCurrentObject(scratch, OBJ_BITMAP);
+    ::SetTextColor(scratch, 0x0000FF);
+    ::SelectObject(scratch, ::GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(scratch, kept.ScratchDC(kept.MemoryDC()));
+    EXPECT_EQ(scratchBitmap, ::GetCurrentObject(scratch, OBJ_BITMAP));
+    EXPECT_EQ(0x000000u, ::GetTextColor(scratch));
+    EXPECT_EQ(::GetStockObject(WHITE_BRUSH), ::GetCurrentObject(scratch, OBJ_BRUSH));
+}
+
+}  // namespace
