@@ -130,6 +130,10 @@ int main() {
         ::SendMessageW(wnd, WM_COMMAND, kCmdPeriodFirst, 0);
     });
     printf("history period switch day->week->day: %.3f ms per pair (convert alone %.3f ms)\n", week, convert);
+    printf("kline_resetdata_ms %.3f ms reference copy_and_one_MA %.3f ms ratio %.2f\n", convert, reference,
+           convert / reference);
+    printf("kline_period_pair_ms %.3f ms reference two_copies_and_MAs %.3f ms ratio %.2f\n", week, 2 * reference,
+           week / (2 * reference));
 
     chart->ResetData(1, 0);
     const double paint = Time(15, [&] { chart->DrawAllChart(0); });
@@ -154,6 +158,7 @@ int main() {
     printf("history paint whole chart 1920x1080, 6 panes: %.3f ms (the panes' own painting %.3f ms; plain blit of the "
            "area %.3f ms)\n",
            paint, panesOnly, blit);
+    printf("kline_paint_ms %.3f ms reference plain_blit_of_the_area %.3f ms ratio %.2f\n", paint, blit, paint / blit);
     ::DestroyWindow(wnd);
     ::DestroyWindow(host);
     return 0;

@@ -105,6 +105,13 @@ double Reference(quorChartBase& pane, Target& target, int lines, int runs) {
     return us;
 }
 
+// The worst pane's ratio over the run (chartpane_paint_ratio).
+struct Worst {
+    const char* name = "";
+    double draw = 0, ref = 1;
+} g_worst;
+char g_worstName[96];
+
 // Prints the pane's repaint beside the plain GDI reference of the same points.
 void Report(const char* name, quorChartBase& pane, Target& target, int lines, int runs) {
     const double draw = MicrosPerRun(runs, [&]() {
@@ -114,6 +121,10 @@ void Report(const char* name, quorChartBase& pane, Target& target, int lines, in
     const double ref = Reference(pane, target, lines, runs);
     std::printf("%s %.0f us/paint reference plain_polylines %.0f us ratio %.2f frame_16ms_share %.2f\n", name, draw,
                 ref, draw / ref, draw / 16667);
+    if (draw / ref > g_worst.draw / g_worst.ref) {
+        std::snprintf(g_worstName, sizeof g_worstName, "%s", name);
+        g_worst = Worst{g_worstName, draw, ref};
+    }
 }
 
 // What making the double buffer costs by itself (the pane makes it anew on every paint).
@@ -168,5 +179,8 @@ int main() {
     for (int slots : {253, 2420, 13210}) PricePane(slots);
     ManyLines(0);
     ManyLines(45);
+    // Every pane's paint against plain polylines of the same points, the worst of them.
+    std::printf("chartpane_paint_ratio %.2f x reference plain_polylines %.0f us ratio %.2f (worst: %s, %.0f us/paint)\n",
+                g_worst.draw / g_worst.ref, g_worst.ref, g_worst.draw / g_worst.ref, g_worst.name, g_worst.draw);
     return 0;
 }

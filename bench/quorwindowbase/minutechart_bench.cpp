@@ -184,6 +184,11 @@ void TickToPicture(const tagStockBaseIndex& current, const std::vector<tagStockB
     printf("minute_tick_to_picture_%d_overlays_%d_days_p99 %.0f us (bars %d; of a tick: shown series %.0f us, "
            "paint of the panes %.0f us)\n",
            overlays, kDays, Percentile(samples, 0.99), f.chart->barCount, series, paint);
+    if (overlays == 5)
+        printf("minute_tick_to_picture_p99_ms %.3f ms reference copy_of_one_shown_series %.3f ms ratio %.2f (%d overlays, "
+               "%d days, p50 %.3f ms)\n",
+               Percentile(samples, 0.99) / 1000, Percentile(copies, 0.5) / 1000,
+               Percentile(samples, 0.99) / Percentile(copies, 0.5), overlays, kDays, Percentile(samples, 0.5) / 1000);
 }
 
 void PricePanePaint(const tagStockBaseIndex& current, int days) {

@@ -155,13 +155,47 @@ void quorChartBase::ReleaseBuffers() {
 }
 
 void quorChartBase::DropMemoryDC() {
-    if (memDC_) {
-        if (memOldFont_) ::SelectObject(memDC_.get(), memOldFont_);
-        if (memOldBitmap_) ::SelectObject(memDC_.get(), memOldBitmap_);
+    picture_.Drop();
+    scratch_.Drop();
+}
+
+HDC quorChartBase::ScratchDC(HDC like) {
+    if (!like || width <= 0 || height <= 0) return nullptr;
+    return scratch_.Get(like, width, height);
+}
+
+HDC quorPanePicture::Get(HDC like, int width, int height) {
+    if (dc_ && (width != width_ || height != height_)) Drop();
+    if (!dc_) {
+        dc_.reset(::CreateCompatibleDC(like));
+        bitmap_.reset(::CreateCompatibleBitmap(like, width, height));
+        if (!dc_ || !bitmap_) {
+            Drop();
+            return nullptr;
+        }
+        oldBitmap_ = ::SelectObject(dc_.get(), bitmap_.get());
+        width_ = width;
+        height_ = height;
+        // The state every use starts from.
+        ::SaveDC(dc_.get());
+        return dc_.get();
     }
-    memOldFont_ = memOldBitmap_ = nullptr;
-    memDC_.reset();
-    memBitmap_.reset();
+    // Whatever the last user selected or set is undone, so a paint never depends on the one
+    // before it.
+    ::RestoreDC(dc_.get(), -1);
+    ::SaveDC(dc_.get());
+    return dc_.get();
+}
+
+void quorPanePicture::Drop() {
+    if (dc_) {
+        ::RestoreDC(dc_.get(), -1);
+        if (oldBitmap_) ::SelectObject(dc_.get(), oldBitmap_);
+    }
+    oldBitmap_ = nullptr;
+    dc_.reset();
+    bitmap_.reset();
+    width_ = height_ = 0;
 }
 
 void quorChartBase::SetDrawing(quorChartDrawingHooks* drawing) {

@@ -52,10 +52,11 @@ void quorChartBase::OnPaint() {
 void quorChartBase::OnSize(UINT nType, int cx, int cy) {
     CWnd::OnSize(nType, cx, cy);
     ::GetClientRect(m_hWnd, &clientRect);
+    const int oldWidth = width, oldHeight = height;
     width = clientRect.right - clientRect.left;
     height = clientRect.bottom - clientRect.top;
-    // The picture no longer fits; the next paint makes a buffer of the new size.
-    DropMemoryDC();
+    // A picture of another size no longer fits; the next paint makes one of the new size.
+    if (width != oldWidth || height != oldHeight) DropMemoryDC();
 }
 
 BOOL quorChartBase::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -92,6 +92,65 @@ void ReplaceRegion(tagChartLineRegion& r, HRGN region) {
     r.region = region;
 }
 
+// The lines and boxes of one renderer (candles, bars, sticks), drawn in the order given, with
+// the pen and brush selected only when they change and each run of lines in one pen sent as
+// one PolyPolyline: the same pixels as a MoveToEx/LineTo per line, from a few calls where a
+// chart of thousands of bars made tens of thousands. A box in the run's pen with no fill may
+// go before lines queued in the same pen (the same colour either way); a filled box draws the
+// queued lines first. The destructor draws what is left and puts the DC's objects back.
+class Strokes {
+public:
+    explicit Strokes(HDC dc) : dc_(dc) {}
+    ~Strokes() {
+        Flush();
+        if (oldPen_) ::SelectObject(dc_, oldPen_);
+        if (oldBrush_) ::SelectObject(dc_, oldBrush_);
+    }
+    Strokes(const Strokes&) = delete;
+    Strokes& operator=(const Strokes&) = delete;
+
+    void Pen(HGDIOBJ pen) {
+        if (pen == pen_) return;
+        Flush();
+        HGDIOBJ old = ::SelectObject(dc_, pen);
+        if (!oldPen_) oldPen_ = old;
+        pen_ = pen;
+    }
+    void Line(int x1, int y1, int x2, int y2) {
+        points_.push_back(POINT{x1, y1});
+        points_.push_back(POINT{x2, y2});
+    }
+    // A vertical stroke that includes both ends.
+    void VLine(int x, int y1, int y2) {
+        if (y1 > y2) std::swap(y1, y2);
+        Line(x, y1, x, y2 + 1);
+    }
+    // Rectangle in the current pen; `brush` null: the outline only.
+    void Box(int left, int top, int right, int bottom, HBRUSH brush) {
+        if (brush) Flush();
+        HGDIOBJ want = brush ? static_cast<HGDIOBJ>(brush) : ::GetStockObject(NULL_BRUSH);
+        if (want != brush_) {
+            HGDIOBJ old = ::SelectObject(dc_, want);
+            if (!oldBrush_) oldBrush_ = old;
+            brush_ = want;
+        }
+        ::Rectangle(dc_, left, top, right, bottom);
+    }
+    void Flush() {
+        if (points_.empty()) return;
+        counts_.assign(points_.size() / 2, 2);
+        ::PolyPolyline(dc_, points_.data(), counts_.data(), static_cast<DWORD>(counts_.size()));
+        points_.clear();
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ pen_ = nullptr, brush_ = nullptr;
+    HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr;
+    std::vector<POINT> points_;
+    std::vector<DWORD> counts_;
+};
+
 }  // namespace
 
 // Everything one paint pass needs beside the pane: the target DC and the per-pass values.
@@ -276,37 +335,35 @@ public:
         return true;
     }
 
-    // One candle. `pen` carries the unchanged bar's pen from bar to bar.
-    void Candle(int i, const Ohlc& b, double prevClose, bool havePrev, int overlay, HPEN& pen, RECT* body) {
+    // One candle. `pen` carries the unchanged bar's pen from bar to bar; `fill` is the falling
+    // body's brush (the caller makes it once for all its candles).
+    void Candle(Strokes& ink, int i, const Ohlc& b, double prevClose, bool havePrev, int overlay, HPEN& pen,
+                HBRUSH fill, RECT* body) {
         const int left = p.BarLeftX(i);
         const int bw = static_cast<int>(p.barWidth);
         const int cx = left + bw / 2;
         const int yo = Y(b.open), yc = Y(b.close), yh = Y(b.high), yl = Y(b.low);
         HPEN up = overlay >= 0 ? p.secondPens[overlay].get() : p.upDownPens[0].get();
         HPEN down = overlay >= 0 ? p.secondPens[overlay].get() : p.upDownPens[1].get();
-        const COLORREF fill = overlay >= 0 ? p.secondColours[overlay] : p.downColour;
         int lowerEnd;
         if (b.close > b.open) {
             pen = up;
-            Select s(dc, PenOr(pen));
-            if (b.close < b.high) VLine(dc, cx, yh, yc);
+            ink.Pen(PenOr(pen));
+            if (b.close < b.high) ink.VLine(cx, yh, yc);
             if (p.barWidth >= 2) {
-                Select brush(dc, ::GetStockObject(NULL_BRUSH));
-                ::Rectangle(dc, left, yc, left + bw, yo + 1);
+                ink.Box(left, yc, left + bw, yo + 1, nullptr);
             } else {
-                VLine(dc, cx, yc, yo);
+                ink.VLine(cx, yc, yo);
             }
             lowerEnd = yo;
         } else if (b.close < b.open) {
             pen = down;
-            Select s(dc, PenOr(pen));
-            VLine(dc, cx, yh, yo);
+            ink.Pen(PenOr(pen));
+            ink.VLine(cx, yh, yo);
             if (p.barWidth >= 2) {
-                quor::unique_hbrush brush(::CreateSolidBrush(fill));
-                Select sb(dc, brush.get());
-                ::Rectangle(dc, left, yo, left + bw, yc + 1);
+                ink.Box(left, yo, left + bw, yc + 1, fill);
             } else {
-                VLine(dc, cx, yo, yc);
+                ink.VLine(cx, yo, yc);
             }
             lowerEnd = yc;
         } else {
@@ -319,20 +376,20 @@ public:
             } else if (!pen) {
                 pen = p.upDownPens[2].get();
             }
-            Select s(dc, PenOr(pen));
-            VLine(dc, cx, yh, yo);
-            Line(dc, left, yo, left + std::max(bw, 1), yo);
+            ink.Pen(PenOr(pen));
+            ink.VLine(cx, yh, yo);
+            ink.Line(left, yo, left + std::max(bw, 1), yo);
             lowerEnd = yo;
         }
         if (yl > lowerEnd) {
-            Select s(dc, PenOr(pen));
-            VLine(dc, cx, lowerEnd, yl);
+            ink.Pen(PenOr(pen));
+            ink.VLine(cx, lowerEnd, yl);
         }
         if (body) *body = RECT{left, std::min(yo, yc), left + std::max(bw, 1), std::max(yo, yc) + 1};
     }
 
     // Open-high-low-close bar: high-low at the centre, close tick left, open tick right.
-    void OhlcBar(int i, const Ohlc& b, double prevClose, bool havePrev, int overlay, HPEN& pen) {
+    void OhlcBar(Strokes& ink, int i, const Ohlc& b, double prevClose, bool havePrev, int overlay, HPEN& pen) {
         const int left = p.BarLeftX(i);
         const int bw = static_cast<int>(p.barWidth);
         const int cx = left + bw / 2;
@@ -349,10 +406,10 @@ public:
         } else if (!pen) {
             pen = p.upDownPens[2].get();
         }
-        Select s(dc, PenOr(pen));
-        VLine(dc, cx, Y(b.high), Y(b.low));
-        Line(dc, left, Y(b.close), cx, Y(b.close));
-        Line(dc, cx, Y(b.open), left + std::max(bw, 1), Y(b.open));
+        ink.Pen(PenOr(pen));
+        ink.VLine(cx, Y(b.high), Y(b.low));
+        ink.Line(left, Y(b.close), cx, Y(b.close));
+        ink.Line(cx, Y(b.open), left + std::max(bw, 1), Y(b.open));
     }
 
     // Overlays (h >= 0) and the main series (h = -1) as candles or bars.
@@ -363,24 +420,29 @@ public:
         std::vector<RECT> bodies;
         std::vector<POINT> centres;
         std::vector<int> index;
+        quor::unique_hbrush fill;   // before ink: ink puts the DC's brush back before it goes
+        if (p.paneKind == kPaneKindCandles && p.barWidth >= 2)
+            fill.reset(::CreateSolidBrush(h >= 0 ? p.secondColours[h] : p.downColour));
+        Strokes ink(dc);
         for (int i = 0; i < bars; ++i) {
             Ohlc b;
             if (!BarAt(h, i, b)) continue;
             if (p.paneKind == kPaneKindCandles) {
                 RECT body;
-                Candle(i, b, prevClose, havePrev, h, pen, &body);
+                Candle(ink, i, b, prevClose, havePrev, h, pen, fill.get(), &body);
                 if (h >= 0) {
                     bodies.push_back(body);
                     centres.push_back(POINT{p.BarLeftX(i) + static_cast<int>(p.barWidth) / 2, (Y(b.high) + Y(b.low)) / 2});
                     index.push_back(i);
                 }
             } else {
-                OhlcBar(i, b, prevClose, havePrev, h, pen);
+                OhlcBar(ink, i, b, prevClose, havePrev, h, pen);
             }
             prevClose = b.close;
             havePrev = true;
             if (PastRight(p.BarLeftX(i))) break;
         }
+        ink.Flush();
         if (h < 0 || p.paneKind != kPaneKindCandles) return;
         tagChartLineRegion& r = p.lineRegions[kChartLineMax + h];
         ReplaceRegion(r, nullptr);
@@ -405,6 +467,7 @@ public:
     }
 
     void Sticks(const double* v, int m, int type) {
+        Strokes ink(dc);
         for (int i = FirstValid(v); i < bars; ++i) {
             if (!Valid(v[i])) continue;
             int x;
@@ -442,8 +505,8 @@ public:
             }
             if (PastRight(x)) break;
             if (!pen) continue;
-            Select s(dc, pen);
-            VLine(dc, x, baseY, Y(value));
+            ink.Pen(pen);
+            ink.VLine(x, baseY, Y(value));
         }
     }
 
@@ -508,6 +571,9 @@ public:
         double prevClose = 0;
         bool havePrev = false;
         const int bw = static_cast<int>(p.barWidth);
+        quor::unique_hbrush fill;   // before ink: ink puts the DC's brush back before it goes
+        if (bw >= 2) fill.reset(::CreateSolidBrush(p.downColour));
+        Strokes ink(dc);
         for (int i = FirstValid(v); i < bars; ++i) {
             Ohlc b;
             const bool have = BarAt(-1, i, b);
@@ -528,16 +594,11 @@ public:
             pen = rising ? p.upDownPens[0].get() : p.upDownPens[1].get();
             if (!Valid(v[i]) || v[i] == 0) continue;
             const int y = Y(v[i]);
-            Select s(dc, PenOr(pen));
+            ink.Pen(PenOr(pen));
             if (bw < 2) {
-                VLine(dc, left + bw / 2, baseY, y);
-            } else if (rising) {
-                Select brush(dc, ::GetStockObject(NULL_BRUSH));
-                ::Rectangle(dc, left, std::min(y, baseY), left + bw, std::max(y, baseY) + 1);
+                ink.VLine(left + bw / 2, baseY, y);
             } else {
-                quor::unique_hbrush brush(::CreateSolidBrush(p.downColour));
-                Select sb(dc, brush.get());
-                ::Rectangle(dc, left, std::min(y, baseY), left + bw, std::max(y, baseY) + 1);
+                ink.Box(left, std::min(y, baseY), left + bw, std::max(y, baseY) + 1, rising ? nullptr : fill.get());
             }
         }
     }
@@ -651,11 +712,14 @@ public:
         HPEN pen = nullptr;
         double prevClose = 0;
         bool havePrev = false;
+        quor::unique_hbrush fill;   // before ink: ink puts the DC's brush back before it goes
+        if (p.barWidth >= 2) fill.reset(::CreateSolidBrush(p.downColour));
+        Strokes ink(dc);
         for (int i = 0; i < bars; ++i) {
             const tagChartCandle& c = p.candleRecords[i];
             if (c.open == 0 && c.high == 0 && c.low == 0 && c.close == 0) continue;
             if (PastRight(p.BarLeftX(i))) break;
-            Candle(i, Ohlc{c.open, c.high, c.low, c.close}, prevClose, havePrev, -1, pen, nullptr);
+            Candle(ink, i, Ohlc{c.open, c.high, c.low, c.close}, prevClose, havePrev, -1, pen, fill.get(), nullptr);
             prevClose = c.close;
             havePrev = true;
         }
@@ -831,17 +895,15 @@ public:
 
 void quorChartBase::DrawChart(HDC target) {
     if (!target || width <= 0 || height <= 0) return;
-    DropMemoryDC();
-    memDC_.reset(::CreateCompatibleDC(target));
-    memBitmap_.reset(::CreateCompatibleBitmap(target, width, height));
-    if (!memDC_ || !memBitmap_) {
+    // The picture is kept from paint to paint and made anew only when the size changed: a new
+    // full-size bitmap costs more than the whole paint into it. Every paint covers all of it.
+    HDC dc = picture_.Get(target, width, height);
+    if (!dc) {
         // Nothing to paint into: the pane shows nothing rather than a stale or partial picture.
         DropMemoryDC();
         return;
     }
-    HDC dc = memDC_.get();
-    memOldBitmap_ = ::SelectObject(dc, memBitmap_.get());
-    if (quorwb::g_defaultGuiFont) memOldFont_ = ::SelectObject(dc, quorwb::g_defaultGuiFont);
+    if (quorwb::g_defaultGuiFont) ::SelectObject(dc, quorwb::g_defaultGuiFont);
 
     ::SetBkMode(dc, TRANSPARENT);
     PaintBackground(dc);

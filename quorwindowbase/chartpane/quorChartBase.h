@@ -187,6 +187,28 @@ public:
     virtual void RecalcPositions(quorChartBase& pane) = 0;
 };
 
+// A memory DC with a bitmap of one size, kept across paints: Get hands it over in the state of
+// a fresh memory DC (stock objects, default colours and modes, no clip), with the pixels it held,
+// and makes it anew only when the size asked for differs.
+class QUORWB_API quorPanePicture {
+public:
+    quorPanePicture() = default;
+    ~quorPanePicture() { Drop(); }
+    quorPanePicture(const quorPanePicture&) = delete;
+    quorPanePicture& operator=(const quorPanePicture&) = delete;
+    // The DC, `width` x `height`, compatible with `like`; null when it cannot be made.
+    HDC Get(HDC like, int width, int height);
+    HDC dc() const { return dc_.get(); }
+    void Drop();
+
+private:
+    quor::unique_hdc dc_;
+    quor::unique_hbitmap bitmap_;
+    HGDIOBJ oldBitmap_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
 class QUORWB_API quorChartBase : public CWnd {
     DECLARE_DYNAMIC(quorChartBase)
 public:
@@ -279,12 +301,18 @@ public:
     int OnPaneKey(UINT key);
 
     // ---- painting ----------------------------------------------------------------------------
-    // Paints the whole pane into a fresh memory DC and copies it to (blitX, blitY) of `target`.
+    // Paints the whole pane into its picture (kept across paints, made anew when the size
+    // changed) and copies it to (blitX, blitY) of `target`.
     void DrawChart(HDC target);
     // Grid, area fill, time and value labels, last-value labels and the frame, into any DC.
     void DrawGridAndAxes(HDC dc);
     // The last finished picture (width x height), null after WM_SIZE and before the first paint.
-    HDC MemoryDC() const { return memDC_.get(); }
+    HDC MemoryDC() const { return picture_.dc(); }
+    // A second picture of the pane's size (width x height) for a module that redraws part of
+    // the pane apart from a paint (the titles and scales that follow the mouse); kept like the
+    // paint's own. Each call hands it over in a fresh DC's state, its pixels as last left.
+    // Null when it cannot be made.
+    HDC ScratchDC(HDC like);
 
     // The drawing component (owned; null: no drawn objects). Replaces and deletes an old one.
     void SetDrawing(quorChartDrawingHooks* drawing);
@@ -425,10 +453,8 @@ private:
     // (x ascending) and the overlays' candle bodies.
     std::vector<POINT> hitPoints_[kChartRegionCount];
     std::vector<RECT> hitBodies_[kChartOverlayMax];
-    quor::unique_hdc memDC_;
-    quor::unique_hbitmap memBitmap_;
-    HGDIOBJ memOldBitmap_ = nullptr;
-    HGDIOBJ memOldFont_ = nullptr;
+    quorPanePicture picture_;    // what the last paint drew, kept for the next
+    quorPanePicture scratch_;    // ScratchDC's picture
     quorChartDrawingHooks* drawing_ = nullptr;
     friend class quorChartPainter;
 };

@@ -108,10 +108,11 @@ void corvaneHistoryChart::DrawAllFormulaInfo() {
         quorChartBase& p = panes[i];
         HDC mem = p.MemoryDC();
         if (!p.GetSafeHwnd() || !mem || p.width <= 0 || p.height <= 0) continue;
-        HDC scratch = ::CreateCompatibleDC(mem);
-        HBITMAP bitmap = ::CreateCompatibleBitmap(mem, p.width, p.height);
-        HGDIOBJ old = ::SelectObject(scratch, bitmap);
-        HGDIOBJ oldFont = ::SelectObject(scratch, ::GetCurrentObject(mem, OBJ_FONT));
+        // The pane's kept scratch picture: a new full-size bitmap per mouse move costs more
+        // than everything drawn into it.
+        HDC scratch = p.ScratchDC(mem);
+        if (!scratch) continue;
+        ::SelectObject(scratch, ::GetCurrentObject(mem, OBJ_FONT));
         RECT all{0, 0, p.width, p.height};
         HBRUSH back = ::CreateSolidBrush(p.backColour);
         ::FillRect(scratch, &all, back);
@@ -125,10 +126,6 @@ void corvaneHistoryChart::DrawAllFormulaInfo() {
         if (p.marginBottom > 0)
             ::BitBlt(mem, 0, p.height - p.marginBottom, p.width, p.marginBottom, scratch, 0, p.height - p.marginBottom,
                      SRCCOPY);
-        ::SelectObject(scratch, oldFont);
-        ::SelectObject(scratch, old);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(scratch);
     }
 }
 

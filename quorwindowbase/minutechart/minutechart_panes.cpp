@@ -662,18 +662,18 @@ void corvaneMinuteChart::DrawFormulaInfo(quorChartBase* p) {
     // The texts sit in the margins and the title strip: they are drawn again on a scratch
     // picture and only those four strips are copied onto the pane's picture, so following
     // the mouse costs no paint of the lines (ten days of minutes are tens of thousands).
-    quor::unique_hdc scratch(::CreateCompatibleDC(picture));
-    quor::unique_hbitmap bitmap(::CreateCompatibleBitmap(picture, p->width, p->height));
-    if (!scratch.get() || !bitmap.get()) return;
-    HGDIOBJ old = ::SelectObject(scratch.get(), bitmap.get());
+    // The pane keeps the scratch picture: a new one per mouse move would cost more than
+    // everything drawn into it.
+    HDC scratch = p->ScratchDC(picture);
+    if (!scratch) return;
     quor::unique_hbrush back(::CreateSolidBrush(p->backColour));
     const RECT all = {0, 0, p->width, p->height};
-    ::FillRect(scratch.get(), &all, back.get());
-    p->DrawGridAndAxes(scratch.get());
+    ::FillRect(scratch, &all, back.get());
+    p->DrawGridAndAxes(scratch);
     switch (which) {
-    case 0: DrawPrice(scratch.get()); break;
-    case 1: DrawVolumn(scratch.get()); break;
-    default: DrawMoneyFlow(scratch.get()); break;
+    case 0: DrawPrice(scratch); break;
+    case 1: DrawVolumn(scratch); break;
+    default: DrawMoneyFlow(scratch); break;
     }
     const int top = p->marginTop + p->titleHeight, bottom = p->height - p->marginBottom;
     const RECT strips[4] = {{0, 0, p->width, top},
@@ -682,8 +682,7 @@ void corvaneMinuteChart::DrawFormulaInfo(quorChartBase* p) {
                             {p->width - p->marginRight, top, p->width, bottom + 1}};
     for (const RECT& r : strips)
         if (r.right > r.left && r.bottom > r.top)
-            ::BitBlt(picture, r.left, r.top, r.right - r.left, r.bottom - r.top, scratch.get(), r.left, r.top, SRCCOPY);
-    ::SelectObject(scratch.get(), old);
+            ::BitBlt(picture, r.left, r.top, r.right - r.left, r.bottom - r.top, scratch, r.left, r.top, SRCCOPY);
 }
 
 void corvaneMinuteChart::DrawAllFormulaInfo() {

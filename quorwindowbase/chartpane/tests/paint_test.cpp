@@ -682,3 +682,272 @@ TEST(DrawChart, DirectionSticksBeyondTheDirectionTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels of two pictures of the same size differ.
+int DifferingPixels(const DibSurface& a, const DibSurface& b) {
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differ += a.bits()[y * a.width() + x] != b.bits()[y * b.width() + x];
+    return differ;
+}
+
+// A pane with labels, lines of several types and candles: most of what one paint sets in a DC.
+void Busy(Pane& p, int shift) {
+    p.marginLeft = 40;
+    p.hGridCount = 3;
+    p.evenGridCount = 2;
+    p.barLayout = 1;
+    std::vector<std::vector<double>> values(3, std::vector<double>(12));
+    for (int i = 0; i < 12; ++i) {
+        values[0][i] = 20 + (i * 7 + shift) % 90;
+        values[1][i] = 60 + (i * 13 + shift) % 50 - 25;
+        values[2][i] = (i * 5 + shift) % 40;
+    }
+    p.Lines({0, 1, 3}, values);
+    p.lineRegions[0].lastValueLabel = 1;
+    p.marginRight = 60;
+    p.evenLabelCount = 3;
+    for (int k = 0; k < 3; ++k) {
+        tagChartValueLabel& l = p.valueLabels[k];
+        l = tagChartValueLabel{};
+        l.colour = 0x00FFFF;
+        swprintf(l.left, 32, L"%d", 100 - 40 * k + shift);
+        swprintf(l.right, 16, L"%d%%", k + shift);
+    }
+}
+
+// The pane keeps its picture from paint to paint and makes a new one only for a new size; a
+// paint into the kept picture shows exactly what a new pane's first paint shows, whatever the
+// picture showed before and whatever a module left selected or set in its DC.
+TEST(DrawChart, KeptPicturePaintsLikeAFreshOne) {
+    Pane kept;
+    Busy(kept, 0);
+    DibSurface first(200, 150);
+    kept.DrawChart(first.dc());
+    HDC dc = kept.MemoryDC();
+    ASSERT_NE(nullptr, dc);
+    const HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+    // What a module's before- or after-draw hook might leave behind.
+    ::SetTextColor(dc, 0x0000FF);
+    ::SetBkColor(dc, 0xFF0000);
+    ::SetBkMode(dc, OPAQUE);
+    ::SetTextAlign(dc, TA_BOTTOM | TA_RIGHT);
+    ::SetROP2(dc, R2_XORPEN);
+    ::SelectObject(dc, ::GetStockObject(BLACK_BRUSH));
+    ::SelectObject(dc, ::GetStockObject(SYSTEM_FIXED_FONT));
+    HRGN clip = ::CreateRectRgn(0, 0, 20, 20);
+    ::SelectClipRgn(dc, clip);
+    ::DeleteObject(clip);
+
+    Busy(kept, 17);
+    DibSurface again(200, 150);
+    kept.DrawChart(again.dc());
+    EXPECT_EQ(dc, kept.MemoryDC());
+    EXPECT_EQ(bitmap, ::GetCurrentObject(kept.MemoryDC(), OBJ_BITMAP)) << "the picture is made once";
+
+    Pane fresh;
+    Busy(fresh, 17);
+    DibSurface once(200, 150);
+    fresh.DrawChart(once.dc());
+    EXPECT_EQ(0, DifferingPixels(again, once));
+    EXPECT_GT(DifferingPixels(first, once), 100) << "the two scenes differ";
+
+    // A new size: a new picture of that size.
+    kept.width = 180;
+    DibSurface narrow(200, 150);
+    kept.DrawChart(narrow.dc());
+    BITMAP info = {};
+    ASSERT_NE(0, ::GetObjectW(::GetCurrentObject(kept.MemoryDC(), OBJ_BITMAP), sizeof info, &info));
+    EXPECT_EQ(180, info.bmWidth);
+    EXPECT_EQ(150, info.bmHeight);
+
+    // The scratch picture is kept the same way and handed over in a fresh state.
+    HDC scratch = kept.ScratchDC(kept.MemoryDC());
+    ASSERT_NE(nullptr, scratch);
+    const HGDIOBJ scratchBitmap = ::GetCurrentObject(scratch, OBJ_BITMAP);
+    ::SetTextColor(scratch, 0x0000FF);
+    ::SelectObject(scratch, ::GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(scratch, kept.ScratchDC(kept.MemoryDC()));
+    EXPECT_EQ(scratchBitmap, ::GetCurrentObject(scratch, OBJ_BITMAP));
+    EXPECT_EQ(0x000000u, ::GetTextColor(scratch));
+    EXPECT_EQ(::GetStockObject(WHITE_BRUSH), ::GetCurrentObject(scratch, OBJ_BRUSH));
+}
+
+}  // namespace
+
+namespace {
+
+// The candles, bars and sticks as the pane drew them one GDI call at a time, with a brush made
+// for every falling body: the pictures the batched renderers must keep showing.
+struct OneByOne {
+    const Pane& p;
+    HDC dc;
+    void Pen(HPEN pen) { ::SelectObject(dc, pen ? static_cast<HGDIOBJ>(pen) : ::GetStockObject(WHITE_PEN)); }
+    void Line(int x1, int y1, int x2, int y2) {
+        ::MoveToEx(dc, x1, y1, nullptr);
+        ::LineTo(dc, x2, y2);
+    }
+    void VLine(int x, int y1, int y2) { Line(x, std::min(y1, y2), x, std::max(y1, y2) + 1); }
+    void Box(int l, int t, int r, int b, const COLORREF* fill) {
+        HBRUSH brush = fill ? ::CreateSolidBrush(*fill) : nullptr;
+        HGDIOBJ old = ::SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : ::GetStockObject(NULL_BRUSH));
+        ::Rectangle(dc, l, t, r, b);
+        ::SelectObject(dc, old);
+        if (brush) ::DeleteObject(brush);
+    }
+    int Y(double v) const { return p.ValueToY(v, 0, 1); }
+
+    // The main series (overlay -1) or an overlay's, as candles.
+    void Candles(const tagHistoryData* bars, int count, int overlay) {
+        const double div = overlay >= 0 ? 10 : 1;
+        HPEN pen = nullptr;
+        double prevClose = 0;
+        bool havePrev = false;
+        const int bw = static_cast<int>(p.barWidth);
+        HPEN up = overlay >= 0 ? p.secondPens[overlay].get() : p.upDownPens[0].get();
+        HPEN down = overlay >= 0 ? p.secondPens[overlay].get() : p.upDownPens[1].get();
+        const COLORREF fill = overlay >= 0 ? p.secondColours[overlay] : p.downColour;
+        for (int i = 0; i < count; ++i) {
+            const tagHistoryData& r = bars[i];
+            if (r.open == 0 && r.high == 0 && r.low == 0 && r.close == 0) continue;
+            const double o = r.open / div, h = r.high / div, l = r.low / div, c = r.close / div;
+            const int left = p.BarLeftX(i), cx = left + bw / 2;
+            const int yo = Y(o), yc = Y(c), yh = Y(h), yl = Y(l);
+            int lowerEnd;
+            if (c > o) {
+                Pen(pen = up);
+                if (c < h) VLine(cx, yh, yc);
+                if (p.barWidth >= 2) Box(left, yc, left + bw, yo + 1, nullptr);
+                else VLine(cx, yc, yo);
+                lowerEnd = yo;
+            } else if (c < o) {
+                Pen(pen = down);
+                VLine(cx, yh, yo);
+                if (p.barWidth >= 2) Box(left, yo, left + bw, yc + 1, &fill);
+                else VLine(cx, yo, yc);
+                lowerEnd = yc;
+            } else {
+                if (overlay >= 0 || (havePrev && prevClose < c)) pen = up;
+                else if (havePrev && prevClose > c) pen = down;
+                else if (!pen) pen = p.upDownPens[2].get();
+                Pen(pen);
+                VLine(cx, yh, yo);
+                Line(left, yo, left + std::max(bw, 1), yo);
+                lowerEnd = yo;
+            }
+            if (yl > lowerEnd) VLine(cx, lowerEnd, yl);
+            prevClose = c;
+            havePrev = true;
+        }
+    }
+
+    // Type 7 sticks in even layout, coloured by barDirection.
+    void DirectionColouredSticks(const double* v, int count) {
+        const double step = p.barWidth + p.barGap;
+        const int baseY = Y(p.baseValue);
+        for (int i = 0; i < count; ++i) {
+            const int d = p.barDirection[i];
+            Pen(p.directionPens[d > 0 ? 0 : d < 0 ? 1 : 2].get());
+            VLine(static_cast<int>(p.marginLeft + i * step), baseY, Y(v[i]));
+        }
+    }
+};
+
+// Bars of a random walk; some unchanged, some all zero (not drawn).
+std::vector<tagHistoryData> Walk(int n, unsigned seed, int level) {
+    std::vector<tagHistoryData> bars(n);
+    int price = level;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int r = static_cast<int>((seed >> 16) % 1000);
+        if (r % 17 == 0) continue;
+        price = std::max(25, std::min(105, price + r % 21 - 10));
+        const int close = r % 5 == 0 ? price : price + r % 13 - 6;
+        bars[i] = Bar(price, std::max(price, close) + r % 9, std::min(price, close) - r % 7, close);
+    }
+    return bars;
+}
+
+// Candles of the main series and of two overlays, wide and so narrow that several bars share a
+// pixel column, drawn by the pane and one call at a time over the same empty pane: the same
+// pixels.
+TEST(DrawChart, BatchedCandlesMatchTheOneByOnePicture) {
+    constexpr COLORREF kSecond[2] = {0xC0C000, 0x8040FF};
+    struct Case {
+        double barWidth, barGap;
+        int bars;
+    };
+    for (const Case& c : {Case{6, 3, 20}, Case{3, 1, 45}, Case{1, 1, 90}, Case{0.4, 0.3, 260}}) {
+        SCOPED_TRACE(c.bars);
+        Pane p;
+        p.paneKind = kPaneKindCandles;
+        p.barWidth = c.barWidth;
+        p.barGap = c.barGap;
+        p.SetPen(kPenSecondFirst, kSecond[0], 1, PS_SOLID);
+        p.SetPen(kPenSecondFirst + 1, kSecond[1], 1, PS_SOLID);
+        p.secondColours[0] = kSecond[0];
+        p.secondColours[1] = kSecond[1];
+        ASSERT_EQ(1, p.AllocBuffers(0, c.bars, 2, 2));
+        std::vector<tagHistoryData> main = Walk(c.bars, 11, 60), over[2] = {Walk(c.bars, 5, 40), Walk(c.bars, 9, 90)};
+        for (int h = 0; h < 2; ++h) {
+            for (tagHistoryData& b : over[h]) b.open *= 10, b.high *= 10, b.low *= 10, b.close *= 10;
+            std::copy(over[h].begin(), over[h].end(), p.PaneBarBuffers[h].shownDaily);
+        }
+        p.overlayCount = 2;
+        p.barCount = c.bars;
+
+        p.mainDaily = nullptr;
+        p.overlayCount = 0;
+        Picture reference(p);   // the empty pane
+        OneByOne old{p, reference.surface.dc()};
+        {
+            HGDIOBJ pen = ::GetCurrentObject(old.dc, OBJ_PEN);
+            for (int h = 0; h < 2; ++h) old.Candles(over[h].data(), c.bars, h);
+            old.Candles(main.data(), c.bars, -1);
+            ::SelectObject(old.dc, pen);
+        }
+        p.mainDaily = main.data();
+        p.overlayCount = 2;
+        Picture batched(p);
+        EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
+        Pane empty;
+        Picture blank(empty);
+        EXPECT_GT(DifferingPixels(batched.surface, blank.surface), 200) << "candles were drawn";
+    }
+}
+
+// Volume sticks in even layout, thousands of them over a few hundred columns with the
+// direction changing at random: the pixels of one stick at a time.
+TEST(DrawChart, BatchedSticksMatchTheOneByOnePicture) {
+    const int n = 3000;
+    Pane p;
+    p.barLayout = 0;
+    p.barWidth = 0.03;
+    p.barGap = 0.03;
+    p.drawTypes[0] = 7;
+    ASSERT_EQ(1, p.AllocBuffers(1, n, 0, 0));
+    std::vector<double> v(n);
+    unsigned seed = 3;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[i] = (seed >> 16) % 120;
+        p.barDirection[i] = static_cast<int>((seed >> 8) % 3) - 1;
+    }
+    p.lineCount = 1;
+    p.barCount = n;
+    quorCalc_setinvalid(p.ChartOutputLine[0], n);
+    Picture empty(p);       // nothing drawn for invalid values
+    Picture reference(p);
+    OneByOne old{p, reference.surface.dc()};
+    HGDIOBJ pen = ::GetCurrentObject(old.dc, OBJ_PEN);
+    old.DirectionColouredSticks(v.data(), n);
+    ::SelectObject(old.dc, pen);
+    std::memcpy(p.ChartOutputLine[0], v.data(), n * sizeof(double));
+    Picture batched(p);
+    EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
+    EXPECT_GT(DifferingPixels(batched.surface, empty.surface), 2000) << "sticks were drawn";
+}
+
+}  // namespace
