@@ -65,6 +65,13 @@ void Figure(const char* name, double value, const char* unit, const char* refere
     fflush(stdout);
 }
 
+// The form: name value unit reference ratio (reference: the floor, or the goal, measured
+// or set in the same run).
+void Line(const char* name, double value, const char* unit, double reference, double ratio) {
+    printf("%s %.3f %s %.3f %.3f\n", name, value, unit, reference, ratio);
+    fflush(stdout);
+}
+
 // ---- windows ----------------------------------------------------------------------------------
 
 struct Context {
@@ -350,6 +357,10 @@ void Latency(HWND frame, int fanOut) {
     Figure(name("push_to_window_p50_ms"), Percentile(pushLatency, 0.50), "ms", "postmessage_p50", Percentile(g.latencies, 0.50));
     Figure(name("push_to_window_p99_ms"), Percentile(pushLatency, 0.99), "ms", "postmessage_p99", Percentile(g.latencies, 0.99));
     Figure(name("window_messages_per_s"), (double)rate * fanOut, "msgs/s");
+    if (fanOut == 5) {
+        const double p50 = Percentile(pushLatency, 0.50), ref = Percentile(g.latencies, 0.50);
+        Line("live_push_to_window_p50_ms_5_windows", p50, "ms", ref, ref > 0 ? p50 / ref : 0);
+    }
     Figure(name("work_queue_max_nodes"), (double)maxNodes, "nodes");
     Figure(name("window_message_backlog_max"), (double)maxBacklog, "messages");
     for (HWND w : subs) DestroyWindow(w);
@@ -463,6 +474,9 @@ void TradingDay(HWND frame, int minutes) {
     Figure("day_window_backlog_max", (double)backlogMax, "items");
     Figure("day_work_queue_max_nodes", (double)nodesMax, "nodes");
     Figure("day_terminal_cpu_share", 100.0 * cpu / wall, "%_of_one_core");
+    // Reference: everything pushed by the day's end (the goal is all of it).
+    Line("live_day_delivered_by_day_end_share", pushed ? (double)deliveredInTime / pushed : 0, "share", 1.0,
+         pushed ? (double)deliveredInTime / pushed : 0);
     session.stopWorkerThreads();
     g.session = nullptr;
     quorMainFrameSocketComm(nullptr);
