@@ -31,6 +31,7 @@
 #include "live_fixture.h"
 #include "login_attempt.h"
 #include "quorcommondata.h"
+#include "quorLiveBlock.h"
 #include "quorfinancedata.h"
 #include "shell_home.h"
 #include "testkit.h"
@@ -118,18 +119,31 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// One delivered tick, whether it came on its own or in a block. (windowMessages counts items.)
+void OnTick(WPARAM wParam, LPARAM lParam) {
+    ++g.windowMessages;
+    if (lParam == 0) return;
+    tagMARKETDATABase record;
+    if (!readTickSlot(lParam, record)) {
+        ++g.unreadable;
+        return;
+    }
+    const int seq = record.time - g.timeBase;
+    if (g.measure && wParam == cmd_publishmarket && seq >= 0 && seq < (int)g.sentAt.size() && g.sentAt[(size_t)seq] > 0)
+        g.latencies.push_back((Now() - g.sentAt[(size_t)seq]) * 1000.0);
+}
+
+// The subscribers take their ticks in blocks, as module windows do.
 LRESULT CALLBACK SubscriberProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SOCKET_DATA && (wParam == cmd_marketsubscribe || wParam == cmd_publishmarket)) {
-        ++g.windowMessages;
-        if (lParam == 0) return 0;
-        tagMARKETDATABase record;
-        if (!readTickSlot(lParam, record)) {
-            ++g.unreadable;
-            return 0;
-        }
-        const int seq = record.time - g.timeBase;
-        if (g.measure && wParam == cmd_publishmarket && seq >= 0 && seq < (int)g.sentAt.size() && g.sentAt[(size_t)seq] > 0)
-            g.latencies.push_back((Now() - g.sentAt[(size_t)seq]) * 1000.0);
+        OnTick(wParam, lParam);
+        return 0;
+    }
+    if (msg == WM_LIVE_BLOCK) {
+        liveBlockUnpack(hwnd, lParam, [](UINT, WPARAM command, LPARAM slot) {
+            if (command == cmd_marketsubscribe || command == cmd_publishmarket) OnTick(command, slot);
+            return true;
+        });
         return 0;
     }
     if (msg == WM_APP) {   // the reference: a plain posted message carrying its own sequence
@@ -145,7 +159,9 @@ HWND MakeWindow(WNDPROC proc, const wchar_t* cls) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = cls;
     RegisterClassW(&wc);
-    return CreateWindowW(cls, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    const HWND window = CreateWindowW(cls, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    if (proc == SubscriberProc) liveBlockAccept(window, true);
+    return window;
 }
 
 // Dispatches until `done` or the time is up, looking at both at least every 256 messages (a queue
