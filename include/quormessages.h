@@ -26,6 +26,11 @@ constexpr UINT WM_SOCKET_DATA = 0x1401;
 // (0x80003) a slot index of the store's status ring (quorCommonData), not text. The store, which
 // posts 0x80003, holds over the main frame's wording that reads every lParam as text.
 constexpr UINT WM_STATUS_TEXT = 0x2401;
+// Tick and minute fan-out threads -> a window that takes blocks (quorLiveBlock.h): every live
+// update of one pass for that window. wParam: the number of items; lParam: a LiveBlock of the
+// registry, taken out (liveBlockTake) and freed by the receiver; the module base unpacks it into
+// WM_SOCKET_DATA (or WM_SUBSCRIBE_DATA_MAINFRAME) calls of OnMessage, one per item, in order.
+constexpr UINT WM_LIVE_BLOCK = 0x1402;
 // Comm thread -> main frame after an automatic re-login. wParam 0; lParam: a quor_memory_malloc
 // block with the 557-byte login reply, owned and released by the receiver.
 constexpr UINT WM_RELOGIN_REPLY = 0x6402;

@@ -31,6 +31,7 @@
 #include "live_fixture.h"
 #include "login_attempt.h"
 #include "quorcommondata.h"
+#include "quorLiveBlock.h"
 #include "quorfinancedata.h"
 #include "shell_home.h"
 #include "testkit.h"
@@ -62,6 +63,13 @@ double Percentile(std::vector<double> v, double p) {
 void Figure(const char* name, double value, const char* unit, const char* reference = nullptr, double ref = 0) {
     if (reference) printf("%-40s %12.1f %-8s %s %.1f\n", name, value, unit, reference, ref);
     else printf("%-40s %12.1f %s\n", name, value, unit);
+    fflush(stdout);
+}
+
+// The form: name value unit reference ratio (reference: the floor, or the goal, measured
+// or set in the same run).
+void Line(const char* name, double value, const char* unit, double reference, double ratio) {
+    printf("%s %.3f %s %.3f %.3f\n", name, value, unit, reference, ratio);
     fflush(stdout);
 }
 
@@ -111,18 +119,31 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// One delivered tick, whether it came on its own or in a block. (windowMessages counts items.)
+void OnTick(WPARAM wParam, LPARAM lParam) {
+    ++g.windowMessages;
+    if (lParam == 0) return;
+    tagMARKETDATABase record;
+    if (!readTickSlot(lParam, record)) {
+        ++g.unreadable;
+        return;
+    }
+    const int seq = record.time - g.timeBase;
+    if (g.measure && wParam == cmd_publishmarket && seq >= 0 && seq < (int)g.sentAt.size() && g.sentAt[(size_t)seq] > 0)
+        g.latencies.push_back((Now() - g.sentAt[(size_t)seq]) * 1000.0);
+}
+
+// The subscribers take their ticks in blocks, as module windows do.
 LRESULT CALLBACK SubscriberProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SOCKET_DATA && (wParam == cmd_marketsubscribe || wParam == cmd_publishmarket)) {
-        ++g.windowMessages;
-        if (lParam == 0) return 0;
-        tagMARKETDATABase record;
-        if (!readTickSlot(lParam, record)) {
-            ++g.unreadable;
-            return 0;
-        }
-        const int seq = record.time - g.timeBase;
-        if (g.measure && wParam == cmd_publishmarket && seq >= 0 && seq < (int)g.sentAt.size() && g.sentAt[(size_t)seq] > 0)
-            g.latencies.push_back((Now() - g.sentAt[(size_t)seq]) * 1000.0);
+        OnTick(wParam, lParam);
+        return 0;
+    }
+    if (msg == WM_LIVE_BLOCK) {
+        liveBlockUnpack(hwnd, lParam, [](UINT, WPARAM command, LPARAM slot) {
+            if (command == cmd_marketsubscribe || command == cmd_publishmarket) OnTick(command, slot);
+            return true;
+        });
         return 0;
     }
     if (msg == WM_APP) {   // the reference: a plain posted message carrying its own sequence
@@ -138,7 +159,9 @@ HWND MakeWindow(WNDPROC proc, const wchar_t* cls) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = cls;
     RegisterClassW(&wc);
-    return CreateWindowW(cls, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    const HWND window = CreateWindowW(cls, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    if (proc == SubscriberProc) liveBlockAccept(window, true);
+    return window;
 }
 
 // Dispatches until `done` or the time is up, looking at both at least every 256 messages (a queue
@@ -350,6 +373,10 @@ void Latency(HWND frame, int fanOut) {
     Figure(name("push_to_window_p50_ms"), Percentile(pushLatency, 0.50), "ms", "postmessage_p50", Percentile(g.latencies, 0.50));
     Figure(name("push_to_window_p99_ms"), Percentile(pushLatency, 0.99), "ms", "postmessage_p99", Percentile(g.latencies, 0.99));
     Figure(name("window_messages_per_s"), (double)rate * fanOut, "msgs/s");
+    if (fanOut == 5) {
+        const double p50 = Percentile(pushLatency, 0.50), ref = Percentile(g.latencies, 0.50);
+        Line("live_push_to_window_p50_ms_5_windows", p50, "ms", ref, ref > 0 ? p50 / ref : 0);
+    }
     Figure(name("work_queue_max_nodes"), (double)maxNodes, "nodes");
     Figure(name("window_message_backlog_max"), (double)maxBacklog, "messages");
     for (HWND w : subs) DestroyWindow(w);
@@ -463,6 +490,9 @@ void TradingDay(HWND frame, int minutes) {
     Figure("day_window_backlog_max", (double)backlogMax, "items");
     Figure("day_work_queue_max_nodes", (double)nodesMax, "nodes");
     Figure("day_terminal_cpu_share", 100.0 * cpu / wall, "%_of_one_core");
+    // Reference: everything pushed by the day's end (the goal is all of it).
+    Line("live_day_delivered_by_day_end_share", pushed ? (double)deliveredInTime / pushed : 0, "share", 1.0,
+         pushed ? (double)deliveredInTime / pushed : 0);
     session.stopWorkerThreads();
     g.session = nullptr;
     quorMainFrameSocketComm(nullptr);

@@ -344,6 +344,9 @@ int wmain(int argc, wchar_t** argv) {
     printf("cpu_share_steady %.1f %% of one core over %.0f s with %zu of 8 windows open (bare window %.1f %%, "
            "quotesim and this driver %.1f %%)\n",
            100 * cpu / wall, wall, ws.windows.size(), 100 * bareCpu / wall, 100 * selfCpu / wall);
+    // name value unit reference ratio: the terminal against the bare window in the same minute.
+    printf("terminal_cpu_share_8_windows %.1f %%_of_one_core %.1f %.2f\n", 100 * cpu / wall, 100 * bareCpu / wall,
+           bareCpu > 0 ? cpu / bareCpu : 0.0);
     fflush(stdout);
 
     // Tick -> pixel: the clock stopped, one step of three simulated seconds at a time, until the
@@ -372,6 +375,9 @@ int wmain(int argc, wchar_t** argv) {
     printf("tick_to_pixel p50 %.1f ms, p99 %.1f ms over %zu pushes, %zu left the chart unchanged "
            "(bare window: post -> pixel p50 %.1f ms, p99 %.1f ms)\n",
            t.p50, t.p99, t.n, unchanged, r.p50, r.p99);
+    printf("terminal_tick_to_pixel_p50_ratio %.2f ratio %.1f %.2f\n", r.p50 > 0 ? t.p50 / r.p50 : 0.0, r.p50,
+           r.p50 > 0 ? t.p50 / r.p50 : 0.0);
+    fflush(stdout);
     if (spontaneous) printf("tick_to_pixel: the chart changed %zu of 3 times without a push: not a valid figure\n", spontaneous);
 
     Close(terminal, warm.frame);

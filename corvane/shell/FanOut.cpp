@@ -2,7 +2,9 @@
 
 #include "FanOut.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -39,6 +41,7 @@ FanOutEnvironment FanOutEnvironment::Default() {
     };
     env.ownWindow = &IsOwnWindow;
     env.nowMs = [] { return (uint64_t)::GetTickCount64(); };
+    env.takesBlocks = &liveBlockAccepted;
     return env;
 }
 
@@ -47,15 +50,30 @@ SubscriptionFanOut::SubscriptionFanOut(const FanOutKind& kind, HWND mainFrame, F
     m_batch.reserve(kBatchCapacity);
 }
 
-std::string SubscriptionFanOut::KeyOf(const tagSubscribeItem& item) {
-    char text[40];
-    snprintf(text, sizeof text, "%d_%.*s", item.market, (int)strnlen(item.code, sizeof item.code), item.code);
-    return text;
+SubscriptionFanOut::~SubscriptionFanOut() { liveBlockReclaimFrom(this); }
+
+InstrumentKey SubscriptionFanOut::KeyOf(const tagSubscribeItem& item) {
+    InstrumentKey key = {};
+    key.market = item.market;
+    memcpy(key.code, item.code, strnlen(item.code, sizeof item.code));
+    return key;
 }
 
-size_t SubscriptionFanOut::subscribers(const std::string& key) const {
-    auto found = m_subscribers.find(key);
+size_t SubscriptionFanOut::subscribers(const std::string& marketUnderscoreCode) const {
+    const size_t cut = marketUnderscoreCode.find('_');
+    if (cut == std::string::npos) return 0;
+    tagSubscribeItem item = {};
+    item.market = (uint8_t)atoi(marketUnderscoreCode.substr(0, cut).c_str());
+    const std::string code = marketUnderscoreCode.substr(cut + 1);
+    memcpy(item.code, code.data(), std::min(code.size(), sizeof item.code));
+    auto found = m_subscribers.find(KeyOf(item));
     return found == m_subscribers.end() ? 0 : found->second.size();
+}
+
+size_t SubscriptionFanOut::unpostedItems() const {
+    size_t n = 0;
+    for (const auto& entry : m_outboxes) n += entry.second.items.size();
+    return n;
 }
 
 bool SubscriptionFanOut::Pass() {
@@ -68,13 +86,17 @@ bool SubscriptionFanOut::Pass() {
         while (m_kind.pop(item)) m_drained.push_back(item);
     }
     for (size_t i = 0; i < m_drained.size(); ++i) {
-        if (i % kItemsBetweenStopChecks == 0 && i && m_env.stopRequested && m_env.stopRequested()) {
-            m_drained.clear();
-            return false;
+        if (i % kItemsBetweenStopChecks == 0 && i) {
+            if (m_env.stopRequested && m_env.stopRequested()) {
+                m_drained.clear();
+                return false;
+            }
+            PostBlocks();   // a long backlog reaches its windows batch by batch
         }
         Apply(m_drained[i]);
     }
     m_drained.clear();
+    PostBlocks();
     RetryPending();
     FlushIfDue();
     return true;
@@ -101,13 +123,113 @@ void SubscriptionFanOut::Clear() {
     m_subscribers.clear();
     m_retries.clear();
     m_batch.clear();
+    m_outboxes.clear();
+    m_due.clear();
+}
+
+SubscriptionFanOut::Outbox* SubscriptionFanOut::OutboxFor(HWND window) {
+    auto found = m_outboxes.find(window);
+    if (found != m_outboxes.end()) return &found->second;
+    if (!m_env.takesBlocks || !m_env.takesBlocks(window)) return nullptr;
+    Outbox& outbox = m_outboxes[window];
+    outbox.checkedMs = m_env.nowMs();
+    return &outbox;
+}
+
+// An update for a block window waits in its outbox until the pass ends.
+void SubscriptionFanOut::Queue(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot) {
+    Outbox& outbox = *subscriber.outbox;
+    outbox.items.push_back({(uint32_t)command, slot});
+    if (!outbox.due) {
+        outbox.due = true;
+        m_due.push_back(window);
+    }
+}
+
+// Before a subscriber is erased: a block window's outbox goes with its last subscription, unless
+// updates still wait in it (PostBlocks lets it go once they are out).
+void SubscriptionFanOut::Forget(HWND window, const Subscriber& subscriber) {
+    Outbox* outbox = subscriber.outbox;
+    if (!outbox || --outbox->subscriptions || outbox->due) return;
+    m_outboxes.erase(window);
+}
+
+// The window is gone or no longer ours: every subscription of it goes, and the blocks it never
+// took are freed. An instrument nobody wants any more is unsubscribed at the server.
+void SubscriptionFanOut::DropBlockWindow(HWND window) {
+    std::vector<InstrumentKey> emptied;
+    for (auto& entry : m_subscribers) {
+        auto subscriber = entry.second.find(window);
+        if (subscriber == entry.second.end()) continue;
+        entry.second.erase(subscriber);
+        if (entry.second.empty()) emptied.push_back(entry.first);
+    }
+    m_outboxes.erase(window);
+    liveBlockReclaim(window);
+    liveCount(liveCounters().failedPosts);
+    for (const InstrumentKey& key : emptied) {
+        auto state = m_states.find(key);
+        if (state != m_states.end()) DropInstrumentIfUnwanted(key, state->second);
+    }
+}
+
+void SubscriptionFanOut::PostBlocks() {
+    if (m_due.empty()) return;
+    std::vector<HWND> due;
+    due.swap(m_due);
+    const uint64_t now = m_env.nowMs();
+    LiveCounterBlock& counters = liveCounters();
+    for (HWND window : due) {
+        auto found = m_outboxes.find(window);
+        if (found == m_outboxes.end()) continue;
+        Outbox& outbox = found->second;
+        outbox.due = false;
+        if (!outbox.items.empty()) {
+            // The window's checks, once for all its updates of the pass (and at most once a second).
+            if (now - outbox.checkedMs >= kOwnerCheckMs) {
+                if (!m_env.ownWindow(window)) {
+                    DropBlockWindow(window);
+                    continue;
+                }
+                outbox.checkedMs = now;
+            }
+            const UINT message = window == m_mainFrame ? WM_SUBSCRIBE_DATA_MAINFRAME : WM_SOCKET_DATA;
+            LiveBlock* block = liveBlockNew(this, window, message, outbox.items.data(), (uint32_t)outbox.items.size());
+            if (block && m_env.post(window, WM_LIVE_BLOCK, (WPARAM)block->count, (LPARAM)block)) {
+                outbox.items.clear();
+                outbox.busySinceMs = 0;
+                liveCount(counters.windowPosts);
+                liveCountWindowPost(window);
+            } else {
+                liveBlockDelete(block);
+                if (block && !m_env.ownWindow(window)) {
+                    DropBlockWindow(window);
+                    continue;
+                }
+                // Its queue is full for a moment: what waits goes with the next pass's updates,
+                // unless the window stays busy so long that its slots may have been reused.
+                liveCount(counters.busyPosts);
+                if (!outbox.busySinceMs) {
+                    outbox.busySinceMs = now ? now : 1;
+                } else if (now - outbox.busySinceMs >= kRetryLimitMs) {
+                    outbox.items.clear();
+                    outbox.busySinceMs = 0;
+                }
+                if (!outbox.items.empty()) {
+                    outbox.due = true;
+                    m_due.push_back(window);
+                }
+            }
+        }
+        if (!outbox.due && outbox.subscriptions == 0) m_outboxes.erase(found);
+    }
 }
 
 // Posts to a subscriber. Gone: the window is gone or no longer one of this process's, and must be
 // dropped. Busy: the post failed on a live window of ours (its message queue is full while its
 // thread is busy); the subscriber stays and the latest slot is posted again on a later pass, the
 // stronger of the two commands kept so that a full record is never lost to an update.
-SubscriptionFanOut::PostResult SubscriptionFanOut::PostSlot(const std::string& key, HWND window,
+SubscriptionFanOut::PostResult SubscriptionFanOut::PostSlot(const InstrumentKey& key, HWND window,
                                                             Subscriber& subscriber, WPARAM command, uint32_t slot) {
     const uint64_t now = m_env.nowMs();
     if (now - subscriber.checkedMs >= kOwnerCheckMs) {
@@ -135,7 +257,7 @@ SubscriptionFanOut::PostResult SubscriptionFanOut::PostSlot(const std::string& k
 
 void SubscriptionFanOut::RetryPending() {
     if (m_retries.empty()) return;
-    const std::vector<std::pair<std::string, HWND>> due(m_retries.begin(), m_retries.end());
+    const std::vector<std::pair<InstrumentKey, HWND>> due(m_retries.begin(), m_retries.end());
     for (const auto& entry : due) {
         auto windows = m_subscribers.find(entry.first);
         auto subscriber = windows == m_subscribers.end() ? Subscribers::iterator() : windows->second.find(entry.second);
@@ -157,6 +279,7 @@ void SubscriptionFanOut::RetryPending() {
         } else if (result == PostResult::Gone) {
             liveCount(liveCounters().failedPosts);
             m_retries.erase(entry);
+            Forget(entry.second, subscriber->second);
             windows->second.erase(subscriber);
             if (windows->second.empty()) {
                 auto state = m_states.find(entry.first);
@@ -167,7 +290,7 @@ void SubscriptionFanOut::RetryPending() {
 }
 
 // Nobody wants the instrument (any more): the server can stop sending it.
-void SubscriptionFanOut::DropInstrumentIfUnwanted(const std::string& key, const tagSubscribeItem& like) {
+void SubscriptionFanOut::DropInstrumentIfUnwanted(const InstrumentKey& key, const tagSubscribeItem& like) {
     auto found = m_subscribers.find(key);
     if (found != m_subscribers.end()) {
         if (!found->second.empty()) return;
@@ -182,7 +305,7 @@ void SubscriptionFanOut::DropInstrumentIfUnwanted(const std::string& key, const 
 }
 
 void SubscriptionFanOut::Deliver(const tagSubscribeItem& version) {
-    const std::string key = KeyOf(version);
+    const InstrumentKey key = KeyOf(version);
     auto state = m_states.find(key);
     if (state != m_states.end()) {
         state->second.version = version.version;
@@ -199,10 +322,16 @@ void SubscriptionFanOut::Deliver(const tagSubscribeItem& version) {
                 ++it;   // a silent subscription: nothing to post
                 continue;
             }
+            if (it->second.outbox) {
+                Queue(it->first, it->second, command, version.slot);
+                ++it;
+                continue;
+            }
             const PostResult result = PostSlot(key, it->first, it->second, command, version.slot);
             if (result == PostResult::Gone) {
                 ++failed;
                 m_retries.erase({key, it->first});
+                Forget(it->first, it->second);
                 it = windows.erase(it);
                 continue;
             }
@@ -223,35 +352,47 @@ void SubscriptionFanOut::Deliver(const tagSubscribeItem& version) {
 }
 
 void SubscriptionFanOut::Subscribe(const tagSubscribeItem& item) {
-    const std::string key = KeyOf(item);
+    const InstrumentKey key = KeyOf(item);
     const HWND owner = HwndFromWire(item.owner);
     // A window that is not ours is never taken in; a null owner stays silent.
     if (owner && !m_env.ownWindow(owner)) return;
-    const Subscriber subscriber = {(uint8_t)((item.kind & 0xF) << 4 | (item.custom & 0xF)), m_env.nowMs(), 0, 0, 0};
+    const Subscriber subscriber = {(uint8_t)((item.kind & 0xF) << 4 | (item.custom & 0xF)), m_env.nowMs(), 0, 0, 0,
+                                   owner ? OutboxFor(owner) : nullptr};
     auto found = m_subscribers.find(key);
     if (found == m_subscribers.end()) {
         m_subscribers[key][owner] = subscriber;
+        if (subscriber.outbox) ++subscriber.outbox->subscriptions;
         m_states[key] = item;
         Append(item);
         return;
     }
-    auto added = found->second.emplace(owner, subscriber).first;
+    const auto added = found->second.emplace(owner, subscriber);
+    if (added.second && subscriber.outbox) ++subscriber.outbox->subscriptions;
+    Subscriber& taken = added.first->second;
     auto state = m_states.find(key);
     // A further subscriber gets what the first one already has (once there is something), unless
     // it asked not to.
-    if (state != m_states.end() && state->second.slot != 0 && owner && item.custom == 0 &&
-        PostSlot(key, owner, added->second, m_kind.fullCommand, state->second.slot) == PostResult::Gone) {
+    if (state == m_states.end() || state->second.slot == 0 || !owner || item.custom != 0) return;
+    if (taken.outbox) {
+        Queue(owner, taken, m_kind.fullCommand, state->second.slot);
+    } else if (PostSlot(key, owner, taken, m_kind.fullCommand, state->second.slot) == PostResult::Gone) {
         m_retries.erase({key, owner});
-        found->second.erase(added);
+        Forget(owner, taken);
+        found->second.erase(added.first);
     }
 }
 
 void SubscriptionFanOut::Unsubscribe(const tagSubscribeItem& item) {
-    const std::string key = KeyOf(item);
+    const InstrumentKey key = KeyOf(item);
     auto found = m_subscribers.find(key);
     if (found != m_subscribers.end()) {
-        found->second.erase(HwndFromWire(item.owner));
-        m_retries.erase({key, HwndFromWire(item.owner)});
+        const HWND owner = HwndFromWire(item.owner);
+        auto subscriber = found->second.find(owner);
+        if (subscriber != found->second.end()) {
+            Forget(owner, subscriber->second);
+            found->second.erase(subscriber);
+        }
+        m_retries.erase({key, owner});
         if (!found->second.empty()) return;
         m_subscribers.erase(found);
     }

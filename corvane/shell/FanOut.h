@@ -12,15 +12,22 @@
 // lost every subscriber before the batch went out are blanked (31 zero bytes). A window that asked
 // for serial data gets a serial request (0x20031 / 0x20032, at most 50 windows) after a re-login
 // or a reload of its market.
+//
+// Delivery: a window that takes blocks (quorLiveBlock.h: every module window) gets, once per pass,
+// one WM_LIVE_BLOCK carrying every update of the pass for it, in order; its ownership is checked
+// then, once for the window, not per item. Other windows get one message per update as it comes.
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "quorLiveBlock.h"
 #include "quorwire.h"
 
 struct FanOutKind {
@@ -52,6 +59,9 @@ struct FanOutEnvironment {
     // True once the thread is asked to stop (may be empty: never). A pass looks between batches
     // of items and leaves the rest, so a large backlog never holds up the program's exit.
     std::function<bool()> stopRequested;
+    // True for a window that takes its updates in blocks (WM_LIVE_BLOCK); asked once, when the
+    // window first subscribes. May be empty: no window does.
+    std::function<bool(HWND window)> takesBlocks;
     static FanOutEnvironment Default();
 };
 
@@ -64,9 +74,23 @@ constexpr size_t kItemsBetweenStopChecks = 5000;
 // been reused by then. The window keeps its subscription and takes the instrument's next update.
 constexpr uint64_t kRetryLimitMs = 2000;
 
+// An instrument as the registry keys it: market and code, the code's unused bytes zero, so that
+// two keys compare as 16 bytes (within a market in the order of the codes).
+struct InstrumentKey {
+    uint8_t market;
+    char code[15];
+    bool operator<(const InstrumentKey& other) const { return memcmp(this, &other, sizeof *this) < 0; }
+    bool operator==(const InstrumentKey& other) const { return memcmp(this, &other, sizeof *this) == 0; }
+};
+static_assert(sizeof(InstrumentKey) == 16, "compared as bytes");
+
 class SubscriptionFanOut {
 public:
     SubscriptionFanOut(const FanOutKind& kind, HWND mainFrame, FanOutEnvironment environment);
+    // Frees the blocks it posted that no window took (a window closed with them queued).
+    ~SubscriptionFanOut();
+    SubscriptionFanOut(const SubscriptionFanOut&) = delete;
+    SubscriptionFanOut& operator=(const SubscriptionFanOut&) = delete;
 
     // Drains the queue, applies what it held and sends the batch when its 100 ms are up. False
     // when a stop request ended the pass early (the items not yet applied are left).
@@ -75,23 +99,37 @@ public:
     void Apply(const tagSubscribeItem& item);
     // Sends the batch if it is due (or `force` and not empty).
     void FlushIfDue(bool force = false);
+    // Posts each block window's gathered updates as one block (the end of every pass).
+    void PostBlocks();
     void Clear();
 
     // For tests and the benchmark.
     size_t batchSize() const { return m_batch.size(); }
     size_t instruments() const { return m_states.size(); }
-    size_t subscribers(const std::string& key) const;
+    size_t subscribers(const std::string& marketUnderscoreCode) const;
     size_t pendingRetries() const { return m_retries.size(); }
+    // Updates gathered for block windows and not yet posted (a busy window's wait included).
+    size_t unpostedItems() const;
 
-    static std::string KeyOf(const tagSubscribeItem& item);
+    static InstrumentKey KeyOf(const tagSubscribeItem& item);
 
 private:
+    // What a window that takes blocks has coming: the updates of this pass (and, while its queue
+    // is full, of the passes before), in order.
+    struct Outbox {
+        std::vector<LiveItem> items;
+        size_t subscriptions = 0;   // its subscribers: the outbox goes with the last one
+        uint64_t checkedMs = 0;     // when the window was last found to be ours
+        uint64_t busySinceMs = 0;   // when a post of what waits first failed; 0: none failed
+        bool due = false;           // listed in m_due
+    };
     struct Subscriber {
         uint8_t flags;         // high nibble: wants serial data; low nibble: byte 21 of its item
         uint64_t checkedMs;    // when the window was last found to be ours
         WPARAM pendingCommand; // a post that failed on a live window, retried later; 0 for none
         uint32_t pendingSlot;
         uint64_t pendingSinceMs;   // when the first post of what is pending failed
+        Outbox* outbox;        // the window's outbox when it takes blocks, else null
     };
     using Subscribers = std::map<HWND, Subscriber>;
     enum class PostResult { Posted, Busy, Gone };
@@ -103,18 +141,24 @@ private:
     void Append(const tagSubscribeItem& item);
     void Send(std::vector<tagSubscribeItem>& items);
     void SendBatch();
-    PostResult PostSlot(const std::string& key, HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
+    PostResult PostSlot(const InstrumentKey& key, HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
+    void Queue(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
+    Outbox* OutboxFor(HWND window);
+    void Forget(HWND window, const Subscriber& subscriber);
+    void DropBlockWindow(HWND window);
     void RetryPending();
-    void DropInstrumentIfUnwanted(const std::string& key, const tagSubscribeItem& like);
+    void DropInstrumentIfUnwanted(const InstrumentKey& key, const tagSubscribeItem& like);
     bool RequestSerial(const tagSubscribeItem& state, int32_t version, const Subscribers& windows);
     std::vector<tagSubscribeItem> m_drained;   // one pass's items, taken under one lock
 
     const FanOutKind& m_kind;
     HWND m_mainFrame;
     FanOutEnvironment m_env;
-    std::map<std::string, tagSubscribeItem> m_states;       // instrument -> first subscribe item, latest version
-    std::map<std::string, Subscribers> m_subscribers;
-    std::set<std::pair<std::string, HWND>> m_retries;   // subscribers with a pending post
+    std::map<InstrumentKey, tagSubscribeItem> m_states;   // instrument -> first subscribe item, latest version
+    std::map<InstrumentKey, Subscribers> m_subscribers;
+    std::set<std::pair<InstrumentKey, HWND>> m_retries;   // subscribers with a pending post
+    std::unordered_map<HWND, Outbox> m_outboxes;   // windows that take blocks (stable addresses)
+    std::vector<HWND> m_due;                       // outboxes with items, in the order they got them
     std::vector<tagSubscribeItem> m_batch;
     uint64_t m_batchStart = 0;
 };

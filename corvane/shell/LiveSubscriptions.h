@@ -7,7 +7,8 @@
 // latest ring slot at once (unless noImmediate). Every decoded update is then posted to each
 // subscriber: WM_SOCKET_DATA, or WM_SUBSCRIBE_DATA_MAINFRAME when the subscriber is the main frame,
 // with wParam the data command (ticks 0x20002 full / 0x20003 increment, minutes 0x20015 full /
-// 0x20016 update) and lParam the ring slot. A window that is destroyed is dropped at the next
+// 0x20016 update) and lParam the ring slot; a window that takes blocks (every module window) gets
+// one WM_LIVE_BLOCK per fan-out pass with the same items in order instead. A window that is destroyed is dropped at the next
 // update of its instruments; unsubscribing first is still the polite way out.
 // Any thread may call these; the communication library takes its queue locks itself.
 #include <windows.h>

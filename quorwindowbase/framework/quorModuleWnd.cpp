@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quorDraw.h"
+#include "quorLiveBlock.h"
 #include "quorLook.h"
 #include "unique_handle.h"
 
@@ -84,6 +85,8 @@ LRESULT OnCreateMessage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     m->hwnd = hwnd;
     m->parentWnd = cs ? cs->hwndParent : nullptr;
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m));
+    // Live updates come as one block per fan-out pass, unpacked below.
+    liveBlockAccept(hwnd, true);
     LRESULT result = ::DefWindowProcW(hwnd, WM_CREATE, wParam, lParam);
     m->wasVisible = ::IsWindowVisible(hwnd) ? 1 : 0;
     ::SetTimer(hwnd, kModuleTickTimer, kModuleTickMs, nullptr);
@@ -99,6 +102,21 @@ void OnNcDestroyMessage(HWND hwnd, quorModuleWnd* m) {
     UnlinkLive(m);
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     if (m->ownedByWindow) delete m;
+    // Blocks still queued for the window die with its queue: free them now. One posted after
+    // this is freed by the fan-out when it finds the window gone.
+    liveBlockAccept(hwnd, false);
+    liveBlockReclaim(hwnd);
+}
+
+// A block of live updates: each item reaches the module as the message it would have been on its
+// own, in order. The block is freed however the unpacking ends (a module that destroys its
+// window on an item gets no more of them).
+void OnLiveBlockMessage(HWND hwnd, quorModuleWnd* m, LPARAM lParam) {
+    liveBlockUnpack(hwnd, lParam, [hwnd, m](UINT message, WPARAM command, LPARAM slot) {
+        if (ObjectOf(hwnd) != m) return false;
+        m->OnMessage(message, command, slot);
+        return true;
+    });
 }
 
 void OnPaintMessage(HWND hwnd, quorModuleWnd* m) {
@@ -174,6 +192,10 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (m) return m->OnCommand(wParam, lParam);
         break;
+    case WM_LIVE_BLOCK:
+        if (m) OnLiveBlockMessage(hwnd, m, lParam);
+        else liveBlockDelete(liveBlockTake(hwnd, lParam));
+        return 0;
     case WM_TIMER:
         if (!m) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
         if (wParam == kModuleTickTimer) {

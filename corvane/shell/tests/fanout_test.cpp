@@ -1,11 +1,12 @@
 // The fan-out registry on its own, with a hand-driven clock and recorded sends and posts:
 // coalescing, the 100 ms batch and its 5,000-item bound, blanking, delivery and pruning, the
-// market-wide actions and the serial requests.
+// market-wide actions, the serial requests, and the blocks of updates for windows that take them.
 #include "quorsocketcomm.h"   // WinSock 2 before <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <thread>
 #include <string>
@@ -28,6 +29,12 @@ struct Posted {
     WPARAM wParam;
     LPARAM lParam;
 };
+// A block a window took: the message its items stand for, and the items.
+struct Taken {
+    HWND window;
+    UINT message;
+    std::vector<std::pair<uint32_t, uint32_t>> items;   // command, slot
+};
 
 // Fake window handles: small even numbers are never real windows here.
 HWND W(int n) { return (HWND)(LONG_PTR)(0x1000 + 4 * n); }
@@ -46,11 +53,28 @@ protected:
         env.send = [this](uint32_t c, const std::string& p) { sent.push_back({c, p}); };
         env.post = [this](HWND w, UINT m, WPARAM wp, LPARAM lp) {
             if (dead.count(w) || busy.count(w)) return false;
+            if (m == WM_LIVE_BLOCK) {
+                if (untaken.count(w)) return true;   // queued, never taken
+                // Taken as the window would: out of the registry, unpacked, freed.
+                Taken taken = {w, 0, {}};
+                EXPECT_TRUE(liveBlockUnpack(w, lp, [&](UINT message, WPARAM command, LPARAM slot) {
+                    taken.message = message;
+                    taken.items.push_back({(uint32_t)command, (uint32_t)slot});
+                    return true;
+                }));
+                EXPECT_EQ(taken.items.size(), wp) << "wParam is the number of items";
+                blocks.push_back(taken);
+                return true;
+            }
             posted.push_back({w, m, wp, lp});
             return true;
         };
-        env.ownWindow = [this](HWND w) { return !dead.count(w) && !foreign.count(w); };
+        env.ownWindow = [this](HWND w) {
+            ++ownChecks[w];
+            return !dead.count(w) && !foreign.count(w);
+        };
         env.nowMs = [this] { return now; };
+        env.takesBlocks = [this](HWND w) { return blockWindows.count(w) != 0; };
         return env;
     }
     static tagSubscribeItem Item(uint8_t action, int market, const char* code, HWND owner = nullptr) {
@@ -95,6 +119,10 @@ protected:
     std::set<HWND> dead;      // PostMessage fails
     std::set<HWND> foreign;   // a window, but another process's
     std::set<HWND> busy;      // ours and alive, but PostMessage fails (its queue is full)
+    std::set<HWND> blockWindows;   // take their updates in blocks
+    std::set<HWND> untaken;        // block windows that never take what is posted to them
+    std::vector<Taken> blocks;
+    std::map<HWND, int> ownChecks;
     uint64_t now = 1000;
     CountersOn countersOn;
 
@@ -578,4 +606,180 @@ TEST(LiveWindowCounts, RacingThreadsShareOneSlotPerWindowAndOverflowIsCounted) {
     EXPECT_EQ(PostsTo(W(400)), 0);
     liveCountWindowPost(nullptr);   // no window: nothing
     EXPECT_EQ(liveCounters().otherWindowPosts, other + 1);
+}
+
+// ---- blocks ---------------------------------------------------------------------------------
+
+namespace {
+// Queues a version announcement as the decoder does.
+void Announce(const char* code, int32_t version, uint32_t slot, bool full = false) {
+    quor::scoped_lock lock(kTickFanOut.queueLock);
+    char text[16] = {};
+    strncpy(text, code, sizeof text - 1);
+    quor_updateHQTickVersion(full ? 1 : 0, 7, text, version, slot);
+}
+using Delivered = std::vector<std::pair<uint32_t, uint32_t>>;
+}  // namespace
+
+// A window that takes blocks gets one message per pass with every update of the pass for it, in
+// the order they came; its checks run once for the pass, not once per update. A window that does
+// not take blocks still gets one message per update.
+TEST_F(FanOutTest, ABlockWindowGetsOnePostPerPassWithEveryUpdateInOrder) {
+    const size_t outstanding = liveBlocksOutstanding();
+    blockWindows = {W(1), W(2), kMainFrame, W(4)};
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Sub(7, "AGT+D", W(1)));
+    fan.Apply(Sub(7, "AUT+D", W(2)));
+    fan.Apply(Sub(7, "AGT+D", kMainFrame));
+    fan.Apply(Sub(7, "AUT+D", W(3)));   // one update, one message
+    fan.FlushIfDue(true);
+    now += kOwnerCheckMs;   // every window's check is due
+    ownChecks.clear();
+    Delivered aut, agt, both;
+    for (uint32_t k = 1; k <= 200; ++k) {
+        const bool isAut = k % 2 == 1;
+        const bool full = k <= 2;
+        Announce(isAut ? "AUT+D" : "AGT+D", (int32_t)k, k, full);
+        const std::pair<uint32_t, uint32_t> item = {full ? cmd_marketsubscribe : cmd_publishmarket, k};
+        (isAut ? aut : agt).push_back(item);
+        both.push_back(item);
+    }
+    ASSERT_TRUE(fan.Pass());
+    ASSERT_EQ(blocks.size(), 3u) << "one block per window";
+    std::map<HWND, Taken> by;
+    for (const Taken& t : blocks) by[t.window] = t;
+    EXPECT_EQ(by[W(1)].items, both) << "both instruments, in the order they came";
+    EXPECT_EQ(by[W(1)].message, WM_SOCKET_DATA);
+    EXPECT_EQ(by[W(2)].items, aut);
+    EXPECT_EQ(by[kMainFrame].items, agt);
+    EXPECT_EQ(by[kMainFrame].message, WM_SUBSCRIBE_DATA_MAINFRAME);
+    ASSERT_EQ(posted.size(), aut.size());
+    for (size_t i = 0; i < posted.size(); ++i) {
+        EXPECT_EQ(posted[i].window, W(3));
+        EXPECT_EQ((uint32_t)posted[i].lParam, aut[i].second);
+    }
+    EXPECT_EQ(ownChecks[W(1)], 1) << "checked once for the pass";
+    EXPECT_EQ(ownChecks[W(2)], 1);
+    EXPECT_EQ(ownChecks[kMainFrame], 1);
+    EXPECT_EQ(fan.unpostedItems(), 0u);
+    EXPECT_EQ(liveBlocksOutstanding(), outstanding) << "every block taken and freed";
+
+    // A pass without updates posts nothing; a further block subscriber gets the cached slot in its block.
+    blocks.clear();
+    ASSERT_TRUE(fan.Pass());
+    EXPECT_TRUE(blocks.empty());
+    fan.Apply(Sub(7, "AUT+D", W(4)));
+    Announce("AUT+D", 201, 201);
+    ASSERT_TRUE(fan.Pass());
+    ASSERT_EQ(blocks.size(), 3u);
+    for (const Taken& t : blocks)
+        if (t.window == W(4)) EXPECT_EQ(t.items, (Delivered{{cmd_marketsubscribe, 199}, {cmd_publishmarket, 201}}));
+}
+
+// A block window found gone, by a failed post or at its ownership check, loses every subscription
+// at once; the instruments nobody wants any more are unsubscribed, and the blocks it never took
+// are freed.
+TEST_F(FanOutTest, AGoneBlockWindowLosesItsSubscriptionsAndItsUntakenBlocks) {
+    struct Case {
+        const char* what;
+        bool dies;        // its posts fail
+        bool foreigner;   // its handle came to name another process's window
+    };
+    const Case cases[] = {{"a failed post", true, false}, {"the ownership check", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dead.clear();
+        foreign.clear();
+        sent.clear();
+        const size_t outstanding = liveBlocksOutstanding();
+        blockWindows = {W(1), W(2)};
+        untaken = {W(1)};
+        SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+        fan.Apply(Sub(7, "AUT+D", W(1)));
+        fan.Apply(Sub(7, "AGT+D", W(1)));
+        fan.Apply(Sub(7, "AGT+D", W(2)));
+        fan.FlushIfDue(true);
+        sent.clear();
+        fan.Apply(Version(7, "AUT+D", 1, 10));
+        fan.PostBlocks();
+        EXPECT_EQ(liveBlocksOutstanding(), outstanding + 1) << "posted, not taken yet";
+        const LiveCounterBlock before = liveCounters();
+        if (c.dies) dead.insert(W(1));
+        if (c.foreigner) foreign.insert(W(1));
+        now += kOwnerCheckMs;
+        fan.Apply(Version(7, "AUT+D", 2, 11));
+        fan.PostBlocks();
+        EXPECT_EQ(liveBlocksOutstanding(), outstanding) << "its untaken block is freed";
+        EXPECT_EQ(fan.subscribers("7_AUT+D"), 0u);
+        EXPECT_EQ(fan.subscribers("7_AGT+D"), 1u) << "the other window keeps its own";
+        EXPECT_EQ(fan.instruments(), 1u);
+        EXPECT_EQ(liveCounters().failedPosts - before.failedPosts, 1);
+        fan.FlushIfDue(true);
+        ASSERT_EQ(sent.size(), 1u);
+        const auto items = Items(sent[0]);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].action, 0);
+        EXPECT_STREQ(items[0].code, "AUT+D");
+    }
+    untaken.clear();
+}
+
+// A block window whose queue is full keeps everything that waits for it: the next block carries
+// it in order ahead of the new updates. Only a window busy past the retry limit has what waited
+// given up (its slots may be reused by then); it keeps its subscription.
+TEST_F(FanOutTest, ABusyBlockWindowGetsWhatWaitedInItsNextBlock) {
+    for (const bool tooLate : {false, true}) {
+        SCOPED_TRACE(tooLate ? "busy past the limit" : "busy for a moment");
+        busy.clear();
+        blocks.clear();
+        blockWindows = {W(1)};
+        SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+        fan.Apply(Sub(7, "AUT+D", W(1)));
+        const LiveCounterBlock before = liveCounters();
+        busy.insert(W(1));
+        fan.Apply(Version(7, "AUT+D", 1, 10, true));
+        fan.PostBlocks();
+        fan.Apply(Version(7, "AUT+D", 2, 11));
+        fan.PostBlocks();
+        EXPECT_TRUE(blocks.empty());
+        EXPECT_EQ(fan.unpostedItems(), 2u) << "nothing dropped";
+        EXPECT_EQ(fan.subscribers("7_AUT+D"), 1u);
+        EXPECT_EQ(liveCounters().busyPosts - before.busyPosts, 2);
+        EXPECT_EQ(liveCounters().failedPosts, before.failedPosts);
+        if (tooLate) {
+            now += kRetryLimitMs;
+            fan.PostBlocks();
+            EXPECT_EQ(fan.unpostedItems(), 0u);
+        }
+        busy.clear();
+        fan.Apply(Version(7, "AUT+D", 3, 12));
+        fan.PostBlocks();
+        ASSERT_EQ(blocks.size(), 1u);
+        const Delivered expected = tooLate ? Delivered{{cmd_publishmarket, 12}}
+                                           : Delivered{{cmd_marketsubscribe, 10}, {cmd_publishmarket, 11}, {cmd_publishmarket, 12}};
+        EXPECT_EQ(blocks[0].items, expected);
+        EXPECT_EQ(fan.subscribers("7_AUT+D"), 1u);
+        EXPECT_EQ(fan.unpostedItems(), 0u);
+    }
+}
+
+// Blocks posted to a window that closed with them in its queue are freed when the fan-out ends.
+TEST_F(FanOutTest, BlocksNoWindowTookAreFreedWhenTheFanOutEnds) {
+    const size_t outstanding = liveBlocksOutstanding();
+    blockWindows = {W(1)};
+    untaken = {W(1)};
+    {
+        SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+        fan.Apply(Sub(7, "AUT+D", W(1)));
+        for (uint32_t k = 1; k <= 3; ++k) {
+            fan.Apply(Version(7, "AUT+D", (int32_t)k, k));
+            fan.PostBlocks();
+        }
+        EXPECT_EQ(liveBlocksOutstanding(), outstanding + 3);
+        fan.Clear();
+        EXPECT_EQ(liveBlocksOutstanding(), outstanding + 3) << "a clear leaves what is queued";
+    }
+    EXPECT_EQ(liveBlocksOutstanding(), outstanding);
+    untaken.clear();
 }

@@ -26,6 +26,8 @@
 #include "VersionCache.h"
 #include "live_fixture.h"
 #include "login_attempt.h"
+#include "quorLiveBlock.h"
+#include "quorModuleWnd.h"
 #include "quorcommondata.h"
 #include "shell_home.h"
 #include "testkit.h"
@@ -164,6 +166,76 @@ TEST_F(LiveSessionTest, TwoWindowsOneServerItemAndTicksToBoth) {
     EXPECT_EQ(server.TickSubscriptions().count("7_AUT+D"), 1u);
     liveUnsubscribeTick(b.hwnd(), 7, "AUT+D");
     EXPECT_TRUE(testkit::PumpUntil([&] { return server.TickSubscriptions().count("7_AUT+D") == 0; }));
+}
+
+namespace {
+
+// What a module window read of each tick as it arrived: the instrument's place and its version.
+struct ModuleTick {
+    int position;
+    int32_t version;
+};
+std::vector<ModuleTick> g_moduleTicks;
+
+class TickModule : public quorModuleWnd {
+public:
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_SOCKET_DATA || (wParam != cmd_marketsubscribe && wParam != cmd_publishmarket))
+            return quorModuleWnd::OnMessage(msg, wParam, lParam);
+        tagMARKETDATABase record = {};
+        int position = -1;
+        if (readTickSlot(lParam, record, nullptr, &position)) g_moduleTicks.push_back({position, record.version});
+        else g_moduleTicks.push_back({-1, 0});
+        return 0;
+    }
+};
+
+quorModuleWnd* MakeTickModule(const wchar_t*) { return new TickModule; }
+
+}  // namespace
+
+// A module window takes its ticks in blocks that the module base unpacks: it gets every tick a
+// window taking them one by one gets, each instrument's in the order of its versions, and no
+// block is left behind.
+TEST_F(LiveSessionTest, AModuleWindowGetsEveryTickInOrderThroughBlocks) {
+    g_moduleTicks.clear();
+    const size_t outstanding = liveBlocksOutstanding();
+    ASSERT_EQ(uwpMyRegister(L"@LiveTickModule", &MakeTickModule, 10, 10), 1);
+    HWND module = ::CreateWindowExW(0, L"@LiveTickModule", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(module, nullptr);
+    testkit::RecorderWindow a, b;   // one message per tick
+    liveSubscribeTick(module, 7, "AUT+D");
+    liveSubscribeTick(module, 7, "AGT+D");
+    liveSubscribeTick(a.hwnd(), 7, "AUT+D");
+    liveSubscribeTick(b.hwnd(), 7, "AGT+D");
+    ASSERT_TRUE(WaitForTicks({"7_AUT+D", "7_AGT+D"}));
+    ASSERT_TRUE(PublishUntil({&a, &b}, cmd_publishmarket, 5));
+    auto singly = [&] {
+        return a.Count(WM_SOCKET_DATA) + b.Count(WM_SOCKET_DATA);
+    };
+    ASSERT_TRUE(testkit::PumpUntil([&] { return g_moduleTicks.size() >= singly(); }));
+    testkit::PumpUntil([] { return false; }, 200);   // nothing more on its way
+    EXPECT_EQ(g_moduleTicks.size(), singly()) << "every tick, once";
+    EXPECT_EQ(a.Count(WM_LIVE_BLOCK) + b.Count(WM_LIVE_BLOCK), 0u) << "windows that do not take blocks get none";
+
+    tagStockBaseIndex aut, agt;
+    ASSERT_EQ(_dataQuote->GetIndexAnsi(7, "AUT+D", aut), 1);
+    ASSERT_EQ(_dataQuote->GetIndexAnsi(7, "AGT+D", agt), 1);
+    for (int position : {(int)aut.listPos, (int)agt.listPos}) {
+        int32_t last = -1;
+        size_t seen = 0;
+        for (const ModuleTick& t : g_moduleTicks) {
+            if (t.position != position) continue;
+            ++seen;
+            EXPECT_GE(t.version, last) << "position " << position << ": in the order of its versions";
+            last = t.version;
+        }
+        EXPECT_GE(seen, 6u) << "position " << position;
+    }
+    for (const ModuleTick& t : g_moduleTicks) EXPECT_NE(t.position, -1) << "every slot readable";
+    ::DestroyWindow(module);
+    EXPECT_EQ(liveBlocksOutstanding(), outstanding);
 }
 
 TEST_F(LiveSessionTest, MinutesReachTheirSubscriber) {

@@ -1,5 +1,6 @@
 // Module windows: created by class name through the registered factory, ticking by WM_TIMER
-// (sent by the tests, never waited for), throttled by CanQuery, painted through the buffer.
+// (sent by the tests, never waited for), throttled by CanQuery, painted through the buffer, and
+// unpacking the blocks of live updates the fan-out posts them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "quorDraw.h"
+#include "quorLiveBlock.h"
 #include "quorModuleWnd.h"
 #include "testkit.h"
 #include "unique_handle.h"
@@ -18,6 +20,15 @@ std::vector<std::string> g_events;
 int g_deleted = 0;
 bool g_factoryReturnsNull = false;
 std::wstring g_factoryName;
+// Live updates as the modules' OnMessage saw them: message, command, slot.
+struct LiveCall {
+    UINT message;
+    WPARAM command;
+    LPARAM slot;
+    bool operator==(const LiveCall& o) const { return message == o.message && command == o.command && slot == o.slot; }
+};
+std::vector<LiveCall> g_live;
+size_t g_closeAfterLive = 0;   // the module destroys its window on this update (0: never)
 
 class TestModule : public quorModuleWnd {
 public:
@@ -55,6 +66,12 @@ public:
         paintDcType = ::GetObjectType(dc);
     }
     LRESULT OnCommand(WPARAM wParam, LPARAM) override { return static_cast<LRESULT>(wParam) + 1; }
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_SOCKET_DATA && msg != WM_SUBSCRIBE_DATA_MAINFRAME) return quorModuleWnd::OnMessage(msg, wParam, lParam);
+        g_live.push_back({msg, wParam, lParam});
+        if (g_live.size() == g_closeAfterLive) ::DestroyWindow(hwnd);   // deletes this object
+        return 0;
+    }
 
     std::string name_;
     int widthAtCreate = -1;
@@ -82,6 +99,8 @@ protected:
         g_events.clear();
         g_deleted = 0;
         g_factoryReturnsNull = false;
+        g_live.clear();
+        g_closeAfterLive = 0;
         parent_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
                                     ::GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(parent_, nullptr);
@@ -390,3 +409,69 @@ TEST_F(Modules, MainWindowIsTheTopOfTheParentChain) {
 }
 
 }  // namespace
+
+namespace {
+LiveBlock* PostBlock(HWND to, HWND named, UINT message, std::vector<LiveItem> items) {
+    LiveBlock* block = liveBlockNew(nullptr, named, message, items.data(), (uint32_t)items.size());
+    if (block) ::PostMessageW(to, WM_LIVE_BLOCK, block->count, reinterpret_cast<LPARAM>(block));
+    return block;
+}
+}  // namespace
+
+// A block reaches the module as its updates one by one, in order, under the message they stand
+// for; the block is freed. Only a block of the registry that names the window is taken.
+TEST_F(Modules, LiveBlocksReachOnMessageOneUpdateAtATimeInOrder) {
+    const size_t outstanding = liveBlocksOutstanding();
+    HWND hwnd = Create();
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_TRUE(liveBlockAccepted(hwnd));
+    testkit::RecorderWindow plain;
+    EXPECT_FALSE(liveBlockAccepted(plain.hwnd()));
+    testkit::PumpPending();
+
+    PostBlock(hwnd, hwnd, WM_SOCKET_DATA, {{0x20002, 7}, {0x20003, 8}, {0x20003, 9}});
+    PostBlock(hwnd, hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, {{0x20003, 10}});
+    testkit::PumpPending();
+    EXPECT_EQ(g_live, (std::vector<LiveCall>{{WM_SOCKET_DATA, 0x20002, 7},
+                                             {WM_SOCKET_DATA, 0x20003, 8},
+                                             {WM_SOCKET_DATA, 0x20003, 9},
+                                             {WM_SUBSCRIBE_DATA_MAINFRAME, 0x20003, 10}}));
+    EXPECT_EQ(liveBlocksOutstanding(), outstanding);
+
+    // Another window's block, and something that is no block at all, are left alone.
+    g_live.clear();
+    LiveBlock* others = PostBlock(hwnd, plain.hwnd(), WM_SOCKET_DATA, {{0x20003, 11}});
+    LiveBlock fake = {hwnd, WM_SOCKET_DATA, nullptr, 1};
+    ::PostMessageW(hwnd, WM_LIVE_BLOCK, 1, reinterpret_cast<LPARAM>(&fake));
+    testkit::PumpPending();
+    EXPECT_TRUE(g_live.empty());
+    EXPECT_EQ(liveBlocksOutstanding(), outstanding + 1) << "the other window's block is still its own";
+    liveBlockDelete(others);
+    ::DestroyWindow(hwnd);
+    EXPECT_EQ(liveBlocksOutstanding(), outstanding);
+}
+
+// Blocks a module window never took are freed when the window goes; a module that closes its
+// window on an update gets no more of the block, which is freed all the same.
+TEST_F(Modules, LiveBlocksAreFreedWhateverTheWindowDoes) {
+    const size_t outstanding = liveBlocksOutstanding();
+    HWND queued = Create();
+    ASSERT_NE(queued, nullptr);
+    PostBlock(queued, queued, WM_SOCKET_DATA, {{0x20003, 1}});
+    PostBlock(queued, queued, WM_SOCKET_DATA, {{0x20003, 2}, {0x20003, 3}});
+    EXPECT_EQ(liveBlocksOutstanding(), outstanding + 2);
+    ::DestroyWindow(queued);
+    EXPECT_EQ(liveBlocksOutstanding(), outstanding) << "freed with the window";
+    testkit::PumpPending();
+    EXPECT_TRUE(g_live.empty());
+
+    HWND closing = Create();
+    ASSERT_NE(closing, nullptr);
+    testkit::PumpPending();
+    g_closeAfterLive = 2;
+    PostBlock(closing, closing, WM_SOCKET_DATA, {{0x20003, 4}, {0x20003, 5}, {0x20003, 6}});
+    testkit::PumpPending();
+    EXPECT_FALSE(::IsWindow(closing));
+    EXPECT_EQ(g_live.size(), 2u);
+    EXPECT_EQ(liveBlocksOutstanding(), outstanding);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Live items in blocks: the fan-out threads gather, per window and per pass, every tick or minute
+// update the window subscribed to and post them as one WM_LIVE_BLOCK, instead of one message per
+// item. A window takes blocks only when it says so (liveBlockAccept); module windows do from
+// creation, and the module base unpacks a block into one OnMessage call per item, in order, as
+// if each had been posted on its own.
+//
+// Ownership: a block belongs to the registry here from liveBlockNew on. The window it names takes
+// it out (liveBlockTake) and deletes it; a post that fails is deleted by its sender. A block whose
+// window went away before taking it is freed when the window's end is noticed (the module base at
+// WM_NCDESTROY, the fan-out when it finds the window gone) and, at the latest, when its sender
+// stops (liveBlockReclaimFrom). liveBlockTake never reads a pointer it did not hand out itself,
+// so a message that outlived its block is ignored.
+// Any thread may call these.
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "quormessages.h"
+#include "quorwindowbase_api.h"
+
+// One item as it would have been posted on its own: message wParam and lParam.
+struct LiveItem {
+    uint32_t command;   // 0x20002 / 0x20003 ticks, 0x20015 / 0x20016 minutes
+    uint32_t slot;      // ring slot of the store (readTickSlot / readMinuteSlot)
+};
+
+struct LiveBlock {
+    HWND window;        // the only window that may take it
+    UINT message;       // what each item stands for: WM_SOCKET_DATA or WM_SUBSCRIBE_DATA_MAINFRAME
+    const void* sender; // the fan-out that made it
+    uint32_t count;
+    LiveItem* items() { return reinterpret_cast<LiveItem*>(this + 1); }
+    const LiveItem* items() const { return reinterpret_cast<const LiveItem*>(this + 1); }
+};
+
+// A registered block holding a copy of `count` items (at least one), or null when out of memory.
+QUORWB_API LiveBlock* liveBlockNew(const void* sender, HWND window, UINT message, const LiveItem* items, uint32_t count);
+// Takes a block out of the registry and frees it; null does nothing.
+QUORWB_API void liveBlockDelete(LiveBlock* block);
+// The block behind a WM_LIVE_BLOCK lParam, taken out of the registry for the caller to delete;
+// null when lParam is not a registered block for `window` (already reclaimed, or not one).
+QUORWB_API LiveBlock* liveBlockTake(HWND window, LPARAM lParam);
+// Frees every registered block for `window`, or from `sender`. Returns how many.
+QUORWB_API size_t liveBlockReclaim(HWND window);
+QUORWB_API size_t liveBlockReclaimFrom(const void* sender);
+// Registered blocks (posted and not yet taken).
+QUORWB_API size_t liveBlocksOutstanding();
+
+// Whether `window` takes blocks: set on a window of the calling process, read from any thread.
+QUORWB_API void liveBlockAccept(HWND window, bool accept);
+QUORWB_API bool liveBlockAccepted(HWND window);
+
+struct LiveBlockDeleter {
+    void operator()(LiveBlock* block) const { liveBlockDelete(block); }
+};
+using LiveBlockPtr = std::unique_ptr<LiveBlock, LiveBlockDeleter>;
+
+// Unpacks a WM_LIVE_BLOCK for `window`: calls each(message, command, slot) per item in order while
+// it returns true, and frees the block whatever happens. False when lParam was no block of it.
+template <typename Each>
+bool liveBlockUnpack(HWND window, LPARAM lParam, Each&& each) {
+    LiveBlockPtr block(liveBlockTake(window, lParam));
+    if (!block) return false;
+    for (uint32_t i = 0; i < block->count; ++i)
+        if (!each(block->message, (WPARAM)block->items()[i].command, (LPARAM)block->items()[i].slot)) break;
+    return true;
+}
