@@ -1,6 +1,10 @@
 #pragma once
 // Helpers shared by the primitives, the table and the indicator callbacks of quorcalculation.
+#include <cstddef>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 
 namespace quorcalc {
 
@@ -83,11 +87,79 @@ void SlidingDeviation(const double* in, long count, long first, long n, Visit vi
     }
 }
 
+// The extreme of a window of the last n positions that slides one position at a time, kept as a
+// queue of the positions that no later position in the window outranks (so their values fall,
+// strictly, from the head to the tail; the head is the extreme). Each position enters the queue
+// once and leaves it once, so a step costs O(1) amortised whatever n is, and nothing is ever
+// rescanned. A NaN is passed over: the extreme is that of the numbers in the window (the marker
+// when it holds none).
+template <bool Highest>
+class WindowExtreme {
+public:
+    // Room for n + 1 entries (the queue holds at most n, plus the one entering before the oldest
+    // leaves), in rings whose size is a power of two. Requires n >= 1.
+    explicit WindowExtreme(long n) : n_(n) {
+        size_t size = 2;
+        while (size < (size_t)n + 1) size *= 2;
+        mask_ = size - 1;
+        values_.reset(new (std::nothrow) double[size]);
+        positions_.reset(new (std::nothrow) long[size]);
+    }
+    // False when there was no memory for the queue (Take must not be called then).
+    bool ok() const { return values_ && positions_; }
+
+    // Takes the value at position k (one past the previous call's) and returns the extreme of
+    // positions k-n+1 .. k.
+    double Take(long k, double value) {
+        if (value == value) {
+            if (!Outranks(extreme_, value)) {
+                // A new extreme (or the queue was empty: extreme_ is NaN then): it alone stays.
+                tail_ = head_;
+                extreme_ = value;
+                expires_ = (long long)k + n_;
+            } else {
+                // The head outranks the value, so the walk stops at the head at the latest.
+                while (!Outranks(values_[(tail_ - 1) & mask_], value)) --tail_;
+            }
+            values_[tail_ & mask_] = value;
+            positions_[tail_ & mask_] = k;
+            ++tail_;
+        }
+        if (k >= expires_) {   // the extreme left the window: the next in the queue takes its place
+            if (++head_ != tail_) {
+                extreme_ = values_[head_ & mask_];
+                expires_ = (long long)positions_[head_ & mask_] + n_;
+            } else {
+                extreme_ = std::numeric_limits<double>::quiet_NaN();
+                expires_ = std::numeric_limits<long long>::max();
+            }
+        }
+        return extreme_ == extreme_ ? extreme_ : Invalid();
+    }
+
+private:
+    static bool Outranks(double a, double b) { return Highest ? a > b : a < b; }
+
+    long n_;
+    size_t mask_ = 0, head_ = 0, tail_ = 0;
+    // The head's value and the position where it leaves the window, kept beside the queue.
+    double extreme_ = std::numeric_limits<double>::quiet_NaN();
+    long long expires_ = std::numeric_limits<long long>::max();
+    // Values and positions in rings of their own: the comparisons walk the values alone.
+    std::unique_ptr<double[]> values_;
+    std::unique_ptr<long[]> positions_;
+};
+
 // Rolling extreme over the window in[k-n+1 .. k] for every k >= first + n - 1, written to out[k];
-// the short head first .. first + n - 2 gets the extreme of in[first .. k]. Two passes over
-// blocks of n (prefix and suffix extremes), so the cost does not depend on n.
-// Requires 1 <= n, first < count, out != in.
-void RollingExtreme(double* out, const double* in, long count, long first, long n, bool highest);
+// the short head first .. first + n - 2 gets the extreme of in[first .. k].
+// Requires 1 <= n, first < count. Returns false (out untouched) when there was no memory.
+template <bool Highest>
+bool RollingExtreme(double* out, const double* in, long count, long first, long n) {
+    WindowExtreme<Highest> window(n);
+    if (!window.ok()) return false;
+    for (long k = first; k < count; ++k) out[k] = window.Take(k, in[k]);
+    return true;
+}
 
 }  // namespace quorcalc
 

@@ -128,27 +128,34 @@ QUORCALC_CALLBACK(CalcKDJ) {
         for (int k = 0; k < 3; ++k) Fill(out[k], count);
         return;
     }
+    // Highest high and lowest low over the last n bars (a shorter window at the start), RSV and
+    // the two smoothings in one pass: K smooths RSV with weight 1/M1, D smooths K with weight 1/M2
+    // (1/3 each at the defaults).
+    WindowExtreme<true> highest(n);
+    WindowExtreme<false> lowest(n);
+    if (!highest.ok() || !lowest.ok()) {
+        for (int k = 0; k < 3; ++k) Fill(out[k], count);
+        return;
+    }
     Bars b(kind, bars, decimals);
-    for (long i = 0; i < count; ++i) {
-        out[6][i] = b.Price(b.High(i));
-        out[7][i] = b.Price(b.Low(i));
-    }
-    // Highest high and lowest low over the last n bars, a shorter window at the start.
-    RollingExtreme(out[4], out[6], count, 0, n, true);
-    RollingExtreme(out[5], out[7], count, 0, n, false);
-    for (long i = 0; i < count; ++i) {
-        double hh = out[4][i], ll = out[5][i];
-        out[3][i] = std::fabs(hh - ll) < 1e-6 ? 50 : (b.Price(b.Close(i)) - ll) / std::max(hh - ll, 0.0001) * 100;
-    }
-    // K smooths RSV with weight 1/M1, D smooths K with weight 1/M2 (1/3 each at the defaults).
     double* k = out[0];
     double* d = out[1];
     double* j = out[2];
+    const double keepK = 1 - 1.0 / m1, keepD = 1 - 1.0 / m2;
+    const double weightK = (double)m1, weightD = (double)m2;
+    highest.Take(0, b.Price(b.High(0)));
+    lowest.Take(0, b.Price(b.Low(0)));
+    double lastK = 50, lastD = 50;
     k[0] = d[0] = j[0] = 50;
     for (long i = 1; i < count; ++i) {
-        k[i] = (1 - 1.0 / m1) * k[i - 1] + out[3][i] / m1;
-        d[i] = (1 - 1.0 / m2) * d[i - 1] + k[i] / m2;
-        j[i] = 3 * k[i] - 2 * d[i];
+        const double hh = highest.Take(i, b.Price(b.High(i)));
+        const double ll = lowest.Take(i, b.Price(b.Low(i)));
+        const double rsv = std::fabs(hh - ll) < 1e-6 ? 50 : (b.Price(b.Close(i)) - ll) / std::max(hh - ll, 0.0001) * 100;
+        lastK = keepK * lastK + rsv / weightK;
+        lastD = keepD * lastD + lastK / weightD;
+        k[i] = lastK;
+        d[i] = lastD;
+        j[i] = 3 * lastK - 2 * lastD;
     }
 }
 

@@ -11,39 +11,6 @@ using quorcalc::FirstValid;
 using quorcalc::Invalid;
 using quorcalc::IsInvalid;
 
-namespace quorcalc {
-
-void RollingExtreme(double* out, const double* in, long count, long first, long n, bool highest) {
-    auto pick = [highest](double a, double b) { return highest ? std::max(a, b) : std::min(a, b); };
-    // Pass 1: extreme from the start of each block of n (blocks aligned at `first`) up to k;
-    // `left` counts down to the next block's start.
-    for (long k = first, left = 0; k < count; ++k, --left) {
-        if (left == 0) {
-            left = n;
-            out[k] = in[k];
-        } else {
-            out[k] = pick(out[k - 1], in[k]);
-        }
-    }
-    // Pass 2, backwards: h is the extreme from s to the end of s's block. A window s .. s+n-1
-    // covers the tail of s's block and the head of the next, so its extreme is h combined with
-    // the prefix extreme stored at s+n-1. Writing out[s+n-1] never disturbs a later read.
-    // r is (s - first) % n, kept by counting rather than divided out at every position.
-    long r = (count - 1 - first) % n;
-    double h = 0;
-    for (long s = count - 1; s >= first; --s) {
-        const bool blockEnd = r == n - 1 || s == count - 1;
-        h = blockEnd ? in[s] : pick(in[s], h);
-        if ((long long)s + n - 1 <= count - 1) {
-            long k = s + n - 1;
-            out[k] = pick(h, out[k]);
-        }
-        if (--r < 0) r = n - 1;
-    }
-}
-
-}  // namespace quorcalc
-
 extern "C" {
 
 int quorCalc_invalid(double x) { return IsInvalid(x) ? 1 : 0; }
@@ -197,19 +164,24 @@ void Extreme(double* out, const double* in, long count, long n, bool highest) {
     if (!out || !in || count <= 0) return;
     if (n <= 0 || n >= count) n = count;
     long i0 = FirstValid(in, count);
-    Fill(out, count);
-    if (i0 >= count) return;
-    if (n == count) {
+    if (i0 >= count || n == count) {
+        Fill(out, std::min(i0 + 1, count));
         // Whole series: the extreme so far, from the bar after the first valid one.
-        double best = in[i0];
+        double best = i0 < count ? in[i0] : 0;
         for (long k = i0 + 1; k < count; ++k) {
             best = highest ? std::max(best, in[k]) : std::min(best, in[k]);
             out[k] = best;
         }
         return;
     }
-    quorcalc::RollingExtreme(out, in, count, i0, n, highest);
-    Fill(out + i0, std::min<long>(std::max<long>(n, 2) - 1, count - i0));
+    const bool made = highest ? quorcalc::RollingExtreme<true>(out, in, count, i0, n)
+                              : quorcalc::RollingExtreme<false>(out, in, count, i0, n);
+    if (!made) {   // no memory for the window: no position has a value
+        Fill(out, count);
+        return;
+    }
+    // The leading markers and the warm-up (at least the first valid position) have no value.
+    Fill(out, i0 + std::min<long>(std::max<long>(n, 2) - 1, count - i0));
 }
 
 }  // namespace

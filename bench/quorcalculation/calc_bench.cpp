@@ -2,7 +2,9 @@
 // parameters and with every parameter at 999, the six-pane worst case against a 16 ms frame, the
 // O(count) primitives against the naive O(count * n) forms, and the primitives and the costliest
 // indicators against their straightforward recursive forms (one running sum, one recursion per
-// line, a rescan when an extreme leaves the window), all in the same run.
+// line, a rescan when an extreme leaves the window), and, when the benchmark was built with
+// TA-Lib's C sources (scripts/bench fetches them), each indicator against TA-Lib's, all in the
+// same run.
 // Prints: name value unit [reference value unit, ratio].
 #include <windows.h>
 
@@ -10,11 +12,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
 
 #include "quorcalculation.h"
+
+#ifdef CORVANE_HAVE_TALIB
+#include "ta_libc.h"
+#endif
 
 namespace {
 
@@ -211,10 +218,199 @@ double Differs(const double* ours, const double* reference, long from, long coun
     return worst;
 }
 
+// Nanoseconds per call of each of two functions measured in turns (so that a change of the
+// machine's load falls on both): nine rounds of at least 50 ms each, the best round of each.
+std::pair<double, double> NsPerCallPaired(const std::function<void()>& first, const std::function<void()>& second) {
+    auto round = [](const std::function<void()>& fn) {
+        long calls = 0;
+        auto start = std::chrono::steady_clock::now();
+        double elapsed = 0;
+        do {
+            fn();
+            ++calls;
+            elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        } while (elapsed < 50e6);
+        return elapsed / calls;
+    };
+    double a = 1e300, b = 1e300;
+    for (int r = 0; r < 9; ++r) {
+        a = std::min(a, round(first));
+        b = std::min(b, round(second));
+    }
+    return {a, b};
+}
+
+#ifdef CORVANE_HAVE_TALIB
+// Our indicators against TA-Lib's over the same 10,240 bars, in the same process: each line is
+// `indicator_ratio_<name> ours ns/bar reference talib ns/bar ratio ours/talib`. Where both start
+// from the bars (MACD, RSI, BOLL, KDJ) TA-Lib's time includes loading the bars into the double
+// arrays it takes, as our table's indicators load them. "differs" is the largest relative
+// difference of the values where the definitions agree, from bar 1000 on (by then the different
+// seeds of the recursions have faded below rounding); "exact" lines must not differ at all.
+class TaLibComparison {
+public:
+    explicit TaLibComparison(const std::vector<tagHistoryData>& bars)
+        : bars_(bars), count_((long)bars.size()), close_(count_), high_(count_), low_(count_) {
+        for (auto* v : {&ours_, &theirs_})
+            for (auto& line : *v) line.assign(count_, 0);
+        for (int k = 0; k < 10; ++k) oursOut_[k] = ours_[k].data();
+    }
+
+    void Run() {
+        LoadBars();
+        Primitive("ma", 20, [](double* out, const double* in, long count, long n) {
+            std::copy(in, in + count, out);
+            quorCalc_MA(out, count, n);
+        }, [](const double* in, long count, long n, int* begin, int* made, double* out) {
+            return TA_SMA(0, count - 1, in, n, begin, made, out);
+        });
+        Primitive("ema", 20, [](double* out, const double* in, long count, long n) {
+            std::copy(in, in + count, out);
+            quorCalc_EMA(out, count, n);
+        }, [](const double* in, long count, long n, int* begin, int* made, double* out) {
+            return TA_EMA(0, count - 1, in, n, begin, made, out);
+        });
+        Primitive("std", 20, [](double* out, const double* in, long count, long n) {
+            quorCalc_STD(out, const_cast<double*>(in), count, n);
+        }, [](const double* in, long count, long n, int* begin, int* made, double* out) {
+            return TA_STDDEV(0, count - 1, in, n, 1.0, begin, made, out);
+        });
+        for (long n : {20L, 250L}) {
+            Primitive(n == 20 ? "hhv" : "hhv_n250", n, [](double* out, const double* in, long count, long n) {
+                quorCalc_HHV(out, const_cast<double*>(in), count, n);
+            }, [](const double* in, long count, long n, int* begin, int* made, double* out) {
+                return TA_MAX(0, count - 1, in, n, begin, made, out);
+            }, true);
+            Primitive(n == 20 ? "llv" : "llv_n250", n, [](double* out, const double* in, long count, long n) {
+                quorCalc_LLV(out, const_cast<double*>(in), count, n);
+            }, [](const double* in, long count, long n, int* begin, int* made, double* out) {
+                return TA_MIN(0, count - 1, in, n, begin, made, out);
+            }, true);
+        }
+        // MACD 12/26/9: DIF and DEA against MACD and its signal (our sticks are twice the histogram).
+        Indicator("macd", L"MACD", {0, 1}, [this] {
+            LoadCloses();
+            int begin = 0, made = 0;
+            TA_MACD(0, count_ - 1, close_.data(), 12, 26, 9, &begin, &made, work_[0].data(), work_[1].data(),
+                    work_[2].data());
+            Place(0, work_[0].data(), begin, made);
+            Place(1, work_[1].data(), begin, made);
+        });
+        // RSI 6/12/24: three lines, Wilder's smoothing (weight 1/n) in both.
+        Indicator("rsi", L"RSI", {0, 1, 2}, [this] {
+            LoadCloses();
+            const int periods[3] = {6, 12, 24};
+            for (int k = 0; k < 3; ++k) {
+                int begin = 0, made = 0;
+                TA_RSI(0, count_ - 1, close_.data(), periods[k], &begin, &made, work_[k].data());
+                Place(k, work_[k].data(), begin, made);
+            }
+        });
+        // Bollinger 20, two deviations: upper, lower and middle.
+        Indicator("boll", L"BOLLINGER", {2, 3, 4}, [this] {
+            LoadCloses();
+            int begin = 0, made = 0;
+            TA_BBANDS(0, count_ - 1, close_.data(), 20, 2.0, 2.0, TA_MAType_SMA, &begin, &made, work_[0].data(),
+                      work_[1].data(), work_[2].data());
+            Place(2, work_[0].data(), begin, made);
+            Place(3, work_[2].data(), begin, made);
+            Place(4, work_[1].data(), begin, made);
+        });
+        // KDJ 9/3/3: the stochastic over 9 bars with K and D smoothed by weight 1/3 (an exponential
+        // average of 5), and J = 3K - 2D computed beside it.
+        Indicator("kdj", L"KDJ", {0, 1, 2}, [this] {
+            LoadBars();
+            int begin = 0, made = 0;
+            TA_STOCH(0, count_ - 1, high_.data(), low_.data(), close_.data(), 9, 5, TA_MAType_EMA, 5, TA_MAType_EMA,
+                     &begin, &made, work_[0].data(), work_[1].data());
+            for (int i = 0; i < made; ++i) work_[2][i] = 3 * work_[0][i] - 2 * work_[1][i];
+            for (int k = 0; k < 3; ++k) Place(k, work_[k].data(), begin, made);
+        });
+    }
+
+private:
+    using Ours = void (*)(double* out, const double* in, long count, long n);
+    using Theirs = TA_RetCode (*)(const double* in, long count, long n, int* begin, int* made, double* out);
+
+    void LoadCloses() {
+        for (long i = 0; i < count_; ++i) close_[i] = bars_[i].close / 100.0;
+    }
+    void LoadBars() {
+        for (long i = 0; i < count_; ++i) {
+            close_[i] = bars_[i].close / 100.0;
+            high_[i] = bars_[i].high / 100.0;
+            low_[i] = bars_[i].low / 100.0;
+        }
+    }
+    // TA-Lib writes `made` values for bars begin .. begin + made - 1 from the array's start; lay
+    // them out by bar in theirs_[line], NaN where it has none.
+    void Place(int line, const double* values, int begin, int made) {
+        std::fill(theirs_[line].begin(), theirs_[line].end(), std::nan(""));
+        for (int i = 0; i < made && begin + i < count_; ++i) theirs_[line][begin + i] = values[i];
+    }
+    double Differs(int line, int theirLine, long from) const {
+        double worst = 0;
+        for (long i = from; i < count_; ++i) {
+            const double o = ours_[line][i], t = theirs_[theirLine][i];
+            if (quorCalc_invalid(o) || std::isnan(t)) continue;
+            worst = std::max(worst, std::fabs(o - t) / std::max(1.0, std::fabs(t)));
+        }
+        return worst;
+    }
+    void Print(const char* name, double ours, double theirs, double differs, bool exact) {
+        std::printf("indicator_ratio_%s %.2f ns/bar reference talib %.2f ns/bar ratio %.2f differs %.1e%s\n", name,
+                    ours / count_, theirs / count_, ours / theirs, differs, exact ? " (exact)" : "");
+    }
+    template <class O, class T>
+    void Primitive(const char* name, long n, O ours, T theirs, bool exact = false) {
+        int begin = 0, made = 0;
+        const auto [oursNs, theirsNs] =
+            NsPerCallPaired([&] { ours(ours_[0].data(), close_.data(), count_, n); },
+                            [&] { theirs(close_.data(), count_, n, &begin, &made, work_[0].data()); });
+        Place(0, work_[0].data(), begin, made);
+        Print(name, oursNs, theirsNs, Differs(0, 0, exact ? 0 : 1000), exact);
+    }
+    template <class T>
+    void Indicator(const char* name, const wchar_t* formula, std::initializer_list<int> lines, T theirs) {
+        tagQuorCalcFormula* f = quorCalc_GetFormula(formula);
+        const auto [oursNs, theirsNs] = NsPerCallPaired(
+            [&] { quorCalc_CalcFormula(f, count_, bars_.data(), oursOut_, 2, 0, nullptr); }, theirs);
+        double differs = 0;
+        for (int line : lines) differs = std::max(differs, Differs(line, line, 1000));
+        Print(name, oursNs, theirsNs, differs, false);
+    }
+
+    const std::vector<tagHistoryData>& bars_;
+    const long count_;
+    std::vector<double> close_, high_, low_;
+    std::vector<double> ours_[10], theirs_[10];
+    std::vector<double> work_[3] = {std::vector<double>(kBars), std::vector<double>(kBars), std::vector<double>(kBars)};
+    double* oursOut_[10];
+};
+#endif
+
+// The indicator_ratio_ lines, or the one line that says why there are none.
+int CompareWithTaLib(const std::vector<tagHistoryData>& bars) {
+#ifdef CORVANE_HAVE_TALIB
+    if (TA_Initialize() != TA_SUCCESS) {
+        std::printf("indicator_ratio: TA-Lib did not initialise, no ratios\n");
+        return 1;
+    }
+    TaLibComparison(bars).Run();
+    TA_Shutdown();
+#else
+    (void)bars;
+    std::printf("indicator_ratio: not measured, %s\n", CORVANE_TALIB_MISSING);
+#endif
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+// With the argument "talib" only the comparison with TA-Lib runs.
+int main(int argc, char** argv) {
     std::vector<tagHistoryData> bars = MakeBars();
+    if (argc > 1 && std::strcmp(argv[1], "talib") == 0) return CompareWithTaLib(bars);
     std::vector<std::vector<double>> store(10, std::vector<double>(kBars));
     double* out[10];
     for (int k = 0; k < 10; ++k) out[k] = store[k].data();
@@ -332,5 +528,5 @@ int main() {
         std::snprintf(name, sizeof name, "%ls", ind.name);
         compare(name, ours, theirs, differs);
     }
-    return 0;
+    return CompareWithTaLib(bars);
 }

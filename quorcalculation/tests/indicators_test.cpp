@@ -4,7 +4,9 @@
 // degenerate bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -241,6 +243,64 @@ TEST(Oscillators, KdjByHandAndWithItsSmoothingWeights) {
         EXPECT_NEAR(kdj[0][1], k1, 1e-9);
         EXPECT_NEAR(kdj[1][1], d1, 1e-9);
         EXPECT_NEAR(kdj[2][1], 3 * k1 - 2 * d1, 1e-9);
+    }
+}
+
+// KDJ as it was computed before the running window: the extremes over the last n bars (a shorter
+// window at the start), RSV, then K and D smoothed, each in its own pass, with the same guards.
+Lines KdjAsBefore(const std::vector<Bar>& bars, long n, long m1, long m2, double divisor) {
+    const long count = (long)bars.size();
+    Lines out;
+    for (int k = 0; k < 3; ++k) out.line[k].assign(count, M());
+    if (n < 2 || m1 < 1 || m2 < 1 || n > count + 1) return out;
+    Series high = Prices(bars, &Bar::high, divisor), low = Prices(bars, &Bar::low, divisor);
+    Series close = Prices(bars, &Bar::close, divisor), rsv(count);
+    for (long i = 0; i < count; ++i) {
+        double hh = high[i], ll = low[i];
+        for (long j = std::max(0L, i - n + 1); j <= i; ++j) hh = std::max(hh, high[j]), ll = std::min(ll, low[j]);
+        rsv[i] = std::fabs(hh - ll) < 1e-6 ? 50 : (close[i] - ll) / std::max(hh - ll, 0.0001) * 100;
+    }
+    Series& k = out.line[0];
+    Series& d = out.line[1];
+    Series& j = out.line[2];
+    k[0] = d[0] = j[0] = 50;
+    for (long i = 1; i < count; ++i) {
+        k[i] = (1 - 1.0 / m1) * k[i - 1] + rsv[i] / m1;
+        d[i] = (1 - 1.0 / m2) * d[i - 1] + k[i] / m2;
+        j[i] = 3 * k[i] - 2 * d[i];
+    }
+    return out;
+}
+
+// The one-pass KDJ gives, to the bit, what the separate passes gave: windows from the shortest
+// through the defaults to longer than the data, other smoothing weights, flat stretches (RSV 50),
+// other price scales, daily and minute bars.
+TEST(Oscillators, KdjInOnePassEqualsTheSeparatePasses) {
+    std::vector<Bar> walk = RandomBars(400, 31), flat = FromCloses(std::vector<int>(30, 4321));
+    std::vector<Bar> mixed = RandomBars(60, 32);
+    mixed.insert(mixed.end(), flat.begin(), flat.end());
+    struct Case {
+        const char* name;
+        const std::vector<Bar>* bars;
+        long n, m1, m2, decimals;
+    };
+    const Case cases[] = {{"defaults", &walk, 9, 3, 3, 2},         {"shortest window", &walk, 2, 3, 3, 2},
+                          {"weights 1 and 7", &walk, 9, 1, 7, 2},   {"window 100", &walk, 100, 5, 2, 2},
+                          {"window = bars", &walk, 400, 3, 3, 2},   {"window = bars + 1", &walk, 401, 3, 3, 2},
+                          {"window past the bars", &walk, 402, 3, 3, 2}, {"flat stretch", &mixed, 9, 3, 3, 2},
+                          {"three decimals", &walk, 9, 3, 3, 3},    {"no decimals", &mixed, 5, 4, 4, 0}};
+    for (const Case& c : cases) {
+        ParamOverride p(L"KDJ", {(int)c.n, (int)c.m1, (int)c.m2});
+        const Lines want = KdjAsBefore(*c.bars, c.n, c.m1, c.m2, std::pow(10.0, (double)c.decimals));
+        for (bool minute : {false, true}) {
+            const Lines got = Calc(L"KDJ", *c.bars, c.decimals, minute);
+            for (int k = 0; k < 3; ++k) {
+                bool same = got[k].size() == want[k].size();
+                for (size_t i = 0; same && i < got[k].size(); ++i)
+                    same = std::memcmp(&got[k][i], &want[k][i], sizeof(double)) == 0;
+                EXPECT_TRUE(same) << c.name << (minute ? " minute" : " daily") << " line " << k;
+            }
+        }
     }
 }
 

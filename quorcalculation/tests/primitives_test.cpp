@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -168,6 +169,39 @@ Series RefSMA2(const Series& in, long n) {
     return out;
 }
 
+// HHV / LLV as they were computed before the running window: the extreme so far over the whole
+// series when n covers it, else prefix extremes of blocks of n combined with suffix extremes, and
+// the warm-up marked. Kept as the results the running window must give, to the bit.
+Series BlockExtreme(const Series& in, long n, bool highest) {
+    auto pick = [highest](double a, double b) { return highest ? std::max(a, b) : std::min(a, b); };
+    const long count = in.size(), first = FirstValid(in);
+    Series out(count, M());
+    if (n <= 0 || n >= count) n = count;
+    if (first >= count) return out;
+    if (n == count) {
+        double best = in[first];
+        for (long k = first + 1; k < count; ++k) out[k] = best = pick(best, in[k]);
+        return out;
+    }
+    for (long k = first, left = 0; k < count; ++k, --left) {
+        if (left == 0) {
+            left = n;
+            out[k] = in[k];
+        } else {
+            out[k] = pick(out[k - 1], in[k]);
+        }
+    }
+    long r = (count - 1 - first) % n;
+    double h = 0;
+    for (long s = count - 1; s >= first; --s) {
+        h = (r == n - 1 || s == count - 1) ? in[s] : pick(in[s], h);
+        if (s + n - 1 <= count - 1) out[s + n - 1] = pick(h, out[s + n - 1]);
+        if (--r < 0) r = n - 1;
+    }
+    for (long k = first; k < std::min(first + std::max(n, 2L) - 1, count); ++k) out[k] = M();
+    return out;
+}
+
 // ---- random series, window lengths around the length ---------------------------------------
 
 struct RandomCase {
@@ -303,6 +337,54 @@ TEST(InvalidMarker, SetInvalidWritesExactlyCountElements) {
         for (int i = 0; i < 5; ++i) EXPECT_EQ(IsM(buf[i]), i < c.marked) << "count " << c.count << " at " << i;
     }
     quorCalc_setinvalid(nullptr, 4);   // nothing to write to: nothing happens
+}
+
+// The running window gives exactly what the block method gave: series with ties, with markers in
+// the middle (a marker is a very large negative number there), with a warm-up of markers, and
+// periods from none through one to longer than the data.
+TEST(Primitives, RunningExtremesEqualTheBlockMethodsResults) {
+    const double m = M();
+    Series walk = RandomSeries(300, 0, 77), walkAfterLead = RandomSeries(300, 17, 78);
+    Series ties(200), rising(50), falling(50);
+    for (size_t i = 0; i < ties.size(); ++i) ties[i] = (double)((i * 7919) % 3);
+    for (size_t i = 0; i < rising.size(); ++i) rising[i] = (double)i, falling[i] = -(double)i;
+    Series holes = walk;
+    for (size_t i = 40; i < holes.size(); i += 37) holes[i] = m;
+    struct Case {
+        const char* name;
+        Series in;
+    };
+    const Case cases[] = {{"random walk", walk},     {"after 17 markers", walkAfterLead}, {"ties", ties},
+                          {"rising", rising},        {"falling", falling},               {"markers inside", holes},
+                          {"one bar", {4.5}},        {"two bars", {2, 1}},               {"all markers", Series(9, m)}};
+    for (const Case& c : cases) {
+        const long count = c.in.size();
+        for (long n : {-5L, 0L, 1L, 2L, 3L, 9L, 20L, count - 1, count, count + 1, 1000000L}) {
+            for (bool highest : {true, false}) {
+                Series got = Into(count, [&](double* o) {
+                    (highest ? quorCalc_HHV : quorCalc_LLV)(o, const_cast<double*>(c.in.data()), count, n);
+                });
+                const Series want = BlockExtreme(c.in, n, highest);
+                bool same = true;
+                for (long k = 0; k < count; ++k) same = same && std::memcmp(&want[k], &got[k], sizeof(double)) == 0;
+                EXPECT_TRUE(same) << c.name << (highest ? " HHV" : " LLV") << " n=" << n << "\n want "
+                                  << calctest::Show(want) << "\n got  " << calctest::Show(got);
+            }
+        }
+    }
+}
+
+// A NaN from a caller is passed over: the window's extreme is that of the numbers in it, the
+// marker while it holds none, wherever the NaN falls.
+TEST(Primitives, RunningExtremesPassOverNaN) {
+    const double m = M(), nan = std::nan("");
+    const Series in{5, nan, 1, 2, nan, nan, nan, 0, 8};
+    EXPECT_TRUE(SameSeries({m, m, 5, 2, 2, 2, m, 0, 8}, Into(9, [&](double* o) { quorCalc_HHV(o, const_cast<double*>(in.data()), 9, 3); })));
+    EXPECT_TRUE(SameSeries({m, m, 1, 1, 1, 2, m, 0, 0}, Into(9, [&](double* o) { quorCalc_LLV(o, const_cast<double*>(in.data()), 9, 3); })));
+    // The same NaN behind a longer stretch of numbers, where a block of n begins elsewhere.
+    const Series later{3, 9, 4, 7, nan, 6, 1, 2};
+    EXPECT_TRUE(SameSeries({m, m, m, 9, 9, 7, 7, 6}, Into(8, [&](double* o) { quorCalc_HHV(o, const_cast<double*>(later.data()), 8, 4); })));
+    EXPECT_TRUE(SameSeries({m, m, m, 3, 4, 4, 1, 1}, Into(8, [&](double* o) { quorCalc_LLV(o, const_cast<double*>(later.data()), 8, 4); })));
 }
 
 // ---- edge rules, hand-made ---------------------------------------------------------------------
