@@ -8,7 +8,9 @@
 #include <cstring>
 #include <functional>
 
+#include "quorcivildate.h"
 #include "quorcommands.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ struct ChartsState {
     std::string listStock;          // "market_code" of the row Enter opened
     std::string watchEntry;         // the line the watch list's file holds for that stock
     std::string dividendStock;      // "market_code" of the stock with a dividend the user looks at next
+    std::vector<std::string> byChange;   // the stock list's stocks by quotesim's 涨幅, largest first
 } g;
 
 }  // namespace
@@ -225,6 +228,59 @@ size_t Overlap(const std::set<std::string>& a, const std::set<std::string>& b) {
     size_t n = 0;
     for (const std::string& k : a) n += b.count(k);
     return n;
+}
+
+// The stock list's stocks in the order of quotesim's 涨幅 now, smallest or largest first, equal
+// changes by code: the order the list must show them in.
+std::vector<std::string> StocksByChange(Session& s, bool largestFirst) {
+    struct Row {
+        double change;
+        std::string code;
+        int market;
+    };
+    std::vector<Row> rows;
+    s.server.WithMarket([&](const quotesim::MarketModel& model) {
+        const quotesim::Universe& u = model.universe();
+        for (uint32_t i = 0; i < u.instruments().size(); ++i) {
+            const quotesim::Instrument& in = u.at(i);
+            if (in.type != quotesim::kTypeStock) continue;
+            const tagMARKETDATABase& q = model.Day(i).snapshot();
+            const double change = q.last ? (q.last - q.preClose) * 100.0 / (q.preClose ? q.preClose : 1) : 0;
+            rows.push_back(Row{change, std::string(in.code, strnlen(in.code, sizeof in.code)), in.market});
+        }
+    });
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        if (a.change != b.change) return largestFirst ? a.change > b.change : a.change < b.change;
+        return a.code != b.code ? a.code < b.code : a.market < b.market;
+    });
+    std::vector<std::string> keys;
+    for (const Row& r : rows) keys.push_back(quotesim::InstrumentKey(r.market, r.code.c_str()));
+    return keys;
+}
+
+// The stocks of the newest tick subscription the terminal sent after the first `after`, in the
+// order it names them.
+std::vector<std::string> NewestSubscribedStocks(Session& s, size_t after) {
+    std::vector<std::string> keys;
+    const std::vector<quotesim::Frame> frames = Requests(s, cmd_marketsubscribe);
+    for (size_t f = frames.size(); f-- > after && keys.empty();) {
+        const std::string& p = frames[f].payload;
+        int32_t n = 0;
+        if (p.size() >= 4) memcpy(&n, p.data(), 4);
+        for (int32_t i = 0; i >= 0 && i < n && 4 + (i + 1) * sizeof(tagSubscribeItem) <= p.size(); ++i) {
+            tagSubscribeItem item;
+            memcpy(&item, p.data() + 4 + i * sizeof item, sizeof item);
+            const std::string key = KeyOf(item.market, item.code, sizeof item.code);
+            if (item.action == 1 && IsStock(s, key)) keys.push_back(key);
+        }
+    }
+    return keys;
+}
+
+std::string Joined(const std::vector<std::string>& keys, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < keys.size() && i < n; ++i) text += (i ? " " : "") + keys[i];
+    return text;
 }
 
 }  // namespace
@@ -446,6 +502,96 @@ bool HasLine(const std::string& text, const std::string& line) {
 
 }  // namespace
 
+// ---- the figures a K-line writes --------------------------------------------------------------------------
+
+namespace {
+
+struct Bar {
+    int32_t open, high, low, close;
+};
+
+const quotesim::Instrument& InstrumentOf(Session& s, const std::string& key) {
+    const size_t cut = key.find('_');
+    return s.server.universe().at((size_t)s.server.universe().Find(atoi(key.c_str()), key.substr(cut + 1).c_str()));
+}
+
+// Today's bar of a stock as quotesim has it now (the clock held): its snapshot.
+Bar TodaysBar(Session& s, const std::string& key) {
+    Bar bar = {};
+    const quotesim::Instrument& in = InstrumentOf(s, key);
+    s.server.WithMarket([&](const quotesim::MarketModel& model) {
+        const uint32_t at = (uint32_t)s.server.universe().Find(in.market, in.code);
+        const tagMARKETDATABase& q = model.Day(at).snapshot();
+        bar = Bar{q.open, q.high, q.low, q.last};
+    });
+    return bar;
+}
+
+int32_t TradeDate(Session& s, const std::string& key) {
+    int32_t date = 0;
+    const int market = InstrumentOf(s, key).market;
+    s.server.WithMarket([&](const quotesim::MarketModel& model) { date = model.TradeDate(market); });
+    return date;
+}
+
+// This week's bar of a stock: its days from Monday on, today's as quotesim has it now.
+Bar WeeksBar(Session& s, const std::string& key) {
+    const int32_t today = TradeDate(s, key);
+    const int64_t days = quorcivil::DaysFromDate(today);
+    const int32_t sunday = (int32_t)quorcivil::DateFromDays(days - (quorcivil::DayOfWeek(days) + 6) % 7 - 1);
+    const std::vector<tagHistoryData> before =
+        quotesim::DailyBars(InstrumentOf(s, key), sunday, quotesim::PreviousTradeDate(today));
+    Bar week = TodaysBar(s, key);
+    if (!before.empty()) week.open = before.front().open;
+    for (const tagHistoryData& d : before) {
+        week.high = std::max(week.high, d.high);
+        week.low = std::min(week.low, d.low);
+    }
+    return week;
+}
+
+std::wstring Price(int32_t raw) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%.02f", raw / 100.0);
+    return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += c < 128 ? (char)c : '?';
+    return out;
+}
+
+// The title line of a K-line's price pane, where it writes the figures of the bar at its cursor.
+ScreenInk PriceTitle(HWND main) {
+    RECT r;
+    ::GetClientRect(main, &r);
+    r.bottom = 24;
+    return InkOnScreen(main, r);
+}
+
+// The figures of the bar the price pane's title shows that are not this bar's ("" when all are).
+std::string TitleDiffers(HWND main, const Bar& bar) {
+    const ScreenInk title = PriceTitle(main);
+    const struct {
+        const wchar_t* label;
+        int32_t value;
+    } fields[] = {{L"开:", bar.open}, {L"高:", bar.high}, {L"低:", bar.low}, {L"收:", bar.close}};
+    std::string wrong;
+    for (const auto& f : fields)
+        if (FindText(title, f.label + Price(f.value)).x < 0) wrong += " not" + Narrow(Price(f.value));
+    return wrong;
+}
+
+// Waits until the price pane's title shows the bar; what it does not show when it never does.
+std::string TitleShows(HWND main, const Bar& bar) {
+    std::string wrong;
+    testkit::PumpUntil([&] { return (wrong = TitleDiffers(main, bar)).empty(); }, 20000);
+    return wrong;
+}
+
+}  // namespace
+
 // ---- the steps ------------------------------------------------------------------------------------------
 
 void StockListSortedAndPaged(Session& s) {
@@ -483,13 +629,18 @@ void StockListSortedAndPaged(Session& s) {
     SettledStocks(s);
 
     // A click on the 涨幅% header sorts the stocks by change, smallest first (the header says ↑);
-    // a second click, largest first (↓): each time the server is asked for the list in that order.
+    // a second click, largest first (↓): each time the server is asked for the list in that order,
+    // and the rows are the stocks of quotesim's 涨幅 in that order. The clock stands meanwhile,
+    // so the order stays one while the list is read (it goes on after the next step).
+    s.time.Hold(true);
     RECT client;
     ::GetClientRect(pageGrid, &client);
     const RECT rows = {0, kGridRow, client.right, client.bottom};
+    const size_t shownRows = SettledStocks(s).size();
+    ASSERT_GT(shownRows, 3u);
     std::vector<COLORREF> before = Look(pageGrid, rows);
     for (const char direction : {0, 1}) {
-        const size_t asked = Requests(s, cmd_listsort).size();
+        const size_t asked = Requests(s, cmd_listsort).size(), subscribed = Requests(s, cmd_marketsubscribe).size();
         Click(pageGrid, POINT{kChangeColumnX, kGridRow / 2});
         EXPECT_TRUE(testkit::PumpUntil([&] {
             const std::vector<quotesim::Frame> frames = Requests(s, cmd_listsort);
@@ -499,12 +650,24 @@ void StockListSortedAndPaged(Session& s) {
             }
             return false;
         }, kLong)) << "the header click did not ask for the list by change, direction " << (int)direction;
+        g.byChange = StocksByChange(s, direction != 0);
+        const std::set<std::string> expected(g.byChange.begin(), g.byChange.begin() + std::min(shownRows, g.byChange.size()));
+        std::vector<std::string> named;
+        EXPECT_TRUE(testkit::PumpUntil([&] {
+            named = NewestSubscribedStocks(s, subscribed);
+            return SubscribedStocks(s) == expected && named.size() >= shownRows;
+        }, kLong)) << (direction ? "largest" : "smallest") << " first, quotesim's order is " << Joined(g.byChange, shownRows)
+                   << "; the terminal follows " << Joined(named, named.size());
+        named.resize(std::min(named.size(), shownRows));
+        EXPECT_EQ(std::vector<std::string>(g.byChange.begin(), g.byChange.begin() + named.size()), named)
+            << "the rows are not in the order of 涨幅";
     }
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(pageGrid, rows) != before; }, kLong)) << "the rows did not change";
+    Snap(L"03a_sorted_by_change");
     g.firstPage = SettledStocks(s);
     ASSERT_FALSE(g.firstPage.empty());
 
-    // Page Down: the next rows show, and the terminal follows those stocks instead.
+    // Page Down: the next rows of the same order show, and the terminal follows those stocks instead.
     before = Look(pageGrid, rows);
     Key(pageGrid, VK_NEXT);
     EXPECT_TRUE(testkit::PumpUntil([&] {
@@ -513,11 +676,15 @@ void StockListSortedAndPaged(Session& s) {
     }, kLong)) << "Page Down shows no other stocks";
     EXPECT_NE(before, Look(pageGrid, rows));
     g.secondPage = SettledStocks(s);
+    const std::set<std::string> next(g.byChange.begin() + std::min(shownRows, g.byChange.size()),
+                                     g.byChange.begin() + std::min(shownRows + g.secondPage.size(), g.byChange.size()));
+    EXPECT_EQ(next, g.secondPage) << "Page Down does not show the next stocks by 涨幅";
     std::printf("stock list: %zu stocks on the first page by change, %zu on the next\n", g.firstPage.size(),
                 g.secondPage.size());
 }
 
 void EnterOpensMinuteChart(Session& s) {
+    const ClockHeld still(s.time);   // the list's order stands until the row is open; then the clock goes on
     ASSERT_NE(nullptr, g.page);
     HWND list = ShownChild(g.page, L"basiclist");
     HWND grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
@@ -534,7 +701,8 @@ void EnterOpensMinuteChart(Session& s) {
         << g.listStock << " is not a stock of the page on screen";
     EXPECT_TRUE(Drawn(minute));
     EXPECT_FALSE(ShownChild(g.page, L"basiclist")) << "the list stays over the chart";
-    std::printf("minute chart of %s\n", g.listStock.c_str());
+    const size_t at = std::find(g.byChange.begin(), g.byChange.end(), g.listStock) - g.byChange.begin();
+    std::printf("minute chart of %s, row %zu by change\n", g.listStock.c_str(), at);
 }
 
 void F5SwitchesToKLine(Session& s) {
@@ -563,29 +731,59 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
     auto changes = [&](const std::vector<COLORREF>& before) {
         return testkit::PumpUntil([&] { return Look(main, older) != before; }, kLong);
     };
-    // The K-line opens on days (the history it asked for in the step before).
+    // The clock stands while the figures are read; End puts the chart's cursor on its last bar,
+    // whose figures the price pane's title writes: each period's last bar as built from
+    // quotesim's days and minutes.
+    const ClockHeld still(s.time);
+    const int32_t today = TradeDate(s, g.listStock);
+    Key(Focus(s, main), VK_END);
+    // The K-line opens on days (the history it asked for in the step before): today's bar last.
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     ASSERT_TRUE(Drawn(main));
+    const Bar day = TodaysBar(s, g.listStock);
+    EXPECT_EQ("", TitleShows(main, day)) << "the daily K-line does not end with today's bar";
+    // The reading tells figures apart: a close one cent off is not there.
+    EXPECT_LT(FindText(PriceTitle(main), L"收:" + Price(day.close + 1)).x, 0) << "the title is not read";
     const std::vector<COLORREF> daily = Settled(main, older);
     Snap(L"03d_daily");
 
-    // 5分: five-minute bars of the past days are asked for and replace the days.
+    // 5分: five-minute bars of the past days are asked for and replace the days; the last of them
+    // is today's, at today's last price.
     const size_t asked = Requests(s, cmd_period_minutedata).size();
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_5"));
     EXPECT_EQ(g.listStock, RequestedInstrument(s, cmd_period_minutedata, asked))
         << "five-minute bars of the stock were not asked for";
     EXPECT_TRUE(changes(daily)) << "the five-minute picture is the daily one";
+    wchar_t date[32];
+    swprintf(date, 32, L"%d-%d-%d", today / 10000, today / 100 % 100, today % 100);
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const ScreenInk title = PriceTitle(main);
+        return FindText(title, date).x >= 0 && FindText(title, L"收:" + Price(day.close)).x >= 0;
+    }, 20000)) << "the five-minute K-line does not end with today's bar at " << Narrow(Price(day.close));
     Snap(L"03d_5min");
+    // A push moves it: the clock on for a moment, then still again; the last bar's close is
+    // quotesim's new last price.
+    s.time.Hold(false);
+    const std::vector<COLORREF> pushed = Look(main, PriceTitle(main).w ? RECT{0, 0, ClientSize(main).cx, 24} : older);
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        return Look(main, RECT{0, 0, ClientSize(main).cx, 24}) != pushed;
+    }, kLong)) << "the five-minute K-line does not move with the ticks";
+    s.time.Hold(true);
+    const Bar later = TodaysBar(s, g.listStock);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return FindText(PriceTitle(main), L"收:" + Price(later.close)).x >= 0; }, 20000))
+        << "the five-minute K-line's last bar does not close at the pushed price " << Narrow(Price(later.close));
     const std::vector<COLORREF> fiveMinutes = Settled(main, older);
 
-    // 周线 from the daily bars, then 日线 again.
+    // 周线 from the daily bars: this week's bar last; then 日线 again.
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_2000"));
     Snap(L"03d_weekly");
     EXPECT_TRUE(changes(fiveMinutes)) << "the weekly picture does not show";
+    EXPECT_EQ("", TitleShows(main, WeeksBar(s, g.listStock))) << "the weekly K-line does not end with this week's bar";
     const std::vector<COLORREF> weekly = Settled(main, older);
     EXPECT_NE(daily, weekly) << "weeks look like days";
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     EXPECT_TRUE(changes(weekly)) << "daily again does not show";
+    EXPECT_EQ("", TitleShows(main, TodaysBar(s, g.listStock))) << "daily again does not end with today's bar";
 }
 
 void IndicatorPaneAndItsParameters(Session& s) {
