@@ -76,8 +76,11 @@ int main() {
     // The tick as the panel takes it: the snapshot shown (fields and a new tick line) and the
     // window brought up to date with what the panel itself asked to repaint.
     const auto liveStart = std::chrono::steady_clock::now();
+    double showSeconds = 0;   // of which the snapshot's fields and line, before the paint
     for (int k = 0; k < kTicks; ++k) {
+        const auto t = std::chrono::steady_clock::now();
         panel->DisplaySnapshot(TickAt(kTicks + k), 1, 1);
+        showSeconds += Seconds(t);
         ::UpdateWindow(panel->m_hWnd);
     }
     const double liveSeconds = Seconds(liveStart);
@@ -111,6 +114,10 @@ int main() {
                 perTick, refPerTick, perTick / refPerTick);
     const double livePerTick = liveSeconds / kTicks * 1e6;
     std::printf("panel_tick_ratio %.1f us %.1f %.2f\n", livePerTick, refPerTick, livePerTick / refPerTick);
+    const double showPerTick = showSeconds / kTicks * 1e6;
+    std::printf("panel_tick_show_us %.1f us %.1f %.2f\n", showPerTick, refPerTick, showPerTick / refPerTick);
+    std::printf("panel_tick_paint_us %.1f us %.1f %.2f\n", livePerTick - showPerTick, refPerTick,
+                (livePerTick - showPerTick) / refPerTick);
     std::printf("panel_tick_lines_core_share_at_50_per_s %.2f %% (reference %.2f %%)\n", perTick * 50 / 1e4,
                 refPerTick * 50 / 1e4);
     std::printf("panel_tick_lines_kept %d lines\n", shown);
