@@ -1,7 +1,9 @@
 // The quote panel's tick list at 50 ticks per second: each tick clones the line template into the
 // list, fills its columns, deletes the line that falls out of the 100, scrolls to the end and
-// repaints the panel. Reports the time per tick, the share of one core that 50 ticks/s take, and
-// a reference measured in the same run: plain GDI drawing the texts of the same 100 lines.
+// repaints the panel. Reports the time per tick with the whole panel repainted, the time per tick
+// as the panel takes a snapshot (panel_tick_ratio: its fields and a tick line, then what the panel
+// invalidated painted), the share of one core that 50 ticks/s take, and a reference measured in
+// the same run: plain GDI drawing the texts of the same 100 lines.
 // Needs a display (scripts/bench starts Xvfb when DISPLAY is not set).
 #include <windows.h>
 
@@ -70,6 +72,18 @@ int main() {
         ::RedrawWindow(panel->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
     const double panelSeconds = Seconds(start);
+
+    // The tick as the panel takes it: the snapshot shown (fields and a new tick line) and the
+    // window brought up to date with what the panel itself asked to repaint.
+    const auto liveStart = std::chrono::steady_clock::now();
+    double showSeconds = 0;   // of which the snapshot's fields and line, before the paint
+    for (int k = 0; k < kTicks; ++k) {
+        const auto t = std::chrono::steady_clock::now();
+        panel->DisplaySnapshot(TickAt(kTicks + k), 1, 1);
+        showSeconds += Seconds(t);
+        ::UpdateWindow(panel->m_hWnd);
+    }
+    const double liveSeconds = Seconds(liveStart);
     const int shown = panel->TickLinesShown();
 
     // Reference: the same 100 lines' texts drawn with GDI into a bitmap of the list's size.
@@ -98,6 +112,12 @@ int main() {
     const double perTick = panelSeconds / kTicks * 1e6, refPerTick = refSeconds / kTicks * 1e6;
     std::printf("panel_tick_line_clone_delete_repaint %.1f us/tick (reference gdi_100_lines %.1f us/tick, ratio %.2f)\n",
                 perTick, refPerTick, perTick / refPerTick);
+    const double livePerTick = liveSeconds / kTicks * 1e6;
+    std::printf("panel_tick_ratio %.1f us %.1f %.2f\n", livePerTick, refPerTick, livePerTick / refPerTick);
+    const double showPerTick = showSeconds / kTicks * 1e6;
+    std::printf("panel_tick_show_us %.1f us %.1f %.2f\n", showPerTick, refPerTick, showPerTick / refPerTick);
+    std::printf("panel_tick_paint_us %.1f us %.1f %.2f\n", livePerTick - showPerTick, refPerTick,
+                (livePerTick - showPerTick) / refPerTick);
     std::printf("panel_tick_lines_core_share_at_50_per_s %.2f %% (reference %.2f %%)\n", perTick * 50 / 1e4,
                 refPerTick * 50 / 1e4);
     std::printf("panel_tick_lines_kept %d lines\n", shown);

@@ -1,10 +1,11 @@
 // What a user of the quote lists feels, against quotesim in this process:
-//  - live repaint: 100 subscribed rows (a list window 3,400 px tall, its top on the screen; the
-//    grid paints its whole picture double-buffered whatever the screen shows), ticks pushed at 50
-//    a second for 6 s as the fan-out hands them on (a ring slot posted to the list) until the
-//    grid's WM_PAINT is done; the CPU share of the process over the run and push -> cell
-//    repainted p50/p99; beside it a paint of the grid with nothing changed (the least a repaint
-//    costs);
+//  - live repaint: 100 subscribed rows (a list window 3,400 px tall, its top on the screen), ticks
+//    pushed at 50 a second for 6 s as the fan-out hands them on (a ring slot posted to the list)
+//    until the grid's WM_PAINT is done, the process sleeping between ticks; the CPU share of the
+//    process over the run (and of the wait alone without ticks) and push -> cell repainted
+//    p50/p99, beside the floor in the same run: the changed row's texts drawn by plain GDI into
+//    a kept bitmap and copied to the window; a full paint of the grid beside the same for its 100
+//    rows;
 //  - paging: cmd_listsort of the stock list (about 2,800 rows in one market's worth of codes and
 //    the whole stock list) from the request to the painted page, p50/p99 over header clicks that
 //    alternate the price order; beside it the fill and paint of the same page handed in directly
@@ -63,6 +64,15 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
         ::Sleep(0);
     }
     return true;
+}
+
+// Handles messages as they come until `due` ms after `since`: the process sleeps in between, so
+// that the CPU share measured is the list's and not the wait's.
+void WaitUntil(Clock::time_point since, double due) {
+    for (double left = due - Millis(since); left > 0; left = due - Millis(since)) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, (DWORD)left + 1, QS_ALLINPUT);
+        Pump();
+    }
 }
 
 double CpuSeconds() {
@@ -182,6 +192,11 @@ int wmain() {
         ::RedrawWindow(list->gridWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         emptyPaint.push_back(Millis(t));
     }
+    // The wait alone, two seconds without ticks: what the harness costs beside the list.
+    const double idleCpu0 = CpuSeconds();
+    const auto idleStart = Clock::now();
+    WaitUntil(idleStart, 2000);
+    const double idleShare = 100.0 * (CpuSeconds() - idleCpu0) / (Millis(idleStart) / 1000.0);
     const std::vector<tagStockBaseIndex> live = list->visibleItems();
     std::vector<double> latency;
     const int ticks = 300;   // 6 s at 50 a second
@@ -202,11 +217,7 @@ int wmain() {
         latency.push_back(Millis(t));
         if (i % 20 == 0) list->OnTimeCycle();
         // Next tick 20 ms after the previous one's slot.
-        const double due = (i + 1) * 20.0;
-        while (Millis(run) < due) {
-            Pump();
-            ::Sleep(1);
-        }
+        WaitUntil(run, (i + 1) * 20.0);
     }
     const double wall = Millis(run) / 1000.0;
     const double cpu = CpuSeconds() - cpu0;
@@ -218,6 +229,7 @@ int wmain() {
     for (int i = 0; i < 50; ++i) floorPage.push_back(floor.Rows(*list->grid(), list->grid()->_rowOffset, rowsShown));
     const double floorShare = 100.0 * 50 * Percentile(floorRow, 0.5) / 1000.0;
     Line("list_live_cpu_share", 100.0 * cpu / wall, "%", floorShare);
+    Line("list_idle_wait_cpu_share", idleShare, "%", floorShare);
     Line("list_push_to_cell_p50_ms", Percentile(latency, 0.5), "ms", Percentile(floorRow, 0.5));
     Line("list_push_to_cell_p99_ms", Percentile(latency, 0.99), "ms", Percentile(floorRow, 0.99));
     Line("list_full_paint_ms", Percentile(emptyPaint, 0.5), "ms", Percentile(floorPage, 0.5));

@@ -9,6 +9,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace skin {
 namespace {
@@ -540,9 +541,36 @@ void SkinWindow::OnEditButtonDown(HWND e, POINT pt) {
 
 // ---- Messages --------------------------------------------------------------------------------------
 
+namespace {
+// The rectangles of an update region made of a few separate parts (a field above, a strip of a
+// list below); empty for a single rectangle or too many parts, which are painted as one box.
+std::vector<RECT> SeparateParts(HWND hwnd) {
+    enum { kMostParts = 8 };
+    quor::unique_hrgn update(::CreateRectRgn(0, 0, 0, 0));
+    if (!update || ::GetUpdateRgn(hwnd, update.get(), FALSE) != COMPLEXREGION) return {};
+    const DWORD bytes = ::GetRegionData(update.get(), 0, nullptr);
+    if (bytes < sizeof(RGNDATAHEADER)) return {};
+    std::vector<BYTE> data(bytes);
+    RGNDATA* region = reinterpret_cast<RGNDATA*>(data.data());
+    if (::GetRegionData(update.get(), bytes, region) != bytes || region->rdh.nCount > kMostParts ||
+        sizeof(RGNDATAHEADER) + region->rdh.nCount * sizeof(RECT) > bytes)
+        return {};
+    const RECT* rects = reinterpret_cast<const RECT*>(region->Buffer);
+    return std::vector<RECT>(rects, rects + region->rdh.nCount);
+}
+}  // namespace
+
 void SkinWindow::OnPaint() {
+    // Taken before BeginPaint validates the region: a few parts far apart are painted each
+    // alone instead of the box around them all.
+    const std::vector<RECT> parts = SeparateParts(hwnd);
     quor::paint_dc dc(hwnd);
-    if (dc.get()) Paint(dc.get(), dc.dirty());
+    if (!dc.get()) return;
+    if (parts.empty()) {
+        Paint(dc.get(), dc.dirty());
+        return;
+    }
+    for (const RECT& part : parts) Paint(dc.get(), part);
 }
 
 void SkinWindow::OnPrintClient(HDC dc) {

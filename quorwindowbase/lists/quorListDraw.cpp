@@ -5,6 +5,7 @@
 
 #include "quorResources.h"
 #include "quorShared.h"
+#include "unique_handle.h"
 
 namespace quorlist {
 
@@ -47,16 +48,39 @@ int TextWidth(HDC dc, const std::wstring& text) {
     return size.cx;
 }
 
-void DrawBitmapKeyed(HDC dc, HBITMAP bitmap, int x, int y, int w, int h) {
-    if (!bitmap) return;
-    BITMAP info = {};
-    ::GetObjectW(bitmap, sizeof info, &info);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::TransparentBlt(dc, x, y, w, h, memory, 0, 0, info.bmWidth, info.bmHeight, RGB(0, 0, 0));
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-}
+// The header's small pictures (sort arrows, the resize grip) drawn with black as the see-through
+// colour, from one memory DC for the whole header: a DC per picture cost more than the pictures.
+class KeyedBitmaps {
+public:
+    explicit KeyedBitmaps(HDC dc) : dc_(dc) {}
+    ~KeyedBitmaps() {
+        if (memory_ && old_) ::SelectObject(memory_.get(), old_);
+    }
+    KeyedBitmaps(const KeyedBitmaps&) = delete;
+    KeyedBitmaps& operator=(const KeyedBitmaps&) = delete;
+
+    void Draw(HBITMAP bitmap, int x, int y, int w, int h) {
+        if (!bitmap) return;
+        if (!memory_) memory_.reset(::CreateCompatibleDC(dc_));
+        if (!memory_) return;
+        if (bitmap != current_) {
+            BITMAP info = {};
+            ::GetObjectW(bitmap, sizeof info, &info);
+            HGDIOBJ previous = ::SelectObject(memory_.get(), bitmap);
+            if (!old_) old_ = previous;
+            current_ = bitmap;
+            size_ = {info.bmWidth, info.bmHeight};
+        }
+        ::TransparentBlt(dc_, x, y, w, h, memory_.get(), 0, 0, size_.cx, size_.cy, RGB(0, 0, 0));
+    }
+
+private:
+    HDC dc_;
+    quor::unique_hdc memory_;
+    HGDIOBJ old_ = nullptr;
+    HBITMAP current_ = nullptr;
+    SIZE size_ = {};
+};
 
 // The column record whose left/right place a data cell.
 const tagListColumn* CellColumn(const quorListGrid& grid, int c) {
@@ -109,6 +133,7 @@ void DrawHeaderRows(HDC dc, quorListGrid& grid, int top, int bandHeight, bool gr
     Selected font(dc, grid.titleFont);
     Selected pen(dc, grid.separatorPen);
     ::SetBkMode(dc, TRANSPARENT);
+    KeyedBitmaps pictures(dc);
     for (int r = 0; r < rowsCount; ++r) {
         for (int c = 0; c < grid.ColumnCount(); ++c) {
             tagListColumn& rec = *grid.Column(r, c);
@@ -145,14 +170,14 @@ void DrawHeaderRows(HDC dc, quorListGrid& grid, int top, int bandHeight, bool gr
                     int tw = std::min(TextWidth(dc, title), static_cast<int>(text.right - text.left));
                     x = align == DT_CENTER ? (text.left + text.right) / 2 + tw / 2 + 5 : text.left + tw + 5;
                 }
-                DrawBitmapKeyed(dc, arrow, x, (cell.top + cell.bottom - h) / 2, w, h);
+                pictures.Draw(arrow, x, (cell.top + cell.bottom - h) / 2, w, h);
             }
             ::SetTextColor(dc, rec.titleColor);
             ::DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &text,
                         align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
             if (grip && grid.columnResizing && bandHeight > 3) {
                 const int side = bandHeight / 2;
-                DrawBitmapKeyed(dc, quorwb::SharedBitmap(IDB_TITLE_GRIP), rec.right - 1, cell.top + bandHeight / 4, 2,
+                pictures.Draw(quorwb::SharedBitmap(IDB_TITLE_GRIP), rec.right - 1, cell.top + bandHeight / 4, 2,
                                 side);
             }
         }

@@ -181,8 +181,9 @@ void quorListWnd::PaintDirtyRows(HDC dc) {
         if (std::find(done.begin(), done.end(), d.position) != done.end()) continue;
         done.push_back(d.position);
         const RECT clip = DirtyRect(d);
-        const int state = ::SaveDC(dc);
-        ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+        quor::unique_hrgn only(::CreateRectRgnIndirect(&clip));
+        if (!only) continue;
+        ::SelectClipRgn(dc, only.get());   // the picture's DC has no clip of its own
         // What the full paint puts under every row before drawing it.
         const RECT under = {1, d.top, clientWidth - 1, d.bottom};
         ::SetBkColor(dc, backColor[0]);
@@ -191,7 +192,7 @@ void quorListWnd::PaintDirtyRows(HDC dc) {
         int y = d.top, band = d.band;
         currentRow = d.fixed ? -1 : saved;   // fixed rows are never shown as selected
         quorlist::DrawRow(dc, *this, d.storage, d.position, clientWidth - 1, y, band);
-        ::RestoreDC(dc, state);
+        ::SelectClipRgn(dc, nullptr);
     }
     currentRow = saved;
     Notify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc), true);

@@ -53,6 +53,10 @@ public:
     // benchmark of the tick list).
     void DisplaySnapshot(const tagMARKETDATABase& snapshot, int f1, int f2);
     void AddTickLine(const tagMARKETDATABase& snapshot, int kind);
+    // A live tick's line: added as AddTickLine does, then the list on screen scrolled by the
+    // line and only the new line invalidated. False when the list needs a repaint instead
+    // (nothing listed before, the window hidden, the list moved): the caller repaints it.
+    bool AddTickLineScrolled(const tagMARKETDATABase& snapshot, int kind);
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

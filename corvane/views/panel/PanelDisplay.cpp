@@ -8,6 +8,7 @@
 #include "CRightFuturesInfoWnd.h"
 #include "PanelRules.h"
 #include "quormathbase.h"
+#include "unique_handle.h"
 
 using panel::KindOf;
 using panel::Sign;
@@ -43,6 +44,64 @@ std::wstring Integer(int64_t v) {
 std::wstring Plus(const std::wstring& text, int64_t v) { return v > 0 ? L"+" + text : text; }
 
 bool In(int kind, int low, int high) { return kind >= low && kind <= high; }
+
+// The tick list as the screen shows it: the list, its bar, the newest line and the bar's range.
+struct TickListView {
+    RECT list = {}, bar = {}, newest = {};
+    bool hasNewest = false;
+    int low = 0, high = 0, page = 0, pos = 0;
+};
+
+TickListView ViewOf(SkinPlugin* list, SkinPlugin* bar, SkinPlugin* newest) {
+    TickListView v;
+    v.list = list->GetRect();
+    if (bar) {
+        v.bar = bar->GetRect();
+        bar->GetScrollRange(&v.low, &v.high, &v.page);
+        v.pos = bar->GetScrollPos();
+    }
+    if (newest) {
+        v.newest = newest->GetRect();
+        v.hasNewest = true;
+    }
+    return v;
+}
+
+// After a line went in at the end of the tick list: what the screen shows of the list moves up as
+// far as the line before it moved (one line once the list is full) by a copy on the screen, and
+// only the strip that opens at the bottom, the new line, the list's top edge (rows passing it draw
+// over the border) and a bar whose thumb moved are invalidated. False when that cannot stand for a
+// repaint of the list: it moved or changed size, a paint is still owed inside it, its newest line
+// went, or it moved farther than it shows.
+bool ScrollTickList(HWND hwnd, const TickListView& before, const TickListView& after, const RECT& fresh) {
+    const RECT& list = after.list;
+    const int height = list.bottom - list.top;
+    if (height <= 2 || !before.hasNewest || !after.hasNewest || !::EqualRect(&before.list, &list) ||
+        !::EqualRect(&before.bar, &after.bar))
+        return false;
+    quor::unique_hrgn owed(::CreateRectRgn(0, 0, 0, 0));
+    if (!owed) return false;
+    const int region = ::GetUpdateRgn(hwnd, owed.get(), FALSE);
+    if (region == ERROR) return false;
+    if (region != NULLREGION && (::RectInRegion(owed.get(), &list) || ::RectInRegion(owed.get(), &after.bar)))
+        return false;
+    const int shift = before.newest.top - after.newest.top;
+    if (shift < 0 || shift >= height - 2) return false;
+    if (shift > 0) {
+        // The border's top and bottom lines stay; what rows draw over them is painted again.
+        RECT inner = {list.left, list.top + 1, list.right, list.bottom - 1};
+        ::ScrollWindowEx(hwnd, 0, -shift, &inner, &inner, nullptr, nullptr, SW_INVALIDATE);
+        const RECT top = {list.left, list.top, list.right, list.top + 1};
+        const RECT bottom = {list.left, list.bottom - 1 - shift, list.right, list.bottom};
+        ::InvalidateRect(hwnd, &top, FALSE);
+        ::InvalidateRect(hwnd, &bottom, FALSE);
+    }
+    RECT line;
+    if (::IntersectRect(&line, &fresh, &list)) ::InvalidateRect(hwnd, &line, FALSE);
+    if (before.low != after.low || before.high != after.high || before.page != after.page || before.pos != after.pos)
+        ::InvalidateRect(hwnd, &after.bar, FALSE);
+    return true;
+}
 
 }  // namespace
 
@@ -208,12 +267,49 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
         put(Integer(differ), Style(Sign(differ, 0)), L"static_entrust_differ_num_%ls", sfx);
     }
 
+    SkinPlugin* layout = Control(L"layout_position_data_wnd_%ls", sfx);
+    bool listScrolled = false;
     if (!suspended && f1 == 1 && f2 == 1) {
         // One line per tick: a spot-metal tick that carries both a trade and a new price is
         // still one tick.
-        if (s.volumeFlag || (s.lastPriceFlag && kind == 11)) AddTickLine(s, kind);
+        if (s.volumeFlag || (s.lastPriceFlag && kind == 11)) listScrolled = AddTickLineScrolled(s, kind);
     }
-    Plugin_Redraw(Control(L"layout_position_data_wnd_%ls", sfx), 0);
+    if (!listScrolled || !layout) {
+        Plugin_Redraw(layout, 0);
+        return;
+    }
+    // The fields around the tick list; the list itself has had its line.
+    SkinPlugin* list = Control(L"listboxex_bottom_info_part_%ls", sfx);
+    SkinPlugin* bar = Control(L"scroll_%ls_bottom_info_part", sfx);
+    const RECT all = layout->GetRect();
+    quor::unique_hrgn rest(::CreateRectRgnIndirect(&all));
+    for (SkinPlugin* part : {list, bar}) {
+        if (!part || !rest) continue;
+        const RECT r = part->GetRect();
+        quor::unique_hrgn cut(::CreateRectRgnIndirect(&r));
+        if (cut) ::CombineRgn(rest.get(), rest.get(), cut.get(), RGN_DIFF);
+    }
+    if (rest) ::InvalidateRgn(m_hWnd, rest.get(), FALSE);
+    else Plugin_Redraw(layout, 0);
+}
+
+bool CRightFuturesInfoWnd::AddTickLineScrolled(const tagMARKETDATABase& s, int kind) {
+    SkinPlugin* list = Control(L"listboxex_bottom_info_part_%ls", m_suffix);
+    SkinPlugin* bar = Control(L"scroll_%ls_bottom_info_part", m_suffix);
+    if (!list || m_tickLines.empty() || !m_hWnd || !IsWindowVisible()) {
+        AddTickLine(s, kind);
+        return false;
+    }
+    const int newestKey = m_tickLines.rbegin()->first;
+    SkinPlugin* newest = m_tickLines.rbegin()->second;
+    const TickListView before = ViewOf(list, bar, newest);
+    const int count = m_tickLineCount;
+    AddTickLine(s, kind);
+    // A line went in, and the one that was newest is still listed.
+    const auto kept = m_tickLines.find(newestKey);
+    if (m_tickLineCount != count + 1 || kept == m_tickLines.end() || kept->second != newest) return false;
+    SkinPlugin* line = m_tickLines.rbegin()->second;
+    return ScrollTickList(m_hWnd, before, ViewOf(list, bar, newest), line->GetRect());
 }
 
 void CRightFuturesInfoWnd::AddTickLine(const tagMARKETDATABase& s, int kind) {

@@ -24,6 +24,7 @@
 #include "quormessages.h"
 #include "screenshot.h"
 #include "testkit.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -487,6 +488,57 @@ TEST_F(PanelDisplay, StockLimitsOrderBookAndSuspension) {
                                 L"static_entrust_ratio_num_stock"})
         EXPECT_EQ(Text(name), L"-") << name;
     EXPECT_EQ(panel_->TickLinesShown(), 1);
+}
+
+// A live tick's line moves what the screen shows of the tick list up by a copy and invalidates
+// only the new line (no older line is painted again once the list is full), and the panel then
+// shows what a full repaint shows: while the list fills, when it first scrolls, and full.
+TEST_F(PanelDisplay, TickLineScrollsTheListAndShowsWhatAFullRepaintShows) {
+    ::SetWindowPos(host_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowMade(0, "PFYH", 1005);
+    ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT client = {};
+    ::GetClientRect(panel_->m_hWnd, &client);
+    testkit::DibSurface shown(client.right, client.bottom), full(client.right, client.bottom);
+    auto capture = [&](testkit::DibSurface& into) {
+        HDC dc = ::GetDC(panel_->m_hWnd);
+        ::BitBlt(into.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        ::ReleaseDC(panel_->m_hWnd, dc);
+        ::GdiFlush();
+        return std::vector<DWORD>(into.bits(), into.bits() + client.right * client.bottom);
+    };
+    SkinPlugin* list = GetPluginByName(panel_->m_hWnd, L"listboxex_bottom_info_part_stock");
+    ASSERT_NE(list, nullptr);
+    int checked = 0, scrolledAlone = 0;
+    for (int k = 0; k < 130; ++k) {
+        tagMARKETDATABase s{};
+        s.time = 342000 + 20 * k;
+        s.preClose = 1005;
+        s.last = 1000 + (k * 7) % 13;
+        s.volumeFlag = 1;
+        s.tradeSide = (int8_t)(k % 3);
+        s.currentVolume = 100 + 37 * (k % 50);
+        const bool wasFull = panel_->TickLinesShown() == CRightFuturesInfoWnd::kMaxTickLines;
+        panel_->DisplaySnapshot(s, 1, 1);
+        if (wasFull) {
+            // The list was full: the older lines are moved on screen, never painted again.
+            const RECT r = list->GetRect();
+            quor::unique_hrgn owed(::CreateRectRgn(0, 0, 0, 0));
+            ::GetUpdateRgn(panel_->m_hWnd, owed.get(), FALSE);
+            EXPECT_FALSE(::PtInRegion(owed.get(), (r.left + r.right) / 2, (r.top + r.bottom) / 2)) << "tick " << k;
+            ++scrolledAlone;
+        }
+        ::UpdateWindow(panel_->m_hWnd);
+        if (k % 9 != 0 && k != 129) continue;
+        SCOPED_TRACE("tick " + std::to_string(k));
+        const std::vector<DWORD> afterTick = capture(shown);
+        ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        EXPECT_TRUE(afterTick == capture(full));
+        ++checked;
+    }
+    EXPECT_EQ(panel_->TickLinesShown(), CRightFuturesInfoWnd::kMaxTickLines);
+    EXPECT_GT(scrolledAlone, 20);
+    EXPECT_GT(checked, 10);
 }
 
 TEST_F(PanelDisplay, PricesLimitsAndAverageAreJudgedAgainstTheSnapshotsPreviousClose) {
