@@ -117,7 +117,10 @@ public:
     void OnSerialChunk(char* block);      // 0x20031: takes the chunk and releases it
 
     // ---- series ----
-    void SourceToShowData();
+    // Rebuilds the shown series from the days held: every instrument's, or with `ticked` only
+    // that instrument's when nothing else changed since the last whole rebuild (a live tick
+    // changes one instrument's today and nothing more).
+    void SourceToShowData(const std::string* ticked = nullptr);
     int RefreshChartView(int reloadDrawings);
     int getoffsetbyDateTime(long date, long seconds) const;
     void getDateTimebyoffset(long* date, long* seconds, int slot) const;
@@ -209,7 +212,11 @@ private:
     bool IsCurrent(const tagStockBaseIndex& record) const;
     bool IsOverlaid(const std::string& key) const;
     long LastTradeDate(int forMarket) const;
+    // The day held for key and date, made (zero-filled) when missing. Marks every shown series
+    // as needing a rebuild: whoever asks for it may change it.
     minutechart::MinuteBlock& DayBuffer(const std::string& key, long date);
+    int Refresh(int reloadDrawings, const std::string* ticked);
+    void BuildShown(const std::string& key, std::map<long, minutechart::MinuteBlock>& days);
     void Merge(tagMinuteDataBase* day, const tagMARKETDATABase& snapshot, const tagStockBaseIndex& record);
     void SendMinuteRequest(const tagStockBaseIndex& record, long date, int held, bool incremental);
     // Answers lost with a dropped connection never count `outstanding` down: after a re-login, or
@@ -258,6 +265,11 @@ private:
     std::map<std::string, std::map<long, minutechart::MinuteBlock>> days_;
     std::map<std::string, minutechart::MinuteBlock> shown_;
     std::map<std::string, int> shownFill_;   // slots of each shown series filled last time
+    // Days changed other than by a live tick since the last whole rebuild of the shown series,
+    // and the first date and day count that rebuild used.
+    bool shownStale_ = true;
+    int shownFirstDate_ = 0;
+    int shownDays_ = 0;
     ChartCorssCursor cursors_[3];
     quor::unique_hpen cursorPen_;
     POINT hitPoint_ = {-1, -1};           // the last point the bar hit test saw

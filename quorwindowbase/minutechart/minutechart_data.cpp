@@ -57,6 +57,7 @@ size_t corvaneMinuteChart::pendingTicks(const std::string& key) const {
 }
 
 MinuteBlock& corvaneMinuteChart::DayBuffer(const std::string& key, long date) {
+    shownStale_ = true;
     MinuteBlock& day = days_[key][date];
     if (day.empty()) day = MinuteBlock(kDayBytes);
     return day;
@@ -141,6 +142,7 @@ int corvaneMinuteChart::GetMinuteData(const tagStockBaseIndex* record, long date
         if (!fresh.empty()) {
             held = ReadMinuteFile(path, fresh.records());
             if (held > 0) {
+                shownStale_ = true;
                 MinuteBlock& day = days_[key][date];
                 if (day.empty()) {
                     day = std::move(fresh);
@@ -245,6 +247,7 @@ bool corvaneMinuteChart::CancelAllSubscribe() {
 int corvaneMinuteChart::ReleaseMinData(const tagStockBaseIndex* record) {
     if (!record) return 0;
     const std::string key = InstrumentKey(*record);
+    shownStale_ = true;
     days_.erase(key);
     shown_.erase(key);
     shownFill_.erase(key);
@@ -295,13 +298,21 @@ void corvaneMinuteChart::OnTick(LPARAM slot) {
     if (!_dataQuote->getMktSnapshotFromCache(locator, snapshot)) return;
     if (IsCurrent(record)) PostTitle(record, &snapshot);
     if (receivedFlag(key)) {
-        MinuteBlock& day = DayBuffer(key, LastTradeDate(recordMarket));
+        // Today held already: the tick changes this instrument's series and no other's.
+        const long today = LastTradeDate(recordMarket);
+        auto stored = days_.find(key);
+        MinuteBlock* found = nullptr;
+        if (stored != days_.end()) {
+            auto d = stored->second.find(today);
+            if (d != stored->second.end() && !d->second.empty()) found = &d->second;
+        }
+        MinuteBlock& day = found ? *found : DayBuffer(key, today);
         if (day.empty()) return;
         for (const tagMARKETDATABase& held : pending) Merge(day.records(), held, record);
         pending.clear();
         Merge(day.records(), snapshot, record);
         PutTodayInStore(record, day.records());
-        RefreshChartView(0);
+        Refresh(0, &key);
     } else {
         if (pending.size() >= kMaxPendingTicks) pending.pop_front();
         pending.push_back(snapshot);
@@ -338,38 +349,53 @@ void corvaneMinuteChart::OnSerialChunk(char* block) {
 
 // ---- shown series -------------------------------------------------------------------------------
 
-void corvaneMinuteChart::SourceToShowData() {
-    for (auto& [key, days] : days_) {
-        const int keyMarket = KeyMarket(key);
-        MinuteBlock& shown = shown_[key];
-        if (shown.empty()) shown = MinuteBlock(kShownBytes);   // zero-filled
-        if (shown.empty()) continue;
-        tagMinuteDataBase* out = shown.records();
-        int filled = 0;
-        const bool dropAuction = IsStockExchange(keyMarket) && daysShown > 1;
-        for (auto& [date, day] : days) {
-            if (day.empty()) continue;
-            const tagMinuteDataBase* in = day.records();
-            if (in[0].tradeDate < firstShownDate) continue;
-            const int32_t reference = in[0].refPrice;
-            for (int i = 0; i < kDaySlots && in[i].tradeDate != 0 && filled < kShownSlots; ++i) {
-                // Before 09:30 the stock exchanges only run their call auction.
-                if (dropAuction && in[i].time <= 341999) continue;
-                tagMinuteDataBase r = in[i];
-                r.time /= 10;
-                if (r.close == 0) {
-                    r.close = reference;
-                    r.averagePrice = reference * 10;
-                }
-                out[filled++] = r;
-            }
+void corvaneMinuteChart::SourceToShowData(const std::string* ticked) {
+    // A tick rebuilds the one series it changed, as long as nothing else changed since the last
+    // whole rebuild: six series of ten days are most of a tick's work otherwise.
+    const bool same = !shownStale_ && shownFirstDate_ == firstShownDate && shownDays_ == daysShown;
+    if (ticked && same) {
+        auto it = days_.find(*ticked);
+        if (it != days_.end() && shown_.count(*ticked)) {
+            BuildShown(it->first, it->second);
+            return;
         }
-        // Only the slots filled last time can hold anything beyond this fill: a tick rebuilds
-        // six series of 3.27 MB each, and zeroing them whole would be most of the work.
-        int& before = shownFill_[key];
-        if (before > filled) memset(out + filled, 0, (size_t)(before - filled) * sizeof(tagMinuteDataBase));
-        before = filled;
     }
+    for (auto& [key, days] : days_) BuildShown(key, days);
+    shownStale_ = false;
+    shownFirstDate_ = firstShownDate;
+    shownDays_ = daysShown;
+}
+
+void corvaneMinuteChart::BuildShown(const std::string& key, std::map<long, MinuteBlock>& days) {
+    const int keyMarket = KeyMarket(key);
+    MinuteBlock& shown = shown_[key];
+    if (shown.empty()) shown = MinuteBlock(kShownBytes);   // zero-filled
+    if (shown.empty()) return;
+    tagMinuteDataBase* out = shown.records();
+    int filled = 0;
+    const bool dropAuction = IsStockExchange(keyMarket) && daysShown > 1;
+    for (auto& [date, day] : days) {
+        if (day.empty()) continue;
+        const tagMinuteDataBase* in = day.records();
+        if (in[0].tradeDate < firstShownDate) continue;
+        const int32_t reference = in[0].refPrice;
+        for (int i = 0; i < kDaySlots && in[i].tradeDate != 0 && filled < kShownSlots; ++i) {
+            // Before 09:30 the stock exchanges only run their call auction.
+            if (dropAuction && in[i].time <= 341999) continue;
+            tagMinuteDataBase r = in[i];
+            r.time /= 10;
+            if (r.close == 0) {
+                r.close = reference;
+                r.averagePrice = reference * 10;
+            }
+            out[filled++] = r;
+        }
+    }
+    // Only the slots filled last time can hold anything beyond this fill: a tick rebuilds
+    // six series of 3.27 MB each, and zeroing them whole would be most of the work.
+    int& before = shownFill_[key];
+    if (before > filled) memset(out + filled, 0, (size_t)(before - filled) * sizeof(tagMinuteDataBase));
+    before = filled;
 }
 
 int corvaneMinuteChart::getoffsetbyDateTime(long date, long seconds) const {

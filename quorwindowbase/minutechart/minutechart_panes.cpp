@@ -262,12 +262,14 @@ const tagMinuteDataBase* corvaneMinuteChart::ShownCurrent() const {
     return it == shown_.end() || it->second.empty() ? nullptr : it->second.records();
 }
 
-int corvaneMinuteChart::RefreshChartView(int reloadDrawings) {
+int corvaneMinuteChart::RefreshChartView(int reloadDrawings) { return Refresh(reloadDrawings, nullptr); }
+
+int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked) {
     if (outstanding > 0) return 1;
     if (!current || !current->code[0]) return 0;
     if (!InDialog() && receivedFlag(InstrumentKey(*current)) == 0) return 1;
     if (current->listPos == 0xFFFF) return 0;
-    SourceToShowData();
+    SourceToShowData(ticked);
     if (reloadDrawings) readPaintConfig();
     if (!ShownCurrent()) return 1;
     const int minutes = MinutesPerDay(market);

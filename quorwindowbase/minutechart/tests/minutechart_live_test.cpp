@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -579,6 +581,71 @@ TEST_F(MinuteChartLive, PicturesOfADayAndOfFiveDaysWithOverlays) {
     EXPECT_GT(LineOnPicture(*five, 3, chart_->lineColours[3]), 0.9);
     EXPECT_GT(LineOnPicture(*five, 4, chart_->lineColours[4]), 0.9);
     EXPECT_NE(chart_->lineColours[3], chart_->lineColours[4]);
+}
+
+// A tick rebuilds only the shown series of the instrument that ticked; whatever happened in
+// between (ticks of the others, more days shown, an overlay's days dropped and loaded again),
+// every shown series stays what a whole rebuild from the days held gives.
+TEST_F(MinuteChartLive, ATickLeavesEveryShownSeriesAsAWholeRebuildWould) {
+    const tagStockBaseIndex gold = Record(7, "AUT+D"), silver = Record(7, "AGT+D");
+    Show(gold);
+    chart_->DeleteAllOverlayStock();
+    ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(silver)), 1);
+    ASSERT_EQ(chart_->overlays.size(), 1u);
+    LoadByTick(gold);
+    LoadByTick(silver);
+    auto shownNow = [&] {
+        std::map<std::string, std::vector<tagMinuteDataBase>> copy;
+        for (const auto& [key, block] : chart_->shownSeries())
+            copy[key].assign(block.records(), block.records() + minutechart::kShownSlots);
+        return copy;
+    };
+    auto lastShown = [&](const tagStockBaseIndex& r) {
+        const tagMinuteDataBase* s = chart_->shownSeries().at(InstrumentKey(r)).records();
+        int n = 0;
+        while (n < minutechart::kShownSlots && s[n].tradeDate != 0) ++n;
+        return n > 0 ? s[n - 1] : tagMinuteDataBase{};
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        const tagStockBaseIndex* ticked;
+    };
+    tagMARKETDATABase s{};
+    const std::vector<Step> steps = {
+        {"gold ticks", [&] { server_.PublishStep(100); s = Tick(gold); }, &gold},
+        {"silver ticks", [&] { server_.PublishStep(100); s = Tick(silver); }, &silver},
+        {"two days", [&] {
+             ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_DOWN, 0);
+             ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->daysShown == 2 && chart_->outstanding == 0; }));
+         }, nullptr},
+        {"silver ticks over two days", [&] { server_.PublishStep(700); s = Tick(silver); }, &silver},
+        // Days that change with no refresh after them: the next tick must not leave them out.
+        {"silver dropped, its day before read back from its file", [&] {
+             chart_->ReleaseMinData(&silver);
+             const long last = (long)_dataQuote->GetLastTradeDate(7);
+             long before = last;
+             _dataQuote->GetPreTradeDate(7, last, before, 1);
+             chart_->GetMinuteData(&silver, before);
+             ASSERT_EQ(chart_->outstanding, 0) << "read from the file, nothing asked";
+         }, nullptr},
+        {"gold ticks again", [&] { server_.PublishStep(100); s = Tick(gold); }, &gold},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        if (!step.ticked) continue;
+        const tagMinuteDataBase last = lastShown(*step.ticked);
+        EXPECT_EQ(last.close, s.last);
+        EXPECT_EQ(last.dayVolume, s.volume);
+        const auto afterTick = shownNow();
+        chart_->SourceToShowData();   // the whole rebuild
+        const auto whole = shownNow();
+        ASSERT_EQ(afterTick.size(), whole.size());
+        for (const auto& [key, series] : whole)
+            EXPECT_EQ(0, memcmp(series.data(), afterTick.at(key).data(), series.size() * sizeof(tagMinuteDataBase)))
+                << key;
+    }
 }
 
 TEST_F(MinuteChartLive, PriceLabelsEvenlySpacedOnTheGridLines) {
