@@ -196,10 +196,11 @@ void SubscriptionFanOut::PostBlocks() {
             const UINT message = window == m_mainFrame ? WM_SUBSCRIBE_DATA_MAINFRAME : WM_SOCKET_DATA;
             LiveBlock* block = liveBlockNew(this, window, message, outbox.items.data(), (uint32_t)outbox.items.size());
             if (block && m_env.post(window, WM_LIVE_BLOCK, (WPARAM)block->count, (LPARAM)block)) {
+                // Counted in items, as a post of each on its own would be.
+                liveCount(counters.windowPosts, (LONG64)outbox.items.size());
+                liveCountWindowPost(window, (LONG64)outbox.items.size());
                 outbox.items.clear();
                 outbox.busySinceMs = 0;
-                liveCount(counters.windowPosts);
-                liveCountWindowPost(window);
             } else {
                 liveBlockDelete(block);
                 if (block && !m_env.ownWindow(window)) {

@@ -49,7 +49,7 @@ bool liveCountersOn() { return CountersOn() != 0; }
 
 void setLiveCountersOn(bool on) { InterlockedExchange(&CountersOn(), on ? 1 : 0); }
 
-void liveCountWindowPost(HWND window) {
+void liveCountWindowPost(HWND window, LONG64 items) {
     const LONG64 key = (LONG64)(LONG_PTR)window;
     if (!key || !liveCountersOn()) return;
     LiveCounterBlock& block = liveCounters();
@@ -59,9 +59,9 @@ void liveCountWindowPost(HWND window) {
         LONG64 held = slot.window;
         if (held == 0) held = InterlockedCompareExchange64(&slot.window, key, 0);
         if (held == 0 || held == key) {
-            liveCount(slot.posts);
+            liveCount(slot.posts, items);
             return;
         }
     }
-    liveCount(block.otherWindowPosts);
+    liveCount(block.otherWindowPosts, items);
 }

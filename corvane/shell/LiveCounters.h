@@ -34,7 +34,8 @@ struct LiveCounterBlock {
     volatile LONG64 itemsDropped;        // of those, skipped as damaged (the rest of a payload counts one)
     volatile LONG64 itemsDelivered;      // announcements posted to every window subscribed to the instrument
     volatile LONG64 itemsUnsubscribed;   // announcements of an instrument without a live subscriber
-    volatile LONG64 windowPosts;         // messages those deliveries posted (an item for three windows: three)
+    volatile LONG64 windowPosts;         // items those deliveries posted (an item for three windows: three),
+                                         // alone or in a block
     volatile LONG64 failedPosts;         // posts that failed because the window was gone or not ours
     volatile LONG64 busyPosts;           // posts that failed on a live window of ours (its queue was
                                          // full); the subscriber stays and gets the slot again later
@@ -55,7 +56,7 @@ bool liveCountersOn();
 void setLiveCountersOn(bool on);
 
 // Counts one post to `window` in its slot (taking a free one the first time).
-void liveCountWindowPost(HWND window);
+void liveCountWindowPost(HWND window, LONG64 items = 1);
 
 inline void liveCount(volatile LONG64& counter, LONG64 amount = 1) {
     if (amount && liveCountersOn()) InterlockedExchangeAdd64(&counter, amount);

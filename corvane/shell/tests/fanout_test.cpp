@@ -645,8 +645,11 @@ TEST_F(FanOutTest, ABlockWindowGetsOnePostPerPassWithEveryUpdateInOrder) {
         (isAut ? aut : agt).push_back(item);
         both.push_back(item);
     }
+    const LONG64 postsBefore = liveCounters().windowPosts, w1Before = PostsTo(W(1));
     ASSERT_TRUE(fan.Pass());
     ASSERT_EQ(blocks.size(), 3u) << "one block per window";
+    EXPECT_EQ(PostsTo(W(1)) - w1Before, 200) << "counted in items, as one post per item would be";
+    EXPECT_EQ(liveCounters().windowPosts - postsBefore, 200 + 100 + 100 + 100);
     std::map<HWND, Taken> by;
     for (const Taken& t : blocks) by[t.window] = t;
     EXPECT_EQ(by[W(1)].items, both) << "both instruments, in the order they came";
