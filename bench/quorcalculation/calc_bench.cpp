@@ -218,6 +218,7 @@ double Differs(const double* ours, const double* reference, long from, long coun
     return worst;
 }
 
+#ifdef CORVANE_HAVE_TALIB
 // Nanoseconds per call of each of two functions measured in turns (so that a change of the
 // machine's load falls on both): nine rounds of at least 50 ms each, the best round of each.
 std::pair<double, double> NsPerCallPaired(const std::function<void()>& first, const std::function<void()>& second) {
@@ -240,7 +241,6 @@ std::pair<double, double> NsPerCallPaired(const std::function<void()>& first, co
     return {a, b};
 }
 
-#ifdef CORVANE_HAVE_TALIB
 // Our indicators against TA-Lib's over the same 10,240 bars, in the same process: each line is
 // `indicator_ratio_<name> ours ns/bar reference talib ns/bar ratio ours/talib`. Where both start
 // from the bars (MACD, RSI, BOLL, KDJ) TA-Lib's time includes loading the bars into the double
