@@ -150,7 +150,8 @@ QUORCALC_CALLBACK(CalcKDJ) {
     for (long i = 1; i < count; ++i) {
         const double hh = highest.Take(i, b.Price(b.High(i)));
         const double ll = lowest.Take(i, b.Price(b.Low(i)));
-        const double rsv = std::fabs(hh - ll) < 1e-6 ? 50 : (b.Price(b.Close(i)) - ll) / std::max(hh - ll, 0.0001) * 100;
+        const double close = b.Price(b.Close(i));
+        const double rsv = std::fabs(hh - ll) < 1e-6 ? 50 : (close - ll) / std::max(hh - ll, 0.0001) * 100;
         lastK = keepK * lastK + rsv / weightK;
         lastD = keepD * lastD + lastK / weightD;
         k[i] = lastK;

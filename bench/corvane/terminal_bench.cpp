@@ -6,12 +6,20 @@
 //   login_to_live_cold / _warm   visitor login clicked -> main frame up with its first quote
 //                                delivered and drawn; fresh home folder, then the second start
 //   resident_after_login         working set and private bytes         (bare window's)
+//   private_mb_after_login_shipping, private_mb_8_windows_shipping
+//                                private bytes after the login and with the eight windows open,
+//                                of the build a user installs: the install archive's programs and
+//                                libraries, without their debugging information, in the home
+//                                folder                                 (bare window's)
+//   gdi_objects_8_windows        GDI objects with the eight windows open, by kind
 //   tick_to_pixel p50/p99        a quotesim push -> the chart's pixels change on the screen
 //                                (bare window: a posted message -> its pixels change)
 //   cpu_share_steady             process CPU time over wall time in a live minute at 60x with
 //                                three lists and five charts open     (bare window, and quotesim)
 //
-// usage: corvane_terminal_bench [--cpu-seconds N] [--samples N]
+// usage: corvane_terminal_bench [--cpu-seconds N] [--samples N] [--unstripped]
+//   --unstripped: the program from bin\ with its libraries' debugging information (the figures
+//   named _shipping are then not the shipping build's)
 #include <winsock2.h>   // before <windows.h>
 #include "quotesim.h"
 
@@ -127,12 +135,19 @@ bool CopyTree(const std::wstring& from, const std::wstring& to) {
     return ok;
 }
 
-// The terminal's home: the program and its skin, the shipped configuration naming quotesim.
-bool MakeHome(const std::wstring& home, const std::wstring& bin, const std::wstring& resources, uint16_t port) {
+// The terminal's home: what the installer lays down (the install archive's stage: the programs,
+// their libraries and the runtime without debugging information, the skin), the shipped
+// configuration naming quotesim. The libraries beside the program are the ones it loads.
+// With `unstripped`: the program and its skin from bin\ instead, its libraries loaded from there
+// with their debugging information (the developer's build, for comparison).
+bool MakeHome(const std::wstring& home, const std::wstring& stage, const std::wstring& bin, bool unstripped,
+              const std::wstring& resources, uint16_t port) {
+    if (unstripped ? !CopyFileW((bin + L"corvane.exe").c_str(), (home + L"corvane.exe").c_str(), FALSE) ||
+                         !CopyTree(bin + L"fskin\\", home + L"fskin\\")
+                   : !CopyTree(stage, home))
+        return false;
     for (const wchar_t* folder : {L"config", L"update"}) CreateDirectoryW((home + folder).c_str(), nullptr);
-    if (!CopyFileW((bin + L"corvane.exe").c_str(), (home + L"corvane.exe").c_str(), FALSE) ||
-        !CopyTree(bin + L"fskin\\", home + L"fskin\\") ||
-        !CopyFileW((resources + L"update\\version.cache").c_str(), (home + L"update\\version.cache").c_str(), FALSE))
+    if (!CopyFileW((resources + L"update\\version.cache").c_str(), (home + L"update\\version.cache").c_str(), FALSE))
         return false;
     // The configuration is code page 936; only the ASCII line "port=0" of its [remote] part changes.
     HANDLE in = CreateFileW((resources + L"config\\corvane.conf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -269,8 +284,10 @@ Start StartAndLogIn(Process& terminal, const std::wstring& home, Market& market)
 
 int wmain(int argc, wchar_t** argv) {
     int cpuSeconds = 60, samples = 60;
+    bool unstripped = false;
     for (int i = 1; i < argc; ++i) {
         if (wcscmp(argv[i], L"--bare-window") == 0) return BareWindow();
+        if (wcscmp(argv[i], L"--unstripped") == 0) unstripped = true;
         if (wcscmp(argv[i], L"--cpu-seconds") == 0 && i + 1 < argc) cpuSeconds = std::max(1, _wtoi(argv[++i]));
         else if (wcscmp(argv[i], L"--samples") == 0 && i + 1 < argc) samples = std::max(1, _wtoi(argv[++i]));
     }
@@ -279,6 +296,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring bin = Folder(self);
     // bin\ lies in build\<target>\; the shipped home files in the sources' resources\.
     const std::wstring resources = bin + L"..\\..\\..\\resources\\corvane_home\\";
+    // The install archive's stage: setup\ beside bin\ in the build folder.
+    const std::wstring stage = bin + L"..\\setup\\corvane_install_stage\\";
     SetEnvironmentVariableW(kLiveCountersEnv, L"1");   // the terminals started below share their counts
 
     WSADATA wsa;
@@ -304,7 +323,7 @@ int wmain(int argc, wchar_t** argv) {
     const Usage bareUsage = Measure(bare.info.hProcess, bare.info.dwProcessId);
 
     testkit::TempHome home;
-    if (!MakeHome(home.path(), bin, resources, server.port())) {
+    if (!MakeHome(home.path(), stage, bin, unstripped, resources, server.port())) {
         fprintf(stderr, "the terminal's home folder could not be made in %ls\n", home.path().c_str());
         return 1;
     }
@@ -329,6 +348,9 @@ int wmain(int argc, wchar_t** argv) {
     printf("login_to_live_warm %.0f ms (bare window start %.0f ms)\n", warm.toLiveMs, bareStartMs);
     printf("resident_after_login working set %.1f MB, private %.1f MB (bare window %.1f MB, %.1f MB)\n",
            cold.usage.workingSetMb, cold.usage.privateMb, bareUsage.workingSetMb, bareUsage.privateMb);
+    const char* build = unstripped ? " (unstripped)" : "";
+    printf("private_mb_after_login_shipping %.1f MB reference bare_window %.1f MB ratio %.2f%s\n", cold.usage.privateMb,
+           bareUsage.privateMb, cold.usage.privateMb / bareUsage.privateMb, build);
     fflush(stdout);
 
     // The soak's windows open, the main view in front; a live minute at 60x.
@@ -347,6 +369,11 @@ int wmain(int argc, wchar_t** argv) {
     // name value unit reference ratio: the terminal against the bare window in the same minute.
     printf("terminal_cpu_share_8_windows %.1f %%_of_one_core %.1f %.2f\n", 100 * cpu / wall, 100 * bareCpu / wall,
            bareCpu > 0 ? cpu / bareCpu : 0.0);
+    const Usage live = Measure(terminal.info.hProcess, terminal.info.dwProcessId);
+    const Usage bareLive = Measure(bare.info.hProcess, bare.info.dwProcessId);
+    printf("private_mb_8_windows_shipping %.1f MB reference bare_window %.1f MB ratio %.2f (%zu of 8 windows open)%s\n",
+           live.privateMb, bareLive.privateMb, live.privateMb / bareLive.privateMb, ws.windows.size(), build);
+    printf("gdi_objects_8_windows %ld objects (%ls)\n", live.gdi, GdiObjectKinds(terminal.info.hProcess).c_str());
     fflush(stdout);
 
     // Tick -> pixel: the clock stopped, one step of three simulated seconds at a time, until the

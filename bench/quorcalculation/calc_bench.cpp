@@ -27,20 +27,23 @@ namespace {
 
 constexpr long kBars = 10240;
 
-// Nanoseconds per call of fn: repeats until at least 200 ms have passed, best of three rounds.
+// Nanoseconds per call of fn over one round of calls that lasts at least `ns`.
+double Round(const std::function<void()>& fn, double ns) {
+    long calls = 0;
+    auto start = std::chrono::steady_clock::now();
+    double elapsed = 0;
+    do {
+        fn();
+        ++calls;
+        elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    } while (elapsed < ns);
+    return elapsed / calls;
+}
+
+// Nanoseconds per call of fn: the best of three rounds of at least 200 ms.
 double NsPerCall(const std::function<void()>& fn) {
     double best = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        long calls = 0;
-        auto start = std::chrono::steady_clock::now();
-        double elapsed = 0;
-        do {
-            fn();
-            ++calls;
-            elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        } while (elapsed < 200e6);
-        best = std::min(best, elapsed / calls);
-    }
+    for (int round = 0; round < 3; ++round) best = std::min(best, Round(fn, 200e6));
     return best;
 }
 
@@ -218,29 +221,18 @@ double Differs(const double* ours, const double* reference, long from, long coun
     return worst;
 }
 
+#ifdef CORVANE_HAVE_TALIB
 // Nanoseconds per call of each of two functions measured in turns (so that a change of the
 // machine's load falls on both): nine rounds of at least 50 ms each, the best round of each.
 std::pair<double, double> NsPerCallPaired(const std::function<void()>& first, const std::function<void()>& second) {
-    auto round = [](const std::function<void()>& fn) {
-        long calls = 0;
-        auto start = std::chrono::steady_clock::now();
-        double elapsed = 0;
-        do {
-            fn();
-            ++calls;
-            elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        } while (elapsed < 50e6);
-        return elapsed / calls;
-    };
     double a = 1e300, b = 1e300;
     for (int r = 0; r < 9; ++r) {
-        a = std::min(a, round(first));
-        b = std::min(b, round(second));
+        a = std::min(a, Round(first, 50e6));
+        b = std::min(b, Round(second, 50e6));
     }
     return {a, b};
 }
 
-#ifdef CORVANE_HAVE_TALIB
 // Our indicators against TA-Lib's over the same 10,240 bars, in the same process: each line is
 // `indicator_ratio_<name> ours ns/bar reference talib ns/bar ratio ours/talib`. Where both start
 // from the bars (MACD, RSI, BOLL, KDJ) TA-Lib's time includes loading the bars into the double

@@ -95,6 +95,8 @@ public:
     Style();
 };
 
+struct PaintBuffer;
+
 class SkinWindow;
 struct Skin;
 
@@ -344,8 +346,10 @@ public:
 private:
     void UpdateTip();
     HWND tooltip_ = nullptr;          // owned by hwnd: destroyed with it
-    quor::unique_hbitmap buffer_;
-    SIZE bufferSize_ = {0, 0};
+    // The back buffer of the top-level window this one lies in, shared with every skinned window
+    // under it on this thread (PaintBuffer in skin_window.cpp), and the top-level window it is for.
+    std::shared_ptr<PaintBuffer> buffer_;
+    HWND bufferRoot_ = nullptr;
     int nextEditId_ = 0;
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     static LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);

@@ -9,6 +9,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace skin {
@@ -129,22 +132,76 @@ void SkinWindow::Layout() {
 
 void SkinWindow::Invalidate(const RECT* r) { ::InvalidateRect(hwnd, r, FALSE); }
 
+// One back buffer per top-level window and thread: the skinned windows under a top-level window
+// (its pages, panels and bars) paint one after another on its thread, and a paint redraws all of
+// its clip, so they can all paint through one bitmap as large as the largest of them instead of
+// keeping one each. It lives while a skinned window under that top-level window holds it.
+struct PaintBuffer {
+    quor::unique_hbitmap bitmap;
+    SIZE size = {0, 0};
+    bool painting = false;   // a paint is drawing into it now
+
+    static std::shared_ptr<PaintBuffer> For(DWORD thread, HWND root) {
+        static std::mutex lock;
+        static std::map<std::pair<DWORD, HWND>, std::weak_ptr<PaintBuffer>> buffers;
+        std::lock_guard<std::mutex> hold(lock);
+        for (auto it = buffers.begin(); it != buffers.end();) it = it->second.expired() ? buffers.erase(it) : std::next(it);
+        std::weak_ptr<PaintBuffer>& slot = buffers[{thread, root}];
+        std::shared_ptr<PaintBuffer> buffer = slot.lock();
+        if (!buffer) slot = buffer = std::make_shared<PaintBuffer>();
+        return buffer;
+    }
+};
+
+namespace {
+
+// A 32-bit top-down DIB section: Wine's DIB engine draws into it without a trip to the display
+// server.
+HBITMAP MakeBuffer(HDC dc, int w, int h) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader = {sizeof bi.bmiHeader, w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    return ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+}  // namespace
+
 void SkinWindow::Paint(HDC dc, const RECT& clip) {
     Layout();
     RECT client{};
     ::GetClientRect(hwnd, &client);
     int w = std::max<int>(1, client.right), h = std::max<int>(1, client.bottom);
-    if (!buffer_ || bufferSize_.cx != w || bufferSize_.cy != h) {
-        // A DIB section: Wine's DIB engine draws into it without a trip to the display server.
-        BITMAPINFO bi = {};
-        bi.bmiHeader = {sizeof bi.bmiHeader, w, -h, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        buffer_.reset(::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        bufferSize_ = {w, h};
+    HWND top = ::GetAncestor(hwnd, GA_ROOT);
+    if (!top) top = hwnd;
+    if (!buffer_ || bufferRoot_ != top) {   // first paint, or the window moved to another top-level window
+        buffer_ = PaintBuffer::For(thread, top);
+        bufferRoot_ = top;
+    }
+    PaintBuffer& shared = *buffer_;
+    // A paint inside another one (a window drawn while its parent draws) gets a bitmap of its own.
+    quor::unique_hbitmap own;
+    HBITMAP target = nullptr;
+    if (shared.painting) {
+        own.reset(MakeBuffer(dc, w, h));
+        target = own.get();
+    } else {
+        if (!shared.bitmap || shared.size.cx < w || shared.size.cy < h) {
+            const int cx = std::max<int>(w, shared.size.cx), cy = std::max<int>(h, shared.size.cy);
+            shared.bitmap.reset();   // the old one goes before the larger one is made
+            shared.bitmap.reset(MakeBuffer(dc, cx, cy));
+            shared.size = shared.bitmap ? SIZE{cx, cy} : SIZE{0, 0};
+        }
+        target = shared.bitmap.get();
     }
     quor::unique_hdc mem(::CreateCompatibleDC(dc));
-    if (!mem || !buffer_) return;
-    quor::select_guard sel(mem.get(), buffer_.get());
+    if (!mem || !target) return;
+    struct Painting {
+        PaintBuffer& b;
+        const bool mine;
+        ~Painting() { if (mine) b.painting = false; }
+    } painting{shared, !own};
+    if (!own) shared.painting = true;
+    quor::select_guard sel(mem.get(), target);
     ::SetBkColor(mem.get(), RGB(0, 0, 0));
     ::ExtTextOutW(mem.get(), 0, 0, ETO_OPAQUE, &clip, nullptr, 0, nullptr);
     PaintTree(mem.get(), clip, this);

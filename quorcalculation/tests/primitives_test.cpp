@@ -378,13 +378,18 @@ TEST(Primitives, RunningExtremesEqualTheBlockMethodsResults) {
 // marker while it holds none, wherever the NaN falls.
 TEST(Primitives, RunningExtremesPassOverNaN) {
     const double m = M(), nan = std::nan("");
+    auto run = [](const Series& in, long n, bool highest) {
+        const long count = in.size();
+        double* values = const_cast<double*>(in.data());
+        return Into(count, [&](double* o) { (highest ? quorCalc_HHV : quorCalc_LLV)(o, values, count, n); });
+    };
     const Series in{5, nan, 1, 2, nan, nan, nan, 0, 8};
-    EXPECT_TRUE(SameSeries({m, m, 5, 2, 2, 2, m, 0, 8}, Into(9, [&](double* o) { quorCalc_HHV(o, const_cast<double*>(in.data()), 9, 3); })));
-    EXPECT_TRUE(SameSeries({m, m, 1, 1, 1, 2, m, 0, 0}, Into(9, [&](double* o) { quorCalc_LLV(o, const_cast<double*>(in.data()), 9, 3); })));
+    EXPECT_TRUE(SameSeries({m, m, 5, 2, 2, 2, m, 0, 8}, run(in, 3, true)));
+    EXPECT_TRUE(SameSeries({m, m, 1, 1, 1, 2, m, 0, 0}, run(in, 3, false)));
     // The same NaN behind a longer stretch of numbers, where a block of n begins elsewhere.
     const Series later{3, 9, 4, 7, nan, 6, 1, 2};
-    EXPECT_TRUE(SameSeries({m, m, m, 9, 9, 7, 7, 6}, Into(8, [&](double* o) { quorCalc_HHV(o, const_cast<double*>(later.data()), 8, 4); })));
-    EXPECT_TRUE(SameSeries({m, m, m, 3, 4, 4, 1, 1}, Into(8, [&](double* o) { quorCalc_LLV(o, const_cast<double*>(later.data()), 8, 4); })));
+    EXPECT_TRUE(SameSeries({m, m, m, 9, 9, 7, 7, 6}, run(later, 4, true)));
+    EXPECT_TRUE(SameSeries({m, m, m, 3, 4, 4, 1, 1}, run(later, 4, false)));
 }
 
 // ---- edge rules, hand-made ---------------------------------------------------------------------

@@ -61,8 +61,9 @@ long ProcessWindows(DWORD pid) {
 
 // GDI objects from the process's GDI handle table (its PEB names it): where GetGuiResources
 // answers nothing (Wine), the table is still there. Entries of 24 bytes (32-bit: 16), the object
-// type in byte 14 (32-bit: 10); a free entry has type 0.
-long GdiTableObjects(HANDLE process) {
+// type in byte 14 (32-bit: 10); a free entry has type 0. With `byType`, also counts the objects of
+// each type (256 entries, indexed by the type byte).
+long GdiTableObjects(HANDLE process, long* byType = nullptr) {
     using QueryProcess = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
     static auto query = reinterpret_cast<QueryProcess>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
@@ -79,8 +80,12 @@ long GdiTableObjects(HANDLE process) {
     std::vector<unsigned char> chunk(entry * 1024);
     for (size_t first = 0; first < 65536; first += 1024) {
         if (!ReadProcessMemory(process, table + first * entry, chunk.data(), chunk.size(), nullptr)) break;
-        for (size_t i = 0; i < 1024; ++i)
-            if (chunk[i * entry + typeAt]) ++count;
+        for (size_t i = 0; i < 1024; ++i) {
+            const unsigned char type = chunk[i * entry + typeAt];
+            if (!type) continue;
+            ++count;
+            if (byType) ++byType[type];
+        }
     }
     return count;
 }
@@ -125,6 +130,37 @@ long ListedHandles(DWORD pid) {
 }
 
 }  // namespace
+
+std::wstring GdiObjectKinds(HANDLE process) {
+    long byType[256] = {};
+    if (GdiTableObjects(process, byType) < 0) return L"no GDI table";
+    // The type byte of the table's entries, as Wine numbers them (a program that made 100 objects
+    // of each kind saw: every bitmap, device-dependent or DIB section, is 0x09; pens, extended
+    // pens and brushes are all 0x10).
+    static const struct {
+        unsigned char type;
+        const wchar_t* name;
+    } kKinds[] = {{0x01, L"dc"},   {0x04, L"region"}, {0x08, L"palette"},
+                  {0x09, L"bitmap"}, {0x0a, L"font"},  {0x10, L"pen or brush"}};
+    std::wstring text;
+    auto add = [&text](const std::wstring& name, long n) {
+        if (!text.empty()) text += L", ";
+        text += name + L" " + std::to_wstring(n);
+    };
+    for (int type = 1; type < 256; ++type) {
+        if (!byType[type]) continue;
+        std::wstring name;
+        for (const auto& k : kKinds)
+            if (k.type == type) name = k.name;
+        if (name.empty()) {
+            wchar_t hex[16];
+            swprintf(hex, 16, L"type 0x%02x", type);
+            name = hex;
+        }
+        add(name, byType[type]);
+    }
+    return text;
+}
 
 double ProcessCpuSeconds(DWORD pid) {
     struct ProcessEntry {   // the head of SYSTEM_PROCESS_INFORMATION

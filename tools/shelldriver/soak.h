@@ -29,6 +29,8 @@ Usage Measure(HANDLE process, DWORD pid);
 // CPU time (user and kernel) the process has used, in seconds, from the system's process list:
 // under Wine GetProcessTimes answers for the calling process whatever the handle.
 double ProcessCpuSeconds(DWORD pid);
+// The process's GDI objects counted by kind from its GDI handle table ("dc 12, bitmap 40, ...").
+std::wstring GdiObjectKinds(HANDLE process);
 
 // Returns 0 when the soak passed, 1 when it failed. The frame with its windows open is saved as
 // OUT\soak_windows.png.

@@ -2,6 +2,7 @@
 // parameters and order, the state they leave, a modal skin menu, and pixels of the drawing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,13 +112,14 @@ protected:
         window_.reset();
         ReleaseStyle(style_);
     }
-    // The window's client area as the window draws it.
-    std::unique_ptr<testkit::DibSurface> Render() {
+    // The window's (or another window's) client area as it draws it.
+    std::unique_ptr<testkit::DibSurface> Render(HWND hwnd = nullptr) {
+        if (!hwnd) hwnd = window_->hwnd();
         RECT client{};
-        ::GetClientRect(window_->hwnd(), &client);
+        ::GetClientRect(hwnd, &client);
         auto dib = std::make_unique<testkit::DibSurface>(client.right, client.bottom);
         dib->Fill(RGB(1, 2, 3));
-        ::SendMessageW(window_->hwnd(), WM_PRINTCLIENT, (WPARAM)dib->dc(), PRF_CLIENT);
+        ::SendMessageW(hwnd, WM_PRINTCLIENT, (WPARAM)dib->dc(), PRF_CLIENT);
         return dib;
     }
     HSKINSTYLE style_ = nullptr;
@@ -531,6 +533,30 @@ TEST_F(SkinWindowTest, ChildWindowsAreSkinnedInPlace) {
     child.Mouse(WM_LBUTTONUP, {title.x + 20, title.y});
     ::GetWindowRect(child.hwnd(), &after);
     EXPECT_TRUE(::EqualRect(&before, &after));
+}
+
+// The skinned windows under one top-level window paint through one back buffer: each picture
+// stays exactly what that window alone draws, whichever window painted before it, also when the
+// page is smaller than the window and shows another state.
+TEST_F(SkinWindowTest, APageAndItsWindowPaintThroughOneBufferUnmixed) {
+    ::SetWindowPos(window_->hwnd(), nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOMOVE);
+    auto same = [](const testkit::DibSurface& a, const testkit::DibSurface& b) {
+        return a.width() == b.width() && a.height() == b.height() &&
+               std::memcmp(a.bits(), b.bits(), sizeof(DWORD) * a.width() * a.height()) == 0;
+    };
+    const auto windowAlone = Render();
+    DemoWindow page(style_, L"demo_wnd", window_->hwnd());
+    ASSERT_TRUE(page.attached());
+    ::SetWindowPos(page.hwnd(), nullptr, 0, 0, 420, 320, SWP_NOZORDER | SWP_NOMOVE);
+    // The page shows a selected row, its window none.
+    page.Find(L"list_demo_quotes")->SetSel(page.Find(L"layout_demo_quote_1"));
+    const RECT row = page.Find(L"layout_demo_quote_1")->GetRect();
+    const RECT marked = {row.left, row.top, row.left + 5, row.bottom};
+    const auto pageAlone = Render(page.hwnd());
+    EXPECT_TRUE(pageAlone->AllPixels(marked, RGB(0x28, 0x3c, 0x64)));
+    EXPECT_TRUE(same(*windowAlone, *Render())) << "the window after its page painted";
+    EXPECT_TRUE(same(*pageAlone, *Render(page.hwnd()))) << "the page after its window painted";
+    EXPECT_FALSE(Render()->AllPixels(marked, RGB(0x28, 0x3c, 0x64))) << "the window shows no selected row";
 }
 
 TEST_F(SkinWindowTest, LongListsScrollByWheelAndKeepTheSelectedRowInView) {
