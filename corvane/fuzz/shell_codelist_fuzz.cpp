@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SHELL_FUZZ_CHECK(head.packed == reply + 18 && head.packedBytes == size - 18);
     if (!head.full || !head.fits || head.count == 0) return 0;
     SHELL_FUZZ_CHECK(head.count <= head.capacity && head.capacity <= kCodeListCapacityMax);
-    std::vector<tagStockBaseIndex> records(head.count ? head.count : 1);   // as the store decodes it
+    // As the store decodes it: zero-filled records of the announced count (kept between inputs).
+    static std::vector<tagStockBaseIndex> records;
+    records.assign(head.count, tagStockBaseIndex{});
     const int32_t used = unzip_codelist_bounded(head.market, records.data(), (int32_t)sizeof(tagStockBaseIndex),
                                                 (int32_t)head.count, reinterpret_cast<const unsigned char*>(head.packed),
                                                 head.packedBytes);

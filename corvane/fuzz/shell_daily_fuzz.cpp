@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SHELL_FUZZ_CHECK(strchr(head.code, '\\') == nullptr && strchr(head.code, '/') == nullptr &&
                      strcmp(head.code, "..") != 0);
     SHELL_FUZZ_CHECK(head.packed == reinterpret_cast<const unsigned char*>(reply + 36) && head.packedBytes == size - 37);
-    std::vector<tagHistoryData> bars(head.count);
+    static std::vector<tagHistoryData> bars;   // kept between inputs: up to a megabyte
+    bars.assign(head.count, tagHistoryData{});
     const int32_t used = unzip_hisdata_bounded(type, bars.data(), (int32_t)head.count, head.packed, head.packedBytes);
     SHELL_FUZZ_CHECK(used <= (int32_t)head.packedBytes);
     return 0;

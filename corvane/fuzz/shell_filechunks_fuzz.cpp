@@ -15,14 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     capacity &= (1u << 20) - 1;   // the fuzzer's memory, not the parser, bounds this
     std::string file, expected;
     FileChunkAssembly assembly(capacity, file);
-    size_t at = 4;
+    ShellFuzzChain chain{data + 4, size - 4};
+    const char* chunk;
+    size_t n;
     bool failed = false, last = false;
-    while (at + 2 <= size) {
-        size_t n = (size_t)data[at] | (size_t)data[at + 1] << 8;
-        at += 2;
-        if (n > size - at) n = size - at;
-        const char* chunk = reinterpret_cast<const char*>(data + at);
-        at += n;
+    while (chain.Next(chunk, n)) {
         if (n < kFileChunkHead) break;   // the download stops at a short answer
         const FileChunkAssembly::Step step = assembly.Add(chunk, n);
         if (step == FileChunkAssembly::kFailed) {

@@ -16,14 +16,13 @@ constexpr size_t kGatheredMax = 10485760;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string gathered, part;
-    size_t at = 0;
-    while (at + 2 <= size) {
-        size_t n = (size_t)data[at] | (size_t)data[at + 1] << 8;
-        at += 2;
-        if (n > size - at) n = size - at;
-        const char* chunk = reinterpret_cast<const char*>(data + at);
-        at += n;
+    // Kept between inputs: megabyte buffers made anew for every input cost more than the parsing.
+    static std::string gathered, part;
+    gathered.clear();
+    ShellFuzzChain chain{data, size};
+    const char* chunk;
+    size_t n;
+    while (chain.Next(chunk, n)) {
         ReferenceChunk parsed;
         if (!parseReferenceChunk(chunk, n, parsed)) break;
         SHELL_FUZZ_CHECK(parsed.packed == chunk + kReferenceChunkHead && parsed.length <= n - kReferenceChunkHead);

@@ -10,10 +10,8 @@
 
 namespace {
 
-void AppendU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
-
 void Inflated(const std::string& part, size_t record) {
-    std::string records;
+    static std::string records;   // kept between inputs: a megabyte buffer made anew costs more than the parsing
     if (part.empty() || !inflatePart(part.data(), part.size(), 1048576, records)) return;
     SHELL_FUZZ_CHECK(records.size() <= 1048576);
     if (records.size() % record != 0) return;
@@ -35,13 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MasterParts parts;
         if (!splitMasterParts(bytes, n, parts)) return 0;
         SHELL_FUZZ_CHECK(16 + parts.part1.size() + parts.part2.size() <= n);
-        std::string out;
-        AppendU32(out, parts.versionA);
-        AppendU32(out, parts.versionB);
-        AppendU32(out, (uint32_t)parts.part1.size());
-        AppendU32(out, (uint32_t)parts.part2.size());
-        out += parts.part1;
-        out += parts.part2;
+        const std::string out = joinMasterParts(parts);   // as the cache file is written
         SHELL_FUZZ_CHECK(memcmp(out.data(), bytes, out.size()) == 0);
         MasterParts again;
         SHELL_FUZZ_CHECK(splitMasterParts(out.data(), out.size(), again));
@@ -54,10 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string part;
         if (!splitSinglePart(bytes, n, version, part)) return 0;
         SHELL_FUZZ_CHECK(8 + part.size() <= n);
-        std::string out;
-        AppendU32(out, version);
-        AppendU32(out, (uint32_t)part.size());
-        out += part;
+        const std::string out = joinSinglePart(version, part);
+        SHELL_FUZZ_CHECK(memcmp(out.data(), bytes, out.size()) == 0);
         uint32_t againVersion = 0;
         std::string again;
         SHELL_FUZZ_CHECK(splitSinglePart(out.data(), out.size(), againVersion, again));

@@ -146,14 +146,7 @@ int installMasterCodes(const char* reply, size_t length, int& errorCode) {
         if (!answered.part1.empty()) merged.part1 = answered.part1;
         if (!answered.part2.empty()) merged.part2 = answered.part2;
         std::string out;
-        if (!merged.part1.empty() || !merged.part2.empty()) {
-            AppendU32(out, merged.versionA);
-            AppendU32(out, merged.versionB);
-            AppendU32(out, (uint32_t)merged.part1.size());
-            AppendU32(out, (uint32_t)merged.part2.size());
-            out += merged.part1;
-            out += merged.part2;
-        }
+        if (!merged.part1.empty() || !merged.part2.empty()) out = joinMasterParts(merged);
         if (!writeCacheFile(path, out)) {
             errorCode = kCacheErrorCode;
             return -1;
@@ -221,11 +214,7 @@ int installFinanceBase(const char* reply, size_t length, int& errorCode) {
     if (reply && splitSinglePart(reply, length, answeredVersion, answeredPart)) {
         if (!answeredPart.empty()) part = answeredPart;
         std::string out;
-        if (!part.empty()) {
-            AppendU32(out, answeredVersion);
-            AppendU32(out, (uint32_t)part.size());
-            out += part;
-        }
+        if (!part.empty()) out = joinSinglePart(answeredVersion, part);
         if (!writeCacheFile(path, out)) {
             errorCode = kCacheErrorCode;
             return -1;

@@ -4,61 +4,30 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 
 #include "AnsiText.h"
 #include "CInternetSession.h"
 #include "CStringA.h"
+#include "ServerListParse.h"
 
 namespace {
 constexpr DWORD kFetchTimeoutMs = 3000;
 constexpr UINT kMaxPageBytes = 1u << 20;
-
-std::wstring Trim(const std::wstring& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && iswspace(s[b])) ++b;
-    while (e > b && iswspace(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
 }  // namespace
 
 bool parseServerLine(const std::wstring& line, ServerAddress& out) {
-    std::vector<std::wstring> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(L',', start);
-        fields.push_back(line.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-        if (comma == std::wstring::npos) break;
-        start = comma + 1;
-    }
-    if (fields.size() < 4) return false;
-    const std::string host = AnsiFromWide(Trim(fields[2]));
-    if (host.empty() || host.size() >= sizeof out.host) return false;
-    const std::wstring portText = Trim(fields[3]);
-    uint32_t port = 0;
-    size_t digits = 0;
-    for (; digits < portText.size() && iswdigit(portText[digits]) && port <= 65535; ++digits)
-        port = port * 10 + (portText[digits] - L'0');
-    if (digits == 0 || port == 0 || port > 65535) return false;
+    std::string host;
+    uint16_t port = 0;
+    if (!serverlist::ParseLine(line, [](const std::wstring& s) { return AnsiFromWide(s); }, sizeof out.host, host, port))
+        return false;
     ServerAddress parsed;
     memcpy(parsed.host, host.data(), host.size());
-    parsed.port = (uint16_t)port;
+    parsed.port = port;
     out = parsed;
     return true;
 }
 
-std::vector<std::wstring> splitServerListBody(const std::wstring& body) {
-    size_t opens = 0;
-    for (wchar_t c : body) opens += c == L'<';
-    std::vector<std::wstring> lines;
-    size_t pos = 0;
-    for (size_t i = 0; i < opens && pos < body.size(); ++i) {
-        const size_t close = body.find(L'>', pos);
-        lines.push_back(body.substr(pos, close == std::wstring::npos ? std::wstring::npos : close - pos));
-        pos = close == std::wstring::npos ? body.size() : close + 1;
-    }
-    return lines;
-}
+std::vector<std::wstring> splitServerListBody(const std::wstring& body) { return serverlist::SplitBody(body); }
 
 bool ServerList::Append(const std::wstring& line) {
     ServerAddress address;

@@ -16,6 +16,7 @@ uint32_t U32(const char* p) {
     memcpy(&v, p, 4);
     return v;
 }
+void AppendLE32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> out;
@@ -70,6 +71,22 @@ bool splitMasterParts(const char* data, size_t size, MasterParts& out) {
     out.part1.assign(data + 16, l1);
     out.part2.assign(data + 16 + l1, l2);
     return true;
+}
+
+std::string joinMasterParts(const MasterParts& parts) {
+    std::string out;
+    AppendLE32(out, parts.versionA);
+    AppendLE32(out, parts.versionB);
+    AppendLE32(out, (uint32_t)parts.part1.size());
+    AppendLE32(out, (uint32_t)parts.part2.size());
+    return out + parts.part1 + parts.part2;
+}
+
+std::string joinSinglePart(uint32_t version, const std::string& part) {
+    std::string out;
+    AppendLE32(out, version);
+    AppendLE32(out, (uint32_t)part.size());
+    return out + part;
 }
 
 bool splitSinglePart(const char* data, size_t size, uint32_t& version, std::string& part) {

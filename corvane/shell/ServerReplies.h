@@ -51,8 +51,11 @@ struct MasterParts {
     std::string part1, part2;
 };
 bool splitMasterParts(const char* data, size_t size, MasterParts& out);
+// The same layout written (what splitMasterParts reads back).
+std::string joinMasterParts(const MasterParts& parts);
 // One length-prefixed zlib part (finance base): {u32 version, u32 length, bytes}.
 bool splitSinglePart(const char* data, size_t size, uint32_t& version, std::string& part);
+std::string joinSinglePart(uint32_t version, const std::string& part);
 // A zlib part unpacked into at most `limit` bytes; false when it does not inflate within that.
 bool inflatePart(const char* packed, size_t length, size_t limit, std::string& out);
 // Index components (42-byte records led by the index code): the runs of one code in order, each

@@ -3,20 +3,11 @@
 // and what follows it. No buffer is sized from a length over the bound; a packed payload inflates
 // to exactly its announced length; the buffer is zero past the payload.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "comm_fuzz_check.h"
 #include "framereader.h"
-
-#define COMM_FUZZ_CHECK(cond)                                                       \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            abort();                                                                \
-        }                                                                           \
-    } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 + sizeof(tagFrameHeader)) return 0;

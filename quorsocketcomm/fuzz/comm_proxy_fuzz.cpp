@@ -3,19 +3,10 @@
 // answer, and the SOCKS5 exchange (method, optional authentication, connect answer and the bound
 // address of the length its type says). The first byte picks the proxy.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "comm_fuzz_check.h"
 #include "framereader.h"
-
-#define COMM_FUZZ_CHECK(cond)                                                       \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            abort();                                                                \
-        }                                                                           \
-    } while (0)
 
 namespace {
 

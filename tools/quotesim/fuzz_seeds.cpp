@@ -267,6 +267,12 @@ int main(int argc, char** argv) {
     Comm("comm_proxy", "socks5-auth-name", std::string("\2\5\2\1\0\5\0\0\3\x09localhost\x1f\x90", 19));
     Comm("comm_proxy", "socks5-ipv6", std::string("\2\5\0\5\0\0\4", 7) + std::string(16, '\0') + "\x1f\x90");
 
+    // Server-list pages as the program holds them after the code-page conversion (16-bit text; the
+    // list comes from a web page, not from quotesim).
+    auto wide = [](const std::wstring& w) { return std::string(reinterpret_cast<const char*>(w.data()), w.size() * 2); };
+    Shell("shell_serverlist", "page", wide(L"<电信一,华东,127.0.0.1,7709>\r\n<联通二,华北, quotes.example.com ,7711>\r\n"));
+    Shell("shell_serverlist", "page-broken", wide(L"<a,b,h,0><short><a,b,,1><a,b,h,70000><a,b,h2,12x>"));
+
     c.Close();
     server.Stop();
     ::WSACleanup();
