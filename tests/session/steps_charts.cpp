@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -579,7 +580,7 @@ std::string TitleDiffers(HWND main, const Bar& bar) {
     } fields[] = {{L"开:", bar.open}, {L"高:", bar.high}, {L"低:", bar.low}, {L"收:", bar.close}};
     std::string wrong;
     for (const auto& f : fields)
-        if (FindText(title, f.label + Price(f.value)).x < 0) wrong += " not" + Narrow(Price(f.value));
+        if (FindText(title, f.label + Price(f.value)).x < 0) wrong += " " + Narrow(f.label) + Narrow(Price(f.value));
     return wrong;
 }
 
@@ -588,6 +589,48 @@ std::string TitleShows(HWND main, const Bar& bar) {
     std::string wrong;
     testkit::PumpUntil([&] { return (wrong = TitleDiffers(main, bar)).empty(); }, 20000);
     return wrong;
+}
+
+// Whether `seen` is `colour` blended into `back` (as smoothed letters of that colour are).
+bool BlendOf(COLORREF seen, COLORREF colour, COLORREF back) {
+    double share = -1;
+    const int s[3] = {GetRValue(seen), GetGValue(seen), GetBValue(seen)};
+    const int c[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    const int b[3] = {GetRValue(back), GetGValue(back), GetBValue(back)};
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(c[k] - b[k]) < 24) {
+            if (std::abs(s[k] - b[k]) > 3) return false;
+            continue;
+        }
+        const double a = double(s[k] - b[k]) / (c[k] - b[k]);
+        if (a < 0.3 || a > 1.02 || (share >= 0 && std::abs(a - share) > 0.04)) return false;
+        share = a;
+    }
+    return share >= 0;
+}
+
+// The overlay of a stock on a K-line's price pane: the title writes its name in brackets in the
+// overlay's colour, and the plot below draws its bars in that colour. Returns how many pixels of
+// the plot have the colour (0 when the title does not name the stock), and the colour.
+size_t OverlayBars(Session& s, HWND main, const std::string& key, COLORREF* colour) {
+    RECT plot;
+    ::GetClientRect(main, &plot);
+    // The name follows the indicator's figures on the second line of the title.
+    const RECT titles = {0, 0, plot.right, 48};
+    const ScreenInk title = InkOnScreen(main, titles);
+    const COLORREF named = TextColour(title, L"[" + InstrumentOf(s, key).name + L"]");
+    *colour = (COLORREF)-1;
+    if (named == (COLORREF)-1) return 0;
+    plot.top = titles.bottom;
+    plot.right = plot.right * 4 / 5;   // left of the price axis
+    const std::vector<COLORREF> pixels = Look(main, plot);
+    std::map<COLORREF, size_t> counts;
+    for (COLORREF c : pixels) ++counts[c];
+    const COLORREF back = title.pixels[std::find(title.on.begin(), title.on.end(), false) - title.on.begin()];
+    size_t most = 0;
+    for (const auto& c : counts)
+        if (c.first != back && c.second > most && BlendOf(named, c.first, back)) most = c.second, *colour = c.first;
+    return most;
 }
 
 }  // namespace
@@ -701,7 +744,9 @@ void EnterOpensMinuteChart(Session& s) {
         << g.listStock << " is not a stock of the page on screen";
     EXPECT_TRUE(Drawn(minute));
     EXPECT_FALSE(ShownChild(g.page, L"basiclist")) << "the list stays over the chart";
+    // Page Down left the highlight on the new page's first row: the stock after the first page's.
     const size_t at = std::find(g.byChange.begin(), g.byChange.end(), g.listStock) - g.byChange.begin();
+    EXPECT_EQ(g.firstPage.size(), at) << g.listStock << " is not the first row of the next page by 涨幅";
     std::printf("minute chart of %s, row %zu by change\n", g.listStock.c_str(), at);
 }
 
@@ -855,18 +900,43 @@ void ForwardAdjustedPrices(Session& s) {
     ASSERT_TRUE(Drawn(main));
     const RECT older = OlderBars(main);
     // The K-line opens forward-adjusted; 行情复权 > 不复权 shows the prices as they were traded
-    // before the ex-right day, and 前复权 again the adjusted ones.
+    // before the ex-right day, and 前复权 again the adjusted ones. The bar of the day before the
+    // ex-right day (End, then Left back to it) shows quotesim's prices of that day: as traded, and
+    // times the factor of its dividend (cut to whole price units, as the chart adjusts).
+    const quotesim::Instrument& in = InstrumentOf(s, g.dividendStock);
+    const int32_t exDay = in.events.back().date, dayBefore = quotesim::PreviousTradeDate(exDay);
+    const std::vector<tagHistoryData> that = quotesim::DailyBars(in, quotesim::PreviousTradeDate(dayBefore), dayBefore);
+    ASSERT_EQ(1u, that.size());
+    const size_t later = quotesim::DailyBars(in, dayBefore, TradeDate(s, g.dividendStock)).size();
+    const double factor = quotesim::ForwardFactorAfter(in, dayBefore);
+    ASSERT_LT(factor, 1.0);
+    auto cut = [&](int32_t price) { return (int32_t)std::trunc(price * factor); };
+    const Bar traded = {that[0].open, that[0].high, that[0].low, that[0].close};
+    const Bar forward = {cut(traded.open), cut(traded.high), cut(traded.low), cut(traded.close)};
+    std::printf("%d bars after %d, the day before the ex-right day %d; factor %.6f\n", (int)later, dayBefore, exDay, factor);
+    auto toDayBefore = [&] {
+        Key(Focus(s, main), VK_END);
+        for (size_t k = 0; k < later; ++k) Key(Focus(s, main), VK_LEFT);
+    };
     EXPECT_NE(0, UserInt(L"config\\corvane.conf", L"history2", L"fuquan")) << "the K-line opens with traded prices";
+    toDayBefore();
+    EXPECT_EQ("", TitleShows(main, forward)) << "前复权 is not the traded prices times " << factor;
     const std::vector<COLORREF> adjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 1}));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != adjusted; }, kLong))
         << "不复权 shows the same prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 0; }, kLong));
-    const std::vector<COLORREF> traded = Settled(main, older);
+    toDayBefore();
+    EXPECT_EQ("", TitleShows(main, traded)) << "不复权 is not the traded prices";
+    const std::vector<COLORREF> unadjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 2}));
-    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != traded; }, kLong))
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != unadjusted; }, kLong))
         << "前复权 shows the traded prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 1; }, kLong));
+    toDayBefore();
+    EXPECT_EQ("", TitleShows(main, forward)) << "前复权 again is not the adjusted prices";
+    Key(Focus(s, main), VK_ESCAPE);   // the cursor off again (it is on: Esc does not leave the chart)
+    Settled(main, older);
     Snap(L"03g_forward_adjusted");
 }
 
@@ -931,6 +1001,13 @@ void OverlayAdded(Session& s) {
                std::string::npos;
     }, kLong)) << "the overlay is not kept: " << ReadFile(UserFile(L"config\\overlaystock.conf"));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, plot) != before; }, kLong)) << "no overlay line";
+    // The title names the list's stock in the overlay's colour, and its bars run across the plot
+    // in that colour, which the plot did not show before.
+    COLORREF colour = (COLORREF)-1;
+    size_t drawn = 0;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return (drawn = OverlayBars(s, main, g.listStock, &colour)) > 60; }, 20000))
+        << "no bars of the overlay's colour: " << drawn << " pixels of " << std::hex << colour;
+    EXPECT_LT((size_t)std::count(before.begin(), before.end(), colour) * 4, drawn) << "the colour was there before";
     Snap(L"03i_overlay");
 }
 
@@ -1015,6 +1092,11 @@ void ChartsComeBackAfterRestart(Session& s) {
               ReadFile(UserFile(L"config\\overlaystock.conf")).find(g.listStock.substr(g.listStock.find('_') + 1)));
     EXPECT_TRUE(testkit::PumpUntil([&] { return s.server.TickSubscriptions().count(g.listStock) != 0; }, kLong))
         << "the overlay did not come back";
+    HWND main = Panes(history).front();
+    size_t drawn = 0;
+    COLORREF colour = (COLORREF)-1;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return (drawn = OverlayBars(s, main, g.listStock, &colour)) > 60; }, 20000))
+        << "the overlay's bars are not on the chart (" << drawn << " pixels)";
     Snap(L"05b_charts_back");
 }
 
