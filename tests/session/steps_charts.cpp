@@ -591,6 +591,33 @@ std::string TitleShows(HWND main, const Bar& bar) {
     return wrong;
 }
 
+// An indicator's figure as the chart writes it: two decimals, three below 0.1, four below 0.001.
+std::wstring Figure(double v) {
+    const double x = std::fabs(v);
+    wchar_t text[48];
+    swprintf(text, 48, x < 0.001 ? L"%.04f" : x < 0.1 ? L"%.03f" : L"%.02f", x);
+    return (v < 0 ? L"-" : L"") + std::wstring(text);
+}
+
+// MACD(fast, slow, signal) of a stock's forward-adjusted daily closes at its last bar, today's
+// close quotesim's last price now: DIF, DEA and MACD.
+std::vector<double> MacdNow(Session& s, const std::string& key, int fast, int slow, int signal) {
+    const quotesim::Instrument& in = InstrumentOf(s, key);
+    const int32_t today = TradeDate(s, key);
+    std::vector<double> closes;
+    for (const tagHistoryData& d : quotesim::DailyBars(in, 0, quotesim::PreviousTradeDate(today)))
+        closes.push_back(std::trunc(d.close * quotesim::ForwardFactorAfter(in, d.date)) / 100.0);
+    closes.push_back(TodaysBar(s, key).close / 100.0);
+    double f = closes.front(), sl = closes.front(), dea = 0, dif = 0;
+    for (size_t i = 0; i < closes.size(); ++i) {
+        f = i ? (2 * closes[i] + (fast - 1) * f) / (fast + 1) : closes[i];
+        sl = i ? (2 * closes[i] + (slow - 1) * sl) / (slow + 1) : closes[i];
+        dif = f - sl;
+        dea = i ? (2 * dif + (signal - 1) * dea) / (signal + 1) : dif;
+    }
+    return {dif, dea, 2 * (dif - dea)};
+}
+
 // Whether `seen` is `colour` blended into `back` (as smoothed letters of that colour are).
 bool BlendOf(COLORREF seen, COLORREF colour, COLORREF back) {
     double share = -1;
@@ -669,7 +696,7 @@ void StockListSortedAndPaged(Session& s) {
         return pageGrid && ::IsWindowVisible(pageGrid);
     }, kLong)) << "the page shows no list";
     ASSERT_TRUE(Drawn(pageGrid));
-    SettledStocks(s);
+    const size_t shownRows = SettledStocks(s).size();
 
     // A click on the 涨幅% header sorts the stocks by change, smallest first (the header says ↑);
     // a second click, largest first (↓): each time the server is asked for the list in that order,
@@ -679,7 +706,6 @@ void StockListSortedAndPaged(Session& s) {
     RECT client;
     ::GetClientRect(pageGrid, &client);
     const RECT rows = {0, kGridRow, client.right, client.bottom};
-    const size_t shownRows = SettledStocks(s).size();
     ASSERT_GT(shownRows, 3u);
     std::vector<COLORREF> before = Look(pageGrid, rows);
     for (const char direction : {0, 1}) {
@@ -878,6 +904,19 @@ void IndicatorPaneAndItsParameters(Session& s) {
     }, kLong)) << "the parameters are not kept in the user's file";
     EXPECT_TRUE(testkit::PumpUntil([&] { return LookAll(panes[3]) != macd; }, kLong))
         << "the MACD pane does not change with its parameters";
+    // Its figures at the last bar (End) are MACD(10,30,7) of the stock's days, the clock standing.
+    const ClockHeld still(s.time);
+    Key(Focus(s, panes[3]), VK_END);
+    const std::vector<double> want = MacdNow(s, g.listStock, 10, 30, 7);
+    const std::wstring figures[] = {L"DIF:" + Figure(want[0]), L"DEA:" + Figure(want[1]), L"MACD:" + Figure(want[2])};
+    std::string missing;
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const ScreenInk title = InkOnScreen(panes[3], RECT{0, 0, ClientSize(panes[3]).cx, 22});
+        missing.clear();
+        for (const std::wstring& f : figures)
+            if (FindText(title, f).x < 0) missing += " " + Narrow(f);
+        return missing.empty();
+    }, 20000)) << "the MACD pane does not show" << missing;
 }
 
 void ForwardAdjustedPrices(Session& s) {
