@@ -926,12 +926,13 @@ void corvaneHistoryChart::OnTick(LPARAM slot) {
     if (minutePeriod) {
         if (!merged) AskTodayMinutes(record);
         RebuildMinuteSource(record);
-    } else {
-        if (Overlay* ov = FindOverlay(record)) {
-            UpdateTodayBar(record, ov->daily.data(), ov->index.barCount);
-        }
-        if (IsCurrent(record)) UpdateTodayBar(record, dailySource.data(), dailyCount);
     }
+    // Today's daily bar moves with the ticks in a minute period too, once the days are there: a
+    // switch back to days shows it as it is now, not as it was when the minutes were chosen.
+    if (Overlay* ov = FindOverlay(record)) {
+        if (!minutePeriod || ov->index.barCount > 0) UpdateTodayBar(record, ov->daily.data(), ov->index.barCount);
+    }
+    if (IsCurrent(record) && (!minutePeriod || dailyCount > 0)) UpdateTodayBar(record, dailySource.data(), dailyCount);
     ResetData(1, 1);
 }
 
@@ -951,8 +952,13 @@ void corvaneHistoryChart::ResetData(int convert, int repaint) {
     // Older history put in front of a full window keeps the same bars in view; a window that
     // showed every bar there was (a stock's first opening: today's bar alone until its history
     // arrives) opens at the newest bars instead of leaving today's bar alone at the left edge.
-    if (shownCount != previousShown && previousShown != 0 && periodValue == lastPeriodValue && firstVisible == 0 &&
-        shownCount > visibleCapacity && shownCount > previousShown)
+    // A window that showed the newest bar goes on showing it as the series grows: a long history
+    // comes in parts, oldest first, and a rebuild between two parts must not leave the window on
+    // the first part's last days.
+    const bool grew = shownCount > previousShown && previousShown != 0 && periodValue == lastPeriodValue;
+    if (grew && firstVisible > 0 && firstVisible + windowCount >= previousShown)
+        firstVisible = -1;
+    else if (grew && firstVisible == 0 && shownCount > visibleCapacity)
         firstVisible = previousShown >= visibleCapacity ? firstVisible + shownCount - previousShown : -1;
     lastPeriodValue = periodValue;
     previousShown = shownCount;

@@ -83,14 +83,15 @@ COLORREF TextColour(const ScreenInk& screen, const std::wstring& text) {
         if (ink.w == 0 || ink.w > screen.w || ink.h > screen.h) continue;
         const POINT at = FindInk(screen, ink);
         if (at.x < 0) continue;
-        std::map<COLORREF, size_t> counts;
-        for (int y = 0; y < ink.h; ++y)
-            for (int x = 0; x < ink.w; ++x)
-                if (ink.on[(size_t)y * ink.w + x]) ++counts[screen.pixels[(size_t)(at.y + y) * screen.w + at.x + x]];
+        // Letters are smoothed into the background: the strongest inked pixel is nearest the colour.
         COLORREF colour = (COLORREF)-1;
-        size_t most = 0;
-        for (const auto& c : counts)
-            if (c.second > most) most = c.second, colour = c.first;
+        int strongest = -1;
+        for (int y = 0; y < ink.h; ++y)
+            for (int x = 0; x < ink.w; ++x) {
+                const COLORREF c = screen.pixels[(size_t)(at.y + y) * screen.w + at.x + x];
+                const int strength = GetRValue(c) + GetGValue(c) + GetBValue(c);
+                if (ink.on[(size_t)y * ink.w + x] && strength > strongest) strongest = strength, colour = c;
+            }
         return colour;
     }
     return (COLORREF)-1;

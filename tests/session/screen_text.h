@@ -1,7 +1,7 @@
 // Reading a figure a chart writes on the screen: the text the figure must be is written with the
 // chart's font on a surface of ours, and its ink (the pixels the letters cover, whatever their
-// colour) is looked for on the screen. The chart's font is found the same way, by a label it
-// ever writes ("开:", "DIF:") holds only in the font it writes with.
+// colour) is looked for on the screen, in each of the fonts the program writes with: the ink of a
+// label and its figure together ("收:20.74") is found only where the chart wrote exactly that.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ struct Ink {
     std::vector<bool> on;
 };
 
-// A part of the screen with the pixels the background does not show (its commonest colour).
+// A part of the screen, with the pixels that are not its background (its commonest colour).
 struct ScreenInk {
     int w = 0, h = 0;
     std::vector<COLORREF> pixels;
@@ -28,5 +28,6 @@ Ink InkOf(HFONT font, const std::wstring& text);
 // Where the text lies in the part of the screen, written with one of the chart's fonts (the
 // pixels of its box inked exactly where the letters are); {-1, -1} when it is not there.
 POINT FindText(const ScreenInk& screen, const std::wstring& text);
-// The colour the text is written in where FindText finds it (its commonest inked colour), or -1.
+// The strongest colour of the letters where FindText finds the text (smoothed letters are the
+// writing colour blended into the background, the more the thinner), or -1.
 COLORREF TextColour(const ScreenInk& screen, const std::wstring& text);

@@ -123,6 +123,7 @@ TEST_F(UserSession, Step03g_ForwardAdjustedPricesOfAStockWithADividend) { Forwar
 TEST_F(UserSession, Step03h_TrendLineDrawn) { TrendLineDrawn(s); }
 TEST_F(UserSession, Step03i_OverlayAdded) { OverlayAdded(s); }
 TEST_F(UserSession, Step03j_WizardFindsByAbbreviationAndCode) { WizardFindsByAbbreviationAndCode(s); }
+TEST_F(UserSession, Step03j2_WizardClosedByEscClickOutsideAndMinimise) { WizardClosedByEscClickOutsideAndMinimise(s); }
 TEST_F(UserSession, Step03k_PreciousMetalPanelShowsTicks) { PreciousMetalPanelShowsTicks(s); }
 TEST_F(UserSession, Step03l_PageDraggedOutAndBack) { PageDraggedOutAndBack(s); }
 TEST_F(UserSession, Step03m_ScreenCapturedToAFile) { ScreenCapturedToAFile(s); }

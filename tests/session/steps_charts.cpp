@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -579,7 +580,7 @@ std::string TitleDiffers(HWND main, const Bar& bar) {
     } fields[] = {{L"开:", bar.open}, {L"高:", bar.high}, {L"低:", bar.low}, {L"收:", bar.close}};
     std::string wrong;
     for (const auto& f : fields)
-        if (FindText(title, f.label + Price(f.value)).x < 0) wrong += " not" + Narrow(Price(f.value));
+        if (FindText(title, f.label + Price(f.value)).x < 0) wrong += " " + Narrow(f.label) + Narrow(Price(f.value));
     return wrong;
 }
 
@@ -588,6 +589,75 @@ std::string TitleShows(HWND main, const Bar& bar) {
     std::string wrong;
     testkit::PumpUntil([&] { return (wrong = TitleDiffers(main, bar)).empty(); }, 20000);
     return wrong;
+}
+
+// An indicator's figure as the chart writes it: two decimals, three below 0.1, four below 0.001.
+std::wstring Figure(double v) {
+    const double x = std::fabs(v);
+    wchar_t text[48];
+    swprintf(text, 48, x < 0.001 ? L"%.04f" : x < 0.1 ? L"%.03f" : L"%.02f", x);
+    return (v < 0 ? L"-" : L"") + std::wstring(text);
+}
+
+// MACD(fast, slow, signal) of a stock's forward-adjusted daily closes at its last bar, today's
+// close quotesim's last price now: DIF, DEA and MACD.
+std::vector<double> MacdNow(Session& s, const std::string& key, int fast, int slow, int signal) {
+    const quotesim::Instrument& in = InstrumentOf(s, key);
+    const int32_t today = TradeDate(s, key);
+    std::vector<double> closes;
+    for (const tagHistoryData& d : quotesim::DailyBars(in, 0, quotesim::PreviousTradeDate(today)))
+        closes.push_back(std::trunc(d.close * quotesim::ForwardFactorAfter(in, d.date)) / 100.0);
+    closes.push_back(TodaysBar(s, key).close / 100.0);
+    double f = closes.front(), sl = closes.front(), dea = 0, dif = 0;
+    for (size_t i = 0; i < closes.size(); ++i) {
+        f = i ? (2 * closes[i] + (fast - 1) * f) / (fast + 1) : closes[i];
+        sl = i ? (2 * closes[i] + (slow - 1) * sl) / (slow + 1) : closes[i];
+        dif = f - sl;
+        dea = i ? (2 * dif + (signal - 1) * dea) / (signal + 1) : dif;
+    }
+    return {dif, dea, 2 * (dif - dea)};
+}
+
+// Whether `seen` is `colour` blended into `back` (as smoothed letters of that colour are).
+bool BlendOf(COLORREF seen, COLORREF colour, COLORREF back) {
+    double share = -1;
+    const int s[3] = {GetRValue(seen), GetGValue(seen), GetBValue(seen)};
+    const int c[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    const int b[3] = {GetRValue(back), GetGValue(back), GetBValue(back)};
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(c[k] - b[k]) < 24) {
+            if (std::abs(s[k] - b[k]) > 3) return false;
+            continue;
+        }
+        const double a = double(s[k] - b[k]) / (c[k] - b[k]);
+        if (a < 0.3 || a > 1.02 || (share >= 0 && std::abs(a - share) > 0.04)) return false;
+        share = a;
+    }
+    return share >= 0;
+}
+
+// The overlay of a stock on a K-line's price pane: the title writes its name in brackets in the
+// overlay's colour, and the plot below draws its bars in that colour. Returns how many pixels of
+// the plot have the colour (0 when the title does not name the stock), and the colour.
+size_t OverlayBars(Session& s, HWND main, const std::string& key, COLORREF* colour) {
+    RECT plot;
+    ::GetClientRect(main, &plot);
+    // The name follows the indicator's figures on the second line of the title.
+    const RECT titles = {0, 0, plot.right, 48};
+    const ScreenInk title = InkOnScreen(main, titles);
+    const COLORREF named = TextColour(title, L"[" + InstrumentOf(s, key).name + L"]");
+    *colour = (COLORREF)-1;
+    if (named == (COLORREF)-1) return 0;
+    plot.top = titles.bottom;
+    plot.right = plot.right * 4 / 5;   // left of the price axis
+    const std::vector<COLORREF> pixels = Look(main, plot);
+    std::map<COLORREF, size_t> counts;
+    for (COLORREF c : pixels) ++counts[c];
+    const COLORREF back = title.pixels[std::find(title.on.begin(), title.on.end(), false) - title.on.begin()];
+    size_t most = 0;
+    for (const auto& c : counts)
+        if (c.first != back && c.second > most && BlendOf(named, c.first, back)) most = c.second, *colour = c.first;
+    return most;
 }
 
 }  // namespace
@@ -626,7 +696,7 @@ void StockListSortedAndPaged(Session& s) {
         return pageGrid && ::IsWindowVisible(pageGrid);
     }, kLong)) << "the page shows no list";
     ASSERT_TRUE(Drawn(pageGrid));
-    SettledStocks(s);
+    const size_t shownRows = SettledStocks(s).size();
 
     // A click on the 涨幅% header sorts the stocks by change, smallest first (the header says ↑);
     // a second click, largest first (↓): each time the server is asked for the list in that order,
@@ -636,7 +706,6 @@ void StockListSortedAndPaged(Session& s) {
     RECT client;
     ::GetClientRect(pageGrid, &client);
     const RECT rows = {0, kGridRow, client.right, client.bottom};
-    const size_t shownRows = SettledStocks(s).size();
     ASSERT_GT(shownRows, 3u);
     std::vector<COLORREF> before = Look(pageGrid, rows);
     for (const char direction : {0, 1}) {
@@ -701,7 +770,9 @@ void EnterOpensMinuteChart(Session& s) {
         << g.listStock << " is not a stock of the page on screen";
     EXPECT_TRUE(Drawn(minute));
     EXPECT_FALSE(ShownChild(g.page, L"basiclist")) << "the list stays over the chart";
+    // Page Down left the highlight on the new page's first row: the stock after the first page's.
     const size_t at = std::find(g.byChange.begin(), g.byChange.end(), g.listStock) - g.byChange.begin();
+    EXPECT_EQ(g.firstPage.size(), at) << g.listStock << " is not the first row of the next page by 涨幅";
     std::printf("minute chart of %s, row %zu by change\n", g.listStock.c_str(), at);
 }
 
@@ -833,6 +904,19 @@ void IndicatorPaneAndItsParameters(Session& s) {
     }, kLong)) << "the parameters are not kept in the user's file";
     EXPECT_TRUE(testkit::PumpUntil([&] { return LookAll(panes[3]) != macd; }, kLong))
         << "the MACD pane does not change with its parameters";
+    // Its figures at the last bar (End) are MACD(10,30,7) of the stock's days, the clock standing.
+    const ClockHeld still(s.time);
+    Key(Focus(s, panes[3]), VK_END);
+    const std::vector<double> want = MacdNow(s, g.listStock, 10, 30, 7);
+    const std::wstring figures[] = {L"DIF:" + Figure(want[0]), L"DEA:" + Figure(want[1]), L"MACD:" + Figure(want[2])};
+    std::string missing;
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const ScreenInk title = InkOnScreen(panes[3], RECT{0, 0, ClientSize(panes[3]).cx, 22});
+        missing.clear();
+        for (const std::wstring& f : figures)
+            if (FindText(title, f).x < 0) missing += " " + Narrow(f);
+        return missing.empty();
+    }, 20000)) << "the MACD pane does not show" << missing;
 }
 
 void ForwardAdjustedPrices(Session& s) {
@@ -855,18 +939,43 @@ void ForwardAdjustedPrices(Session& s) {
     ASSERT_TRUE(Drawn(main));
     const RECT older = OlderBars(main);
     // The K-line opens forward-adjusted; 行情复权 > 不复权 shows the prices as they were traded
-    // before the ex-right day, and 前复权 again the adjusted ones.
+    // before the ex-right day, and 前复权 again the adjusted ones. The bar of the day before the
+    // ex-right day (End, then Left back to it) shows quotesim's prices of that day: as traded, and
+    // times the factor of its dividend (cut to whole price units, as the chart adjusts).
+    const quotesim::Instrument& in = InstrumentOf(s, g.dividendStock);
+    const int32_t exDay = in.events.back().date, dayBefore = quotesim::PreviousTradeDate(exDay);
+    const std::vector<tagHistoryData> that = quotesim::DailyBars(in, quotesim::PreviousTradeDate(dayBefore), dayBefore);
+    ASSERT_EQ(1u, that.size());
+    const size_t later = quotesim::DailyBars(in, dayBefore, TradeDate(s, g.dividendStock)).size();
+    const double factor = quotesim::ForwardFactorAfter(in, dayBefore);
+    ASSERT_LT(factor, 1.0);
+    auto cut = [&](int32_t price) { return (int32_t)std::trunc(price * factor); };
+    const Bar traded = {that[0].open, that[0].high, that[0].low, that[0].close};
+    const Bar forward = {cut(traded.open), cut(traded.high), cut(traded.low), cut(traded.close)};
+    std::printf("%d bars after %d, the day before the ex-right day %d; factor %.6f\n", (int)later, dayBefore, exDay, factor);
+    auto toDayBefore = [&] {
+        Key(Focus(s, main), VK_END);
+        for (size_t k = 0; k < later; ++k) Key(Focus(s, main), VK_LEFT);
+    };
     EXPECT_NE(0, UserInt(L"config\\corvane.conf", L"history2", L"fuquan")) << "the K-line opens with traded prices";
+    toDayBefore();
+    EXPECT_EQ("", TitleShows(main, forward)) << "前复权 is not the traded prices times " << factor;
     const std::vector<COLORREF> adjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 1}));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != adjusted; }, kLong))
         << "不复权 shows the same prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 0; }, kLong));
-    const std::vector<COLORREF> traded = Settled(main, older);
+    toDayBefore();
+    EXPECT_EQ("", TitleShows(main, traded)) << "不复权 is not the traded prices";
+    const std::vector<COLORREF> unadjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 2}));
-    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != traded; }, kLong))
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != unadjusted; }, kLong))
         << "前复权 shows the traded prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 1; }, kLong));
+    toDayBefore();
+    EXPECT_EQ("", TitleShows(main, forward)) << "前复权 again is not the adjusted prices";
+    Key(Focus(s, main), VK_ESCAPE);   // the cursor off again (it is on: Esc does not leave the chart)
+    Settled(main, older);
     Snap(L"03g_forward_adjusted");
 }
 
@@ -931,6 +1040,13 @@ void OverlayAdded(Session& s) {
                std::string::npos;
     }, kLong)) << "the overlay is not kept: " << ReadFile(UserFile(L"config\\overlaystock.conf"));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, plot) != before; }, kLong)) << "no overlay line";
+    // The title names the list's stock in the overlay's colour, and its bars run across the plot
+    // in that colour, which the plot did not show before.
+    COLORREF colour = (COLORREF)-1;
+    size_t drawn = 0;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return (drawn = OverlayBars(s, main, g.listStock, &colour)) > 60; }, 20000))
+        << "no bars of the overlay's colour: " << drawn << " pixels of " << std::hex << colour;
+    EXPECT_LT((size_t)std::count(before.begin(), before.end(), colour) * 4, drawn) << "the colour was there before";
     Snap(L"03i_overlay");
 }
 
@@ -1015,6 +1131,11 @@ void ChartsComeBackAfterRestart(Session& s) {
               ReadFile(UserFile(L"config\\overlaystock.conf")).find(g.listStock.substr(g.listStock.find('_') + 1)));
     EXPECT_TRUE(testkit::PumpUntil([&] { return s.server.TickSubscriptions().count(g.listStock) != 0; }, kLong))
         << "the overlay did not come back";
+    HWND main = Panes(history).front();
+    size_t drawn = 0;
+    COLORREF colour = (COLORREF)-1;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return (drawn = OverlayBars(s, main, g.listStock, &colour)) > 60; }, 20000))
+        << "the overlay's bars are not on the chart (" << drawn << " pixels)";
     Snap(L"05b_charts_back");
 }
 

@@ -616,6 +616,31 @@ TEST_F(HistoryChartLive, LivePushesUpdateTodaysBarAndTheTitle) {
     ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->dailyCount == count; }));
 }
 
+// Days, then five minutes while the ticks come, then days again: today's bar is as the last tick
+// left it, not as it was when the minutes were chosen.
+TEST_F(HistoryChartLive, TodaysBarFollowsTheTicksShownInAMinutePeriod) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    const int count = chart_->dailyCount;
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPeriodFirst + 8, 0);   // 五分钟
+    ASSERT_TRUE(testkit::PumpUntil(
+        [&] { return chart_->pendingMinuteAnswers() == 0 && chart_->pendingTodayAnswers() == 0; }, 20000));
+    server_.PublishStep(600 * 30);   // half an hour later
+    const tagMARKETDATABase later = Snapshot(stock);
+    const tagItemIndex item = ((uint32_t)StockMarket(stock) << 14) | ((uint32_t)stock.listPos << 19) | 1;
+    ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, _dataQuote->cacheMktSnapshot(&item, later));
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPeriodFirst + 0, 0);   // 日线
+    ASSERT_EQ(chart_->dailyCount, count);
+    ASSERT_EQ(chart_->shownCount, count);
+    const tagHistoryData& today = chart_->dailyShown[count - 1];
+    EXPECT_EQ(today.date, (int32_t)LastTradeDate(0));
+    EXPECT_EQ(today.close, later.last);
+    EXPECT_EQ(today.high, later.high);
+    EXPECT_EQ(today.volume, later.volume);
+}
+
 // Today's minutes of an instrument as quotesim's market has them now (the forming one last),
 // prepared as the chart prepares a day.
 std::vector<tagMinuteDataBase> ServerToday(quotesim::Server& server, const tagStockBaseIndex& r) {

@@ -446,6 +446,14 @@ TEST_F(HistoryChartModule, HistoryArrivingOpensAtTheNewestBarsUnlessTheWindowWas
     chart_->ResetData(0, 1);
     Load(500, 1000, false);
     EXPECT_EQ(chart_->firstVisible, 300) << "the bars in view stay in view";
+
+    // A long history comes in parts, oldest first: a window on the newest bars of the first part
+    // follows the newer parts to the newest bar.
+    Load(200);
+    ASSERT_EQ(chart_->firstVisible, 80);
+    Load(500, 1000, false);
+    EXPECT_EQ(chart_->firstVisible, 380) << "the window stays on the first part's days";
+    EXPECT_EQ(chart_->windowCount, 120);
 }
 
 TEST_F(HistoryChartModule, DoubleClickOpensTheBarsDayInTheMinuteDialog) {
