@@ -8,14 +8,7 @@
 #include <vector>
 
 #include "archive_entry.h"
-
-#define CHECK(cond)                                                                   \
-    do {                                                                              \
-        if (!(cond)) {                                                                \
-            fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            abort();                                                                  \
-        }                                                                             \
-    } while (0)
+#include "fuzz_check.h"
 
 // Cleans `name` into a buffer of `capacity` characters and checks the result.
 inline bool CheckedClean(const std::wstring& name, size_t capacity) {
