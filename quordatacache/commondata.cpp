@@ -130,64 +130,19 @@ int quorCommonData::GenerateGUID(char* out) {
 
 // ---- watch list --------------------------------------------------------------------------------
 
-namespace {
-
-// Decimal digits from `at` to `end`, at most `most` of them and at least one.
-bool Digits(const char* at, const char* end, size_t most) {
-    if (end <= at || (size_t)(end - at) > most) return false;
-    for (; at < end; ++at)
-        if (*at < '0' || *at > '9') return false;
-    return true;
-}
-
-// A watch-list entry as the lists write it ("%I64d_%s_%d") and read it back: a market number, a
-// code of printable ASCII characters other than the underscore, and an instrument type byte.
-bool IsWatchKey(const char* text, size_t length) {
-    const char* end = text + length;
-    const char* first = (const char*)memchr(text, '_', length);
-    const char* last = first;
-    for (const char* p = end; p > text; --p)
-        if (p[-1] == '_') {
-            last = p - 1;
-            break;
-        }
-    if (!first || last <= first + 1) return false;
-    const char* market = text + (*text == '-' ? 1 : 0);
-    if (!Digits(market, first, 19) || !Digits(last + 1, end, 3) || atoi(last + 1) > 255) return false;
-    for (const char* p = first + 1; p < last; ++p)
-        if (*p < ' ' || *p > '~' || *p == '_') return false;
-    return true;
-}
-
-}  // namespace
-
 int quorCommonData::GetOptStock() {
     size_t n = wcsnlen(__optionalStockConfig__, MAX_PATH);
     if (n == 0 || n == MAX_PATH) return 1;
     std::string bytes;
     if (!ReadWholeFile(std::wstring(__optionalStockConfig__, n), true, bytes)) return 1;
-    m_optStock.clear();
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find('\n', pos);
-        if (end == std::string::npos) end = bytes.size();
-        size_t length = end - pos;
-        if (length > 0 && bytes[pos + length - 1] == '\r') --length;
-        // A bad line (empty, longer than any entry, or not an entry at all, such as junk left by
-        // a damaged disk) is skipped, so the next rewrite drops it; the rest still loads.
-        if (length > 0 && length <= kWatchLineMax && IsWatchKey(bytes.data() + pos, length))
-            m_optStock.emplace_back(bytes, pos, length);
-        pos = end + 1;
-    }
+    m_optStock = ParseWatchList(bytes.data(), bytes.size());
     return 0;
 }
 
 int quorCommonData::UpdateOptStock() {
     size_t n = wcsnlen(__optionalStockConfig__, MAX_PATH);
     if (n == 0 || n == MAX_PATH) return 1;
-    std::string bytes;
-    for (const auto& entry : m_optStock) bytes += entry + "\r\n";
-    return quorWriteFileReplacing(std::wstring(__optionalStockConfig__, n), bytes) ? 0 : 1;
+    return quorWriteFileReplacing(std::wstring(__optionalStockConfig__, n), FormatWatchList(m_optStock)) ? 0 : 1;
 }
 
 int quorCommonData::AddOptStock(std::string entry) {
@@ -223,10 +178,7 @@ int quorCommonData::SearchOptStock(std::string entry) {
 // ---- trading accounts ------------------------------------------------------------------------
 
 std::string quorCommonData::EntryKey(int kind, int market, int type, const char* code) {
-    char key[64];
-    if (kind == 1) snprintf(key, sizeof key, "%d%d%s", market, type, Bounded(code, 15).c_str());
-    else snprintf(key, sizeof key, "%d%d", market, type);
-    return key;
+    return TradingEntryKey(kind, market, type, code);
 }
 
 void quorCommonData::ReadTradingAccount() {
@@ -236,44 +188,16 @@ void quorCommonData::ReadTradingAccount() {
     std::wstring path = ConfigFile(L"account.data");
     std::string bytes;
     if (path.empty() || !ReadWholeFile(path, true, bytes)) return;
-    size_t pos = 0;
-    while (bytes.size() - pos >= sizeof(tagTradingAccount)) {
-        tagTradingAccount account;
-        memcpy(&account, bytes.data() + pos, sizeof account);
-        pos += sizeof account;
-        // The entries the record announces, but never more than the bytes that remain.
-        size_t announced = account.entriesLength / sizeof(tagMarginCommissionData);
-        size_t present = (bytes.size() - pos) / sizeof(tagMarginCommissionData);
-        size_t count = announced < present ? announced : present;
-        std::string name = Bounded(account.name, sizeof account.name);
-        bool named = !name.empty() && name.size() < sizeof account.name;
-        if (named) m_accounts[name] = account;
-        for (size_t i = 0; i < count; ++i) {
-            tagMarginCommissionData entry;
-            memcpy(&entry, bytes.data() + pos, sizeof entry);
-            pos += sizeof entry;
-            if (named) m_accountEntries[name][EntryKey(account.kind, entry.market, entry.type, entry.code)] = entry;
-        }
-        if (count < announced) break;   // the file ends inside this account's entries
-    }
+    TradingAccounts read = ParseTradingAccounts(bytes.data(), bytes.size());
+    m_accounts = std::move(read.accounts);
+    m_accountEntries = std::move(read.entries);
 }
 
 void quorCommonData::saveTradingAccount() {
     if (!m_accountsTouched || m_accounts.empty()) return;
     std::wstring path = ConfigFile(L"account.data");
     if (path.empty()) return;
-    std::string bytes;
-    for (auto& a : m_accounts) {
-        tagTradingAccount record = a.second;
-        auto entries = m_accountEntries.find(a.first);
-        size_t count = entries == m_accountEntries.end() ? 0 : entries->second.size();
-        record.entriesLength = (uint32_t)(count * sizeof(tagMarginCommissionData));
-        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
-        if (count)
-            for (const auto& e : entries->second)
-                bytes.append(reinterpret_cast<const char*>(&e.second), sizeof e.second);
-    }
-    quorWriteFileReplacing(path, bytes);
+    quorWriteFileReplacing(path, FormatTradingAccounts(m_accounts, m_accountEntries));
 }
 
 int quorCommonData::getMarginCommission(const tagStockBaseIndex* stock, tagMarginCommissionData* out,

@@ -19,30 +19,9 @@
 #include <string>
 
 #include "quordatacache.h"
+#include "userfiles.h"
 
 #pragma pack(push, 1)
-// One trading account (455 bytes in account.data).
-struct tagTradingAccount {
-    char name[20];            // NUL-terminated; the map key
-    int32_t kind;             // 1 futures account, 2 account with conversion rates
-    uint8_t stored[427];      // written back unchanged
-    uint32_t entriesLength;   // bytes of entries that follow: count x 107
-};
-
-// One margin and commission entry of an account (107 bytes).
-struct tagMarginCommissionData {
-    int32_t market;
-    int32_t type;             // type byte of the instrument key
-    char code[15];            // instrument code, or the product code in futures accounts
-    double rate;              // default 0.12
-    uint8_t stored[40];
-    int32_t value71;          // default 0
-    double feeRate1;          // default 0.00002
-    double feeRate2;          // default 0.00002
-    double multiplier;        // contract multiplier
-    double conversionRate;
-};
-
 // One custom code (1317 bytes in custom.data); key "%d_%s" of id and code.
 struct tagCustomCodeData {
     char code[49];
@@ -56,12 +35,6 @@ struct tagIndicatorInfo {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(tagTradingAccount) == 455 && offsetof(tagTradingAccount, kind) == 20 &&
-              offsetof(tagTradingAccount, entriesLength) == 451, "account record");
-static_assert(sizeof(tagMarginCommissionData) == 107 && offsetof(tagMarginCommissionData, rate) == 23 &&
-              offsetof(tagMarginCommissionData, value71) == 71 && offsetof(tagMarginCommissionData, feeRate1) == 75 &&
-              offsetof(tagMarginCommissionData, multiplier) == 91 &&
-              offsetof(tagMarginCommissionData, conversionRate) == 99, "account entry");
 static_assert(sizeof(tagCustomCodeData) == 1317 && offsetof(tagCustomCodeData, id) == 49, "custom code record");
 static_assert(sizeof(tagIndicatorInfo) == 140, "indicator record");
 
@@ -80,7 +53,7 @@ static_assert(offsetof(quorDrawToolState, m_nDrawType) == 8 && offsetof(quorDraw
               offsetof(quorDrawToolState, m_rcToolWindow) == 16 && offsetof(quorDrawToolState, m_rcSecond) == 32 &&
               offsetof(quorDrawToolState, m_hToolWindow) == 48, "drawing-tool fields");
 
-enum { kStatusSlots = 300, kStatusTextChars = 100, kStatusTitleChars = 50, kWatchLineMax = 255 };
+enum { kStatusSlots = 300, kStatusTextChars = 100, kStatusTitleChars = 50 };
 
 class QUORDATA_API quorCommonData : public quorDrawToolState {
 public:
@@ -127,7 +100,7 @@ public:
     std::list<std::string> m_optStock;   // the watch list, read directly by the main program
 
 private:
-    using Entries = std::map<std::string, tagMarginCommissionData>;
+    using Entries = TradingEntries;
     std::wstring ConfigFile(const wchar_t* name) const;
     static std::string EntryKey(int kind, int market, int type, const char* code);
 

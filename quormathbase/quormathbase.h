@@ -15,7 +15,9 @@
 
 #include "quorrecords.h"
 
-#ifdef QUORMATHBASE_EXPORTS
+#if !defined(_WIN32)
+#define QUORMATH_API   // the native fuzz build links the sources directly
+#elif defined(QUORMATHBASE_EXPORTS)
 #define QUORMATH_API __declspec(dllexport)
 #else
 #define QUORMATH_API __declspec(dllimport)

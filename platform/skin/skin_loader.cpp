@@ -9,6 +9,7 @@
 #include <set>
 
 #include "skin_internal.h"
+#include "skin_values.h"
 #include "unique_com.h"
 
 namespace skin {
@@ -52,52 +53,21 @@ std::wstring FileName(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-bool ParseInt(const std::wstring& s, int* out) {
-    if (s.empty() || s.size() > 11) return false;
-    wchar_t* end = nullptr;
-    long v = std::wcstol(s.c_str(), &end, 10);
-    if (*end != 0 || v < -100000 || v > 100000000) return false;
-    *out = (int)v;
-    return true;
-}
+bool ParseInt(const std::wstring& s, int* out) { return ParseSkinInt(s, out); }
+bool ParseBool(const std::wstring& s, bool* out) { return ParseSkinBool(s, out); }
 
 bool ParseColor(const std::wstring& s, COLORREF* out) {
-    if (s == L"none") { *out = CLR_INVALID; return true; }
-    if (s.size() != 7 || s[0] != L'#') return false;
-    unsigned v = 0;
-    for (size_t i = 1; i < 7; ++i) {
-        wchar_t c = s[i];
-        unsigned d;
-        if (c >= L'0' && c <= L'9') d = c - L'0';
-        else if (c >= L'a' && c <= L'f') d = c - L'a' + 10;
-        else if (c >= L'A' && c <= L'F') d = c - L'A' + 10;
-        else return false;
-        v = v * 16 + d;
-    }
-    *out = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    uint32_t colour = 0;
+    if (!ParseSkinColor(s, &colour)) return false;
+    *out = colour;
     return true;
-}
-
-bool ParseBool(const std::wstring& s, bool* out) {
-    if (s == L"1" || s == L"true") { *out = true; return true; }
-    if (s == L"0" || s == L"false") { *out = false; return true; }
-    return false;
 }
 
 bool ParsePadding(const std::wstring& s, RECT* out) {
-    int v[4];
-    int n = 0;
-    size_t start = 0;
-    while (n < 4) {
-        size_t comma = s.find(L',', start);
-        if (!ParseInt(s.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start), &v[n])) return false;
-        ++n;
-        if (comma == std::wstring::npos) break;
-        start = comma + 1;
-    }
-    if (n == 1) { *out = {v[0], v[0], v[0], v[0]}; return true; }
-    if (n == 4 && start != 0) { *out = {v[0], v[1], v[2], v[3]}; return true; }
-    return false;
+    int sides[4];
+    if (!ParseSkinPadding(s, sides)) return false;
+    *out = {sides[0], sides[1], sides[2], sides[3]};
+    return true;
 }
 
 class Reader;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,27 @@ TEST_F(UserFiles, LinesThatAreNotWatchKeysAreDroppedAtLoad) {
     EXPECT_EQ(Read(L"optionalstock.conf"), written + "2_000001_1\r\n") << "the junk is not written back";
 }
 
+// The watch-list reader is handed a line inside the file's bytes: what follows the line (the next
+// line, or nothing at all) never counts as part of its type number.
+TEST(WatchList, KeyIsReadWithinItsLine) {
+    const struct {
+        const char* bytes;
+        size_t length;
+        bool key;
+    } cases[] = {
+        {"0_X_256", 6, true},   // "0_X_25": the "6" lies beyond the line
+        {"0_X_25", 6, true},
+        {"0_X_256", 7, false},
+        {"1_600000_1\r\n2", 10, true},
+        {"1_AG_3", 5, false},   // "1_AG_": no type within the line
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWatchKey(c.bytes, c.length), c.key) << std::string(c.bytes, c.length);
+    const std::string file = "1_600000_1\r\n0_X_256";
+    EXPECT_EQ(ParseWatchList(file.data(), file.size() - 1), (std::list<std::string>{"1_600000_1", "0_X_25"}))
+        << "a last line cut short by the size is not read past it";
+}
+
 TEST_F(UserFiles, FailedRewriteLeavesTheOldFileAndTheList) {
     Write(L"optionalstock.conf", "1_600000_1\r\n");
     auto data = std::make_unique<quorCommonData>();
@@ -227,6 +249,19 @@ TEST_F(UserFiles, TruncatedAccountFileLoadsWhatIsWhole) {
     data->ReadTradingAccount();
     EXPECT_DOUBLE_EQ(data->GetConversionRate(&autd, "liar"), 2.5);
     EXPECT_DOUBLE_EQ(data->GetConversionRate(&autd, "NNNNNNNNNNNNNNNNNNNN"), -1);
+}
+
+// A damaged file that names an account twice: the later record is the account, with its own
+// entries only (entries of the earlier one were keyed for its kind and would not survive a save).
+TEST_F(UserFiles, AccountNamedTwiceKeepsTheLaterRecordAndItsEntries) {
+    Write(L"account.data", Bytes(Account("dup", 2, 1)) + Bytes(Entry(7, 6, "AUT+D", 6.5)) +
+                               Bytes(Account("dup", 2, 1)) + Bytes(Entry(7, 8, "AGT+D", 7.0)));
+    auto data = std::make_unique<quorCommonData>();
+    data->ReadTradingAccount();
+    tagStockBaseIndex autd = storetest::Record(7, "AUT+D", 6);
+    tagStockBaseIndex agtd = storetest::Record(7, "AGT+D", 8);
+    EXPECT_DOUBLE_EQ(data->GetConversionRate(&agtd, "dup"), 7.0);
+    EXPECT_DOUBLE_EQ(data->GetConversionRate(&autd, "dup"), 1) << "the earlier record's entry went with it";
 }
 
 TEST_F(UserFiles, AccountsSaveWithAndWithoutEntries) {

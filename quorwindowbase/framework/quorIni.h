@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "quorIniText.h"
 #include "quorwindowbase_api.h"
 
 // Splits `text` in place at `separator`: returns the field that starts at *position, overwrites
@@ -62,14 +63,6 @@ QUORWB_API void quorSaveRect(const wchar_t* section, const wchar_t* key, wchar_t
 // and written back through a temporary file; it is left untouched when the section or the key
 // is not there or it cannot be read. Null: system file.
 QUORWB_API void quorDeleteKeyNode(const wchar_t* section, const wchar_t* key, const wchar_t* file = nullptr);
-
-// One change of a settings file: set `key` of `section` to `value`, or remove the key's line.
-struct quorIniChange {
-    std::wstring section;
-    std::wstring key;
-    std::wstring value;
-    bool remove = false;
-};
 
 // Applies the changes, in order, to the file's text in memory and replaces the file in one
 // atomic step (a temporary file, flushed, renamed over it): a failure or a kill at any moment

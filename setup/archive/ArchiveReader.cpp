@@ -54,35 +54,12 @@ FILETIME FileTimeFromDos(unsigned long dosDateTime) {
     return ft;
 }
 
-uint16_t Read16(const unsigned char* p) { return (uint16_t)(p[0] | p[1] << 8); }
-int32_t Read32(const unsigned char* p) {
-    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
-}
-
-// Applies an extended-timestamp block ("UT") of the extra field. Every size is checked against
-// what remains; a block that lies about its size ends the walk and the DOS times stay.
+// Applies the extended-timestamp block of the extra field; the DOS times stay where it has none.
 void ApplyTimestampBlock(const unsigned char* extra, size_t length, ArchiveItem* item) {
-    size_t offset = 0;
-    while (length - offset >= 4) {
-        uint16_t tag = Read16(extra + offset);
-        size_t size = Read16(extra + offset + 2);
-        offset += 4;
-        if (size > length - offset) return;
-        if (tag == 0x5455 && size >= 1) {
-            const unsigned char* block = extra + offset;
-            unsigned flags = block[0];
-            size_t at = 1;
-            FILETIME* targets[3] = {&item->modificationTime, &item->accessTime, &item->creationTime};
-            for (int bit = 0; bit < 3; ++bit) {
-                if (!(flags & (1u << bit))) continue;
-                if (size - at < 4) break;    // the central copy often carries only the first time
-                *targets[bit] = FileTimeFromUnix(Read32(block + at));
-                at += 4;
-            }
-            return;
-        }
-        offset += size;
-    }
+    const ArchiveExtraTimes times = ReadExtendedTimestamps(extra, length);
+    FILETIME* targets[3] = {&item->modificationTime, &item->accessTime, &item->creationTime};
+    for (int k = 0; k < 3; ++k)
+        if (times.present[k]) *targets[k] = FileTimeFromUnix(times.seconds[k]);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 // Threading: a handle belongs to one thread at a time. The last open result is per process.
 #include <windows.h>
 
+#include "archive_entry.h"
+
 // Result codes (0 success).
 enum : int {
     ARCHIVE_OK = 0,
@@ -72,10 +74,3 @@ int unzipArchiveItem(ArchiveHandle* handle, int index, const wchar_t* target);
 
 // Closes the archive and frees the handle (null is accepted).
 void freeArchive(ArchiveHandle* handle);
-
-// Cleans an entry name into a relative "\" separated path of at most `capacity`-1 characters:
-// drops drive prefixes ("C:"), leading separators, "." components, empty components and every
-// component up to and including the last ".."; refuses (returns false, out = "") names that end
-// up empty, components with characters Windows reserves or with a trailing dot or space,
-// device names (CON, NUL, COM1, ...) and names that do not fit.
-bool CleanArchiveName(const wchar_t* name, wchar_t* out, size_t capacity);

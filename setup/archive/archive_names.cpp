@@ -2,7 +2,7 @@
 // works on path components, so no spelling of a climb ("../", "..\", a bare "..", a trailing
 // "/..") or of a root ("C:", "\\server", "/") survives, and refuses what Windows would read as
 // something else than a plain file name below the base folder.
-#include "ArchiveReader.h"
+#include "archive_entry.h"
 
 #include <cwchar>
 #include <cwctype>

@@ -1,10 +1,12 @@
 #include "ZipBuilder.h"
 
-#include <windows.h>
-
 #include <zlib.h>
 
+#ifdef _WIN32   // the native fuzz seeds build only the archive bytes
+#include <windows.h>
+
 #include "unique_handle.h"
+#endif
 
 namespace {
 void Put16(std::string& out, uint32_t v) { out += (char)(v & 0xFF); out += (char)((v >> 8) & 0xFF); }
@@ -96,6 +98,7 @@ std::string ZipBuilder::Build() const {
     return out;
 }
 
+#ifdef _WIN32
 bool ZipBuilder::WriteTo(const std::wstring& path) const {
     std::string bytes = Build();
     quor::unique_file file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -104,6 +107,7 @@ bool ZipBuilder::WriteTo(const std::wstring& path) const {
     DWORD written = 0;
     return ::WriteFile(file.get(), bytes.data(), (DWORD)bytes.size(), &written, nullptr) && written == bytes.size();
 }
+#endif
 
 std::string TimestampBlock(uint8_t flags, const std::vector<int32_t>& times, int size) {
     std::string block;
