@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "fuzzsupport.h"
 #include "quormarkets.h"
+#include "quorrecords.h"
 
 struct AnswerInput {
     uint8_t first = 0;
@@ -30,3 +32,27 @@ inline void CheckNamed(int market, const char (&code)[16], bool nonEmpty) {
     const size_t n = strnlen(code, sizeof code);
     FUZZ_CHECK(n < sizeof code && (!nonEmpty || n > 0));
 }
+
+// A day of `slots` minute records, zeroed for each run, and one guard record past it that no
+// decoder may write. Kept between runs: a fresh large block each run would cost more than the
+// decoding.
+class GuardedDay {
+public:
+    explicit GuardedDay(int slots) : slots_(slots), records_((size_t)slots + 1) {}
+    tagMinuteDataBase* Fresh() {
+        memset(records_.data(), 0, (size_t)slots_ * sizeof(tagMinuteDataBase));
+        memset(&records_[(size_t)slots_], kGuard, sizeof(tagMinuteDataBase));
+        return records_.data();
+    }
+    bool GuardIntact() const {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&records_[(size_t)slots_]);
+        for (size_t i = 0; i < sizeof(tagMinuteDataBase); ++i)
+            if (p[i] != kGuard) return false;
+        return true;
+    }
+
+private:
+    static constexpr uint8_t kGuard = 0x5A;
+    int slots_;
+    std::vector<tagMinuteDataBase> records_;
+};

@@ -4,7 +4,6 @@
 // never writes past the day and stores no more records than the bytes can hold.
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "answer_input.h"
 #include "minuteanswer.h"
@@ -24,18 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(a.length <= n - kMinuteAnswerHead);
     FUZZ_CHECK(a.packed == reinterpret_cast<const uint8_t*>(block) + kMinuteAnswerHead);
     if (a.damaged) FUZZ_CHECK(a.length == 0 && a.fromMinute == 0);
-    // The day and one slot past it, never to be written (kept between runs: a fresh large block
-    // each run would cost more than the decoding).
-    static std::vector<tagMinuteDataBase> day(kDaySlots + 1);
-    memset(day.data(), 0, kDaySlots * sizeof day[0]);
-    tagMinuteDataBase guard;
-    memset(&guard, 0x5A, sizeof guard);
-    day[kDaySlots] = guard;
+    static GuardedDay day(kDaySlots);
     int mismatches = -1;
-    const int stored = DecodeMinuteRecords(a.market, in.type, 20240614, a, day.data(), &mismatches);
+    const int stored = DecodeMinuteRecords(a.market, in.type, 20240614, a, day.Fresh(), &mismatches);
     FUZZ_CHECK(stored >= 0 && stored <= kDaySlots - a.fromMinute);
     FUZZ_CHECK((size_t)stored <= a.length / 4);
     FUZZ_CHECK(mismatches >= 0 && mismatches <= stored);
-    FUZZ_CHECK(memcmp(&day[kDaySlots], &guard, sizeof guard) == 0);
+    FUZZ_CHECK(day.GuardIntact());
     return 0;
 }

@@ -4,7 +4,6 @@
 // past the day's last slot.
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "answer_input.h"
 #include "historyanswer.h"
@@ -22,17 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(a.fromMinute >= 0 && a.fromMinute < kDaySlots);
     FUZZ_CHECK(a.count >= 0 && a.count <= kDaySlots);
     FUZZ_CHECK(a.length <= n - kPeriodAnswerHead);
-    // The day and one slot past it, never to be written (kept between runs: a fresh large block
-    // each run would cost more than the decoding).
-    static std::vector<tagMinuteDataBase> day(kDaySlots + 1);
-    memset(day.data(), 0, kDaySlots * sizeof day[0]);
-    tagMinuteDataBase guard;
-    memset(&guard, 0x5A, sizeof guard);
-    day[kDaySlots] = guard;
+    static GuardedDay day(kDaySlots);
     int mismatches = -1;
-    const int stored = DecodePeriodAnswer(a, in.type, day.data(), &mismatches);
+    const int stored = DecodePeriodAnswer(a, in.type, day.Fresh(), &mismatches);
     FUZZ_CHECK(stored >= 0 && stored <= a.count && stored <= kDaySlots - a.fromMinute);
     FUZZ_CHECK(mismatches >= 0 && mismatches <= stored);
-    FUZZ_CHECK(memcmp(&day[kDaySlots], &guard, sizeof guard) == 0);
+    FUZZ_CHECK(day.GuardIntact());
     return 0;
 }
