@@ -46,7 +46,7 @@ struct CachedSnapshots {
 };
 
 // Walks the whole last-market file: true only when every section names its own market (or is an
-// unanswered one), holds the records its head counts, and no more than one section a market follows.
+// unanswered one) and holds the records its head counts, with at most one section per market.
 bool ParseLastMarketCache(const std::string& file, std::vector<CachedSnapshots>& sections);
 
 // A section head as written: the server's head with the count (and, where needed, the capacity)
