@@ -26,3 +26,15 @@ constexpr bool QuorIsCommodityMarket(int market) {
     return QuorMarketFamilyOf(market) == QuorMarketFamily::kCommodity;
 }
 constexpr bool QuorIsOptionMarket(int market) { return QuorMarketFamilyOf(market) == QuorMarketFamily::kOption; }
+
+// The sizes of the market-data store, which readers of its files and answers check against too.
+enum {
+    kQuorMarketSlots = 30,       // market ids 0..29
+    kQuorNamedMarkets = 18,      // ids 0..17 have a prefix and a name
+    kQuorMinuteMarkets = 17,     // ids 0..16 have a maximum-minute-bars entry
+    kQuorMaxCodeList = 8191,     // largest code-list capacity: positions fit the 13-bit locators
+    kQuorMarketRingSlots = 65536,
+    kQuorMinuteRingSlots = 10000,
+    kQuorMinuteSeriesPerMarket = 6000,
+    kQuorCalendarDates = 9000,
+};

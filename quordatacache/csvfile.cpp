@@ -11,17 +11,7 @@ namespace {
 
 constexpr DWORD kCsvMaxFileBytes = 64u << 20;
 
-// Copies field text into a 100-byte field: at most 99 bytes, never half a double-byte character.
-void PutField(char (&field)[100], const char* text, size_t length) {
-    size_t n = 0;
-    while (n < length) {
-        size_t step = (IsDBCSLeadByte((BYTE)text[n]) && n + 1 < length) ? 2 : 1;
-        if (n + step > sizeof field - 1) break;
-        n += step;
-    }
-    memcpy(field, text, n);
-    field[n] = '\0';
-}
+bool AnsiLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
 
 }  // namespace
 
@@ -42,16 +32,7 @@ int quorReadCSVFile(const wchar_t* file, tagCSVCommonData* out, int maxRows) {
     raw.resize(done);
 
     // Runs of line breaks followed by more text become one row separator.
-    std::string text;
-    text.reserve(raw.size());
-    for (size_t i = 0; i < raw.size();) {
-        if (raw[i] == '\r' || raw[i] == '\n') {
-            while (i < raw.size() && (raw[i] == '\r' || raw[i] == '\n')) ++i;
-            if (i < raw.size()) text += ';';
-        } else {
-            text += raw[i++];
-        }
-    }
+    const std::string text = JoinCsvLines(raw.data(), raw.size());
     if (text.empty()) return 0;
 
     // UTF-8 to the ANSI code page.
@@ -64,24 +45,5 @@ int quorReadCSVFile(const wchar_t* file, tagCSVCommonData* out, int maxRows) {
     std::string ansi(ansiLength, '\0');
     WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, &ansi[0], ansiLength, nullptr, nullptr);
 
-    int rows = 0;
-    size_t pos = 0;
-    while (pos < ansi.size() && rows < maxRows) {
-        size_t rowEnd = ansi.find(';', pos);
-        if (rowEnd == std::string::npos) rowEnd = ansi.size();
-        int fields = 0;
-        tagCSVCommonData& row = out[rows];
-        for (size_t f0 = pos; f0 < rowEnd;) {
-            size_t fEnd = ansi.find(',', f0);
-            if (fEnd == std::string::npos || fEnd > rowEnd) fEnd = rowEnd;
-            if (fEnd > f0 && fields < 20) {
-                if (fields == 0) memset(&row, 0, sizeof row);
-                PutField(row.field[fields++], ansi.data() + f0, fEnd - f0);
-            }
-            f0 = fEnd + 1;
-        }
-        if (fields > 0) ++rows;
-        pos = rowEnd + 1;
-    }
-    return rows;
+    return SplitCsvRows(ansi, &AnsiLeadByte, out, maxRows);
 }

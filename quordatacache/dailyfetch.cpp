@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "dailyreply.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quormemoryfactory.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr size_t kDailyRecord = sizeof(tagHistoryData);
 constexpr LONGLONG kMaxDailyFileBytes = 64ll << 20;
-constexpr int32_t kMaxRepliedRecords = 1 << 20;
 
 #pragma pack(push, 1)
 struct DailyHistoryRequest {
@@ -26,18 +26,8 @@ struct DailyHistoryRequest {
     int32_t fromDate;
     int32_t zero;
 };
-struct DailyHistoryReplyHead {
-    int32_t market;
-    char code[15];
-    uint8_t asRequested[8];
-    uint8_t moreParts;
-    int32_t count;
-    uint32_t packed;
-};
 #pragma pack(pop)
 static_assert(sizeof(DailyHistoryRequest) == 27, "daily request");
-static_assert(sizeof(DailyHistoryReplyHead) == 36 && offsetof(DailyHistoryReplyHead, moreParts) == 27 &&
-              offsetof(DailyHistoryReplyHead, count) == 28, "daily reply head");
 
 // The instrument's folder and file below the home folder; false when the market has no prefix
 // or the code cannot name a file.
@@ -205,17 +195,15 @@ void quorQuoteData::quoteCallback(unsigned long command, LONG_PTR blockValue) {
         quor_memory_release(block);
         return;
     }
-    long size = quor_memory_size(block);
-    DailyHistoryReplyHead head;
-    if (size < (long)sizeof head) {
+    const long size = quor_memory_size(block);
+    DailyReply head;
+    if (size <= 0 || !ParseDailyReply(block, (size_t)size, head)) {
         quor_memory_release(block);
         return;
     }
-    memcpy(&head, block, sizeof head);
-    char code[16] = {};
-    memcpy(code, head.code, strnlen(head.code, sizeof head.code));
-    bool terminated = strnlen(head.code, sizeof head.code) < sizeof head.code;
-    bool last = head.moreParts == 0;
+    const char* code = head.code;
+    const bool terminated = head.terminated;
+    const bool last = head.last;
 
     // Is this the reply the waiting query asked for?
     bool ours;
@@ -241,19 +229,17 @@ void quorQuoteData::quoteCallback(unsigned long command, LONG_PTR blockValue) {
     // A reply for an instrument that is not in the code list, or that cannot name a file, is
     // dropped; its last part still ends the query's wait.
     if (!terminated || head.market < 0 || head.market >= kQuorNamedMarkets || !DailyPaths(head.market, code, folder, file) ||
-        GetIndexAnsi(head.market, code, instrument) != 1 || head.count < 0 || head.count > kMaxRepliedRecords) {
+        GetIndexAnsi(head.market, code, instrument) != 1 || !DailyCountFits(head.count)) {
         finish();
         return;
     }
-    size_t avail = (size_t)size - sizeof head;
     if (head.count > 0) {
         size_t bytes = (size_t)head.count * kDailyRecord;
         char* bars = quor_memory_malloc((long)(bytes + 100));
         if (bars) {
             memset(bars, 0, bytes + 100);
             int32_t used = unzip_hisdata_bounded(StockType(instrument), reinterpret_cast<tagHistoryData*>(bars),
-                                                 head.count, reinterpret_cast<const unsigned char*>(block) + sizeof head,
-                                                 avail);
+                                                 head.count, head.bars, head.length);
             if (used >= 0) {
                 if (!FolderExist(folder.c_str())) quorCreateFolder(folder.c_str());
                 quor::unique_file f(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,

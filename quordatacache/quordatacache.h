@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "CString.h"
+#include "csvtext.h"
+#include "quormarkets.h"
 #include "quorrecords.h"
 #include "unique_handle.h"
 
@@ -26,17 +28,6 @@
 #endif
 // Plain C exports: undecorated names fixed by quordatacache.def in both builds.
 #define QUORDATA_C extern "C" QUORDATA_API
-
-enum {
-    kQuorMarketSlots = 30,       // market ids 0..29
-    kQuorNamedMarkets = 18,      // ids 0..17 have a prefix and a name
-    kQuorMinuteMarkets = 17,     // ids 0..16 have a maximum-minute-bars entry
-    kQuorMaxCodeList = 8191,     // largest code-list capacity: positions fit the 13-bit locators
-    kQuorMarketRingSlots = 65536,
-    kQuorMinuteRingSlots = 10000,
-    kQuorMinuteSeriesPerMarket = 6000,
-    kQuorCalendarDates = 9000,
-};
 
 // Which snapshot codec unpacks a market's pushes.
 enum QuorCodecKind { kQuorCodecStock = 0, kQuorCodecFutures = 1, kQuorCodecCommodity = 2 };
@@ -388,14 +379,6 @@ QUORDATA_C int quorClearFiles(const wchar_t* folder);
 QUORDATA_C int quorCopyFolder(const wchar_t* from, const wchar_t* to);
 // Terminates the first running process whose executable name equals exeName, ignoring case.
 QUORDATA_C void quorForceKillProcess(const wchar_t* exeName);
-
-#pragma pack(push, 1)
-// One row of a CSV read: 20 fields of at most 99 characters and a terminator.
-struct tagCSVCommonData {
-    char field[20][100];
-};
-#pragma pack(pop)
-static_assert(sizeof(tagCSVCommonData) == 2000, "CSV row");
 
 // Reads a UTF-8 CSV file into at most maxRows rows of out (ANSI text): rows end at runs of line
 // breaks, fields at commas; empty rows and fields are dropped. Fields past the 20th are dropped and

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dayslots.h"
 #include "quormathbase.h"
 #include "unique_handle.h"
 
@@ -49,13 +50,6 @@ bool FindFiles(const char* folder, const char* pattern, std::vector<std::string>
     return true;
 }
 
-// Slot of a date YYYYMMDD, or 0 for an impossible month or day.
-int SlotOf(int date) {
-    const int month = date / 100 % 100, day = date % 100;
-    if (date < 10000 || month < 1 || month > 12 || day < 1 || day > 31) return 0;   // year 1 at least
-    return (month - 1) * 31 + day;
-}
-
 bool ReadAt(HANDLE file, uint32_t offset, void* data, DWORD bytes) {
     OVERLAPPED at{};
     at.Offset = offset;
@@ -75,6 +69,20 @@ int64_t FileSize(HANDLE file) {
     return ::GetFileSizeEx(file, &size) ? size.QuadPart : -1;
 }
 
+// A DaySlotIo over an open file.
+bool ReadAtIo(void* file, uint32_t offset, void* data, uint32_t bytes) { return ReadAt(file, offset, data, bytes); }
+bool WriteAtIo(void* file, uint32_t offset, const void* data, uint32_t bytes) {
+    return WriteAt(file, offset, data, bytes);
+}
+DaySlotIo FileIo(HANDLE file) {
+    DaySlotIo io;
+    io.context = file;
+    io.size = FileSize(file);
+    io.read = &ReadAtIo;
+    io.write = &WriteAtIo;
+    return io;
+}
+
 }  // namespace
 
 int get_dir_files(const char* folder, const char* pattern, std::vector<std::string>& names) {
@@ -88,36 +96,13 @@ int quorCacheDataForPersistent(const wchar_t* fileName, int date, const void* he
                                int length) {
     if (!fileName) return -1;
     // Checked before the file is touched, so that a refused call creates nothing.
-    const int slot = SlotOf(date);
-    if (slot == 0 || length < 0 || (length > 0 && !data)) return 0;
-    const int32_t year = date / 10000;
+    if (DaySlotOf(date) == 0 || length < 0 || (length > 0 && !data)) return 0;
     unique_file file(::CreateFileW(fileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return -1;
-
-    int64_t size = FileSize(file.get());
-    if (size == 0) {
-        uint8_t header[kDaySlotHeaderBytes] = {};
-        std::memcpy(header, &year, 4);
-        std::memcpy(header + 4, &year, 4);
-        if (headerTemplate) std::memcpy(header + 8, headerTemplate, kDaySlotTemplateBytes);
-        if (!WriteAt(file.get(), 0, header, sizeof header)) return 0;
-        size = kDaySlotHeaderBytes;
-    } else {
-        int32_t stored = 0;
-        if (size < kDaySlotHeaderBytes || !ReadAt(file.get(), 0, &stored, 4) || stored != year) return 0;
-    }
-
-    uint32_t pair[2] = {};
-    if (!ReadAt(file.get(), (uint32_t)slot * 8, pair, sizeof pair)) return 0;
-    if ((pair[0] == 0) != (pair[1] == 0)) return 0;   // a damaged slot is left as it is
-    if (size + length > 0xFFFFFFFFLL) return 0;        // offsets are 32-bit
-    const uint32_t start = (uint32_t)size, end = start + (uint32_t)length;
-    // The data first, then the slot: a failed write never points a slot at missing bytes.
-    if (length > 0 && !WriteAt(file.get(), start, data, (DWORD)length)) return 0;
-    const uint32_t fresh[2] = {start, end};
-    if (!WriteAt(file.get(), (uint32_t)slot * 8, fresh, sizeof fresh)) return 0;
-    return 1;
+    DaySlotIo io = FileIo(file.get());
+    if (io.size < 0) return 0;
+    return DaySlotStore(io, date, headerTemplate, data, length);
 }
 
 int quorReadDataFromPersistent(const wchar_t* fileName, int date, void* buffer, int* length) {
@@ -130,18 +115,5 @@ int quorReadDataFromPersistent(const wchar_t* fileName, int date, void* buffer, 
     unique_file file(::CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return 0;
-    const int slot = SlotOf(date);
-    const int64_t size = FileSize(file.get());
-    int32_t stored = 0;
-    if (slot == 0 || size < kDaySlotHeaderBytes || !ReadAt(file.get(), 0, &stored, 4) || stored != date / 10000)
-        return 0;
-    uint32_t pair[2] = {};
-    if (!ReadAt(file.get(), (uint32_t)slot * 8, pair, sizeof pair)) return 0;
-    if (pair[0] == 0 && pair[1] == 0) return 1;
-    if (pair[0] == 0 || pair[1] == 0 || pair[1] < pair[0] || pair[0] < kDaySlotHeaderBytes) return 0;
-    const uint32_t bytes = pair[1] - pair[0];
-    if (bytes > (uint32_t)(capacity > 0 ? capacity : 0) || (bytes > 0 && !buffer)) return 0;
-    if (bytes > 0 && !ReadAt(file.get(), pair[0], buffer, bytes)) return 0;
-    *length = (int)bytes;
-    return 1;
+    return DaySlotLoad(FileIo(file.get()), date, buffer, capacity, length);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dayslots.h"
 #include "quorrecords.h"
 
 #if !defined(_WIN32)
@@ -233,9 +234,7 @@ QUORMATH_C int muParserSimple(ParserSimple* parser, const wchar_t* text, double*
 // else 1. Folder and pattern are ANSI (code page 936) text; so are the names.
 QUORMATH_API int get_dir_files(const char* folder, const char* pattern, std::vector<std::string>& names);
 
-// The yearly day-slot file: i32 year twice, 372 slot pairs (u32 start, u32 end) at byte
-// slot x 8 for slot (MM - 1) x 31 + DD, data blocks from byte 2984 on.
-enum { kDaySlotHeaderBytes = 2984, kDaySlotTemplateBytes = 2976, kDaySlotCount = 372 };
+// The yearly day-slot file (layout in dayslots.h).
 
 // Stores `length` bytes as the data of `date` (YYYYMMDD) in the file, creating it with the year
 // of the date and `headerTemplate` (2976 bytes, null for zeros) when empty. The data is appended

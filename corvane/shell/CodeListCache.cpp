@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "CacheFile.h"
-#include "quordatacache.h"
+#include "quormarkets.h"
 
 bool ListCountFits(uint32_t count, uint32_t capacity) {
     return count == 0 || (count <= (uint32_t)kMaxCachedCount && count <= capacity && capacity <= kQuorMaxCodeList);
@@ -47,6 +47,28 @@ bool ParseCodeListCache(const std::string& file, std::vector<CachedSection>& sec
         sections.push_back(section);
     }
     return off == file.size();
+}
+
+bool ParseLastMarketCache(const std::string& file, std::vector<CachedSnapshots>& sections) {
+    size_t off = 0;
+    for (int m = 0; off < file.size(); ++m) {
+        if (m >= kQuorMarketSlots || file.size() - off < kSnapRecordHead + kSnapHead) return false;
+        const char* s = file.data() + off;
+        CachedSnapshots section;
+        section.versionA = ReadU32(s + 1);
+        section.versionB = ReadU32(s + 5);
+        section.count = ReadU32(s + kSnapRecordHead + 9);
+        section.capacity = ReadU32(s + kSnapRecordHead + 13);
+        off += kSnapRecordHead + kSnapHead;
+        // A market that did not answer was written as an all-zero record.
+        const bool unanswered = s[0] == 0 && section.versionA == 0 && section.versionB == 0 && section.count == 0;
+        if (((uint8_t)s[0] != m && !unanswered) || !ListCountFits(section.count, section.capacity)) return false;
+        if (section.count > (file.size() - off) / kSnapRecord) return false;
+        section.records = file.data() + off;
+        off += section.count * kSnapRecord;
+        sections.push_back(section);
+    }
+    return true;
 }
 
 std::string PatchedHead(const char* head, size_t size, size_t countAt, size_t capacityAt, uint32_t count) {

@@ -11,6 +11,7 @@
 
 #include "CacheFile.h"
 #include "CodeListCache.h"
+#include "DayFile.h"
 #include "ServerExchange.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
@@ -52,39 +53,7 @@ bool StoreRecords(int market, int (quorQuoteData::*get)(int, Record*, int), std:
     return count <= 0 || (_dataQuote->*get)(market, out.data(), count) == 1;
 }
 
-// ---- last market: per market {u8 market, u32 version A, u32 version B, 22-byte head, records} --
-
-constexpr size_t kSnapHead = 22;
-constexpr size_t kSnapRecordHead = 9;
-constexpr size_t kSnapRecord = sizeof(tagMARKETDATABase);
-constexpr size_t kSnapPackedAt = 21;
-
-struct CachedSnapshots {
-    uint32_t versionA = 0, versionB = 0, count = 0, capacity = 0;
-    const char* records = nullptr;
-};
-
-bool ParseLastMarketCache(const std::string& file, std::vector<CachedSnapshots>& sections) {
-    size_t off = 0;
-    for (int m = 0; off < file.size(); ++m) {
-        if (m >= kMarkets || file.size() - off < kSnapRecordHead + kSnapHead) return false;
-        const char* s = file.data() + off;
-        CachedSnapshots section;
-        section.versionA = ReadU32(s + 1);
-        section.versionB = ReadU32(s + 5);
-        section.count = ReadU32(s + kSnapRecordHead + 9);
-        section.capacity = ReadU32(s + kSnapRecordHead + 13);
-        off += kSnapRecordHead + kSnapHead;
-        // A market that did not answer was written as an all-zero record.
-        const bool unanswered = s[0] == 0 && section.versionA == 0 && section.versionB == 0 && section.count == 0;
-        if (((uint8_t)s[0] != m && !unanswered) || !ListCountFits(section.count, section.capacity)) return false;
-        if (section.count > (file.size() - off) / kSnapRecord) return false;
-        section.records = file.data() + off;
-        off += section.count * kSnapRecord;
-        sections.push_back(section);
-    }
-    return true;
-}
+// ---- last market -----------------------------------------------------------------------------
 
 bool InstallSnapshots(int market, const char* reply, unsigned long length) {
     const uint32_t count = ReadU32(reply + 9), capacity = ReadU32(reply + 13);
@@ -245,22 +214,9 @@ int loadMinuteSnapshots() {
 
 // ---- trading days -------------------------------------------------------------------------
 
-void normaliseDayFileText(char* text) {
-    if (!text) return;
-    // Line breaks go, then runs of blanks shrink to one, then one leading blank goes.
-    char* w = text;
-    for (const char* r = text; *r; ++r) {
-        if (*r == '\r' || *r == '\n') continue;
-        if (*r == ' ' && w > text && w[-1] == ' ') continue;
-        *w++ = *r;
-    }
-    *w = '\0';
-    if (text[0] == ' ') memmove(text, text + 1, strlen(text));
-}
-
 namespace {
 
-// One date a line, at most the calendar's size; lines that give no date are skipped.
+// The dates of a calendar file, at most the calendar's size.
 bool ReadDayFile(const std::wstring& path, std::vector<long>& dates) {
     dates.clear();
     quor::unique_file file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -270,16 +226,7 @@ bool ReadDayFile(const std::wstring& path, std::vector<long>& dates) {
     DWORD got = 0;
     while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0 && text.size() < (1u << 20))
         text.append(chunk, got);
-    size_t start = 0;
-    while (start < text.size() && dates.size() < (size_t)kQuorCalendarDates) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        normaliseDayFileText(&line[0]);
-        const long date = strtol(line.c_str(), nullptr, 10);
-        if (date > 0) dates.push_back(date);
-        start = end + 1;
-    }
+    ParseDayFileText(text, (size_t)kQuorCalendarDates, dates);
     return true;
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "DayFile.h"
+
 class ServerExchange;
 
 struct DownloadContext {
@@ -59,6 +61,3 @@ int downloadDividends(DownloadContext& context);
 // Deletes everything in the home folder's data\ folder.
 void clearDataFolder();
 
-// The text of a trading-day line as a number reader sees it: runs of blanks made single, one
-// leading blank dropped, line breaks removed.
-void normaliseDayFileText(char* text);

@@ -7,6 +7,7 @@
 
 #include "AnsiText.h"
 #include "ShellConfig.h"
+#include "VersionText.h"
 #include "quordatacache.h"
 #include "quormemoryfactory.h"
 
@@ -32,24 +33,6 @@ const wchar_t* KeyOf(int which) {
     }
 }
 
-// A [version] value as this program writes it: a decimal long ("%d"), blanks around allowed.
-bool ParseVersion(const std::wstring& text, long& value) {
-    size_t at = text.find_first_not_of(L" \t");
-    if (at == std::wstring::npos) return false;
-    const bool negative = text[at] == L'-';
-    if (negative) ++at;
-    long long magnitude = 0;
-    size_t digits = 0;
-    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at, ++digits) {
-        magnitude = magnitude * 10 + (text[at] - L'0');
-        if (magnitude > 2147483648LL) return false;
-    }
-    if (digits == 0 || text.find_first_not_of(L" \t", at) != std::wstring::npos) return false;
-    if (!negative && magnitude > 2147483647LL) return false;
-    value = (long)(negative ? -magnitude : magnitude);
-    return true;
-}
-
 }  // namespace
 
 std::wstring versionCachePath() { return std::wstring(__main_home__) + L"update\\version.cache"; }
@@ -72,7 +55,8 @@ void readVersionCache() {
     // build's own version and the file is written again whole.
     bool damaged = false;
     for (auto& v : values) {
-        if (!ParseVersion(ReadConfigString(kVersion, v.key, L"", 32, path.c_str()), *v.value)) {
+        const std::wstring text = ReadConfigString(kVersion, v.key, L"", 32, path.c_str());
+        if (!ParseVersionText(text.data(), text.size(), *v.value)) {
             *v.value = v.builtIn;
             damaged = true;
         }
