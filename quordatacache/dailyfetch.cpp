@@ -229,7 +229,7 @@ void quorQuoteData::quoteCallback(unsigned long command, LONG_PTR blockValue) {
     // A reply for an instrument that is not in the code list, or that cannot name a file, is
     // dropped; its last part still ends the query's wait.
     if (!terminated || head.market < 0 || head.market >= kQuorNamedMarkets || !DailyPaths(head.market, code, folder, file) ||
-        GetIndexAnsi(head.market, code, instrument) != 1 || !DailyCountFits(head.count)) {
+        GetIndexAnsi(head.market, code, instrument) != 1 || !DailyCountFits(head)) {
         finish();
         return;
     }

@@ -21,5 +21,9 @@ struct DailyReply {
 
 // False for a block shorter than the head.
 bool ParseDailyReply(const char* block, size_t size, DailyReply& out);
-// Whether the head's count is one the reader decodes (0..kMaxRepliedRecords).
-inline bool DailyCountFits(int32_t count) { return count >= 0 && count <= kMaxRepliedRecords; }
+// Whether the head's count is one the reader decodes: 0..kMaxRepliedRecords, and no more bars than
+// bytes came (every packed bar takes at least one), so a lying head cannot make the reader set
+// aside room for a million bars out of a few bytes.
+inline bool DailyCountFits(const DailyReply& r) {
+    return r.count >= 0 && r.count <= kMaxRepliedRecords && (size_t)r.count <= r.length;
+}

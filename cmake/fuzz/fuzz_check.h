@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define CHECK(cond)                                                                   \
+#define FUZZ_CHECK(cond)                                                              \
     do {                                                                              \
         if (!(cond)) {                                                                \
             fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \

@@ -7,7 +7,7 @@
 #include "ServerReplies.h"
 #include "quorpathcheck.h"
 #include "quorzipunit.h"
-#include "shell_fuzz_check.h"
+#include "shell_fuzz_chain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -15,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* reply = reinterpret_cast<const char*>(data + 1);
     DailyHistoryHead head;
     if (!parseDailyHistoryHead(reply, size - 1, head)) return 0;
-    SHELL_FUZZ_CHECK(head.count >= 1 && head.count <= kDailyBarsMax);
-    SHELL_FUZZ_CHECK(strnlen(head.code, sizeof head.code) < sizeof head.code && quorIsSafePathName(head.code));
-    SHELL_FUZZ_CHECK(strchr(head.code, '\\') == nullptr && strchr(head.code, '/') == nullptr &&
+    FUZZ_CHECK(head.count >= 1 && head.count <= kDailyBarsMax);
+    FUZZ_CHECK(strnlen(head.code, sizeof head.code) < sizeof head.code && quorIsSafePathName(head.code));
+    FUZZ_CHECK(strchr(head.code, '\\') == nullptr && strchr(head.code, '/') == nullptr &&
                      strcmp(head.code, "..") != 0);
-    SHELL_FUZZ_CHECK(head.packed == reinterpret_cast<const unsigned char*>(reply + 36) && head.packedBytes == size - 37);
+    FUZZ_CHECK(head.packed == reinterpret_cast<const unsigned char*>(reply + 36) && head.packedBytes == size - 37);
     static std::vector<tagHistoryData> bars;   // kept between inputs: up to a megabyte
     bars.assign(head.count, tagHistoryData{});
     const int32_t used = unzip_hisdata_bounded(type, bars.data(), (int32_t)head.count, head.packed, head.packedBytes);
-    SHELL_FUZZ_CHECK(used <= (int32_t)head.packedBytes);
+    FUZZ_CHECK(used <= (int32_t)head.packedBytes);
     return 0;
 }

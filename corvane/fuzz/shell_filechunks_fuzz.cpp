@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ServerReplies.h"
-#include "shell_fuzz_check.h"
+#include "shell_fuzz_chain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t bytes;
         memcpy(&bytes, chunk + 141, 4);
         expected.append(chunk + kFileChunkHead, bytes);
-        SHELL_FUZZ_CHECK(file.size() <= capacity && expected.size() <= file.size());
+        FUZZ_CHECK(file.size() <= capacity && expected.size() <= file.size());
         if (step == FileChunkAssembly::kLast) {
             last = true;
             break;
         }
     }
     (void)last;
-    if (!failed && assembly.complete()) SHELL_FUZZ_CHECK(file == expected);
+    if (!failed && assembly.complete()) FUZZ_CHECK(file == expected);
     return 0;
 }

@@ -5,19 +5,19 @@
 #include <string>
 
 #include "ServerReplies.h"
-#include "shell_fuzz_check.h"
+#include "shell_fuzz_chain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoginReplyFields direct;
-    SHELL_FUZZ_CHECK(parseLoginReply(reinterpret_cast<const char*>(data), size, direct) == (size >= 557));
+    FUZZ_CHECK(parseLoginReply(reinterpret_cast<const char*>(data), size, direct) == (size >= 557));
     std::string copy(reinterpret_cast<const char*>(data), size);
     if (copy.size() < 557) copy.resize(557, '\0');
     LoginReplyFields fields;
-    SHELL_FUZZ_CHECK(parseLoginReply(copy.data(), copy.size(), fields));
-    SHELL_FUZZ_CHECK(fields.servicePhone == copy.data() + 248);
-    SHELL_FUZZ_CHECK(fields.userLevel == userLevelOf(copy.data() + 308, 200));
+    FUZZ_CHECK(parseLoginReply(copy.data(), copy.size(), fields));
+    FUZZ_CHECK(fields.servicePhone == copy.data() + 248);
+    FUZZ_CHECK(fields.userLevel == userLevelOf(copy.data() + 308, 200));
     uint32_t v;
     memcpy(&v, copy.data() + 525, 4);
-    SHELL_FUZZ_CHECK(fields.dataVersion == v);
+    FUZZ_CHECK(fields.dataVersion == v);
     return 0;
 }

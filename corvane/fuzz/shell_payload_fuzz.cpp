@@ -6,7 +6,7 @@
 
 #include "ServerReplies.h"
 #include "quorzipunit.h"
-#include "shell_fuzz_check.h"
+#include "shell_fuzz_chain.h"
 
 namespace {
 
@@ -48,21 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t bytes = size - 1;
     PayloadItems area;
     if (!findPayloadItems(payload, bytes, full, area)) {
-        SHELL_FUZZ_CHECK(bytes < (full ? 8u : 4u));
+        FUZZ_CHECK(bytes < (full ? 8u : 4u));
         return 0;
     }
     const unsigned char* end = reinterpret_cast<const unsigned char*>(payload) + bytes;
-    SHELL_FUZZ_CHECK(area.begin + area.length <= end);
+    FUZZ_CHECK(area.begin + area.length <= end);
     size_t off = 0;
     while (off < area.length) {
         PayloadItem item;
         if (!payloadItemAt(area, off, item)) break;
-        SHELL_FUZZ_CHECK(item.at == area.begin + off);
-        SHELL_FUZZ_CHECK(item.length >= 4 && item.length <= area.length - off);
-        SHELL_FUZZ_CHECK(item.market >= 0 && item.market < 32 && item.position >= 0 && item.position < 8192);
+        FUZZ_CHECK(item.at == area.begin + off);
+        FUZZ_CHECK(item.length >= 4 && item.length <= area.length - off);
+        FUZZ_CHECK(item.market >= 0 && item.market < 32 && item.position >= 0 && item.position < 8192);
         if (item.market < kReplyMarketSlots && !(full && item.body == 0)) {
             const int32_t used = minutes ? DecodeMinute(item, type) : DecodeTick(full, item);
-            SHELL_FUZZ_CHECK(used <= (int32_t)item.length);
+            FUZZ_CHECK(used <= (int32_t)item.length);
         }
         off += item.length;
     }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ServerReplies.h"
-#include "shell_fuzz_check.h"
+#include "shell_fuzz_chain.h"
 
 namespace {
 constexpr size_t kPartMax = 1048576;
@@ -25,23 +25,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (chain.Next(chunk, n)) {
         ReferenceChunk parsed;
         if (!parseReferenceChunk(chunk, n, parsed)) break;
-        SHELL_FUZZ_CHECK(parsed.packed == chunk + kReferenceChunkHead && parsed.length <= n - kReferenceChunkHead);
+        FUZZ_CHECK(parsed.packed == chunk + kReferenceChunkHead && parsed.length <= n - kReferenceChunkHead);
         if (parsed.length) {
             const size_t room = kGatheredMax - gathered.size() < kPartMax ? kGatheredMax - gathered.size() : kPartMax;
             if (!inflatePart(parsed.packed, parsed.length, room, part)) break;
-            SHELL_FUZZ_CHECK(part.size() <= room);
+            FUZZ_CHECK(part.size() <= room);
             gathered += part;
         }
         if (!parsed.more) break;
     }
-    SHELL_FUZZ_CHECK(gathered.size() <= kGatheredMax);
+    FUZZ_CHECK(gathered.size() <= kGatheredMax);
     size_t runBytes = 0;
     for (const auto& run : componentRuns(gathered.data(), gathered.size())) {
-        SHELL_FUZZ_CHECK(!run.first.empty() && run.first.size() < kComponentRecordBytes);
-        SHELL_FUZZ_CHECK(!run.second.empty() && run.second.size() % kComponentRecordBytes == 0);
-        SHELL_FUZZ_CHECK(memcmp(run.second.data(), run.first.c_str(), run.first.size() + 1) == 0);
+        FUZZ_CHECK(!run.first.empty() && run.first.size() < kComponentRecordBytes);
+        FUZZ_CHECK(!run.second.empty() && run.second.size() % kComponentRecordBytes == 0);
+        FUZZ_CHECK(memcmp(run.second.data(), run.first.c_str(), run.first.size() + 1) == 0);
         runBytes += run.second.size();
     }
-    SHELL_FUZZ_CHECK(runBytes <= gathered.size());
+    FUZZ_CHECK(runBytes <= gathered.size());
     return 0;
 }

@@ -6,19 +6,19 @@
 #include <string>
 
 #include "ServerReplies.h"
-#include "shell_fuzz_check.h"
+#include "shell_fuzz_chain.h"
 
 namespace {
 
 void Inflated(const std::string& part, size_t record) {
     static std::string records;   // kept between inputs: a megabyte buffer made anew costs more than the parsing
     if (part.empty() || !inflatePart(part.data(), part.size(), 1048576, records)) return;
-    SHELL_FUZZ_CHECK(records.size() <= 1048576);
+    FUZZ_CHECK(records.size() <= 1048576);
     if (records.size() % record != 0) return;
     for (size_t off = 0; off < records.size(); off += record) {
         const char* r = records.data() + off;
         // The code and date fields read as the installer reads them.
-        SHELL_FUZZ_CHECK(strnlen(r + 4, 15) <= 15);
+        FUZZ_CHECK(strnlen(r + 4, 15) <= 15);
     }
 }
 
@@ -32,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (master) {
         MasterParts parts;
         if (!splitMasterParts(bytes, n, parts)) return 0;
-        SHELL_FUZZ_CHECK(16 + parts.part1.size() + parts.part2.size() <= n);
+        FUZZ_CHECK(16 + parts.part1.size() + parts.part2.size() <= n);
         const std::string out = joinMasterParts(parts);   // as the cache file is written
-        SHELL_FUZZ_CHECK(memcmp(out.data(), bytes, out.size()) == 0);
+        FUZZ_CHECK(memcmp(out.data(), bytes, out.size()) == 0);
         MasterParts again;
-        SHELL_FUZZ_CHECK(splitMasterParts(out.data(), out.size(), again));
-        SHELL_FUZZ_CHECK(again.versionA == parts.versionA && again.versionB == parts.versionB &&
+        FUZZ_CHECK(splitMasterParts(out.data(), out.size(), again));
+        FUZZ_CHECK(again.versionA == parts.versionA && again.versionB == parts.versionB &&
                          again.part1 == parts.part1 && again.part2 == parts.part2);
         Inflated(parts.part1, 127);
         Inflated(parts.part2, 127);
@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t version = 0;
         std::string part;
         if (!splitSinglePart(bytes, n, version, part)) return 0;
-        SHELL_FUZZ_CHECK(8 + part.size() <= n);
+        FUZZ_CHECK(8 + part.size() <= n);
         const std::string out = joinSinglePart(version, part);
-        SHELL_FUZZ_CHECK(memcmp(out.data(), bytes, out.size()) == 0);
+        FUZZ_CHECK(memcmp(out.data(), bytes, out.size()) == 0);
         uint32_t againVersion = 0;
         std::string again;
-        SHELL_FUZZ_CHECK(splitSinglePart(out.data(), out.size(), againVersion, again));
-        SHELL_FUZZ_CHECK(againVersion == version && again == part);
+        FUZZ_CHECK(splitSinglePart(out.data(), out.size(), againVersion, again));
+        FUZZ_CHECK(againVersion == version && again == part);
         Inflated(part, 59);
     }
     return 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ServerListParse.h"
-#include "shell_fuzz_check.h"
+#include "shell_fuzz_chain.h"
 
 namespace {
 
@@ -35,21 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t opens = 0;
     for (char16_t c : body) opens += c == u'<';
     const std::vector<std::u16string> lines = serverlist::SplitBody(body);
-    SHELL_FUZZ_CHECK(lines.size() <= opens);
+    FUZZ_CHECK(lines.size() <= opens);
     for (const std::u16string& line : lines) {
-        SHELL_FUZZ_CHECK(line.find(u'>') == std::u16string::npos && line.size() <= body.size());
+        FUZZ_CHECK(line.find(u'>') == std::u16string::npos && line.size() <= body.size());
         std::string host;
         uint16_t port = 0;
         if (!serverlist::ParseLine(line, ToAnsi, 64, host, port)) continue;
-        SHELL_FUZZ_CHECK(!host.empty() && host.size() < 64 && port >= 1);
+        FUZZ_CHECK(!host.empty() && host.size() < 64 && port >= 1);
         bool ascii = true;
         for (char c : host) ascii = ascii && (unsigned char)c < 0x80 && c != ',';
         if (!ascii) continue;
         std::string again;
         uint16_t againPort = 0;
-        SHELL_FUZZ_CHECK(serverlist::ParseLine(u"n,a," + FromAscii(host) + u"," + FromAscii(std::to_string(port)), ToAnsi,
+        FUZZ_CHECK(serverlist::ParseLine(u"n,a," + FromAscii(host) + u"," + FromAscii(std::to_string(port)), ToAnsi,
                                                64, again, againPort));
-        SHELL_FUZZ_CHECK(again == host && againPort == port);
+        FUZZ_CHECK(again == host && againPort == port);
     }
     return 0;
 }

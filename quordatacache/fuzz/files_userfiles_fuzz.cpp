@@ -15,13 +15,13 @@ namespace {
 void Check(const char* bytes, size_t size) {
     const std::list<std::string> entries = ParseWatchList(bytes, size);
     for (const std::string& e : entries) {
-        CHECK(!e.empty() && e.size() <= kWatchLineMax && IsWatchKey(e.data(), e.size()));
-        CHECK(e.find('\n') == std::string::npos && e.find('\r') == std::string::npos);
+        FUZZ_CHECK(!e.empty() && e.size() <= kWatchLineMax && IsWatchKey(e.data(), e.size()));
+        FUZZ_CHECK(e.find('\n') == std::string::npos && e.find('\r') == std::string::npos);
     }
     const std::string written = FormatWatchList(entries);
-    CHECK(ParseWatchList(written.data(), written.size()) == entries);
+    FUZZ_CHECK(ParseWatchList(written.data(), written.size()) == entries);
     const std::list<std::string> again = ParseWatchList(written.data(), written.size());
-    CHECK(FormatWatchList(again) == written);
+    FUZZ_CHECK(FormatWatchList(again) == written);
 }
 #elif defined(FUZZ_ACCOUNT_DATA)
 bool Same(const tagMarginCommissionData& a, const tagMarginCommissionData& b) { return memcmp(&a, &b, sizeof a) == 0; }
@@ -29,28 +29,28 @@ bool Same(const tagMarginCommissionData& a, const tagMarginCommissionData& b) { 
 void Check(const char* bytes, size_t size) {
     const TradingAccounts read = ParseTradingAccounts(bytes, size);
     for (const auto& a : read.accounts) {
-        CHECK(!a.first.empty() && a.first.size() < sizeof a.second.name);
-        CHECK(strnlen(a.second.name, sizeof a.second.name) == a.first.size());
+        FUZZ_CHECK(!a.first.empty() && a.first.size() < sizeof a.second.name);
+        FUZZ_CHECK(strnlen(a.second.name, sizeof a.second.name) == a.first.size());
     }
     size_t total = 0;
     for (const auto& e : read.entries) {
-        CHECK(read.accounts.count(e.first) == 1);   // entries only under an account that was kept
+        FUZZ_CHECK(read.accounts.count(e.first) == 1);   // entries only under an account that was kept
         total += e.second.size();
     }
-    CHECK(total * sizeof(tagMarginCommissionData) + read.accounts.size() * sizeof(tagTradingAccount) <=
+    FUZZ_CHECK(total * sizeof(tagMarginCommissionData) + read.accounts.size() * sizeof(tagTradingAccount) <=
           size);   // nothing is read that is not there
     const std::string written = FormatTradingAccounts(read.accounts, read.entries);
     const TradingAccounts back = ParseTradingAccounts(written.data(), written.size());
-    CHECK(back.accounts.size() == read.accounts.size() && back.entries.size() == read.entries.size());
+    FUZZ_CHECK(back.accounts.size() == read.accounts.size() && back.entries.size() == read.entries.size());
     for (const auto& e : read.entries) {
         const auto b = back.entries.find(e.first);
-        CHECK(b != back.entries.end() && b->second.size() == e.second.size());
+        FUZZ_CHECK(b != back.entries.end() && b->second.size() == e.second.size());
         for (const auto& entry : e.second) {
             const auto found = b->second.find(entry.first);
-            CHECK(found != b->second.end() && Same(found->second, entry.second));
+            FUZZ_CHECK(found != b->second.end() && Same(found->second, entry.second));
         }
     }
-    CHECK(FormatTradingAccounts(back.accounts, back.entries) == written);
+    FUZZ_CHECK(FormatTradingAccounts(back.accounts, back.entries) == written);
 }
 #else
 #error "choose a target with FUZZ_<name>"

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(r.terminated == (strnlen(block + 4, 15) < 15));
     FUZZ_CHECK(r.bars == reinterpret_cast<const unsigned char*>(block) + kDailyReplyHead);
     FUZZ_CHECK(r.length == n - kDailyReplyHead);
-    if (r.packed == 0 || !DailyCountFits(r.count) || r.count == 0 || r.count > 4096) return 0;
+    if (r.packed == 0 || !DailyCountFits(r) || r.count == 0 || r.count > 4096) return 0;
     std::vector<tagHistoryData> bars((size_t)r.count);
     const int32_t used = unzip_hisdata_bounded(type, bars.data(), r.count, r.bars, r.length);
     FUZZ_CHECK(used <= (int32_t)r.length);

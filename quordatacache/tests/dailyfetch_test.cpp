@@ -14,6 +14,7 @@
 
 #include "commtest.h"
 #include "quorcommands.h"
+#include "dailyreply.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quormemoryfactory.h"
@@ -264,6 +265,26 @@ TEST_F(DailyFetch, HostileRepliesWriteNothing) {
     EXPECT_EQ(quorFileExist((home_.path() + L"data").c_str()), 0) << "not even data\\SH\\daily\\SH.quote";
     store_->quoteCallback(cmd_historydata_nohwnd, (LONG_PTR)ReplyBlock(0, "600000", 0, 5, packed));
     EXPECT_EQ(ReadBars(File(L"SH600000")).size(), 5u) << "a sound reply is written";
+}
+
+// The head's count decides how much room the reader sets aside before it decodes: a count the
+// bytes that came cannot hold is refused up front (every packed bar takes at least one byte).
+TEST(DailyReplyHead, CountIsHeldToTheBytesThatCame) {
+    struct Case { int32_t count; size_t length; bool fits; } cases[] = {
+        {0, 0, true},
+        {5, 5, true},
+        {6, 5, false},
+        {1000000, 10, false},
+        {kMaxRepliedRecords, (size_t)kMaxRepliedRecords, true},
+        {kMaxRepliedRecords + 1, (size_t)kMaxRepliedRecords + 1, false},
+        {-1, 10, false},
+    };
+    for (const auto& c : cases) {
+        DailyReply r;
+        r.count = c.count;
+        r.length = c.length;
+        EXPECT_EQ(DailyCountFits(r), c.fits) << c.count << " bars in " << c.length << " bytes";
+    }
 }
 
 }  // namespace

@@ -23,19 +23,19 @@ void Evaluate(const std::string& text) {
     double first = 0;
     int stored = parser.SetExprssion(text.c_str());
     if (stored != 1) {
-        CHECK(stored == -1);
+        FUZZ_CHECK(stored == -1);
         return;
     }
     int r1 = parser.Calculator(&first);
-    CHECK(r1 == 1 || r1 == -1);
-    if (r1 == 1) CHECK(std::isfinite(first));
+    FUZZ_CHECK(r1 == 1 || r1 == -1);
+    if (r1 == 1) FUZZ_CHECK(std::isfinite(first));
     quorMathExpressionParser copy(parser);
     double again = 0, copied = 0;
-    CHECK(parser.SetExprssion(text.c_str()) == 1);
-    CHECK(parser.Calculator(&again) == r1);
-    CHECK(copy.SetExprssion(text.c_str()) == 1);
-    CHECK(copy.Calculator(&copied) == r1);
-    if (r1 == 1) CHECK(Same(first, again) && Same(first, copied));
+    FUZZ_CHECK(parser.SetExprssion(text.c_str()) == 1);
+    FUZZ_CHECK(parser.Calculator(&again) == r1);
+    FUZZ_CHECK(copy.SetExprssion(text.c_str()) == 1);
+    FUZZ_CHECK(copy.Calculator(&copied) == r1);
+    if (r1 == 1) FUZZ_CHECK(Same(first, again) && Same(first, copied));
 }
 #elif defined(FUZZ_SHIFTREDUCE)
 void Evaluate(const std::string& text) {
@@ -43,18 +43,18 @@ void Evaluate(const std::string& text) {
     parser.AddVar(3.5, "X");
     parser.AddVar(-2, "close");
     if (!parser.SetExpr(text.c_str())) {
-        CHECK(text.size() >= ParserSimple::kTextChars - 1);
+        FUZZ_CHECK(text.size() >= ParserSimple::kTextChars - 1);
         return;
     }
     const double first = parser.Eval();
     const bool failed = parser.Failed();
-    CHECK(parser.m_errorPos >= 0 && (size_t)parser.m_errorPos <= text.size());
-    CHECK(parser.m_status >= 0 && parser.m_status <= 7);
+    FUZZ_CHECK(parser.m_errorPos >= 0 && (size_t)parser.m_errorPos <= text.size());
+    FUZZ_CHECK(parser.m_status >= 0 && parser.m_status <= 7);
     ParserSimple copy(parser);
-    CHECK(parser.SetExpr(text.c_str()) && copy.SetExpr(text.c_str()));
+    FUZZ_CHECK(parser.SetExpr(text.c_str()) && copy.SetExpr(text.c_str()));
     const double again = parser.Eval(), copied = copy.Eval();
-    CHECK(parser.Failed() == failed && copy.Failed() == failed);
-    if (!failed) CHECK(Same(first, again) && Same(first, copied));
+    FUZZ_CHECK(parser.Failed() == failed && copy.Failed() == failed);
+    if (!failed) FUZZ_CHECK(Same(first, again) && Same(first, copied));
 }
 #else
 #error "choose a target with FUZZ_<name>"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "comm_fuzz_check.h"
+#include "fuzz_check.h"
 #include "framereader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     unsigned long bufferSize = 0;
     if (!quorcomm::FrameBufferSize(header, minimum, slack, bufferSize)) {
-        COMM_FUZZ_CHECK(header.length > kMaxFrameBytes || header.packed > kMaxFrameBytes);
+        FUZZ_CHECK(header.length > kMaxFrameBytes || header.packed > kMaxFrameBytes);
         return 0;
     }
-    COMM_FUZZ_CHECK(bufferSize >= 1 && bufferSize >= header.length + slack && bufferSize >= minimum + slack);
-    COMM_FUZZ_CHECK(bufferSize <= kMaxFrameBytes + 100);
+    FUZZ_CHECK(bufferSize >= 1 && bufferSize >= header.length + slack && bufferSize >= minimum + slack);
+    FUZZ_CHECK(bufferSize <= kMaxFrameBytes + 100);
     // The socket holds only what the input has: a shorter frame is a failed receive.
     if (quorcomm::FrameWireBytes(header) > wireBytes) return 0;
     // Real buffers, but not the 16 MiB a header may announce for every input.
@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         memcpy(out.data(), wire, header.length);
     }
     memset(out.data() + header.length, 0, bufferSize - header.length);
-    for (size_t i = header.length; i < bufferSize; ++i) COMM_FUZZ_CHECK(out[i] == 0);
+    for (size_t i = header.length; i < bufferSize; ++i) FUZZ_CHECK(out[i] == 0);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "comm_fuzz_check.h"
+#include "fuzz_check.h"
 #include "framereader.h"
 
 namespace {
@@ -33,15 +33,15 @@ void Http(Stream in) {
     }
     reply[got] = 0;
     if (quorcomm::HttpConnectAccepted(reply, (size_t)got)) {
-        COMM_FUZZ_CHECK(got >= 4 && memcmp(reply + got - 4, "\r\n\r\n", 4) == 0);
+        FUZZ_CHECK(got >= 4 && memcmp(reply + got - 4, "\r\n\r\n", 4) == 0);
         // The tunnel's first bytes stay unread: the head ends at the first blank line.
-        COMM_FUZZ_CHECK(memmem(reply, (size_t)got, "\r\n\r\n", 4) == reply + got - 4);
+        FUZZ_CHECK(memmem(reply, (size_t)got, "\r\n\r\n", 4) == reply + got - 4);
     }
 }
 
 void Socks4(Stream in) {
     unsigned char reply[8];
-    if (in.Read(reply, sizeof reply) && quorcomm::Socks4Granted(reply)) COMM_FUZZ_CHECK(reply[1] == 0x5A);
+    if (in.Read(reply, sizeof reply) && quorcomm::Socks4Granted(reply)) FUZZ_CHECK(reply[1] == 0x5A);
 }
 
 void Socks5(Stream in) {
@@ -59,7 +59,7 @@ void Socks5(Stream in) {
         if (!in.Read(rest, 1)) return;
         restLen = quorcomm::Socks5NameRest(rest[0]);
     }
-    COMM_FUZZ_CHECK(restLen >= 0 && (size_t)restLen <= sizeof rest);
+    FUZZ_CHECK(restLen >= 0 && (size_t)restLen <= sizeof rest);
     in.Read(rest, restLen);
 }
 

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quorIniText ini(file);
     std::string text = ini.Text();
     const bool endsLine = file.empty() || file.back() == '\n';
-    CHECK(text == (endsLine ? file : file + "\r\n"));
+    FUZZ_CHECK(text == (endsLine ? file : file + "\r\n"));
 
     for (int step = 0; step < 16 && script.More(); ++step) {
         quorIniChange change;
@@ -65,15 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string before = ini.Text();
         const bool changed = ini.Apply(change);
         const std::string after = ini.Text();
-        CHECK(changed || after == before);
+        FUZZ_CHECK(changed || after == before);
         if (change.remove) {
-            CHECK(after.size() <= before.size());
+            FUZZ_CHECK(after.size() <= before.size());
             continue;
         }
-        CHECK(!ini.Apply(change) && ini.Text() == after);
+        FUZZ_CHECK(!ini.Apply(change) && ini.Text() == after);
         quorIniText reread(after);
-        CHECK(reread.Text() == after);
-        CHECK(!reread.Apply(change) && reread.Text() == after);
+        FUZZ_CHECK(reread.Text() == after);
+        FUZZ_CHECK(!reread.Apply(change) && reread.Text() == after);
     }
     return 0;
 }

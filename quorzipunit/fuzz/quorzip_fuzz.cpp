@@ -8,17 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "quorzipunit.h"
 
 namespace {
 
-#define CHECK(cond)                                                              \
-    do {                                                                         \
-        if (!(cond)) {                                                           \
-            fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            abort();                                                             \
-        }                                                                        \
-    } while (0)
 
 constexpr int32_t kDate = 20240614;
 
@@ -82,18 +76,18 @@ void FullSnapshot(Input in, Zip zip, Unzip unzip, int defaultMarket) {
     memset(&r1, 0, sizeof r1);
     int used = unzip(kDate, in.p, in.n, &r1, &inst);
     if (used < 0) return;
-    CHECK((size_t)used <= in.n);
+    FUZZ_CHECK((size_t)used <= in.n);
     uint8_t e1[600], e2[600];
     int n1 = zip(0, &r1, &inst, e1, sizeof e1);
-    CHECK(n1 > 0);
+    FUZZ_CHECK(n1 > 0);
     tagMARKETDATABase r2;
     memset(&r2, 0, sizeof r2);
-    CHECK(unzip(kDate, e1, n1, &r2, &inst) == n1);
+    FUZZ_CHECK(unzip(kDate, e1, n1, &r2, &inst) == n1);
     int n2 = zip(0, &r2, &inst, e2, sizeof e2);
-    CHECK(n2 == n1 && memcmp(e1, e2, n1) == 0);
+    FUZZ_CHECK(n2 == n1 && memcmp(e1, e2, n1) == 0);
     Normalize(r1);
     Normalize(r2);
-    CHECK(memcmp(&r1, &r2, sizeof r1) == 0);
+    FUZZ_CHECK(memcmp(&r1, &r2, sizeof r1) == 0);
 }
 
 void Update(Input in, ZipIncr zip, UnzipIncr unzip, int defaultMarket) {
@@ -103,17 +97,17 @@ void Update(Input in, ZipIncr zip, UnzipIncr unzip, int defaultMarket) {
     tagMARKETDATABase r1 = before;
     int used = unzip(kDate, in.p, in.n, &r1, &inst, 1);
     if (used < 0) {
-        CHECK(memcmp(&r1, &before, sizeof r1) == 0);   // a failed update changes nothing
+        FUZZ_CHECK(memcmp(&r1, &before, sizeof r1) == 0);   // a failed update changes nothing
         return;
     }
-    CHECK((size_t)used <= in.n);
+    FUZZ_CHECK((size_t)used <= in.n);
     // The writer can express the change, and its update is accepted.
     uint8_t e[600];
     int n = zip(0, &before, &r1, e, sizeof e);
     if (n < 0) return;   // a body over 511 bytes (ten changed depth levels of huge values) is refused
     tagMARKETDATABase r2 = before;
-    CHECK(unzip(kDate, e, n, &r2, &inst, 1) == n);
-    CHECK(r2.last == r1.last && r2.volume == r1.volume && r2.amount == r1.amount && r2.time == r1.time &&
+    FUZZ_CHECK(unzip(kDate, e, n, &r2, &inst, 1) == n);
+    FUZZ_CHECK(r2.last == r1.last && r2.volume == r1.volume && r2.amount == r1.amount && r2.time == r1.time &&
           r2.bidPrice[0] == r1.bidPrice[0] && r2.askVolume[4] == r1.askVolume[4]);
 }
 
@@ -124,13 +118,13 @@ void CodeList(Input in) {
     if (count) memset(records.data(), 0, count * sizeof(tagStockBaseIndex));
     int used = unzip_codelist_bounded(market, records.data(), sizeof(tagStockBaseIndex), count, in.p, in.n);
     if (used < 0) return;
-    CHECK(market <= 29 && (size_t)used <= in.n);
+    FUZZ_CHECK(market <= 29 && (size_t)used <= in.n);
     for (const tagStockBaseIndex& r : records) {
-        CHECK(r.listPos < count || count == 0);
-        CHECK(strnlen(r.code, sizeof r.code) < sizeof r.code && strnlen(r.name, sizeof r.name) < sizeof r.name);
+        FUZZ_CHECK(r.listPos < count || count == 0);
+        FUZZ_CHECK(strnlen(r.code, sizeof r.code) < sizeof r.code && strnlen(r.name, sizeof r.name) < sizeof r.name);
     }
     std::vector<uint8_t> out(count * 200 + 16);
-    CHECK(zip_codelist_bounded(records.data(), sizeof(tagStockBaseIndex), count, out.data(), out.size()) >= 0);
+    FUZZ_CHECK(zip_codelist_bounded(records.data(), sizeof(tagStockBaseIndex), count, out.data(), out.size()) >= 0);
 }
 
 void Minute(Input in) {
@@ -141,15 +135,15 @@ void Minute(Input in) {
     int32_t index = 0;
     int used = unzip_minutedata_bounded(market, type, &r1, kDate, &index, in.p, in.n);
     if (used < 0) return;
-    CHECK(market <= 29 && (size_t)used <= in.n);
+    FUZZ_CHECK(market <= 29 && (size_t)used <= in.n);
     uint8_t e1[600], e2[600];
     int n1 = zip_minutedata_bounded(market, type, 0, &r1, index, e1, sizeof e1);
     if (n1 < 0) return;   // related texts padded to the longer length can outgrow 511 bytes
     tagMinuteDataBase r2;
     memset(&r2, 0, sizeof r2);
     int32_t index2 = 0;
-    CHECK(unzip_minutedata_bounded(market, type, &r2, kDate, &index2, e1, n1) == n1 && index2 == index);
-    CHECK(zip_minutedata_bounded(market, type, 0, &r2, index2, e2, sizeof e2) == n1 && memcmp(e1, e2, n1) == 0);
+    FUZZ_CHECK(unzip_minutedata_bounded(market, type, &r2, kDate, &index2, e1, n1) == n1 && index2 == index);
+    FUZZ_CHECK(zip_minutedata_bounded(market, type, 0, &r2, index2, e2, sizeof e2) == n1 && memcmp(e1, e2, n1) == 0);
     for (tagMinuteDataBase* r : {&r1, &r2}) {
         if (market >= 2 && market <= 6) {
             ZeroAfterNul(r->ext.futures.relatedCode1, 15);
@@ -158,7 +152,7 @@ void Minute(Input in) {
             ZeroAfterNul(r->ext.option.text, 12);
         }
     }
-    CHECK(memcmp(&r1, &r2, sizeof r1) == 0);
+    FUZZ_CHECK(memcmp(&r1, &r2, sizeof r1) == 0);
 }
 
 void Daily(Input in) {
@@ -167,19 +161,19 @@ void Daily(Input in) {
     std::vector<tagHistoryData> r1(count), r2(count);
     int used = unzip_hisdata_bounded(type, r1.data(), count, in.p, in.n);
     if (used < 0) return;
-    CHECK((size_t)used <= in.n);
+    FUZZ_CHECK((size_t)used <= in.n);
     std::vector<uint8_t> e1(count * 200 + 1), e2(count * 200 + 1);
     int n1 = zip_hisdata_bounded(type, r1.data(), count, e1.data(), e1.size());
-    CHECK(n1 >= 0);
-    CHECK(unzip_hisdata_bounded(type, r2.data(), count, e1.data(), n1) == n1);
-    CHECK(zip_hisdata_bounded(type, r2.data(), count, e2.data(), e2.size()) == n1);
-    CHECK(memcmp(e1.data(), e2.data(), n1) == 0);
+    FUZZ_CHECK(n1 >= 0);
+    FUZZ_CHECK(unzip_hisdata_bounded(type, r2.data(), count, e1.data(), n1) == n1);
+    FUZZ_CHECK(zip_hisdata_bounded(type, r2.data(), count, e2.data(), e2.size()) == n1);
+    FUZZ_CHECK(memcmp(e1.data(), e2.data(), n1) == 0);
     for (int i = 0; i < count; ++i) {
         for (tagHistoryData* r : {&r1[i], &r2[i]}) {
             ZeroAfterNul(r->relatedCode1, 15);
             ZeroAfterNul(r->relatedCode2, 15);
         }
-        CHECK(memcmp(&r1[i], &r2[i], sizeof r1[i]) == 0);
+        FUZZ_CHECK(memcmp(&r1[i], &r2[i], sizeof r1[i]) == 0);
     }
 }
 
@@ -194,15 +188,15 @@ void Option(Input in) {
         tagMARKETDATABase before = Populated(11), r1 = before;
         int used = unzip_option_incre_bounded(kDate, in.p, in.n, &r1, inst, 1);
         if (used < 0) {
-            CHECK(memcmp(&r1, &before, sizeof r1) == 0);
+            FUZZ_CHECK(memcmp(&r1, &before, sizeof r1) == 0);
             return;
         }
         uint8_t e[600];
         int n = zip_option_incre_bounded(0, &before, &r1, e, sizeof e);
         if (n < 0) return;
         tagMARKETDATABase r2 = before;
-        CHECK(unzip_option_incre_bounded(kDate, e, n, &r2, inst, 1) == n);
-        CHECK(r2.last == r1.last && r2.volume == r1.volume && r2.time == r1.time);
+        FUZZ_CHECK(unzip_option_incre_bounded(kDate, e, n, &r2, inst, 1) == n);
+        FUZZ_CHECK(r2.last == r1.last && r2.volume == r1.volume && r2.time == r1.time);
         return;
     }
     tagMARKETDATABase r1;
@@ -210,12 +204,12 @@ void Option(Input in) {
     if (unzip_option_client_bounded(kDate, in.p, in.n, &r1, inst) < 0) return;
     uint8_t e1[600], e2[600];
     int n1 = zip_option_client_bounded(0, &r1, inst, e1, sizeof e1);
-    CHECK(n1 > 0);
+    FUZZ_CHECK(n1 > 0);
     tagMARKETDATABase r2;
     memset(&r2, 0, sizeof r2);
-    CHECK(unzip_option_client_bounded(kDate, e1, n1, &r2, inst) == n1);
-    CHECK(zip_option_client_bounded(0, &r2, inst, e2, sizeof e2) == n1 && memcmp(e1, e2, n1) == 0);
-    CHECK(memcmp(&r1, &r2, sizeof r1) == 0);
+    FUZZ_CHECK(unzip_option_client_bounded(kDate, e1, n1, &r2, inst) == n1);
+    FUZZ_CHECK(zip_option_client_bounded(0, &r2, inst, e2, sizeof e2) == n1 && memcmp(e1, e2, n1) == 0);
+    FUZZ_CHECK(memcmp(&r1, &r2, sizeof r1) == 0);
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ void Entry(unzFile zip) {
     CheckedClean(Widen(rawName.data(), info.size_filename), 260);
 
     const ArchiveExtraTimes times = ReadExtendedTimestamps(extra.data(), info.size_file_extra);
-    for (int k = 0; k < 3; ++k) CHECK(times.present[k] || times.seconds[k] == 0);
-    if (times.present[2]) CHECK(times.present[0] || times.present[1] || info.size_file_extra >= 9);
+    for (int k = 0; k < 3; ++k) FUZZ_CHECK(times.present[k] || times.seconds[k] == 0);
+    if (times.present[2]) FUZZ_CHECK(times.present[0] || times.present[1] || info.size_file_extra >= 9);
 
     if (info.flag & 1) return;   // the reader refuses encrypted entries before reading them
     if (unzOpenCurrentFile(zip) != UNZ_OK) return;
@@ -74,7 +74,7 @@ void Entry(unzFile zip) {
     for (;;) {
         int got = unzReadCurrentFile(zip, buffer, sizeof buffer);
         if (got <= 0) break;
-        CHECK((size_t)got <= sizeof buffer);
+        FUZZ_CHECK((size_t)got <= sizeof buffer);
         total += (size_t)got;
         if (total > kMaxInflate) break;
     }

@@ -21,40 +21,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     int number = 0;
     if (ParseSkinInt(value, &number)) {
-        CHECK(number >= -100000 && number <= 100000000);
+        FUZZ_CHECK(number >= -100000 && number <= 100000000);
         int again = 0;
-        CHECK(ParseSkinInt(std::to_wstring(number), &again) && again == number);
+        FUZZ_CHECK(ParseSkinInt(std::to_wstring(number), &again) && again == number);
     }
 
     uint32_t colour = 0;
     if (ParseSkinColor(value, &colour)) {
-        CHECK(colour == kSkinNoColor || colour <= 0xFFFFFF);
+        FUZZ_CHECK(colour == kSkinNoColor || colour <= 0xFFFFFF);
         if (colour != kSkinNoColor) {
             wchar_t text[8];
             swprintf(text, 8, L"#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
             uint32_t again = 0;
-            CHECK(ParseSkinColor(text, &again) && again == colour);
+            FUZZ_CHECK(ParseSkinColor(text, &again) && again == colour);
         }
     }
 
     bool flag = false;
     if (ParseSkinBool(value, &flag)) {
         bool again = !flag;
-        CHECK(ParseSkinBool(flag ? L"1" : L"0", &again) && again == flag);
+        FUZZ_CHECK(ParseSkinBool(flag ? L"1" : L"0", &again) && again == flag);
     }
 
     int sides[4] = {7, 7, 7, 7};
     if (ParseSkinPadding(value, sides)) {
         std::wstring text;
         for (int k = 0; k < 4; ++k) {
-            CHECK(sides[k] >= -100000 && sides[k] <= 100000000);
+            FUZZ_CHECK(sides[k] >= -100000 && sides[k] <= 100000000);
             text += (k ? L"," : L"") + std::to_wstring(sides[k]);
         }
         int again[4] = {};
-        CHECK(ParseSkinPadding(text, again));
-        for (int k = 0; k < 4; ++k) CHECK(again[k] == sides[k]);
+        FUZZ_CHECK(ParseSkinPadding(text, again));
+        for (int k = 0; k < 4; ++k) FUZZ_CHECK(again[k] == sides[k]);
     } else {
-        for (int side : sides) CHECK(side == 7);   // a refused value leaves the padding as it was
+        for (int side : sides) FUZZ_CHECK(side == 7);   // a refused value leaves the padding as it was
     }
     return 0;
 }

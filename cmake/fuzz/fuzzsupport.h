@@ -11,15 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "quorrecords.h"
-
-#define FUZZ_CHECK(cond)                                                                   \
-    do {                                                                                   \
-        if (!(cond)) {                                                                     \
-            fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);      \
-            abort();                                                                       \
-        }                                                                                  \
-    } while (0)
 
 namespace fuzzsupport {
 
