@@ -271,6 +271,7 @@ int wmain(int argc, wchar_t** argv) {
     const int64_t opening = quotesim::OpeningAuction(quotesim::TradeDateOnOrBefore(quotesim::DateOf(machine.Now())));
     std::shared_ptr<quotesim::Clock> clock =
         std::make_shared<quotesim::DemoClock>(opening, 30.0, &SessionTime::Now, &session.time);
+    session.clock = clock;
     if (!(session.server.SetClock(clock), session.server.SetKeepFrames(false), session.server.Start(0))) {
         std::fprintf(stderr, "quotesim did not start: %s\n", error.c_str());
         return 1;

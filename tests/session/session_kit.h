@@ -231,21 +231,10 @@ private:
     uint64_t heldAt_ = 0, stood_ = 0;
 };
 
-// Holds the session's clock still for as long as it lives.
-class ClockHeld {
-public:
-    explicit ClockHeld(SessionTime& time) : time_(time) { time_.Hold(true); }
-    ~ClockHeld() { time_.Hold(false); }
-    ClockHeld(const ClockHeld&) = delete;
-    ClockHeld& operator=(const ClockHeld&) = delete;
-
-private:
-    SessionTime& time_;
-};
-
 // What the whole session shares: the server, the running terminal and what it showed.
 struct Session {
     SessionTime time;
+    std::shared_ptr<quotesim::Clock> clock;   // the demo clock, running on `time`
     quotesim::Server server;
     Handle terminal;   // the running terminal (a new one after the restart)
     DWORD pid = 0;
@@ -256,6 +245,32 @@ struct Session {
     RECT frameAtFirst = {}, frameMoved = {};   // the frame's rectangle as started, and as the user left it
 };
 extern Session* g_session;
+
+// Holds the session's clock still, once the market has caught up with the held instant (its
+// publisher may be a step behind the clock): from then on quotesim's prices and what it pushed
+// stay as they are.
+inline bool HoldClock(Session& s) {
+    s.time.Hold(true);
+    const int64_t held = s.clock->Now();
+    return testkit::PumpUntil([&] {
+        int64_t now = 0;
+        s.server.WithMarket([&](const quotesim::MarketModel& m) { now = m.now(); });
+        return now == held;
+    }, kLong);
+}
+
+// Holds the session's clock still for as long as it lives.
+class ClockHeld {
+public:
+    explicit ClockHeld(Session& s) : s_(s) { held = HoldClock(s_); }
+    ~ClockHeld() { s_.time.Hold(false); }
+    ClockHeld(const ClockHeld&) = delete;
+    ClockHeld& operator=(const ClockHeld&) = delete;
+    bool held = false;
+
+private:
+    Session& s_;
+};
 
 // The frame's live bottom bar moves by itself (the demo clock runs fast).
 inline bool BottomBarMoves(Session& s) {

@@ -702,7 +702,7 @@ void StockListSortedAndPaged(Session& s) {
     // a second click, largest first (↓): each time the server is asked for the list in that order,
     // and the rows are the stocks of quotesim's 涨幅 in that order. The clock stands meanwhile,
     // so the order stays one while the list is read (it goes on after the next step).
-    s.time.Hold(true);
+    ASSERT_TRUE(HoldClock(s));
     RECT client;
     ::GetClientRect(pageGrid, &client);
     const RECT rows = {0, kGridRow, client.right, client.bottom};
@@ -753,7 +753,8 @@ void StockListSortedAndPaged(Session& s) {
 }
 
 void EnterOpensMinuteChart(Session& s) {
-    const ClockHeld still(s.time);   // the list's order stands until the row is open; then the clock goes on
+    const ClockHeld still(s);
+    ASSERT_TRUE(still.held);   // the list's order stands until the row is open; then the clock goes on
     ASSERT_NE(nullptr, g.page);
     HWND list = ShownChild(g.page, L"basiclist");
     HWND grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
@@ -805,7 +806,8 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
     // The clock stands while the figures are read; End puts the chart's cursor on its last bar,
     // whose figures the price pane's title writes: each period's last bar as built from
     // quotesim's days and minutes.
-    const ClockHeld still(s.time);
+    const ClockHeld still(s);
+    ASSERT_TRUE(still.held);
     const int32_t today = TradeDate(s, g.listStock);
     Key(Focus(s, main), VK_END);
     // The K-line opens on days (the history it asked for in the step before): today's bar last.
@@ -839,7 +841,7 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
     EXPECT_TRUE(testkit::PumpUntil([&] {
         return Look(main, RECT{0, 0, ClientSize(main).cx, 24}) != pushed;
     }, kLong)) << "the five-minute K-line does not move with the ticks";
-    s.time.Hold(true);
+    ASSERT_TRUE(HoldClock(s));
     const Bar later = TodaysBar(s, g.listStock);
     EXPECT_TRUE(testkit::PumpUntil([&] { return FindText(PriceTitle(main), L"收:" + Price(later.close)).x >= 0; }, 20000))
         << "the five-minute K-line's last bar does not close at the pushed price " << Narrow(Price(later.close));
@@ -905,7 +907,8 @@ void IndicatorPaneAndItsParameters(Session& s) {
     EXPECT_TRUE(testkit::PumpUntil([&] { return LookAll(panes[3]) != macd; }, kLong))
         << "the MACD pane does not change with its parameters";
     // Its figures at the last bar (End) are MACD(10,30,7) of the stock's days, the clock standing.
-    const ClockHeld still(s.time);
+    const ClockHeld still(s);
+    ASSERT_TRUE(still.held);
     Key(Focus(s, panes[3]), VK_END);
     const std::vector<double> want = MacdNow(s, g.listStock, 10, 30, 7);
     const std::wstring figures[] = {L"DIF:" + Figure(want[0]), L"DEA:" + Figure(want[1]), L"MACD:" + Figure(want[2])};
