@@ -12,19 +12,14 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "fuzz_seedfile.h"
 #include "quorrecords.h"
 
 namespace fuzzsupport {
 
 // Writes <root>/<target>/seed-<n>.
 inline void SaveSeed(const std::string& root, const char* target, int n, const std::string& bytes) {
-    mkdir(root.c_str(), 0755);
-    const std::string dir = root + "/" + target;
-    mkdir(dir.c_str(), 0755);
-    if (FILE* f = fopen((dir + "/seed-" + std::to_string(n)).c_str(), "wb")) {
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
+    WriteSeedFile(root, target, "seed-" + std::to_string(n), bytes);
 }
 
 // A little-endian field at `at`, the string grown to hold it.

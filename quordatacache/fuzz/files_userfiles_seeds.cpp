@@ -3,20 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
+#include "fuzz_seedfile.h"
 #include "userfiles.h"
 
 namespace {
-
-void Write(const std::string& folder, const std::string& target, const std::string& name, const std::string& bytes) {
-    const std::string dir = folder + "/" + target;
-    mkdir(dir.c_str(), 0755);
-    if (FILE* f = fopen((dir + "/" + name).c_str(), "wb")) {
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
-}
 
 tagTradingAccount Account(const char* name, int kind) {
     tagTradingAccount a;
@@ -44,8 +35,8 @@ tagMarginCommissionData Entry(int market, int type, const char* code) {
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
     const std::string folder = argv[1];
-    Write(folder, "files_watch_list", "stocks", FormatWatchList({"0_600000_1", "1_000001_1", "0_000001_0"}));
-    Write(folder, "files_watch_list", "futures",
+    fuzzsupport::WriteSeedFile(folder, "files_watch_list", "stocks", FormatWatchList({"0_600000_1", "1_000001_1", "0_000001_0"}));
+    fuzzsupport::WriteSeedFile(folder, "files_watch_list", "futures",
           FormatWatchList({"2_IF2406_5", "5_rb2410_6", "-1_X_255", "11_10006789_10"}));
 
     std::map<std::string, tagTradingAccount> accounts;
@@ -55,6 +46,6 @@ int main(int argc, char** argv) {
     for (const auto& e : {Entry(2, 5, "IF"), Entry(5, 6, "rb")})
         entries["futures"][TradingEntryKey(1, e.market, e.type, e.code)] = e;
     entries["stock"][TradingEntryKey(2, 0, 1, nullptr)] = Entry(0, 1, "");
-    Write(folder, "files_account_data", "accounts", FormatTradingAccounts(accounts, entries));
+    fuzzsupport::WriteSeedFile(folder, "files_account_data", "accounts", FormatTradingAccounts(accounts, entries));
     return 0;
 }

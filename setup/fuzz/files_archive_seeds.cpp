@@ -3,20 +3,11 @@
 // must keep below the install folder.
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
+#include "fuzz_seedfile.h"
 #include "ZipBuilder.h"
 
 namespace {
-
-void Write(const std::string& folder, const std::string& target, const std::string& name, const std::string& bytes) {
-    const std::string dir = folder + "/" + target;
-    mkdir(dir.c_str(), 0755);
-    if (FILE* f = fopen((dir + "/" + name).c_str(), "wb")) {
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
-}
 
 // A name for the name target: the room byte, then UTF-16LE.
 std::string NameSeed(const std::string& ascii) {
@@ -37,7 +28,7 @@ int main(int argc, char** argv) {
     kit.AddFile("corvane.exe", std::string(3000, 'x') + "tail", true)
         .AddFolder("skin/")
         .AddFile("skin/main.xml", "<skin><config/></skin>", false);
-    Write(folder, "files_archive", "kit.zip", kit.Build());
+    fuzzsupport::WriteSeedFile(folder, "files_archive", "kit.zip", kit.Build());
 
     ZipEntrySpec stamped;
     stamped.name = "times.txt";
@@ -52,15 +43,15 @@ int main(int argc, char** argv) {
     utf8.name = "\xe8\xa1\x8c\xe6\x83\x85.txt";
     utf8.flags = 0x800;
     utf8.data = "quotes";
-    Write(folder, "files_archive", "attributes.zip", ZipBuilder().Add(stamped).Add(unixEntry).Add(utf8).Build());
+    fuzzsupport::WriteSeedFile(folder, "files_archive", "attributes.zip", ZipBuilder().Add(stamped).Add(unixEntry).Add(utf8).Build());
 
     ZipBuilder hostile;
     for (const char* name : {"../../evil.dll", "C:\\Windows\\win.ini", "a/b/../../../x", "CON", "dir/nul.txt", "x."})
         hostile.AddFile(name, "bad", false);
-    Write(folder, "files_archive", "hostile.zip", hostile.Build());
+    fuzzsupport::WriteSeedFile(folder, "files_archive", "hostile.zip", hostile.Build());
 
     int i = 0;
     for (const char* name : {"dir/sub/file.dll", "../x", "C:..\\..\\a\\b", "\\\\server\\share\\x", "./a//b/./c"})
-        Write(folder, "files_archive_name", "name" + std::to_string(++i), NameSeed(name));
+        fuzzsupport::WriteSeedFile(folder, "files_archive_name", "name" + std::to_string(++i), NameSeed(name));
     return 0;
 }
