@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -272,7 +273,7 @@ Lines KdjAsBefore(const std::vector<Bar>& bars, long n, long m1, long m2, double
     return out;
 }
 
-// The one-pass KDJ gives, to the bit, what the separate passes gave: windows from the shortest
+// The one-pass KDJ gives, to the bit where doubles are computed as doubles, what the separate passes gave: windows from the shortest
 // through the defaults to longer than the data, other smoothing weights, flat stretches (RSV 50),
 // other price scales, daily and minute bars.
 TEST(Oscillators, KdjInOnePassEqualsTheSeparatePasses) {
@@ -295,10 +296,17 @@ TEST(Oscillators, KdjInOnePassEqualsTheSeparatePasses) {
         for (bool minute : {false, true}) {
             const Lines got = Calc(L"KDJ", *c.bars, c.decimals, minute);
             for (int k = 0; k < 3; ++k) {
+#if FLT_EVAL_METHOD == 0
                 bool same = got[k].size() == want[k].size();
                 for (size_t i = 0; same && i < got[k].size(); ++i)
                     same = std::memcmp(&got[k][i], &want[k][i], sizeof(double)) == 0;
                 EXPECT_TRUE(same) << c.name << (minute ? " minute" : " daily") << " line " << k;
+#else
+                // The x87 unit (the 32-bit build) keeps intermediates in 80 bits and rounds them
+                // where the compiler spills, so two orders of the same sums need not agree in the
+                // last bit there: the values agree to rounding.
+                EXPECT_TRUE(SameSeries(want[k], got[k], 1e-12)) << c.name << (minute ? " minute" : " daily") << " line " << k;
+#endif
             }
         }
     }
