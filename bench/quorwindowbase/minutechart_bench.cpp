@@ -1,7 +1,8 @@
 // The minute chart's two costs a user feels:
 //  - tick to picture: a pushed tick handed to the chart (as the main frame's fan-out does) until
-//    its panes are repainted, over ten days, with no overlay and with five, p50 and p99; beside it
-//    a copy of one instrument's shown series (3.27 MB), the least the chart moves per tick;
+//    its panes are repainted, over ten days, with no overlay and with five, p50 and p99, and with
+//    five where every tick is a new volume high; beside it a copy of one instrument's shown series
+//    (3.27 MB);
 //  - the price pane's paint at 253 slots (one stock day), 2,420 (ten stock days) and 13,210 (ten
 //    days of round-the-clock spot), beside a plain copy of the pane's picture to its window.
 // The days come from minute files written in a temporary home folder, so no server is involved.
@@ -19,6 +20,7 @@
 #include "quorChartBase.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
+#include "quormathbase.h"
 #include "quormessages.h"
 #include "quorsocketcomm.h"
 
@@ -141,7 +143,11 @@ struct Fixture {
     }
 };
 
-void TickToPicture(const tagStockBaseIndex& current, const std::vector<tagStockBaseIndex>& all, int overlays) {
+// Ticks of one minute of today: with `newHigh` each brings that minute's volume to a new high of
+// the ten days (the volume scale changes with every tick), else its prices and volume stay
+// within the scales, as most ticks do.
+void TickToPicture(const tagStockBaseIndex& current, const std::vector<tagStockBaseIndex>& all, int overlays,
+                   bool newHigh) {
     Fixture f;
     if (!f.chart) return;
     f.Load(current, std::vector<tagStockBaseIndex>(all.begin() + 1, all.begin() + 1 + overlays), kDays);
@@ -151,13 +157,16 @@ void TickToPicture(const tagStockBaseIndex& current, const std::vector<tagStockB
     s.tradeDate = (int32_t)last;
     s.preClose = 10000;
     s.last = 10050;
-    s.time = 1321 * 600 - 300;   // inside the day's last minute
-    s.volume = 1321 * 500;
+    s.time = 1321 * 600 - 300;
+    // The slot the tick falls in; the day's files give slot k a day volume of (k + 1) * 500.
+    const int slot = merge_minute_data_from_market(1, true, nullptr, &s, &current, _dataQuote->GetMinuteTimeFrom(),
+                                                   _dataQuote->GetMinuteTimeTo(), nullptr);
+    s.volume = newHigh ? 1321 * 500 : slot * 500 + 100;
     const tagItemIndex item = ((uint32_t)StockMarket(current) << 14) | ((uint32_t)current.listPos << 19) | 1;
     std::vector<double> samples;
     for (int i = 0; i < 300; ++i) {
         s.last = 10000 + (i * 7) % 100;
-        s.volume += 10;
+        s.volume += newHigh ? 10 : 1;
         const long slot = _dataQuote->cacheMktSnapshot(&item, s);
         const Clock::time_point start = Clock::now();
         ::SendMessageW(f.chartWnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
@@ -179,15 +188,16 @@ void TickToPicture(const tagStockBaseIndex& current, const std::vector<tagStockB
         copies.push_back(Micros(start));
         from[(size_t)i] = to[(size_t)i + 1];
     }
-    printf("minute_tick_to_picture_%d_overlays_%d_days_p50 %.0f us (reference: copy of one shown series %.0f us)\n",
-           overlays, kDays, Percentile(samples, 0.5), Percentile(copies, 0.5));
-    printf("minute_tick_to_picture_%d_overlays_%d_days_p99 %.0f us (bars %d; of a tick: shown series %.0f us, "
+    const char* kind = newHigh ? "_volume_high" : "";
+    printf("minute_tick_to_picture%s_%d_overlays_%d_days_p50 %.0f us (reference: copy of one shown series %.0f us)\n",
+           kind, overlays, kDays, Percentile(samples, 0.5), Percentile(copies, 0.5));
+    printf("minute_tick_to_picture%s_%d_overlays_%d_days_p99 %.0f us (bars %d; of a tick: shown series %.0f us, "
            "paint of the panes %.0f us)\n",
-           overlays, kDays, Percentile(samples, 0.99), f.chart->barCount, series, paint);
+           kind, overlays, kDays, Percentile(samples, 0.99), f.chart->barCount, series, paint);
     if (overlays == 5)
-        printf("minute_tick_to_picture_p99_ms %.3f ms reference copy_of_one_shown_series %.3f ms ratio %.2f (%d overlays, "
+        printf("minute_tick_to_picture%s_p99_ms %.3f ms reference copy_of_one_shown_series %.3f ms ratio %.2f (%d overlays, "
                "%d days, p50 %.3f ms)\n",
-               Percentile(samples, 0.99) / 1000, Percentile(copies, 0.5) / 1000,
+               kind, Percentile(samples, 0.99) / 1000, Percentile(copies, 0.5) / 1000,
                Percentile(samples, 0.99) / Percentile(copies, 0.5), overlays, kDays, Percentile(samples, 0.5) / 1000);
 }
 
@@ -242,8 +252,9 @@ int main() {
         }
     }
 
-    TickToPicture(spot[0], spot, 0);
-    TickToPicture(spot[0], spot, 5);
+    TickToPicture(spot[0], spot, 0, false);
+    TickToPicture(spot[0], spot, 5, false);
+    TickToPicture(spot[0], spot, 5, true);
     PricePanePaint(stocks[0], 1);
     PricePanePaint(stocks[0], kDays);
     PricePanePaint(spot[0], kDays);

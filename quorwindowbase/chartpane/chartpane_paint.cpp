@@ -169,6 +169,9 @@ public:
     int W;
     int baseY;
     double step;
+    // The first bar whose lines and sticks are drawn (DrawChartFrom clips away what the bars
+    // before it drew); polylines still walk from their start, for their hit points and gaps.
+    int from = 0;
 
     int Y(double v) const { return p.ValueToY(v, 0, 1); }
     int X(int i) const { return p.LinePointX(i); }
@@ -215,7 +218,9 @@ public:
         const bool dots = region && region->highlighted;
         std::vector<POINT> dotPoints;
         int kept = 0;
+        int before = -1;   // the stroke's last point before `from`: the segment to it is drawn
         auto flush = [&]() {
+            before = -1;
             stroke.Close();
             const std::vector<POINT>& pts = stroke.points;
             if (pts.size() == 1) {
@@ -230,8 +235,18 @@ public:
                 if (splitAtZero) flush();
                 continue;
             }
+            if (i < from && !region) {
+                before = i;
+                continue;
+            }
             const POINT pt{X(i), Y(v[i])};
-            stroke.Add(pt);
+            if (i >= from) {
+                if (before >= 0) stroke.Add(POINT{X(before), Y(v[before])});
+                before = -1;
+                stroke.Add(pt);
+            } else {
+                before = i;
+            }
             if (region) {
                 path.Add(pt);
                 if (region->points && kept < region->pointCapacity) {
@@ -468,7 +483,7 @@ public:
 
     void Sticks(const double* v, int m, int type) {
         Strokes ink(dc);
-        for (int i = FirstValid(v); i < bars; ++i) {
+        for (int i = std::max(FirstValid(v), from); i < bars; ++i) {
             if (!Valid(v[i])) continue;
             int x;
             HPEN pen;
@@ -903,6 +918,11 @@ void quorChartBase::DrawChart(HDC target) {
         DropMemoryDC();
         return;
     }
+    PaintLayers(dc, 0);
+    ::BitBlt(target, blitX, blitY, width, height, dc, 0, 0, SRCCOPY);
+}
+
+void quorChartBase::PaintLayers(HDC dc, int fromBar) {
     if (quorwb::g_defaultGuiFont) ::SelectObject(dc, quorwb::g_defaultGuiFont);
 
     ::SetBkMode(dc, TRANSPARENT);
@@ -911,11 +931,61 @@ void quorChartBase::DrawChart(HDC target) {
     if (paneKind == kPaneKindCloseLine) RebuildCloseLines();
     DrawGridAndAxes(dc);
     PaintSeries(dc);
-    PaintLines(dc);
+    PaintLines(dc, fromBar);
     if (drawing_) drawing_->Paint(*this, dc);
     if (showTitle) PaintSignals(dc);
     PaintDragBox(dc);
     SendNotify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc));
+}
+
+void quorChartBase::DrawChartFrom(HDC target, int fromBar) {
+    if (!target || width <= 0 || height <= 0) return;
+    bool whole = !picture_.Holds(width, height) || fromBar <= 0 || fillArea;
+    // A highlighted line's dots and a last-value line sit where the bar count puts them,
+    // anywhere across the plot.
+    for (int m = 0; m < kChartRegionCount && !whole; ++m)
+        whole = lineRegions[m].highlighted || (m < kChartLineMax && lineRegions[m].lastValueLabel);
+    quorChartPainter painter(*this, picture_.dc());
+    const int f = std::min(fromBar, painter.bars);
+    if (whole || f <= 0) {
+        DrawChart(target);
+        return;
+    }
+    // The columns a bar's lines, sticks and boxes can reach, whichever way the pane draws them
+    // (each x rule grows with the bar, so the outermost rules bound every renderer).
+    auto reach = [&](int i, bool right) {
+        const int xs[] = {painter.X(i), painter.SlotX(i), painter.SpreadX(i), BarLeftX(i),
+                          BarLeftX(i) + std::max(1, static_cast<int>(barWidth)),
+                          barLayout ? BarCenterX(i) : Px(marginLeft + i * painter.step)};
+        return right ? *std::max_element(std::begin(xs), std::end(xs)) + 3
+                     : *std::min_element(std::begin(xs), std::end(xs)) - 3;
+    };
+    // Bar f's line begins at bar f - 1's point: the plot is painted again from there, and
+    // every bar that reaches that column is drawn again, from the first that does.
+    const int column = reach(f - 1, false);
+    const int top = marginTop + titleHeight, bottom = height - marginBottom;
+    if (column <= marginLeft) {
+        DrawChart(target);
+        return;
+    }
+    int first = f - 1;
+    while (first > 0 && reach(first, true) >= column) --first;
+    HDC dc = picture_.Get(target, width, height);
+    if (!dc) {
+        DropMemoryDC();
+        return;
+    }
+    // Everything but the plot left of that column: the bars there, and what lies over them,
+    // stay as the last paint left them.
+    quor::unique_hrgn clip(::CreateRectRgn(0, 0, width, height));
+    quor::unique_hrgn kept(::CreateRectRgn(marginLeft, top, column, bottom + 1));
+    if (!clip || !kept || ::CombineRgn(clip.get(), clip.get(), kept.get(), RGN_DIFF) == ERROR) {
+        DrawChart(target);
+        return;
+    }
+    ::SelectClipRgn(dc, clip.get());
+    PaintLayers(dc, first);
+    ::SelectClipRgn(dc, nullptr);
     ::BitBlt(target, blitX, blitY, width, height, dc, 0, 0, SRCCOPY);
 }
 
@@ -981,8 +1051,9 @@ void quorChartBase::PaintSeries(HDC dc) {
     }
 }
 
-void quorChartBase::PaintLines(HDC dc) {
+void quorChartBase::PaintLines(HDC dc, int fromBar) {
     quorChartPainter painter(*this, dc);
+    painter.from = fromBar;
     const int lines = std::max(0, std::min(lineCount, kChartLineMax));
     for (int m = 0; m < lines;) m += std::max(1, painter.DrawLine(m));
 }

@@ -199,6 +199,8 @@ public:
     // The DC, `width` x `height`, compatible with `like`; null when it cannot be made.
     HDC Get(HDC like, int width, int height);
     HDC dc() const { return dc_.get(); }
+    // Whether it holds a picture of that size.
+    bool Holds(int width, int height) const { return dc_ && width == width_ && height == height_; }
     void Drop();
 
 private:
@@ -304,6 +306,13 @@ public:
     // Paints the whole pane into its picture (kept across paints, made anew when the size
     // changed) and copies it to (blitX, blitY) of `target`.
     void DrawChart(HDC target);
+    // The same picture as DrawChart when only the values of bars from `fromBar` on changed since
+    // the last paint (scales, sizes, labels, pens and everything drawn left of those bars as
+    // they were): paints again only the plot from the column where the changed bars begin, and
+    // the margins and title strip, over the kept picture. A whole paint where that cannot give
+    // the same pixels (no picture of this size, an area fill, a last-value line, a highlighted
+    // line, the changed bars at the plot's left edge).
+    void DrawChartFrom(HDC target, int fromBar);
     // Grid, area fill, time and value labels, last-value labels and the frame, into any DC.
     void DrawGridAndAxes(HDC dc);
     // The last finished picture (width x height), null after WM_SIZE and before the first paint.
@@ -445,7 +454,9 @@ private:
     void PaintBackground(HDC dc);
     void RebuildCloseLines();
     void PaintSeries(HDC dc);
-    void PaintLines(HDC dc);
+    void PaintLines(HDC dc, int fromBar = 0);
+    // The picture's steps after the background, shared by DrawChart and DrawChartFrom.
+    void PaintLayers(HDC dc, int fromBar);
     void PaintSignals(HDC dc);
     void PaintDragBox(HDC dc);
 

@@ -256,6 +256,16 @@ private:
     int BarX(const quorChartBase& pane, int bar) const;
     const tagMinuteDataBase* ShownCurrent() const;
     void DrawValueBoxes(quorChartBase& pane, HDC dc, int which);
+    // Paints the seen panes: whole, or (`changedOnly`, a live tick) each only from the first bar
+    // whose values changed since its last paint when nothing else it draws changed.
+    void DrawPanes(bool changedOnly);
+    // What pane `which` draws apart from its bars' values, and a digest of each bar's values.
+    std::vector<char> PaintedKey(int which) const;
+    static uint64_t BarDigest(const quorChartBase& pane, int bar);
+    void RememberPaint(int which);
+    // The first bar a paint of pane `which` must draw again over its last picture; -1 when the
+    // pane must be painted whole.
+    int ChangedFrom(int which) const;
 
     MinuteChartPolicy policy_;
     minutechart::MinuteBlock scratch_;     // one day, for decoding answers
@@ -273,6 +283,13 @@ private:
     ChartCorssCursor cursors_[3];
     quor::unique_hpen cursorPen_;
     POINT hitPoint_ = {-1, -1};           // the last point the bar hit test saw
+    // What each pane's last paint drew: the key of everything but the bars' values, and a
+    // digest of the values of each bar.
+    struct PaintedPane {
+        std::vector<char> key;
+        std::vector<uint64_t> bars;
+    };
+    PaintedPane painted_[3];
     quorChartBase* panes_[3] = {};
     POINT cursorPoints_[3] = {{-1, -1}, {-1, -1}, {-1, -1}};
     POINT mouse_ = {-1, -1};              // last mouse point, in the pane `mousePane_`

@@ -127,7 +127,9 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case UWM_PANE_AFTERDRAW: {
         HDC dc = reinterpret_cast<HDC>(lParam);
-        switch (PaneIndex(reinterpret_cast<HWND>(wParam))) {
+        const int which = PaneIndex(reinterpret_cast<HWND>(wParam));
+        if (which >= 0) RememberPaint(which);
+        switch (which) {
         case 0: return DrawPrice(dc);
         case 1: return DrawVolumn(dc);
         case 2: return DrawMoneyFlow(dc);

@@ -287,7 +287,8 @@ int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked) {
     barCount = std::max(0, std::min(barCount, kShownSlots));
     totalSlots = InDialog() || daysShown <= 1 ? minutes : TotalSlots(market, daysShown);
     FillPanes();
-    DrawAllChart();
+    // A tick changes the last minutes: the panes draw only those again when nothing else moved.
+    DrawPanes(ticked != nullptr);
     return 0;
 }
 
@@ -448,15 +449,115 @@ bool corvaneMinuteChart::PaneSeen(int which) const {
     return r.top < height || height <= 0;
 }
 
-void corvaneMinuteChart::DrawAllChart() {
+void corvaneMinuteChart::DrawAllChart() { DrawPanes(false); }
+
+void corvaneMinuteChart::DrawPanes(bool changedOnly) {
     for (int i = 0; i < 3; ++i) {
         quorChartBase* p = panes_[i];
         if (!PaneSeen(i)) continue;
         quor::unique_window_dc dc(p->m_hWnd);
         if (!dc.get()) continue;
-        p->DrawChart(dc.get());
+        const int from = changedOnly ? ChangedFrom(i) : -1;
+        if (from >= 0) p->DrawChartFrom(dc.get(), from);
+        else p->DrawChart(dc.get());
         if (cursorOn && cursorBar >= 0) DrawCorssCursor(p, i, i == 0, cursorPoints_[i]);
     }
+}
+
+namespace {
+
+template <class T>
+void Put(std::vector<char>& key, const T& value) {
+    const char* bytes = reinterpret_cast<const char*>(&value);
+    key.insert(key.end(), bytes, bytes + sizeof value);
+}
+
+}  // namespace
+
+std::vector<char> corvaneMinuteChart::PaintedKey(int which) const {
+    std::vector<char> key;
+    const quorChartBase* p = which >= 0 && which < 3 ? panes_[which] : nullptr;
+    if (!p) return key;
+    key.reserve(4096);
+    for (int v : {p->width, p->height, p->marginLeft, p->marginRight, p->marginTop, p->marginBottom, p->titleHeight,
+                  p->slotCount, p->splitSlot, p->fixedGridCount, p->evenGridCount, p->hGridCount, p->useGridSlots,
+                  p->lineCount, p->overlayCount, p->barLayout, p->priceDecimals, p->paneKind, p->dataKind,
+                  p->capacity, p->showTitle, p->fillArea, p->timeLabelCount, p->valueLabelCount, p->evenLabelCount})
+        Put(key, v);
+    for (double v : {p->valueMax, p->valueMin, p->baseValue, p->barWidth, p->barGap}) Put(key, v);
+    for (COLORREF c : {p->backColour, p->plotColour, p->splitColour, p->upColour, p->downColour, p->flatColour})
+        Put(key, c);
+    Put(key, p->gridSlots);
+    Put(key, p->lineColours);
+    Put(key, p->secondColours);
+    Put(key, p->mainMinute);
+    const int lines = std::max(0, std::min(p->lineCount, kChartLineMax));
+    for (int m = 0; m < lines; ++m) {
+        Put(key, p->drawTypes[m]);
+        Put(key, p->ChartOutputLine[m]);
+    }
+    for (const tagChartLineRegion& r : p->lineRegions) {
+        Put(key, r.shown);
+        Put(key, r.regionEnabled);
+        Put(key, r.highlighted);
+        Put(key, r.lastValueLabel);
+    }
+    for (int k = 0; k < std::max(0, std::min(p->timeLabelCount, kChartTimeLabelMax)); ++k) Put(key, p->timeLabels[k]);
+    for (int k = 0; k < std::max(0, std::min(std::max(p->valueLabelCount, p->evenLabelCount), kChartValueLabelMax));
+         ++k) {
+        const tagChartValueLabel& l = p->valueLabels[k];
+        Put(key, l.value);
+        Put(key, l.colour);
+        Put(key, l.left);
+        Put(key, l.right);
+    }
+    // The volume pane's time box under the cross cursor reaches into the plot's last row.
+    if (which == 1) Put(key, cursorOn && cursorBar >= 0 && cursorBar < barCount ? cursorBar : -1);
+    // Drawn objects lie over the bars anywhere: a pane that has them is painted whole.
+    const quorChartDrawing* tools = quorChartDrawing::Of(p);
+    Put(key, tools ? tools->DrawGDI_GetCount() : 0);
+    return key;
+}
+
+uint64_t corvaneMinuteChart::BarDigest(const quorChartBase& p, int bar) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+    };
+    const int lines = std::max(0, std::min(p.lineCount, kChartLineMax));
+    for (int m = 0; m < lines; ++m) {
+        uint64_t bits = 0;
+        if (p.ChartOutputLine[m]) memcpy(&bits, &p.ChartOutputLine[m][bar], sizeof bits);
+        mix(bits);
+    }
+    mix((uint64_t)(int64_t)(bar < kChartDirectionMax ? p.barDirection[bar] : 0));
+    return h;
+}
+
+void corvaneMinuteChart::RememberPaint(int which) {
+    const quorChartBase* p = which >= 0 && which < 3 ? panes_[which] : nullptr;
+    if (!p) return;
+    PaintedPane& painted = painted_[which];
+    painted.key = PaintedKey(which);
+    const int bars = std::max(0, std::min(p->barCount, p->capacity));
+    painted.bars.resize((size_t)bars);
+    for (int i = 0; i < bars; ++i) painted.bars[(size_t)i] = BarDigest(*p, i);
+}
+
+int corvaneMinuteChart::ChangedFrom(int which) const {
+    const quorChartBase* p = which >= 0 && which < 3 ? panes_[which] : nullptr;
+    if (!p || !p->MemoryDC()) return -1;
+    const PaintedPane& painted = painted_[which];
+    const int bars = std::max(0, std::min(p->barCount, p->capacity));
+    // Fewer bars than painted, or anything but the bars' values changed: a whole paint.
+    if (painted.key.empty() || bars < (int)painted.bars.size() || PaintedKey(which) != painted.key ||
+        (quorChartDrawing::Of(p) && quorChartDrawing::Of(p)->DrawGDI_GetCount() > 0))
+        return -1;
+    int from = 0;
+    while (from < (int)painted.bars.size() && painted.bars[(size_t)from] == BarDigest(*p, from)) ++from;
+    return from;
 }
 
 int corvaneMinuteChart::ShownSlot() const {

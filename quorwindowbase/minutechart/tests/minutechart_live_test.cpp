@@ -648,6 +648,94 @@ TEST_F(MinuteChartLive, ATickLeavesEveryShownSeriesAsAWholeRebuildWould) {
     }
 }
 
+// A tick paints each pane only from the minutes it changed, over the picture the last paint left;
+// whatever the tick, the picture is the one a whole paint gives, pixel for pixel. A marker put
+// into the untouched part of the price pane's picture shows which ticks were painted in part.
+TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
+    server_.PublishStep(4 * 36000);   // 14:00:30
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Show(stock);
+    chart_->DeleteAllOverlayStock();
+    const std::vector<std::string> codes = OverlayCodes();
+    ASSERT_GE(codes.size(), 2u);
+    const tagStockBaseIndex other = Record(0, codes[0].c_str());
+    for (const std::string& code : {codes[0], codes[1]})
+        ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(Record(0, code.c_str()))), 1);
+    ASSERT_EQ(chart_->overlays.size(), 2u);
+    LoadByTick(stock);
+    for (const std::string& code : {codes[0], codes[1]}) LoadByTick(Record(0, code.c_str()));
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_DOWN, 0);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->daysShown == 2 && chart_->outstanding == 0; }));
+    chart_->RefreshChartView(1);
+    quorChartBase* price = chart_->pane(0);
+    ASSERT_GT(price->barCount, 300);
+
+    // A tick of `r` whose price is `move` from the previous close (0: at it, inside every scale).
+    auto tick = [&](const tagStockBaseIndex& r, double move) {
+        tagMARKETDATABase s = ServerSnapshot(r);
+        s.last = (int32_t)std::llround(s.preClose * (1 + move));
+        const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+        const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+        ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, slot);
+    };
+    auto copy = [](quorChartBase* p) {
+        auto image = std::make_unique<testkit::DibSurface>(p->width, p->height);
+        ::BitBlt(image->dc(), 0, 0, p->width, p->height, p->MemoryDC(), 0, 0, SRCCOPY);
+        ::GdiFlush();
+        return image;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool inPart;   // the price pane keeps the left of its plot
+    };
+    const int y = price->marginTop + price->ValueHeight() / 3;
+    const std::vector<Step> steps = {
+        {"a tick in the same minute", [&] { server_.PublishStep(50); tick(stock, 0); }, true},
+        {"three ticks in the same minute", [&] { for (int k = 0; k < 3; ++k) { server_.PublishStep(20); tick(stock, 0); } }, true},
+        {"a new minute", [&] { server_.PublishStep(600); tick(stock, 0); }, true},
+        {"an overlay ticks", [&] { server_.PublishStep(50); tick(other, 0); }, true},
+        {"a tick under the cross cursor", [&] {
+             ::SendMessageW(chartWnd_, UWM_PANE_MOUSEMOVE, reinterpret_cast<WPARAM>(price->m_hWnd),
+                            MAKELPARAM(price->LinePointX(price->barCount - 40), y));
+             ::SendMessageW(chartWnd_, UWM_PANE_CLICK, reinterpret_cast<WPARAM>(price->m_hWnd), 0);
+             ASSERT_EQ(chart_->cursorOn, 1);
+             server_.PublishStep(50);
+             tick(stock, 0);
+         }, true},
+        {"a new minute under the cross cursor", [&] { server_.PublishStep(600); tick(stock, 0); }, true},
+        {"a new high: the scale changes", [&] { server_.PublishStep(50); tick(stock, 0.08); }, false},
+    };
+    const int markX = price->marginLeft + 2, markY = price->marginTop + price->titleHeight + 2;
+    const COLORREF mark = RGB(1, 2, 3);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int bars = price->barCount;
+        ASSERT_NE(price->MemoryDC(), nullptr);
+        const COLORREF under = ::GetPixel(price->MemoryDC(), markX, markY);
+        ::SetPixel(price->MemoryDC(), markX, markY, mark);
+        step.run();
+        ASSERT_GE(price->barCount, bars);
+        EXPECT_EQ(::GetPixel(price->MemoryDC(), markX, markY) == mark, step.inPart);
+        ::SetPixel(price->MemoryDC(), markX, markY, under);
+        std::vector<std::unique_ptr<testkit::DibSurface>> afterTick;
+        for (int i = 0; i < 2; ++i) afterTick.push_back(copy(chart_->pane(i)));
+        chart_->DrawAllChart();   // the whole paint
+        for (int i = 0; i < 2; ++i) {
+            quorChartBase* p = chart_->pane(i);
+            const auto whole = copy(p);
+            int differ = 0, firstX = -1, firstY = -1;
+            for (int py = 0; py < p->height; ++py)
+                for (int px = 0; px < p->width; ++px)
+                    if (whole->bits()[py * p->width + px] != afterTick[i]->bits()[py * p->width + px] && differ++ == 0) {
+                        firstX = px;
+                        firstY = py;
+                    }
+            EXPECT_EQ(differ, 0) << "pane " << i << ", first at " << firstX << "," << firstY;
+        }
+    }
+}
+
 TEST_F(MinuteChartLive, PriceLabelsEvenlySpacedOnTheGridLines) {
     // Early in the day the prices lie close to the previous close, where a scale of fractional
     // rows printed its rounded labels in close pairs. Each label must sit on a grid line, carry
