@@ -216,7 +216,9 @@ private:
     // as needing a rebuild: whoever asks for it may change it.
     minutechart::MinuteBlock& DayBuffer(const std::string& key, long date);
     int Refresh(int reloadDrawings, const std::string* ticked);
-    void BuildShown(const std::string& key, std::map<long, minutechart::MinuteBlock>& days);
+    // Builds key's shown series from its days; with lastDayOnly only the last day's slots again,
+    // when the last build ended with that day (a tick changes nothing before it).
+    void BuildShown(const std::string& key, std::map<long, minutechart::MinuteBlock>& days, bool lastDayOnly = false);
     void Merge(tagMinuteDataBase* day, const tagMARKETDATABase& snapshot, const tagStockBaseIndex& record);
     void SendMinuteRequest(const tagStockBaseIndex& record, long date, int held, bool incremental);
     // Answers lost with a dropped connection never count `outstanding` down: after a re-login, or
@@ -280,6 +282,22 @@ private:
     bool shownStale_ = true;
     int shownFirstDate_ = 0;
     int shownDays_ = 0;
+    // Where each shown series' last day begins, and which day that is: a tick rebuilds and
+    // realigns from there. Counts the whole rebuilds, after which nothing before it holds.
+    struct ShownTail {
+        long date = 0;
+        int start = 0;
+    };
+    std::map<std::string, ShownTail> shownTail_;
+    unsigned shownBuilds_ = 0;
+    // Each overlay's alignment walk, to go on from where the last one reached today's minutes.
+    struct AlignState {
+        std::string key;
+        unsigned builds = 0;
+        int count = 0;
+        minutechart::AlignResume resume;
+    };
+    std::vector<AlignState> alignState_;
     ChartCorssCursor cursors_[3];
     quor::unique_hpen cursorPen_;
     POINT hitPoint_ = {-1, -1};           // the last point the bar hit test saw

@@ -251,6 +251,7 @@ int corvaneMinuteChart::ReleaseMinData(const tagStockBaseIndex* record) {
     days_.erase(key);
     shown_.erase(key);
     shownFill_.erase(key);
+    shownTail_.erase(key);
     received_.erase(key);
     return 0;
 }
@@ -356,17 +357,18 @@ void corvaneMinuteChart::SourceToShowData(const std::string* ticked) {
     if (ticked && same) {
         auto it = days_.find(*ticked);
         if (it != days_.end() && shown_.count(*ticked)) {
-            BuildShown(it->first, it->second);
+            BuildShown(it->first, it->second, true);
             return;
         }
     }
     for (auto& [key, days] : days_) BuildShown(key, days);
+    shownBuilds_ += 1;
     shownStale_ = false;
     shownFirstDate_ = firstShownDate;
     shownDays_ = daysShown;
 }
 
-void corvaneMinuteChart::BuildShown(const std::string& key, std::map<long, MinuteBlock>& days) {
+void corvaneMinuteChart::BuildShown(const std::string& key, std::map<long, MinuteBlock>& days, bool lastDayOnly) {
     const int keyMarket = KeyMarket(key);
     MinuteBlock& shown = shown_[key];
     if (shown.empty()) shown = MinuteBlock(kShownBytes);   // zero-filled
@@ -374,10 +376,22 @@ void corvaneMinuteChart::BuildShown(const std::string& key, std::map<long, Minut
     tagMinuteDataBase* out = shown.records();
     int filled = 0;
     const bool dropAuction = IsStockExchange(keyMarket) && daysShown > 1;
-    for (auto& [date, day] : days) {
+    ShownTail& tail = shownTail_[key];
+    auto from = days.begin();
+    if (lastDayOnly && !days.empty() && tail.date == days.rbegin()->first) {
+        // The days before the last are as the last build left them.
+        from = std::prev(days.end());
+        filled = tail.start;
+    } else {
+        tail = ShownTail{};
+    }
+    for (auto d = from; d != days.end(); ++d) {
+        const long date = d->first;
+        const MinuteBlock& day = d->second;
         if (day.empty()) continue;
         const tagMinuteDataBase* in = day.records();
         if (in[0].tradeDate < firstShownDate) continue;
+        tail = ShownTail{date, filled};
         const int32_t reference = in[0].refPrice;
         for (int i = 0; i < kDaySlots && in[i].tradeDate != 0 && filled < kShownSlots; ++i) {
             // Before 09:30 the stock exchanges only run their call auction.

@@ -315,15 +315,30 @@ void corvaneMinuteChart::FillPanes() {
             return out;
         };
     }
+    alignState_.resize(overlays.size());
+    const auto tailOf = [this](const std::string& key) {
+        auto t = shownTail_.find(key);
+        return t == shownTail_.end() ? 0 : t->second.start;
+    };
+    const int currentFrom = tailOf(InstrumentKey(*current));
     for (size_t k = 0; k < overlays.size(); ++k) {
-        auto it = shown_.find(InstrumentKey(overlays[k].record));
+        const std::string key = InstrumentKey(overlays[k].record);
+        auto it = shown_.find(key);
+        AlignState& state = alignState_[k];
         if (it == shown_.end() || it->second.empty()) {
+            state = AlignState{};
             in.overlays.push_back(nullptr);   // no data yet: drawn as nothing
             continue;
         }
         std::vector<tagMinuteDataBase>& out = aligned_[k];
         if (out.size() != (size_t)span) out.resize((size_t)span);   // the alignment clears what it uses
-        AlignOverlaySeries(shown, it->second.records(), span, out.data(), neighbour);
+        // Since the last whole rebuild only the last days changed: the walk goes on from where
+        // the last one reached them.
+        const int overlayFrom = tailOf(key);
+        if (state.key != key || state.builds != shownBuilds_ || state.count != span ||
+            state.resume.currentFrom != currentFrom || state.resume.overlayFrom != overlayFrom)
+            state = AlignState{key, shownBuilds_, span, AlignResume{currentFrom, overlayFrom}};
+        AlignOverlaySeriesFrom(shown, it->second.records(), span, out.data(), neighbour, state.resume);
         // A stock set against a futures or spot contract: its call auction is no price yet.
         if (typeByte >= 5 && typeByte <= 12 && IsStockExchange(StockMarket(overlays[k].record)))
             for (int f = 0; f < A && f < span; ++f)

@@ -41,8 +41,29 @@ bool Matches(const tagMinuteDataBase& c, const tagMinuteDataBase& o, const Neigh
 
 void AlignOverlaySeries(const tagMinuteDataBase* current, const tagMinuteDataBase* overlay, int count,
                         tagMinuteDataBase* out, const NeighbourDate& neighbour) {
-    memset(out, 0, (size_t)std::max(count, 0) * sizeof *out);
+    AlignResume whole;
+    AlignOverlaySeriesFrom(current, overlay, count, out, neighbour, whole);
+}
+
+void AlignOverlaySeriesFrom(const tagMinuteDataBase* current, const tagMinuteDataBase* overlay, int count,
+                            tagMinuteDataBase* out, const NeighbourDate& neighbour, AlignResume& resume) {
+    count = std::max(count, 0);
     int i = 0, j = 0;
+    if (resume.held && resume.i >= 0 && resume.i <= count && resume.j >= 0 && resume.j <= count) {
+        i = resume.i;
+        j = resume.j;
+    }
+    memset(out + i, 0, (size_t)(count - i) * sizeof *out);
+    resume.held = false;
+    // Each step reads current[i] and overlay[j] only: until i or j reaches the slots that may
+    // change, the walk goes the same way.
+    auto mark = [&] {
+        if (resume.held || (i < resume.currentFrom && j < resume.overlayFrom)) return;
+        resume.held = true;
+        resume.i = i;
+        resume.j = j;
+    };
+    mark();
     while (i < count && j < count && current[i].tradeDate != 0 && overlay[j].tradeDate != 0) {
         if (Matches(current[i], overlay[j], neighbour)) {
             out[i++] = overlay[j++];
@@ -51,6 +72,7 @@ void AlignOverlaySeries(const tagMinuteDataBase* current, const tagMinuteDataBas
         } else {
             ++i;
         }
+        mark();
     }
 }
 

@@ -21,6 +21,21 @@ using NeighbourDate = std::function<long(long date, int n)>;
 QUORWB_API void AlignOverlaySeries(const tagMinuteDataBase* current, const tagMinuteDataBase* overlay, int count,
                                    tagMinuteDataBase* out, const NeighbourDate& neighbour);
 
+// Where an alignment walk stood when it first reached records that may change before the next
+// walk: the current's slots from currentFrom on, the overlay's from overlayFrom on. A later walk
+// over the same arrays, unchanged before those slots, goes on from there.
+struct AlignResume {
+    int currentFrom = 0;
+    int overlayFrom = 0;
+    bool held = false;   // i and j hold such a place
+    int i = 0;
+    int j = 0;
+};
+// AlignOverlaySeries, from `resume`'s place when it holds one (out before resume.i is kept as the
+// walk that recorded it left it); records the place for the next walk.
+QUORWB_API void AlignOverlaySeriesFrom(const tagMinuteDataBase* current, const tagMinuteDataBase* overlay, int count,
+                                       tagMinuteDataBase* out, const NeighbourDate& neighbour, AlignResume& resume);
+
 struct PriceSeriesInput {
     const tagMinuteDataBase* current = nullptr;          // the shown series of the instrument
     std::vector<const tagMinuteDataBase*> overlays;      // aligned; null for one without data

@@ -648,8 +648,9 @@ TEST_F(MinuteChartLive, ATickLeavesEveryShownSeriesAsAWholeRebuildWould) {
     }
 }
 
-// A tick paints each pane only from the minutes it changed, over the picture the last paint left;
-// whatever the tick, the picture is the one a whole paint gives, pixel for pixel. A marker put
+// A tick rebuilds from the minutes it changed and paints each pane only from there, over the
+// picture the last paint left; whatever the tick, the picture is the one a whole rebuild and
+// paint give, pixel for pixel. A marker put
 // into the untouched part of the price pane's picture shows which ticks were painted in part.
 TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
     server_.PublishStep(4 * 36000);   // 14:00:30
@@ -720,7 +721,7 @@ TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
         ::SetPixel(price->MemoryDC(), markX, markY, under);
         std::vector<std::unique_ptr<testkit::DibSurface>> afterTick;
         for (int i = 0; i < 2; ++i) afterTick.push_back(copy(chart_->pane(i)));
-        chart_->DrawAllChart();   // the whole paint
+        chart_->RefreshChartView(0);   // series, alignments and lines built anew, painted whole
         for (int i = 0; i < 2; ++i) {
             quorChartBase* p = chart_->pane(i);
             const auto whole = copy(p);

@@ -99,3 +99,59 @@ TEST(MinuteSeries, OverlayAlignedByDateTimeAndSessionPart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two days of minutes: the first complete, the second `today` minutes long from `start`.
+std::vector<tagMinuteDataBase> TwoDays(int today, int32_t start, int32_t price) {
+    std::vector<tagMinuteDataBase> out = Day(20261210, 1000, std::vector<int32_t>(6, price));
+    for (int i = 0; i < today; ++i) out.push_back(Slot(20261211, start + 60 * i, price + i, 1000));
+    return out;
+}
+
+}  // namespace
+
+// A walk that goes on from where the last one reached today's minutes aligns as a whole walk
+// would, whichever of the two series gained or changed minutes of today.
+TEST(MinuteSeries, AnAlignmentGoesOnFromTodayAsAWholeOneWould) {
+    struct Case {
+        const char* what;
+        int currentBefore, overlayBefore, currentAfter, overlayAfter;
+        int32_t overlayStart;   // today's first minute of the overlay
+        int32_t newPrice;       // the overlay's last minute after the change
+        int matched;            // slots that have an overlay minute after the change
+    };
+    const Case cases[] = {
+        {"the current gains a minute", 3, 3, 4, 3, 34260, 0, 9},
+        {"the overlay gains a minute", 3, 3, 3, 4, 34260, 0, 9},
+        {"the overlay's last minute changes", 3, 3, 3, 3, 34260, 777, 9},
+        {"the overlay opens later", 3, 2, 4, 3, 34320, 0, 9},
+        {"the overlay has no today yet", 3, 0, 4, 2, 34260, 0, 8},
+    };
+    const int count = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<tagMinuteDataBase> current = TwoDays(c.currentBefore, 34260, 1000);
+        std::vector<tagMinuteDataBase> overlay = TwoDays(c.overlayBefore, c.overlayStart, 2000);
+        current.resize(count);
+        overlay.resize(count);
+        std::vector<tagMinuteDataBase> out(count), whole(count);
+        AlignResume resume;
+        resume.currentFrom = 6;   // today begins after the six minutes of the day before
+        resume.overlayFrom = 6;
+        AlignOverlaySeriesFrom(current.data(), overlay.data(), count, out.data(), nullptr, resume);
+        ASSERT_TRUE(resume.held);
+        // Today's minutes change; the day before stays.
+        current = TwoDays(c.currentAfter, 34260, 1000);
+        overlay = TwoDays(c.overlayAfter, c.overlayStart, 2000);
+        if (c.newPrice) overlay.back().close = c.newPrice;
+        current.resize(count);
+        overlay.resize(count);
+        AlignOverlaySeriesFrom(current.data(), overlay.data(), count, out.data(), nullptr, resume);
+        AlignOverlaySeries(current.data(), overlay.data(), count, whole.data(), nullptr);
+        EXPECT_EQ(0, memcmp(out.data(), whole.data(), sizeof(tagMinuteDataBase) * count));
+        int matched = 0;
+        for (const tagMinuteDataBase& r : whole) matched += r.tradeDate != 0;
+        EXPECT_EQ(matched, c.matched);
+    }
+}
