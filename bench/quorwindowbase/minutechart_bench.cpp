@@ -223,6 +223,20 @@ void PricePanePaint(const tagStockBaseIndex& current, int days) {
            f.chart->totalSlots, paint, pane->barCount, pane->width, pane->height, blit);
 }
 
+// What the chart keeps per instrument for the days it shows: its shown series, beside the day
+// files' records of those days.
+void ShownMemory(const tagStockBaseIndex& current, int days) {
+    Fixture f;
+    if (!f.chart) return;
+    f.Load(current, {}, days);
+    size_t bytes = 0;
+    for (const auto& shown : f.chart->shownSeries()) bytes += shown.second.size();
+    const size_t instruments = std::max<size_t>(1, f.chart->shownSeries().size());
+    const double mb = (double)bytes / instruments / (1 << 20), dayMb = (double)days * minutechart::kDayBytes / (1 << 20);
+    printf("minute_shown_mb_per_instrument_%d_days %.3f MB reference days_held %.3f MB ratio %.2f\n", days, mb, dayMb,
+           mb / dayMb);
+}
+
 }  // namespace
 
 int main() {
@@ -255,6 +269,8 @@ int main() {
     TickToPicture(spot[0], spot, 0, false);
     TickToPicture(spot[0], spot, 5, false);
     TickToPicture(spot[0], spot, 5, true);
+    ShownMemory(stocks[0], 1);
+    ShownMemory(spot[0], kDays);
     PricePanePaint(stocks[0], 1);
     PricePanePaint(stocks[0], kDays);
     PricePanePaint(spot[0], kDays);

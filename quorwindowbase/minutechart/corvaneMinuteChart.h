@@ -257,6 +257,11 @@ private:
     bool PaneSeen(int which) const;
     int BarX(const quorChartBase& pane, int bar) const;
     const tagMinuteDataBase* ShownCurrent() const;
+    // Slots a shown series has for the days shown (a day's 1440 each), and those a built one holds.
+    int ShownSlots() const;
+    static int SlotsOf(const minutechart::MinuteBlock& shown) {
+        return (int)(shown.size() / sizeof(tagMinuteDataBase));
+    }
     void DrawValueBoxes(quorChartBase& pane, HDC dc, int which);
     // Paints the seen panes: whole, or (`changedOnly`, a live tick) each only from the first bar
     // whose values changed since its last paint when nothing else it draws changed.

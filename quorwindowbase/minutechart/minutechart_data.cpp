@@ -368,10 +368,18 @@ void corvaneMinuteChart::SourceToShowData(const std::string* ticked) {
     shownDays_ = daysShown;
 }
 
+int corvaneMinuteChart::ShownSlots() const { return std::min(std::max(daysShown, 1) * kDaySlots, kShownSlots); }
+
 void corvaneMinuteChart::BuildShown(const std::string& key, std::map<long, MinuteBlock>& days, bool lastDayOnly) {
     const int keyMarket = KeyMarket(key);
     MinuteBlock& shown = shown_[key];
-    if (shown.empty()) shown = MinuteBlock(kShownBytes);   // zero-filled
+    // Sized to the days shown: one day takes a tenth of what ten do.
+    const int slots = ShownSlots();
+    if (SlotsOf(shown) != slots) {
+        shown = MinuteBlock((size_t)slots * sizeof(tagMinuteDataBase));   // zero-filled
+        shownFill_[key] = 0;
+        lastDayOnly = false;
+    }
     if (shown.empty()) return;
     tagMinuteDataBase* out = shown.records();
     int filled = 0;
@@ -393,7 +401,7 @@ void corvaneMinuteChart::BuildShown(const std::string& key, std::map<long, Minut
         if (in[0].tradeDate < firstShownDate) continue;
         tail = ShownTail{date, filled};
         const int32_t reference = in[0].refPrice;
-        for (int i = 0; i < kDaySlots && in[i].tradeDate != 0 && filled < kShownSlots; ++i) {
+        for (int i = 0; i < kDaySlots && in[i].tradeDate != 0 && filled < slots; ++i) {
             // Before 09:30 the stock exchanges only run their call auction.
             if (dropAuction && in[i].time <= 341999) continue;
             tagMinuteDataBase r = in[i];
@@ -417,7 +425,8 @@ int corvaneMinuteChart::getoffsetbyDateTime(long date, long seconds) const {
     auto it = shown_.find(InstrumentKey(*current));
     if (it == shown_.end() || it->second.empty()) return -1;
     const tagMinuteDataBase* s = it->second.records();
-    for (int i = 0; i < kShownSlots && s[i].tradeDate != 0; ++i)
+    const int slots = SlotsOf(it->second);
+    for (int i = 0; i < slots && s[i].tradeDate != 0; ++i)
         if (s[i].tradeDate == date && s[i].time == seconds) return i;
     return -1;
 }
@@ -428,7 +437,8 @@ void corvaneMinuteChart::getDateTimebyoffset(long* date, long* seconds, int slot
     if (!current || barCount <= 0) return;
     auto it = shown_.find(InstrumentKey(*current));
     if (it == shown_.end() || it->second.empty()) return;
-    slot = std::max(0, std::min(slot, std::min(barCount, kShownSlots) - 1));
+    if (SlotsOf(it->second) <= 0) return;
+    slot = std::max(0, std::min(slot, std::min(barCount, SlotsOf(it->second)) - 1));
     *date = it->second.records()[slot].tradeDate;
     *seconds = it->second.records()[slot].time;
 }

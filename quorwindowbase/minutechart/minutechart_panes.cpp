@@ -284,7 +284,7 @@ int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked) {
         else barCount = (daysShown - 1) * minutes + filled;
     }
     // Never more bars than the shown series holds.
-    barCount = std::max(0, std::min(barCount, kShownSlots));
+    barCount = std::max(0, std::min(barCount, SlotsOf(shown_.at(InstrumentKey(*current)))));
     totalSlots = InDialog() || daysShown <= 1 ? minutes : TotalSlots(market, daysShown);
     FillPanes();
     // A tick changes the last minutes: the panes draw only those again when nothing else moved.
@@ -295,8 +295,10 @@ int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked) {
 void corvaneMinuteChart::FillPanes() {
     const tagMinuteDataBase* shown = ShownCurrent();
     if (!shown || !panes_[0]) return;
-    const int A = barCount;
-    const int span = std::min(std::max(daysShown, 1) * kDaySlots, kShownSlots);
+    // The series are built for the days shown when they were last built: the alignment and the
+    // lines stay within what they hold.
+    const int span = std::min(ShownSlots(), SlotsOf(shown_.at(InstrumentKey(*current))));
+    const int A = std::min(barCount, span);
     PriceSeriesInput in;
     in.current = shown;
     in.bars = A;
@@ -332,13 +334,18 @@ void corvaneMinuteChart::FillPanes() {
         }
         std::vector<tagMinuteDataBase>& out = aligned_[k];
         if (out.size() != (size_t)span) out.resize((size_t)span);   // the alignment clears what it uses
+        const int count = std::min(span, SlotsOf(it->second));
+        if (count < span) {
+            memset(out.data() + count, 0, (size_t)(span - count) * sizeof(tagMinuteDataBase));
+            state = AlignState{};
+        }
         // Since the last whole rebuild only the last days changed: the walk goes on from where
         // the last one reached them.
         const int overlayFrom = tailOf(key);
-        if (state.key != key || state.builds != shownBuilds_ || state.count != span ||
+        if (state.key != key || state.builds != shownBuilds_ || state.count != count ||
             state.resume.currentFrom != currentFrom || state.resume.overlayFrom != overlayFrom)
-            state = AlignState{key, shownBuilds_, span, AlignResume{currentFrom, overlayFrom}};
-        AlignOverlaySeriesFrom(shown, it->second.records(), span, out.data(), neighbour, state.resume);
+            state = AlignState{key, shownBuilds_, count, AlignResume{currentFrom, overlayFrom}};
+        AlignOverlaySeriesFrom(shown, it->second.records(), count, out.data(), neighbour, state.resume);
         // A stock set against a futures or spot contract: its call auction is no price yet.
         if (typeByte >= 5 && typeByte <= 12 && IsStockExchange(StockMarket(overlays[k].record)))
             for (int f = 0; f < A && f < span; ++f)

@@ -597,13 +597,14 @@ TEST_F(MinuteChartLive, ATickLeavesEveryShownSeriesAsAWholeRebuildWould) {
     auto shownNow = [&] {
         std::map<std::string, std::vector<tagMinuteDataBase>> copy;
         for (const auto& [key, block] : chart_->shownSeries())
-            copy[key].assign(block.records(), block.records() + minutechart::kShownSlots);
+            copy[key].assign(block.records(), block.records() + block.size() / sizeof(tagMinuteDataBase));
         return copy;
     };
     auto lastShown = [&](const tagStockBaseIndex& r) {
         const tagMinuteDataBase* s = chart_->shownSeries().at(InstrumentKey(r)).records();
         int n = 0;
-        while (n < minutechart::kShownSlots && s[n].tradeDate != 0) ++n;
+        const size_t slots = chart_->shownSeries().at(InstrumentKey(r)).size() / sizeof(tagMinuteDataBase);
+        while (n < (int)slots && s[n].tradeDate != 0) ++n;
         return n > 0 ? s[n - 1] : tagMinuteDataBase{};
     };
     struct Step {
@@ -611,6 +612,12 @@ TEST_F(MinuteChartLive, ATickLeavesEveryShownSeriesAsAWholeRebuildWould) {
         std::function<void()> run;
         const tagStockBaseIndex* ticked;
     };
+    // Each shown series holds the slots of the days shown, no more.
+    auto expectSlots = [&](int days) {
+        for (const auto& [key, block] : chart_->shownSeries())
+            EXPECT_EQ(block.size(), (size_t)days * minutechart::kDaySlots * sizeof(tagMinuteDataBase)) << key;
+    };
+    expectSlots(1);
     tagMARKETDATABase s{};
     const std::vector<Step> steps = {
         {"gold ticks", [&] { server_.PublishStep(100); s = Tick(gold); }, &gold},
@@ -618,6 +625,7 @@ TEST_F(MinuteChartLive, ATickLeavesEveryShownSeriesAsAWholeRebuildWould) {
         {"two days", [&] {
              ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_DOWN, 0);
              ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->daysShown == 2 && chart_->outstanding == 0; }));
+             expectSlots(2);
          }, nullptr},
         {"silver ticks over two days", [&] { server_.PublishStep(700); s = Tick(silver); }, &silver},
         // Days that change with no refresh after them: the next tick must not leave them out.

@@ -376,7 +376,9 @@ TEST_F(MinuteChartMessages, ShownSeriesStopsAtItsLastSlot) {
         chart_->GetMinuteData(chart_->current, dates[d]);
     }
     EXPECT_EQ(chart_->outstanding, 0) << "past days come from their files";
+    // Ten days shown, from the first of the eleven held.
     chart_->firstShownDate = (int)dates[0];
+    chart_->daysShown = 10;
     chart_->SourceToShowData();
     auto it = chart_->shownSeries().find("8_XAGUSD");
     ASSERT_NE(it, chart_->shownSeries().end());
