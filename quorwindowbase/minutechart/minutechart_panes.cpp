@@ -352,7 +352,7 @@ void corvaneMinuteChart::FillPanes() {
                 if (out[(size_t)f].time < 34259) out[(size_t)f].close = 0;
         in.overlays.push_back(out.data());
     }
-    series_ = BuildPriceSeries(in);
+    BuildPriceSeries(in, series_);
     reference_ = (int)series_.reference;
 
     const int T = std::max(totalSlots, 1);

@@ -78,6 +78,11 @@ void AlignOverlaySeriesFrom(const tagMinuteDataBase* current, const tagMinuteDat
 
 PriceSeries BuildPriceSeries(const PriceSeriesInput& in) {
     PriceSeries s;
+    BuildPriceSeries(in, s);
+    return s;
+}
+
+void BuildPriceSeries(const PriceSeriesInput& in, PriceSeries& s) {
     const int bars = in.current ? std::max(in.bars, 0) : 0;
     const bool futuresMarket = in.market >= 2 && in.market <= 6;
     s.average.assign((size_t)bars, 0);
@@ -85,7 +90,10 @@ PriceSeries BuildPriceSeries(const PriceSeriesInput& in) {
     s.volume.assign((size_t)bars, 0);
     s.openInterest.assign((size_t)bars, 0);
     s.direction.assign((size_t)bars, 0);
-    s.overlay.assign(in.overlays.size(), std::vector<double>((size_t)bars, 0));
+    s.overlay.resize(in.overlays.size());
+    for (std::vector<double>& o : s.overlay) o.assign((size_t)bars, 0);
+    s.reference = s.top = s.bottom = s.middle = 0;
+    s.volumeMax = s.openInterestMax = 0;
     s.openInterestMin = 0;
     bool oiSeen = false;
 
@@ -162,7 +170,6 @@ PriceSeries BuildPriceSeries(const PriceSeriesInput& in) {
     s.top = reference + half;
     s.bottom = reference - half;
     s.middle = (s.top + s.bottom) / 2;
-    return s;
 }
 
 }  // namespace minutechart

@@ -58,5 +58,7 @@ struct PriceSeries {
 // the reference with the least range and the overlay unscaled, never divided by 0. The half range
 // is a whole multiple of the rows above the reference (priceRows + 1) / 2, in price units.
 QUORWB_API PriceSeries BuildPriceSeries(const PriceSeriesInput& in);
+// The same into `out`, reusing the memory its lines hold (a chart rebuilds them on every tick).
+QUORWB_API void BuildPriceSeries(const PriceSeriesInput& in, PriceSeries& out);
 
 }  // namespace minutechart

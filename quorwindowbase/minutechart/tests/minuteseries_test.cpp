@@ -155,3 +155,31 @@ TEST(MinuteSeries, AnAlignmentGoesOnFromTodayAsAWholeOneWould) {
         EXPECT_EQ(matched, c.matched);
     }
 }
+
+// A series built into one that held other lines (more bars, overlays, a futures scale) is the
+// one a fresh build gives.
+TEST(MinuteSeries, ABuildOverAnEarlierSeriesIsAFreshOne) {
+    const std::vector<tagMinuteDataBase> wide = Day(20261211, 1000, {1000, 1100, 990, 1020, 1010});
+    const std::vector<tagMinuteDataBase> narrow = Day(20261211, 2899, {2899, 2901});
+    PriceSeriesInput before;
+    before.current = wide.data();
+    before.overlays = {wide.data(), wide.data()};
+    before.bars = (int)wide.size();
+    before.market = 3;
+    before.type = 5;
+    PriceSeriesInput after;
+    after.current = narrow.data();
+    after.bars = (int)narrow.size();
+    PriceSeries reused = BuildPriceSeries(before);
+    BuildPriceSeries(after, reused);
+    const PriceSeries fresh = BuildPriceSeries(after);
+    EXPECT_EQ(reused.average, fresh.average);
+    EXPECT_EQ(reused.price, fresh.price);
+    EXPECT_EQ(reused.volume, fresh.volume);
+    EXPECT_EQ(reused.openInterest, fresh.openInterest);
+    EXPECT_EQ(reused.overlay, fresh.overlay);
+    EXPECT_EQ(reused.direction, fresh.direction);
+    for (auto field : {&PriceSeries::reference, &PriceSeries::top, &PriceSeries::bottom, &PriceSeries::middle,
+                       &PriceSeries::volumeMax, &PriceSeries::openInterestMax, &PriceSeries::openInterestMin})
+        EXPECT_EQ(reused.*field, fresh.*field);
+}
