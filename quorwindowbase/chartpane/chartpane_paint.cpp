@@ -3,6 +3,7 @@
 // objects, signal markers, drag box, the module's overlay) and copies it with one BitBlt, so
 // nothing the module or the cross-hair draws on top ever flickers.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -98,9 +99,15 @@ void ReplaceRegion(tagChartLineRegion& r, HRGN region) {
 // chart of thousands of bars made tens of thousands. A box in the run's pen with no fill may
 // go before lines queued in the same pen (the same colour either way); a filled box draws the
 // queued lines first. The destructor draws what is left and puts the DC's objects back.
+//
+// Where the DC is clipped on the left (a static layer redrawing the last bar's columns), what
+// lies wholly left of the clip is not sent at all: it could not change a pixel.
 class Strokes {
 public:
-    explicit Strokes(HDC dc) : dc_(dc) {}
+    explicit Strokes(HDC dc) : dc_(dc) {
+        RECT clip{};
+        if (::GetClipBox(dc, &clip) != ERROR && clip.left > 0) skipBefore_ = clip.left - kReach;
+    }
     ~Strokes() {
         Flush();
         if (oldPen_) ::SelectObject(dc_, oldPen_);
@@ -117,6 +124,7 @@ public:
         pen_ = pen;
     }
     void Line(int x1, int y1, int x2, int y2) {
+        if (std::max(x1, x2) < skipBefore_) return;
         points_.push_back(POINT{x1, y1});
         points_.push_back(POINT{x2, y2});
     }
@@ -127,6 +135,7 @@ public:
     }
     // Rectangle in the current pen; `brush` null: the outline only.
     void Box(int left, int top, int right, int bottom, HBRUSH brush) {
+        if (std::max(left, right) < skipBefore_) return;
         if (brush) Flush();
         HGDIOBJ want = brush ? static_cast<HGDIOBJ>(brush) : ::GetStockObject(NULL_BRUSH);
         if (want != brush_) {
@@ -144,7 +153,9 @@ public:
     }
 
 private:
+    static constexpr int kReach = 8;   // beyond the widest pen's half
     HDC dc_;
+    int skipBefore_ = INT_MIN;
     HGDIOBJ pen_ = nullptr, brush_ = nullptr;
     HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr;
     std::vector<POINT> points_;
@@ -895,6 +906,10 @@ public:
 
 void quorChartBase::DrawChart(HDC target) {
     if (!target || width <= 0 || height <= 0) return;
+    if (keepStaticLayer) {
+        DrawLayered(target);
+        return;
+    }
     // The picture is kept from paint to paint and made anew only when the size changed: a new
     // full-size bitmap costs more than the whole paint into it. Every paint covers all of it.
     HDC dc = picture_.Get(target, width, height);
