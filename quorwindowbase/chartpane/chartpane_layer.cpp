@@ -3,11 +3,13 @@
 // tick), only the columns that bar can reach are drawn again there, by the same painting steps
 // clipped to them, so every pixel is the one a whole paint would give.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
 #include "quorChartBase.h"
 #include "quorShared.h"
+#include "quorcalculation.h"
 #include "quormessages.h"
 #include "uwpEnv.h"
 
@@ -103,7 +105,21 @@ void quorChartBase::LayerKey(std::vector<unsigned char>& key) const {
     k.Records(candleRecords, kept);
     k.Records(segmentRecords, kept);
     k.Records(barDirection, std::min(kept, kChartDirectionMax));
-    for (double* line : ChartOutputLine) k.Records(line, kept);
+    for (int m = 0; m < kChartLineMax; ++m) {
+        const double* line = ChartOutputLine[m];
+        const int type = drawTypes[m];
+        if (!line || (type != 0 && type != 20 && type != 1)) {
+            k.Records(line, kept);
+            continue;
+        }
+        // A line or dots follow from where the points fall, not from the last bits of the values:
+        // a moving average kept as a running sum moves those of every point with the last value.
+        k.Put(kept);
+        for (int i = 0; i < kept; ++i) {
+            const double v = line[i];
+            k.Put(quorCalc_invalid(v) ? INT_MIN : v == 0 ? INT_MIN + 1 : ValueToY(v, 0, 1));
+        }
+    }
 }
 
 // The left edge of what the last bar can change: its own columns, and the line segments that

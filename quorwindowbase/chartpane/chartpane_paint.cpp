@@ -1075,6 +1075,8 @@ void quorChartBase::DrawGridAndAxes(HDC dc) {
     }
 
     // Time labels.
+    RECT clip{};
+    const int clipLeft = ::GetClipBox(dc, &clip) != ERROR ? static_cast<int>(clip.left) : 0;
     const int labels = std::max(0, std::min(timeLabelCount, kChartTimeLabelMax));
     for (int k = 0; k < labels; ++k) {
         const tagChartTimeLabel& t = timeLabels[k];
@@ -1096,6 +1098,9 @@ void quorChartBase::DrawGridAndAxes(HDC dc) {
             InflateRect(&r, -20, 0);
         }
         ::SetTextColor(dc, t.colour);
+        // The text is clipped to its box: one with no height (a pane without a time axis) or wholly
+        // left of the DC's clip shows nothing.
+        if (r.bottom <= r.top || r.right <= clipLeft) continue;
         ::DrawTextW(dc, t.label, static_cast<int>(wcsnlen(t.label, 48)), &r, format);
     }
 

@@ -775,16 +775,11 @@ TEST_F(HistoryChartModule, TheKeptLayerPaintsWhatAWholePaintDoes) {
     ExpectSameAsWholePaint(*chart_, "opened");
     tagHistoryData& today = chart_->dailySource[chart_->dailyCount - 1];
     const int32_t low = today.low, high = today.high;
-    // In days a tick moves nothing but the last bar; in weeks the price pane may be drawn whole.
-    // The pixels are checked either way.
-    bool lastBarOnly = true;
     auto tick = [&](int32_t close, const char* step) {
         const int before = chart_->panes[0].lastBarPaints;
         today.close = close;
         chart_->ResetData(1, 1);
-        if (lastBarOnly) {
-            EXPECT_EQ(chart_->panes[0].lastBarPaints, before + 1) << step << ": the price pane redrew the last bar only";
-        }
+        EXPECT_EQ(chart_->panes[0].lastBarPaints, before + 1) << step << ": the price pane redrew the last bar only";
         ExpectSameAsWholePaint(*chart_, step);
     };
     tick(high - 2, "a tick up");
@@ -804,7 +799,6 @@ TEST_F(HistoryChartModule, TheKeptLayerPaintsWhatAWholePaintDoes) {
     tick(low + 7, "a tick after scrolling back");
     Command(kCmdPeriodFirst + 1);   // weeks
     ExpectSameAsWholePaint(*chart_, "weeks");
-    lastBarOnly = false;
     tick(high - 9, "a tick in weeks");
 }
 
