@@ -145,6 +145,19 @@ public:
         }
         ::Rectangle(dc_, left, top, right, bottom);
     }
+    // What Rectangle(left, top, right, bottom) draws with a 1-pixel solid pen and no brush, as
+    // four lines of the run: its outline, both far edges included.
+    void Frame(int left, int top, int right, int bottom) {
+        Line(left, top, right, top);
+        Line(left, bottom - 1, right, bottom - 1);
+        Line(left, top, left, bottom);
+        Line(right - 1, top, right - 1, bottom);
+    }
+    // What that Rectangle draws with a brush of the pen's own colour, as one column per pixel of
+    // the run: the whole box.
+    void Solid(int left, int top, int right, int bottom) {
+        for (int x = left; x < right; ++x) Line(x, top, x, bottom);
+    }
     void Flush() {
         if (points_.empty()) return;
         counts_.assign(points_.size() / 2, 2);
@@ -161,6 +174,13 @@ private:
     std::vector<POINT> points_;
     std::vector<DWORD> counts_;
 };
+
+// The colour of a 1-pixel solid pen; CLR_INVALID for any other pen.
+COLORREF ThinSolidColour(HGDIOBJ pen) {
+    LOGPEN lp{};
+    if (!pen || ::GetObjectW(pen, sizeof lp, &lp) != sizeof lp) return CLR_INVALID;
+    return lp.lopnStyle == PS_SOLID && lp.lopnWidth.x <= 1 ? lp.lopnColor : CLR_INVALID;
+}
 
 }  // namespace
 
@@ -346,10 +366,23 @@ public:
         return true;
     }
 
-    // One candle. `pen` carries the unchanged bar's pen from bar to bar; `fill` is the falling
-    // body's brush (the caller makes it once for all its candles).
+    // How one series' candle bodies are drawn: `fill` is the falling body's brush (made once for
+    // all the candles); with a 1-pixel solid pen the rising outlines, and the falling bodies when
+    // the brush has the pen's colour, go into the pen's run of lines like the wicks.
+    struct Bodies {
+        HBRUSH fill = nullptr;
+        bool framesAsLines = false;
+        bool fillsAsLines = false;
+    };
+    Bodies BodiesOf(int overlay, COLORREF fillColour, HBRUSH fill) const {
+        HPEN up = overlay >= 0 ? p.secondPens[overlay].get() : p.upDownPens[0].get();
+        HPEN down = overlay >= 0 ? p.secondPens[overlay].get() : p.upDownPens[1].get();
+        return Bodies{fill, ThinSolidColour(PenOr(up)) != CLR_INVALID, fill && ThinSolidColour(PenOr(down)) == fillColour};
+    }
+
+    // One candle. `pen` carries the unchanged bar's pen from bar to bar.
     void Candle(Strokes& ink, int i, const Ohlc& b, double prevClose, bool havePrev, int overlay, HPEN& pen,
-                HBRUSH fill, RECT* body) {
+                const Bodies& bodies, RECT* body) {
         const int left = p.BarLeftX(i);
         const int bw = static_cast<int>(p.barWidth);
         const int cx = left + bw / 2;
@@ -361,7 +394,9 @@ public:
             pen = up;
             ink.Pen(PenOr(pen));
             if (b.close < b.high) ink.VLine(cx, yh, yc);
-            if (p.barWidth >= 2) {
+            if (p.barWidth >= 2 && bodies.framesAsLines) {
+                ink.Frame(left, yc, left + bw, yo + 1);
+            } else if (p.barWidth >= 2) {
                 ink.Box(left, yc, left + bw, yo + 1, nullptr);
             } else {
                 ink.VLine(cx, yc, yo);
@@ -371,8 +406,10 @@ public:
             pen = down;
             ink.Pen(PenOr(pen));
             ink.VLine(cx, yh, yo);
-            if (p.barWidth >= 2) {
-                ink.Box(left, yo, left + bw, yc + 1, fill);
+            if (p.barWidth >= 2 && bodies.fillsAsLines) {
+                ink.Solid(left, yo, left + bw, yc + 1);
+            } else if (p.barWidth >= 2) {
+                ink.Box(left, yo, left + bw, yc + 1, bodies.fill);
             } else {
                 ink.VLine(cx, yo, yc);
             }
@@ -432,15 +469,16 @@ public:
         std::vector<POINT> centres;
         std::vector<int> index;
         quor::unique_hbrush fill;   // before ink: ink puts the DC's brush back before it goes
-        if (p.paneKind == kPaneKindCandles && p.barWidth >= 2)
-            fill.reset(::CreateSolidBrush(h >= 0 ? p.secondColours[h] : p.downColour));
+        const COLORREF fillColour = h >= 0 ? p.secondColours[h] : p.downColour;
+        if (p.paneKind == kPaneKindCandles && p.barWidth >= 2) fill.reset(::CreateSolidBrush(fillColour));
+        const Bodies ways = BodiesOf(h, fillColour, fill.get());
         Strokes ink(dc);
         for (int i = 0; i < bars; ++i) {
             Ohlc b;
             if (!BarAt(h, i, b)) continue;
             if (p.paneKind == kPaneKindCandles) {
                 RECT body;
-                Candle(ink, i, b, prevClose, havePrev, h, pen, fill.get(), &body);
+                Candle(ink, i, b, prevClose, havePrev, h, pen, ways, &body);
                 if (h >= 0) {
                     bodies.push_back(body);
                     centres.push_back(POINT{p.BarLeftX(i) + static_cast<int>(p.barWidth) / 2, (Y(b.high) + Y(b.low)) / 2});
@@ -725,12 +763,13 @@ public:
         bool havePrev = false;
         quor::unique_hbrush fill;   // before ink: ink puts the DC's brush back before it goes
         if (p.barWidth >= 2) fill.reset(::CreateSolidBrush(p.downColour));
+        const Bodies bodies = BodiesOf(-1, p.downColour, fill.get());
         Strokes ink(dc);
         for (int i = 0; i < bars; ++i) {
             const tagChartCandle& c = p.candleRecords[i];
             if (c.open == 0 && c.high == 0 && c.low == 0 && c.close == 0) continue;
             if (PastRight(p.BarLeftX(i))) break;
-            Candle(ink, i, Ohlc{c.open, c.high, c.low, c.close}, prevClose, havePrev, -1, pen, fill.get(), nullptr);
+            Candle(ink, i, Ohlc{c.open, c.high, c.low, c.close}, prevClose, havePrev, -1, pen, bodies, nullptr);
             prevClose = c.close;
             havePrev = true;
         }
