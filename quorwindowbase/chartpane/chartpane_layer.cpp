@@ -133,6 +133,13 @@ int quorChartBase::LastBarStripLeft() const {
 }
 
 void quorChartBase::DrawLayered(HDC target) {
+    // What was drawn on the picture over the layer since the last paint began its overlay: the
+    // overlay itself and whatever a module drew there since (the picture keeps count).
+    RECT since{};
+    HDC before = picture_.dc();
+    const UINT sinceFlags = before ? ::GetBoundsRect(before, &since, 0) : 0;
+    // Every paint leaves the picture counting (some systems do not report it as enabled).
+    const bool sinceKnown = before && sinceFlags != 0 && (sinceFlags & DCB_DISABLE) == 0;
     HDC dc = picture_.Get(target, width, height);
     HDC layer = dc ? layer_.Get(target, width, height) : nullptr;
     if (!layer) {
@@ -149,8 +156,9 @@ void quorChartBase::DrawLayered(HDC target) {
 
     if (quorwb::g_defaultGuiFont) ::SelectObject(layer, quorwb::g_defaultGuiFont);
     ::SetBkMode(layer, TRANSPARENT);
+    const int stripLeft = lastOnly ? LastBarStripLeft() : 0;
     if (lastOnly) {
-        ::IntersectClipRect(layer, LastBarStripLeft(), 0, width, height);
+        ::IntersectClipRect(layer, stripLeft, 0, width, height);
         ++lastBarPaints;
     }
     PaintBackground(layer);
@@ -161,8 +169,20 @@ void quorChartBase::DrawLayered(HDC target) {
     PaintLines(layer);
     layerValid_ = 1;
 
-    // The rest goes on a copy, in the state the layer's steps left their DC in.
-    ::BitBlt(dc, 0, 0, width, height, layer, 0, 0, SRCCOPY);
+    // The rest goes on a copy, in the state the layer's steps left their DC in. The picture
+    // differs from the layer only where the strip changed and where something was drawn over it.
+    RECT copy{0, 0, width, height};
+    if (lastOnly && sinceKnown && picture_.dc() == before) {
+        copy = RECT{stripLeft, 0, width, height};
+        if (sinceFlags & DCB_SET) {
+            ::InflateRect(&since, 2, 2);
+            ::UnionRect(&copy, &copy, &since);
+            RECT all{0, 0, width, height};
+            ::IntersectRect(&copy, &copy, &all);
+        }
+    }
+    ::BitBlt(dc, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, layer, copy.left, copy.top,
+             SRCCOPY);
     ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_FONT));
     ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_PEN));
     ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_BRUSH));
@@ -180,6 +200,7 @@ void quorChartBase::DrawLayered(HDC target) {
     ::SelectObject(layer, ::GetStockObject(BLACK_PEN));
     ::SelectObject(layer, ::GetStockObject(WHITE_BRUSH));
 
+    ::SetBoundsRect(dc, nullptr, DCB_RESET | DCB_ENABLE);
     if (drawing_) drawing_->Paint(*this, dc);
     if (showTitle) PaintSignals(dc);
     PaintDragBox(dc);
