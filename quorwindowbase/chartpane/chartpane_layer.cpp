@@ -10,7 +10,6 @@
 #include "quorChartBase.h"
 #include "quorShared.h"
 #include "quorcalculation.h"
-#include "quormessages.h"
 #include "uwpEnv.h"
 
 namespace {
@@ -161,12 +160,7 @@ void quorChartBase::DrawLayered(HDC target) {
         ::IntersectClipRect(layer, stripLeft, 0, width, height);
         ++lastBarPaints;
     }
-    PaintBackground(layer);
-    SendNotify(UWM_PANE_BEFOREDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(layer));
-    if (paneKind == kPaneKindCloseLine) RebuildCloseLines();
-    DrawGridAndAxes(layer);
-    PaintSeries(layer);
-    PaintLines(layer);
+    PaintBeneath(layer);
     layerValid_ = 1;
 
     // The rest goes on a copy, in the state the layer's steps left their DC in. The picture
@@ -201,9 +195,6 @@ void quorChartBase::DrawLayered(HDC target) {
     ::SelectObject(layer, ::GetStockObject(WHITE_BRUSH));
 
     ::SetBoundsRect(dc, nullptr, DCB_RESET | DCB_ENABLE);
-    if (drawing_) drawing_->Paint(*this, dc);
-    if (showTitle) PaintSignals(dc);
-    PaintDragBox(dc);
-    SendNotify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc));
+    PaintOver(dc);
     ::BitBlt(target, blitX, blitY, width, height, dc, 0, 0, SRCCOPY);
 }

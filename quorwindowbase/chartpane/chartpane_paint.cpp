@@ -960,17 +960,25 @@ void quorChartBase::DrawChart(HDC target) {
     if (quorwb::g_defaultGuiFont) ::SelectObject(dc, quorwb::g_defaultGuiFont);
 
     ::SetBkMode(dc, TRANSPARENT);
+    PaintBeneath(dc);
+    PaintOver(dc);
+    ::BitBlt(target, blitX, blitY, width, height, dc, 0, 0, SRCCOPY);
+}
+
+void quorChartBase::PaintBeneath(HDC dc) {
     PaintBackground(dc);
     SendNotify(UWM_PANE_BEFOREDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc));
     if (paneKind == kPaneKindCloseLine) RebuildCloseLines();
     DrawGridAndAxes(dc);
     PaintSeries(dc);
     PaintLines(dc);
+}
+
+void quorChartBase::PaintOver(HDC dc) {
     if (drawing_) drawing_->Paint(*this, dc);
     if (showTitle) PaintSignals(dc);
     PaintDragBox(dc);
     SendNotify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc));
-    ::BitBlt(target, blitX, blitY, width, height, dc, 0, 0, SRCCOPY);
 }
 
 void quorChartBase::PaintBackground(HDC dc) {

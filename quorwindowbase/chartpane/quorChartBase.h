@@ -453,7 +453,11 @@ private:
     void RelayToolTips(UINT flags, POINT point);
     void LineRegionCursorTest(POINT point);
     void InitToolTip(int which);
-    // Painting steps (chartpane_paint.cpp).
+    // Painting steps (chartpane_paint.cpp): what lies beneath the drawn objects (background, the
+    // module's underlay, grid and axes, series, lines), then what goes over it (drawn objects,
+    // signals, drag box, the module's overlay).
+    void PaintBeneath(HDC dc);
+    void PaintOver(HDC dc);
     void PaintBackground(HDC dc);
     void RebuildCloseLines();
     void PaintSeries(HDC dc);
