@@ -3,7 +3,10 @@
 //    panes over every bar, the panes filled and painted) and without (a scroll or zoom step),
 //    against copying the six instruments' bars and one MA over all bars in the same run;
 //  - a period switch (day to week and back);
-//  - painting the whole chart at 1920 x 1080, against a plain blit of the same area.
+//  - a tick (today's bar moved: rebuilt and painted over the kept static layers), against the
+//    same tick with every layer drawn anew;
+//  - painting the whole chart at 1920 x 1080 (every layer drawn anew), against a plain blit of
+//    the same area, and the same paint again over the kept layers.
 // Needs a display (scripts/bench starts Xvfb when DISPLAY is not set).
 #include <windows.h>
 
@@ -136,11 +139,48 @@ int main() {
            week / (2 * reference));
 
     chart->ResetData(1, 0);
-    const double paint = Time(15, [&] { chart->DrawAllChart(0); });
+    auto lastBarPaints = [&] {
+        int n2 = 0;
+        for (int i = 0; i < chart->paneCount; ++i) n2 += chart->panes[i].lastBarPaints;
+        return n2;
+    };
+    auto dropLayers = [&] {
+        for (int i = 0; i < chart->paneCount; ++i) chart->panes[i].InvalidateStaticLayer();
+    };
+    // A tick: today's bar moves within its range and the chart is rebuilt and painted, over the
+    // kept static layers, against the same tick with every layer drawn anew.
+    tagHistoryData& today = chart->dailySource[n - 1];
+    const int32_t todayClose = today.close;
+    int tickStep = 0;
+    auto tick = [&] {
+        today.close = todayClose + (++tickStep % 2 ? 1 : -1);
+        chart->ResetData(1, 1);
+    };
+    const int layered0 = lastBarPaints();
+    const double tickLayered = Time(15, tick);
+    const int layeredTicks = lastBarPaints() - layered0;
+    const double tickWhole = Time(15, [&] {
+        dropLayers();
+        tick();
+    });
+    today.close = todayClose;
+    chart->ResetData(1, 1);
+    printf("history tick (today's bar moved, rebuilt and painted): %.3f ms over the kept layers (%d of %d pane paints "
+           "redrew the last bar only), %.3f ms with every layer drawn anew\n",
+           tickLayered, layeredTicks, 15 * chart->paneCount, tickWhole);
+    printf("kline_tick_ms %.3f ms reference same_tick_whole_repaint %.3f ms ratio %.2f\n", tickLayered, tickWhole,
+           tickLayered / tickWhole);
+
+    const double paint = Time(15, [&] {
+        dropLayers();
+        chart->DrawAllChart(0);
+    });
+    const double repaint = Time(15, [&] { chart->DrawAllChart(0); });
     HDC dc = ::GetDC(wnd);
     // The panes' own painting of the same picture, without the chart's titles and cursors.
     for (int i = 0; i < chart->paneCount; ++i) chart->panes[i].notifyWnd = nullptr;
     const double panesOnly = Time(15, [&] {
+        dropLayers();
         for (int i = 0; i < chart->paneCount; ++i) chart->panes[i].DrawChart(dc);
     });
     for (int i = 0; i < chart->paneCount; ++i) chart->panes[i].notifyWnd = wnd;
@@ -158,7 +198,10 @@ int main() {
     printf("history paint whole chart 1920x1080, 6 panes: %.3f ms (the panes' own painting %.3f ms; plain blit of the "
            "area %.3f ms)\n",
            paint, panesOnly, blit);
+    printf("history paint whole chart again with nothing changed (over the kept layers): %.3f ms\n", repaint);
     printf("kline_paint_ms %.3f ms reference plain_blit_of_the_area %.3f ms ratio %.2f\n", paint, blit, paint / blit);
+    printf("kline_repaint_kept_layers_ms %.3f ms reference plain_blit_of_the_area %.3f ms ratio %.2f\n", repaint, blit,
+           repaint / blit);
     ::DestroyWindow(wnd);
     ::DestroyWindow(host);
     return 0;

@@ -157,6 +157,8 @@ void quorChartBase::ReleaseBuffers() {
 void quorChartBase::DropMemoryDC() {
     picture_.Drop();
     scratch_.Drop();
+    layer_.Drop();
+    layerValid_ = 0;
 }
 
 HDC quorChartBase::ScratchDC(HDC like) {
@@ -219,6 +221,7 @@ void quorChartBase::QueryBarPosition(double& bar) const {
 // ---- pens ------------------------------------------------------------------------------------
 
 void quorChartBase::SetPen(int index, COLORREF colour, int width, int style) {
+    ++penGeneration_;
     if (index == kPenGrid || index == kPenGridAlt) {
         if (index == kPenGridAlt) {
             gridDotPen = MakePen(PS_DOT, width, colour);

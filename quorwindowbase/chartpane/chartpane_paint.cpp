@@ -3,6 +3,7 @@
 // objects, signal markers, drag box, the module's overlay) and copies it with one BitBlt, so
 // nothing the module or the cross-hair draws on top ever flickers.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -98,9 +99,15 @@ void ReplaceRegion(tagChartLineRegion& r, HRGN region) {
 // chart of thousands of bars made tens of thousands. A box in the run's pen with no fill may
 // go before lines queued in the same pen (the same colour either way); a filled box draws the
 // queued lines first. The destructor draws what is left and puts the DC's objects back.
+//
+// Where the DC is clipped on the left (a static layer redrawing the last bar's columns), what
+// lies wholly left of the clip is not sent at all: it could not change a pixel.
 class Strokes {
 public:
-    explicit Strokes(HDC dc) : dc_(dc) {}
+    explicit Strokes(HDC dc) : dc_(dc) {
+        RECT clip{};
+        if (::GetClipBox(dc, &clip) != ERROR && clip.left > 0) skipBefore_ = clip.left - kReach;
+    }
     ~Strokes() {
         Flush();
         if (oldPen_) ::SelectObject(dc_, oldPen_);
@@ -117,6 +124,7 @@ public:
         pen_ = pen;
     }
     void Line(int x1, int y1, int x2, int y2) {
+        if (std::max(x1, x2) < skipBefore_) return;
         points_.push_back(POINT{x1, y1});
         points_.push_back(POINT{x2, y2});
     }
@@ -127,6 +135,7 @@ public:
     }
     // Rectangle in the current pen; `brush` null: the outline only.
     void Box(int left, int top, int right, int bottom, HBRUSH brush) {
+        if (std::max(left, right) < skipBefore_) return;
         if (brush) Flush();
         HGDIOBJ want = brush ? static_cast<HGDIOBJ>(brush) : ::GetStockObject(NULL_BRUSH);
         if (want != brush_) {
@@ -136,6 +145,19 @@ public:
         }
         ::Rectangle(dc_, left, top, right, bottom);
     }
+    // What Rectangle(left, top, right, bottom) draws with a 1-pixel solid pen and no brush, as
+    // four lines of the run: its outline, both far edges included.
+    void Frame(int left, int top, int right, int bottom) {
+        Line(left, top, right, top);
+        Line(left, bottom - 1, right, bottom - 1);
+        Line(left, top, left, bottom);
+        Line(right - 1, top, right - 1, bottom);
+    }
+    // What that Rectangle draws with a brush of the pen's own colour, as one column per pixel of
+    // the run: the whole box.
+    void Solid(int left, int top, int right, int bottom) {
+        for (int x = left; x < right; ++x) Line(x, top, x, bottom);
+    }
     void Flush() {
         if (points_.empty()) return;
         counts_.assign(points_.size() / 2, 2);
@@ -144,12 +166,21 @@ public:
     }
 
 private:
+    static constexpr int kReach = 8;   // beyond the widest pen's half
     HDC dc_;
+    int skipBefore_ = INT_MIN;
     HGDIOBJ pen_ = nullptr, brush_ = nullptr;
     HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr;
     std::vector<POINT> points_;
     std::vector<DWORD> counts_;
 };
+
+// The colour of a 1-pixel solid pen; CLR_INVALID for any other pen.
+COLORREF ThinSolidColour(HGDIOBJ pen) {
+    LOGPEN lp{};
+    if (!pen || ::GetObjectW(pen, sizeof lp, &lp) != sizeof lp) return CLR_INVALID;
+    return lp.lopnStyle == PS_SOLID && lp.lopnWidth.x <= 1 ? lp.lopnColor : CLR_INVALID;
+}
 
 }  // namespace
 
@@ -350,10 +381,23 @@ public:
         return true;
     }
 
-    // One candle. `pen` carries the unchanged bar's pen from bar to bar; `fill` is the falling
-    // body's brush (the caller makes it once for all its candles).
+    // How one series' candle bodies are drawn: `fill` is the falling body's brush (made once for
+    // all the candles); with a 1-pixel solid pen the rising outlines, and the falling bodies when
+    // the brush has the pen's colour, go into the pen's run of lines like the wicks.
+    struct Bodies {
+        HBRUSH fill = nullptr;
+        bool framesAsLines = false;
+        bool fillsAsLines = false;
+    };
+    Bodies BodiesOf(int overlay, COLORREF fillColour, HBRUSH fill) const {
+        HPEN up = overlay >= 0 ? p.secondPens[overlay].get() : p.upDownPens[0].get();
+        HPEN down = overlay >= 0 ? p.secondPens[overlay].get() : p.upDownPens[1].get();
+        return Bodies{fill, ThinSolidColour(PenOr(up)) != CLR_INVALID, fill && ThinSolidColour(PenOr(down)) == fillColour};
+    }
+
+    // One candle. `pen` carries the unchanged bar's pen from bar to bar.
     void Candle(Strokes& ink, int i, const Ohlc& b, double prevClose, bool havePrev, int overlay, HPEN& pen,
-                HBRUSH fill, RECT* body) {
+                const Bodies& bodies, RECT* body) {
         const int left = p.BarLeftX(i);
         const int bw = static_cast<int>(p.barWidth);
         const int cx = left + bw / 2;
@@ -365,7 +409,9 @@ public:
             pen = up;
             ink.Pen(PenOr(pen));
             if (b.close < b.high) ink.VLine(cx, yh, yc);
-            if (p.barWidth >= 2) {
+            if (p.barWidth >= 2 && bodies.framesAsLines) {
+                ink.Frame(left, yc, left + bw, yo + 1);
+            } else if (p.barWidth >= 2) {
                 ink.Box(left, yc, left + bw, yo + 1, nullptr);
             } else {
                 ink.VLine(cx, yc, yo);
@@ -375,8 +421,10 @@ public:
             pen = down;
             ink.Pen(PenOr(pen));
             ink.VLine(cx, yh, yo);
-            if (p.barWidth >= 2) {
-                ink.Box(left, yo, left + bw, yc + 1, fill);
+            if (p.barWidth >= 2 && bodies.fillsAsLines) {
+                ink.Solid(left, yo, left + bw, yc + 1);
+            } else if (p.barWidth >= 2) {
+                ink.Box(left, yo, left + bw, yc + 1, bodies.fill);
             } else {
                 ink.VLine(cx, yo, yc);
             }
@@ -436,15 +484,16 @@ public:
         std::vector<POINT> centres;
         std::vector<int> index;
         quor::unique_hbrush fill;   // before ink: ink puts the DC's brush back before it goes
-        if (p.paneKind == kPaneKindCandles && p.barWidth >= 2)
-            fill.reset(::CreateSolidBrush(h >= 0 ? p.secondColours[h] : p.downColour));
+        const COLORREF fillColour = h >= 0 ? p.secondColours[h] : p.downColour;
+        if (p.paneKind == kPaneKindCandles && p.barWidth >= 2) fill.reset(::CreateSolidBrush(fillColour));
+        const Bodies ways = BodiesOf(h, fillColour, fill.get());
         Strokes ink(dc);
         for (int i = 0; i < bars; ++i) {
             Ohlc b;
             if (!BarAt(h, i, b)) continue;
             if (p.paneKind == kPaneKindCandles) {
                 RECT body;
-                Candle(ink, i, b, prevClose, havePrev, h, pen, fill.get(), &body);
+                Candle(ink, i, b, prevClose, havePrev, h, pen, ways, &body);
                 if (h >= 0) {
                     bodies.push_back(body);
                     centres.push_back(POINT{p.BarLeftX(i) + static_cast<int>(p.barWidth) / 2, (Y(b.high) + Y(b.low)) / 2});
@@ -729,12 +778,13 @@ public:
         bool havePrev = false;
         quor::unique_hbrush fill;   // before ink: ink puts the DC's brush back before it goes
         if (p.barWidth >= 2) fill.reset(::CreateSolidBrush(p.downColour));
+        const Bodies bodies = BodiesOf(-1, p.downColour, fill.get());
         Strokes ink(dc);
         for (int i = 0; i < bars; ++i) {
             const tagChartCandle& c = p.candleRecords[i];
             if (c.open == 0 && c.high == 0 && c.low == 0 && c.close == 0) continue;
             if (PastRight(p.BarLeftX(i))) break;
-            Candle(ink, i, Ohlc{c.open, c.high, c.low, c.close}, prevClose, havePrev, -1, pen, fill.get(), nullptr);
+            Candle(ink, i, Ohlc{c.open, c.high, c.low, c.close}, prevClose, havePrev, -1, pen, bodies, nullptr);
             prevClose = c.close;
             havePrev = true;
         }
@@ -910,6 +960,10 @@ public:
 
 void quorChartBase::DrawChart(HDC target) {
     if (!target || width <= 0 || height <= 0) return;
+    if (keepStaticLayer) {
+        DrawLayered(target);
+        return;
+    }
     // The picture is kept from paint to paint and made anew only when the size changed: a new
     // full-size bitmap costs more than the whole paint into it. Every paint covers all of it.
     HDC dc = picture_.Get(target, width, height);
@@ -926,12 +980,20 @@ void quorChartBase::PaintLayers(HDC dc, int fromBar) {
     if (quorwb::g_defaultGuiFont) ::SelectObject(dc, quorwb::g_defaultGuiFont);
 
     ::SetBkMode(dc, TRANSPARENT);
+    PaintBeneath(dc, fromBar);
+    PaintOver(dc);
+}
+
+void quorChartBase::PaintBeneath(HDC dc, int fromBar) {
     PaintBackground(dc);
     SendNotify(UWM_PANE_BEFOREDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc));
     if (paneKind == kPaneKindCloseLine) RebuildCloseLines();
     DrawGridAndAxes(dc);
     PaintSeries(dc);
     PaintLines(dc, fromBar);
+}
+
+void quorChartBase::PaintOver(HDC dc) {
     if (drawing_) drawing_->Paint(*this, dc);
     if (showTitle) PaintSignals(dc);
     PaintDragBox(dc);
@@ -940,7 +1002,8 @@ void quorChartBase::PaintLayers(HDC dc, int fromBar) {
 
 void quorChartBase::DrawChartFrom(HDC target, int fromBar) {
     if (!target || width <= 0 || height <= 0) return;
-    bool whole = !picture_.Holds(width, height) || fromBar <= 0 || fillArea;
+    // A pane that keeps a static layer has its own way of painting only what changed.
+    bool whole = keepStaticLayer || !picture_.Holds(width, height) || fromBar <= 0 || fillArea;
     // A highlighted line's dots and a last-value line sit where the bar count puts them,
     // anywhere across the plot.
     for (int m = 0; m < kChartRegionCount && !whole; ++m)
@@ -1131,6 +1194,8 @@ void quorChartBase::DrawGridAndAxes(HDC dc) {
     }
 
     // Time labels.
+    RECT clip{};
+    const int clipLeft = ::GetClipBox(dc, &clip) != ERROR ? static_cast<int>(clip.left) : 0;
     const int labels = std::max(0, std::min(timeLabelCount, kChartTimeLabelMax));
     for (int k = 0; k < labels; ++k) {
         const tagChartTimeLabel& t = timeLabels[k];
@@ -1152,6 +1217,9 @@ void quorChartBase::DrawGridAndAxes(HDC dc) {
             InflateRect(&r, -20, 0);
         }
         ::SetTextColor(dc, t.colour);
+        // The text is clipped to its box: one with no height (a pane without a time axis) or wholly
+        // left of the DC's clip shows nothing.
+        if (r.bottom <= r.top || r.right <= clipLeft) continue;
         ::DrawTextW(dc, t.label, static_cast<int>(wcsnlen(t.label, 48)), &r, format);
     }
 

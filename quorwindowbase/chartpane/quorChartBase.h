@@ -323,6 +323,18 @@ public:
     // Null when it cannot be made.
     HDC ScratchDC(HDC like);
 
+    // Static layer, for a module that sets keepStaticLayer: DrawChart keeps what lies beneath
+    // the drawn objects (background, grid and axes, series, output lines) as a picture of its
+    // own, and a paint whose inputs differ from the last paint's in nothing but the last bar
+    // redraws only the columns of the last bar there; the drawn objects, signals, drag box and
+    // the module's UWM_PANE_AFTERDRAW go on a copy of it every paint. Anything else that changed
+    // (size, scale, window, labels, pens, an earlier bar or line value) repaints it whole. The
+    // pixels are those of a whole paint either way. A module that draws beneath the series
+    // (UWM_PANE_BEFOREDRAW) must call InvalidateStaticLayer when what it draws there changes.
+    int keepStaticLayer = 0;
+    int lastBarPaints = 0;   // paints that redrew only the last bar's columns of the layer
+    void InvalidateStaticLayer() { layerValid_ = 0; }
+
     // The drawing component (owned; null: no drawn objects). Replaces and deletes an old one.
     void SetDrawing(quorChartDrawingHooks* drawing);
     quorChartDrawingHooks* Drawing() const { return drawing_; }
@@ -450,15 +462,24 @@ private:
     void RelayToolTips(UINT flags, POINT point);
     void LineRegionCursorTest(POINT point);
     void InitToolTip(int which);
-    // Painting steps (chartpane_paint.cpp).
+    // Painting steps (chartpane_paint.cpp): what lies beneath the drawn objects (background, the
+    // module's underlay, grid and axes, series, lines), then what goes over it (drawn objects,
+    // signals, drag box, the module's overlay).
+    void PaintBeneath(HDC dc, int fromBar = 0);
+    void PaintOver(HDC dc);
     void PaintBackground(HDC dc);
     void RebuildCloseLines();
     void PaintSeries(HDC dc);
     void PaintLines(HDC dc, int fromBar = 0);
-    // The picture's steps after the background, shared by DrawChart and DrawChartFrom.
+    // Every step of a picture in its order (beneath, then over), shared by DrawChart and
+    // DrawChartFrom; fromBar lets the lines skip the bars a partial paint leaves as they were.
     void PaintLayers(HDC dc, int fromBar);
     void PaintSignals(HDC dc);
     void PaintDragBox(HDC dc);
+    // Static-layer painting (chartpane_layer.cpp).
+    void DrawLayered(HDC target);
+    void LayerKey(std::vector<unsigned char>& key) const;
+    int LastBarStripLeft() const;
 
     // What the last paint drew of each line and overlay, for the hit tests: the line's points
     // (x ascending) and the overlays' candle bodies.
@@ -466,6 +487,10 @@ private:
     std::vector<RECT> hitBodies_[kChartOverlayMax];
     quorPanePicture picture_;    // what the last paint drew, kept for the next
     quorPanePicture scratch_;    // ScratchDC's picture
+    quorPanePicture layer_;      // the static layer (keepStaticLayer)
+    std::vector<unsigned char> layerKey_, nextLayerKey_;   // what the layer was drawn from
+    int layerValid_ = 0;
+    unsigned penGeneration_ = 0;   // SetPen calls: a pen handle may come back with another colour
     quorChartDrawingHooks* drawing_ = nullptr;
     friend class quorChartPainter;
 };

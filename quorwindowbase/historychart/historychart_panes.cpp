@@ -157,6 +157,7 @@ void corvaneHistoryChart::InitHistoryChart(int number, int save, int single, int
         // indicators.
         p.drawingEnabled = i == 0 ? 1 : 0;
         p.barLayout = 1;   // bars side by side at the zoom's width and gap
+        p.keepStaticLayer = 1;   // a tick redraws the last bar over what the other bars drew
         p.marginLeft = 2;
         p.marginRight = 60;
         p.marginTop = i == 0 ? 30 : 0;

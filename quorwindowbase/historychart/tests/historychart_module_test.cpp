@@ -715,6 +715,93 @@ TEST_F(HistoryChartModule, CandlesAndVolumeBarsInTheirColours) {
     EXPECT_GT(hits, 50) << "the second MA line";
 }
 
+// Every pane's picture as it is now, then as a whole paint without the kept layer gives it: the
+// same pixels, pane by pane. The layer is drawn whole again afterwards, as it was.
+void ExpectSameAsWholePaint(corvaneHistoryChart& chart, const char* step) {
+    SCOPED_TRACE(step);
+    auto pixels = [](quorChartBase& p) {
+        std::vector<uint32_t> out((size_t)p.width * (size_t)p.height);
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = p.width;
+        bi.bmiHeader.biHeight = -p.height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        HBITMAP bitmap = (HBITMAP)::GetCurrentObject(p.MemoryDC(), OBJ_BITMAP);
+        EXPECT_EQ(::GetDIBits(p.MemoryDC(), bitmap, 0, (UINT)p.height, out.data(), &bi, DIB_RGB_COLORS), p.height);
+        return out;
+    };
+    for (int i = 0; i < chart.paneCount; ++i) {
+        quorChartBase& p = chart.panes[i];
+        ASSERT_NE(p.MemoryDC(), nullptr) << "pane " << i;
+        const std::vector<uint32_t> kept = pixels(p);
+        HDC dc = ::GetDC(p.GetSafeHwnd());
+        p.keepStaticLayer = 0;
+        p.DrawChart(dc);
+        const std::vector<uint32_t> whole = pixels(p);
+        p.keepStaticLayer = 1;
+        p.InvalidateStaticLayer();
+        p.DrawChart(dc);
+        ::ReleaseDC(p.GetSafeHwnd(), dc);
+        int differ = 0, firstX = -1, firstY = -1;
+        for (size_t k = 0; k < kept.size(); ++k) {
+            if (kept[k] == whole[k]) continue;
+            if (differ++ == 0) firstX = (int)(k % (size_t)p.width), firstY = (int)(k / (size_t)p.width);
+        }
+        EXPECT_EQ(differ, 0) << "pane " << i << ": first at " << firstX << "," << firstY;
+    }
+}
+
+// The panes keep what lies beneath their titles and drawings: a tick redraws the last bar's
+// columns over it. What shows is what a whole paint shows, after a tick, with the cross-hair, after
+// a scroll and in another period, with an overlay drawn under the bars.
+TEST_F(HistoryChartModule, TheKeptLayerPaintsWhatAWholePaintDoes) {
+    Create();
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPanesLast, 0);   // six panes
+    Load(400);
+    tagStockBaseIndex o = stock_;
+    strcpy(o.code, "600001");
+    wcscpy(o.wcode, L"600001");
+    ASSERT_EQ(chart_->OverlayStock(o), 0);
+    for (auto& [seq, ov] : chart_->overlays) {
+        for (int i = 0; i < chart_->dailyCount; ++i) {
+            ov.daily[i] = chart_->dailySource[i];
+            ov.daily[i].close += (i % 7) * 3;
+            ov.daily[i].high += 25;
+        }
+        ov.index.barCount = chart_->dailyCount;
+    }
+    chart_->ResetData(1, 1);
+    ExpectSameAsWholePaint(*chart_, "opened");
+    tagHistoryData& today = chart_->dailySource[chart_->dailyCount - 1];
+    const int32_t low = today.low, high = today.high;
+    auto tick = [&](int32_t close, const char* step) {
+        const int before = chart_->panes[0].lastBarPaints;
+        today.close = close;
+        chart_->ResetData(1, 1);
+        EXPECT_EQ(chart_->panes[0].lastBarPaints, before + 1) << step << ": the price pane redrew the last bar only";
+        ExpectSameAsWholePaint(*chart_, step);
+    };
+    tick(high - 2, "a tick up");
+    tick(low + 2, "a tick down");
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_LEFT, 0);   // cross-hair on the last bar
+    ASSERT_EQ(chart_->crossOn, 1);
+    quorChartBase& main = chart_->panes[0];
+    ::SendMessageW(main.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(main.BarCenterX(chart_->windowCount - 1), main.height / 2));
+    testkit::PumpPending();
+    tick(high - 5, "a tick under the cross-hair");
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_ESCAPE, 0);
+    chart_->firstVisible -= 3;
+    chart_->ResetData(0, 1);
+    ExpectSameAsWholePaint(*chart_, "scrolled");
+    chart_->firstVisible = -1;
+    chart_->ResetData(0, 1);
+    tick(low + 7, "a tick after scrolling back");
+    Command(kCmdPeriodFirst + 1);   // weeks
+    ExpectSameAsWholePaint(*chart_, "weeks");
+    tick(high - 9, "a tick in weeks");
+}
+
 TEST_F(HistoryChartModule, ScaleLabelsNeverPrintOverEachOther) {
     // A short window with many panes leaves the indicators a few dozen pixels: MACD's three
     // rows and KDJ's five fixed levels printed over each other there. Whatever is kept, two

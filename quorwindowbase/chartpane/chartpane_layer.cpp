@@ -1,0 +1,200 @@
+// quorChartBase: the static layer. What lies beneath the drawn objects is kept as a picture of
+// its own; when a paint's inputs differ from the last paint's in nothing but the last bar (a
+// tick), only the columns that bar can reach are drawn again there, by the same painting steps
+// clipped to them, so every pixel is the one a whole paint would give.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "quorChartBase.h"
+#include "quorShared.h"
+#include "quorcalculation.h"
+#include "uwpEnv.h"
+
+namespace {
+
+class KeyWriter {
+public:
+    explicit KeyWriter(std::vector<unsigned char>& key) : key_(key) { key_.clear(); }
+    template <class T>
+    void Put(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    // The first `count` records of an array (a null array writes a marker only).
+    template <class T>
+    void Records(const T* records, int count) {
+        Put<int>(records ? count : -1);
+        if (records && count > 0) Bytes(records, sizeof(T) * static_cast<size_t>(count));
+    }
+    void Bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        key_.insert(key_.end(), b, b + n);
+    }
+
+private:
+    std::vector<unsigned char>& key_;
+};
+
+// A line type whose item at one bar may draw far left of that bar, or whose pixels elsewhere
+// follow the last value: the layer is then drawn whole whenever the last bar changes.
+bool ReachesLeft(int type) { return type == 13 || type == 24; }
+
+}  // namespace
+
+// Everything the layer's pixels follow from. The last bar's records and line values are left
+// out when nothing drawn elsewhere follows them, so that a tick finds the key unchanged.
+void quorChartBase::LayerKey(std::vector<unsigned char>& key) const {
+    KeyWriter k(key);
+    const int bars = std::max(0, std::min(barCount, capacity));
+    const int lines = std::max(0, std::min(lineCount, kChartLineMax));
+    bool wholeSeries = fillArea != 0 || segmentRecords != nullptr;
+    for (int m = 0; m < lines; ++m) {
+        wholeSeries = wholeSeries || ReachesLeft(drawTypes[m]) ||
+                      (lineRegions[m].lastValueLabel && (drawTypes[m] == 0 || drawTypes[m] == 20));
+    }
+    const int kept = wholeSeries ? bars : std::max(0, bars - 1);
+
+    k.Put(penGeneration_);
+    k.Put(quorwb::g_defaultGuiFont);
+    k.Put(barTextFont.get());
+    k.Put(uwpEnv.textColor);
+    const int scalars[] = {width, height, marginLeft, marginRight, marginTop, marginBottom, titleHeight,
+                           static_cast<int>(backColour), static_cast<int>(plotColour), static_cast<int>(splitColour),
+                           static_cast<int>(areaColour), fillArea, fillAreaLine, splitSlot, slotCount, fixedGridCount,
+                           evenGridCount, hGridCount, useGridSlots, dataKind, overlayCount, paneKind, priceDecimals,
+                           barLayout, static_cast<int>(upColour), static_cast<int>(downColour),
+                           static_cast<int>(flatColour), barCount, lineCount, capacity, clampTimeLabels, firstBar,
+                           zoomLevel, period, overlayBufferCount, kept};
+    k.Put(scalars);
+    k.Put(gridSlots);
+    k.Put(lineColours);
+    k.Put(secondColours);
+    k.Put(fillColours);
+    k.Put(drawTypes);
+    const double scale[] = {barWidth, barGap, valueMax, valueMin, baseValue};
+    k.Put(scale);
+    for (const tagChartLineRegion& r : lineRegions) {
+        const int flags[] = {r.shown, r.highlighted, r.lastValueLabel, r.regionEnabled};
+        k.Put(flags);
+    }
+    const int times = std::max(0, std::min(timeLabelCount, kChartTimeLabelMax));
+    k.Put(timeLabelCount);
+    for (int i = 0; i < times; ++i) {
+        k.Put(timeLabels[i].slot);
+        k.Put(timeLabels[i].colour);
+        k.Put(timeLabels[i].label);
+    }
+    k.Put(valueLabelCount);
+    k.Put(evenLabelCount);
+    const int values = std::max(0, std::min(std::max(valueLabelCount, evenLabelCount), kChartValueLabelMax));
+    for (int i = 0; i < values; ++i) {
+        k.Put(valueLabels[i].value);
+        k.Put(valueLabels[i].colour);
+        k.Put(valueLabels[i].left);
+        k.Put(valueLabels[i].right);
+    }
+
+    k.Records(mainDaily, kept);
+    k.Records(mainMinute, kept);
+    for (const tagPaneBarBuffers& b : PaneBarBuffers) {
+        k.Records(b.shownDaily, kept);
+        k.Records(b.shownMinute, kept);
+    }
+    k.Records(candleRecords, kept);
+    k.Records(segmentRecords, kept);
+    k.Records(barDirection, std::min(kept, kChartDirectionMax));
+    for (int m = 0; m < kChartLineMax; ++m) {
+        const double* line = ChartOutputLine[m];
+        const int type = drawTypes[m];
+        if (!line || (type != 0 && type != 20 && type != 1)) {
+            k.Records(line, kept);
+            continue;
+        }
+        // A line or dots follow from where the points fall, not from the last bits of the values:
+        // a moving average kept as a running sum moves those of every point with the last value.
+        k.Put(kept);
+        for (int i = 0; i < kept; ++i) {
+            const double v = line[i];
+            k.Put(quorCalc_invalid(v) ? INT_MIN : v == 0 ? INT_MIN + 1 : ValueToY(v, 0, 1));
+        }
+    }
+}
+
+// The left edge of what the last bar can change: its own columns, and the line segments that
+// come to it from the bar before, widened by the widest pen a renderer uses (5 pixels).
+int quorChartBase::LastBarStripLeft() const {
+    const int bars = std::max(0, std::min(barCount, capacity));
+    const int last = bars - 1;
+    int left = std::min(BarLeftX(last), LinePointX(last));
+    if (last > 0) left = std::min(left, std::min(BarCenterX(last - 1), LinePointX(last - 1)));
+    return std::max(0, left - 6);
+}
+
+void quorChartBase::DrawLayered(HDC target) {
+    // What was drawn on the picture over the layer since the last paint began its overlay: the
+    // overlay itself and whatever a module drew there since (the picture keeps count).
+    RECT since{};
+    HDC before = picture_.dc();
+    const UINT sinceFlags = before ? ::GetBoundsRect(before, &since, 0) : 0;
+    // Every paint leaves the picture counting (some systems do not report it as enabled).
+    const bool sinceKnown = before && sinceFlags != 0 && (sinceFlags & DCB_DISABLE) == 0;
+    HDC dc = picture_.Get(target, width, height);
+    HDC layer = dc ? layer_.Get(target, width, height) : nullptr;
+    if (!layer) {
+        // Nothing to paint into: the pane shows nothing rather than a stale or partial picture.
+        DropMemoryDC();
+        return;
+    }
+    LayerKey(nextLayerKey_);
+    // The strip is worked out only for panes whose bars sit side by side: spread lines move
+    // every point with the slot count, which the key holds, but their columns are not the bars'.
+    const int bars = std::max(0, std::min(barCount, capacity));
+    const bool lastOnly = layerValid_ && barLayout && bars > 0 && nextLayerKey_ == layerKey_;
+    layerKey_.swap(nextLayerKey_);
+
+    if (quorwb::g_defaultGuiFont) ::SelectObject(layer, quorwb::g_defaultGuiFont);
+    ::SetBkMode(layer, TRANSPARENT);
+    const int stripLeft = lastOnly ? LastBarStripLeft() : 0;
+    if (lastOnly) {
+        ::IntersectClipRect(layer, stripLeft, 0, width, height);
+        ++lastBarPaints;
+    }
+    PaintBeneath(layer);
+    layerValid_ = 1;
+
+    // The rest goes on a copy, in the state the layer's steps left their DC in. The picture
+    // differs from the layer only where the strip changed and where something was drawn over it.
+    RECT copy{0, 0, width, height};
+    if (lastOnly && sinceKnown && picture_.dc() == before) {
+        copy = RECT{stripLeft, 0, width, height};
+        if (sinceFlags & DCB_SET) {
+            ::InflateRect(&since, 2, 2);
+            ::UnionRect(&copy, &copy, &since);
+            RECT all{0, 0, width, height};
+            ::IntersectRect(&copy, &copy, &all);
+        }
+    }
+    ::BitBlt(dc, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, layer, copy.left, copy.top,
+             SRCCOPY);
+    ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_FONT));
+    ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_PEN));
+    ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_BRUSH));
+    ::SetTextColor(dc, ::GetTextColor(layer));
+    ::SetBkColor(dc, ::GetBkColor(layer));
+    ::SetBkMode(dc, ::GetBkMode(layer));
+    ::SetTextAlign(dc, ::GetTextAlign(layer));
+    ::SetROP2(dc, ::GetROP2(layer));
+    ::SetPolyFillMode(dc, ::GetPolyFillMode(layer));
+    POINT at{};
+    ::GetCurrentPositionEx(layer, &at);
+    ::MoveToEx(dc, at.x, at.y, nullptr);
+    // The layer's DC lets go of the pane's objects: the next paint may replace them.
+    ::SelectObject(layer, ::GetStockObject(SYSTEM_FONT));
+    ::SelectObject(layer, ::GetStockObject(BLACK_PEN));
+    ::SelectObject(layer, ::GetStockObject(WHITE_BRUSH));
+
+    ::SetBoundsRect(dc, nullptr, DCB_RESET | DCB_ENABLE);
+    PaintOver(dc);
+    ::BitBlt(target, blitX, blitY, width, height, dc, 0, 0, SRCCOPY);
+}
