@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
+#include "quorcivildate.h"
 #include "quorcommands.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ struct ChartsState {
     std::string listStock;          // "market_code" of the row Enter opened
     std::string watchEntry;         // the line the watch list's file holds for that stock
     std::string dividendStock;      // "market_code" of the stock with a dividend the user looks at next
+    std::vector<std::string> byChange;   // the stock list's stocks by quotesim's 涨幅, largest first
 } g;
 
 }  // namespace
@@ -225,6 +229,59 @@ size_t Overlap(const std::set<std::string>& a, const std::set<std::string>& b) {
     size_t n = 0;
     for (const std::string& k : a) n += b.count(k);
     return n;
+}
+
+// The stock list's stocks in the order of quotesim's 涨幅 now, smallest or largest first, equal
+// changes by code: the order the list must show them in.
+std::vector<std::string> StocksByChange(Session& s, bool largestFirst) {
+    struct Row {
+        double change;
+        std::string code;
+        int market;
+    };
+    std::vector<Row> rows;
+    s.server.WithMarket([&](const quotesim::MarketModel& model) {
+        const quotesim::Universe& u = model.universe();
+        for (uint32_t i = 0; i < u.instruments().size(); ++i) {
+            const quotesim::Instrument& in = u.at(i);
+            if (in.type != quotesim::kTypeStock) continue;
+            const tagMARKETDATABase& q = model.Day(i).snapshot();
+            const double change = q.last ? (q.last - q.preClose) * 100.0 / (q.preClose ? q.preClose : 1) : 0;
+            rows.push_back(Row{change, std::string(in.code, strnlen(in.code, sizeof in.code)), in.market});
+        }
+    });
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        if (a.change != b.change) return largestFirst ? a.change > b.change : a.change < b.change;
+        return a.code != b.code ? a.code < b.code : a.market < b.market;
+    });
+    std::vector<std::string> keys;
+    for (const Row& r : rows) keys.push_back(quotesim::InstrumentKey(r.market, r.code.c_str()));
+    return keys;
+}
+
+// The stocks of the newest tick subscription the terminal sent after the first `after`, in the
+// order it names them.
+std::vector<std::string> NewestSubscribedStocks(Session& s, size_t after) {
+    std::vector<std::string> keys;
+    const std::vector<quotesim::Frame> frames = Requests(s, cmd_marketsubscribe);
+    for (size_t f = frames.size(); f-- > after && keys.empty();) {
+        const std::string& p = frames[f].payload;
+        int32_t n = 0;
+        if (p.size() >= 4) memcpy(&n, p.data(), 4);
+        for (int32_t i = 0; i >= 0 && i < n && 4 + (i + 1) * sizeof(tagSubscribeItem) <= p.size(); ++i) {
+            tagSubscribeItem item;
+            memcpy(&item, p.data() + 4 + i * sizeof item, sizeof item);
+            const std::string key = KeyOf(item.market, item.code, sizeof item.code);
+            if (item.action == 1 && IsStock(s, key)) keys.push_back(key);
+        }
+    }
+    return keys;
+}
+
+std::string Joined(const std::vector<std::string>& keys, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < keys.size() && i < n; ++i) text += (i ? " " : "") + keys[i];
+    return text;
 }
 
 }  // namespace
@@ -446,6 +503,165 @@ bool HasLine(const std::string& text, const std::string& line) {
 
 }  // namespace
 
+// ---- the figures a K-line writes --------------------------------------------------------------------------
+
+namespace {
+
+struct Bar {
+    int32_t open, high, low, close;
+};
+
+const quotesim::Instrument& InstrumentOf(Session& s, const std::string& key) {
+    const size_t cut = key.find('_');
+    return s.server.universe().at((size_t)s.server.universe().Find(atoi(key.c_str()), key.substr(cut + 1).c_str()));
+}
+
+// Today's bar of a stock as quotesim has it now (the clock held): its snapshot.
+Bar TodaysBar(Session& s, const std::string& key) {
+    Bar bar = {};
+    const quotesim::Instrument& in = InstrumentOf(s, key);
+    s.server.WithMarket([&](const quotesim::MarketModel& model) {
+        const uint32_t at = (uint32_t)s.server.universe().Find(in.market, in.code);
+        const tagMARKETDATABase& q = model.Day(at).snapshot();
+        bar = Bar{q.open, q.high, q.low, q.last};
+    });
+    return bar;
+}
+
+int32_t TradeDate(Session& s, const std::string& key) {
+    int32_t date = 0;
+    const int market = InstrumentOf(s, key).market;
+    s.server.WithMarket([&](const quotesim::MarketModel& model) { date = model.TradeDate(market); });
+    return date;
+}
+
+// This week's bar of a stock: its days from Monday on, today's as quotesim has it now.
+Bar WeeksBar(Session& s, const std::string& key) {
+    const int32_t today = TradeDate(s, key);
+    const int64_t days = quorcivil::DaysFromDate(today);
+    const int32_t sunday = (int32_t)quorcivil::DateFromDays(days - (quorcivil::DayOfWeek(days) + 6) % 7 - 1);
+    const std::vector<tagHistoryData> before =
+        quotesim::DailyBars(InstrumentOf(s, key), sunday, quotesim::PreviousTradeDate(today));
+    Bar week = TodaysBar(s, key);
+    if (!before.empty()) week.open = before.front().open;
+    for (const tagHistoryData& d : before) {
+        week.high = std::max(week.high, d.high);
+        week.low = std::min(week.low, d.low);
+    }
+    return week;
+}
+
+std::wstring Price(int32_t raw) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%.02f", raw / 100.0);
+    return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += c < 128 ? (char)c : '?';
+    return out;
+}
+
+// The title line of a K-line's price pane, where it writes the figures of the bar at its cursor.
+ScreenInk PriceTitle(HWND main) {
+    RECT r;
+    ::GetClientRect(main, &r);
+    r.bottom = 24;
+    return InkOnScreen(main, r);
+}
+
+// The figures of the bar the price pane's title shows that are not this bar's ("" when all are).
+std::string TitleDiffers(HWND main, const Bar& bar) {
+    const ScreenInk title = PriceTitle(main);
+    const struct {
+        const wchar_t* label;
+        int32_t value;
+    } fields[] = {{L"开:", bar.open}, {L"高:", bar.high}, {L"低:", bar.low}, {L"收:", bar.close}};
+    std::string wrong;
+    for (const auto& f : fields)
+        if (FindText(title, f.label + Price(f.value)).x < 0) wrong += " " + Narrow(f.label) + Narrow(Price(f.value));
+    return wrong;
+}
+
+// Waits until the price pane's title shows the bar; what it does not show when it never does.
+std::string TitleShows(HWND main, const Bar& bar) {
+    std::string wrong;
+    testkit::PumpUntil([&] { return (wrong = TitleDiffers(main, bar)).empty(); }, 20000);
+    return wrong;
+}
+
+// An indicator's figure as the chart writes it: two decimals, three below 0.1, four below 0.001.
+std::wstring Figure(double v) {
+    const double x = std::fabs(v);
+    wchar_t text[48];
+    swprintf(text, 48, x < 0.001 ? L"%.04f" : x < 0.1 ? L"%.03f" : L"%.02f", x);
+    return (v < 0 ? L"-" : L"") + std::wstring(text);
+}
+
+// MACD(fast, slow, signal) of a stock's forward-adjusted daily closes at its last bar, today's
+// close quotesim's last price now: DIF, DEA and MACD.
+std::vector<double> MacdNow(Session& s, const std::string& key, int fast, int slow, int signal) {
+    const quotesim::Instrument& in = InstrumentOf(s, key);
+    const int32_t today = TradeDate(s, key);
+    std::vector<double> closes;
+    for (const tagHistoryData& d : quotesim::DailyBars(in, 0, quotesim::PreviousTradeDate(today)))
+        closes.push_back(std::trunc(d.close * quotesim::ForwardFactorAfter(in, d.date)) / 100.0);
+    closes.push_back(TodaysBar(s, key).close / 100.0);
+    double f = closes.front(), sl = closes.front(), dea = 0, dif = 0;
+    for (size_t i = 0; i < closes.size(); ++i) {
+        f = i ? (2 * closes[i] + (fast - 1) * f) / (fast + 1) : closes[i];
+        sl = i ? (2 * closes[i] + (slow - 1) * sl) / (slow + 1) : closes[i];
+        dif = f - sl;
+        dea = i ? (2 * dif + (signal - 1) * dea) / (signal + 1) : dif;
+    }
+    return {dif, dea, 2 * (dif - dea)};
+}
+
+// Whether `seen` is `colour` blended into `back` (as smoothed letters of that colour are).
+bool BlendOf(COLORREF seen, COLORREF colour, COLORREF back) {
+    double share = -1;
+    const int s[3] = {GetRValue(seen), GetGValue(seen), GetBValue(seen)};
+    const int c[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    const int b[3] = {GetRValue(back), GetGValue(back), GetBValue(back)};
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(c[k] - b[k]) < 24) {
+            if (std::abs(s[k] - b[k]) > 3) return false;
+            continue;
+        }
+        const double a = double(s[k] - b[k]) / (c[k] - b[k]);
+        if (a < 0.3 || a > 1.02 || (share >= 0 && std::abs(a - share) > 0.04)) return false;
+        share = a;
+    }
+    return share >= 0;
+}
+
+// The overlay of a stock on a K-line's price pane: the title writes its name in brackets in the
+// overlay's colour, and the plot below draws its bars in that colour. Returns how many pixels of
+// the plot have the colour (0 when the title does not name the stock), and the colour.
+size_t OverlayBars(Session& s, HWND main, const std::string& key, COLORREF* colour) {
+    RECT plot;
+    ::GetClientRect(main, &plot);
+    // The name follows the indicator's figures on the second line of the title.
+    const RECT titles = {0, 0, plot.right, 48};
+    const ScreenInk title = InkOnScreen(main, titles);
+    const COLORREF named = TextColour(title, L"[" + InstrumentOf(s, key).name + L"]");
+    *colour = (COLORREF)-1;
+    if (named == (COLORREF)-1) return 0;
+    plot.top = titles.bottom;
+    plot.right = plot.right * 4 / 5;   // left of the price axis
+    const std::vector<COLORREF> pixels = Look(main, plot);
+    std::map<COLORREF, size_t> counts;
+    for (COLORREF c : pixels) ++counts[c];
+    const COLORREF back = title.pixels[std::find(title.on.begin(), title.on.end(), false) - title.on.begin()];
+    size_t most = 0;
+    for (const auto& c : counts)
+        if (c.first != back && c.second > most && BlendOf(named, c.first, back)) most = c.second, *colour = c.first;
+    return most;
+}
+
+}  // namespace
+
 // ---- the steps ------------------------------------------------------------------------------------------
 
 void StockListSortedAndPaged(Session& s) {
@@ -480,16 +696,20 @@ void StockListSortedAndPaged(Session& s) {
         return pageGrid && ::IsWindowVisible(pageGrid);
     }, kLong)) << "the page shows no list";
     ASSERT_TRUE(Drawn(pageGrid));
-    SettledStocks(s);
+    const size_t shownRows = SettledStocks(s).size();
 
     // A click on the 涨幅% header sorts the stocks by change, smallest first (the header says ↑);
-    // a second click, largest first (↓): each time the server is asked for the list in that order.
+    // a second click, largest first (↓): each time the server is asked for the list in that order,
+    // and the rows are the stocks of quotesim's 涨幅 in that order. The clock stands meanwhile,
+    // so the order stays one while the list is read (it goes on after the next step).
+    ASSERT_TRUE(HoldClock(s));
     RECT client;
     ::GetClientRect(pageGrid, &client);
     const RECT rows = {0, kGridRow, client.right, client.bottom};
+    ASSERT_GT(shownRows, 3u);
     std::vector<COLORREF> before = Look(pageGrid, rows);
     for (const char direction : {0, 1}) {
-        const size_t asked = Requests(s, cmd_listsort).size();
+        const size_t asked = Requests(s, cmd_listsort).size(), subscribed = Requests(s, cmd_marketsubscribe).size();
         Click(pageGrid, POINT{kChangeColumnX, kGridRow / 2});
         EXPECT_TRUE(testkit::PumpUntil([&] {
             const std::vector<quotesim::Frame> frames = Requests(s, cmd_listsort);
@@ -499,12 +719,24 @@ void StockListSortedAndPaged(Session& s) {
             }
             return false;
         }, kLong)) << "the header click did not ask for the list by change, direction " << (int)direction;
+        g.byChange = StocksByChange(s, direction != 0);
+        const std::set<std::string> expected(g.byChange.begin(), g.byChange.begin() + std::min(shownRows, g.byChange.size()));
+        std::vector<std::string> named;
+        EXPECT_TRUE(testkit::PumpUntil([&] {
+            named = NewestSubscribedStocks(s, subscribed);
+            return SubscribedStocks(s) == expected && named.size() >= shownRows;
+        }, kLong)) << (direction ? "largest" : "smallest") << " first, quotesim's order is " << Joined(g.byChange, shownRows)
+                   << "; the terminal follows " << Joined(named, named.size());
+        named.resize(std::min(named.size(), shownRows));
+        EXPECT_EQ(std::vector<std::string>(g.byChange.begin(), g.byChange.begin() + named.size()), named)
+            << "the rows are not in the order of 涨幅";
     }
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(pageGrid, rows) != before; }, kLong)) << "the rows did not change";
+    Snap(L"03a_sorted_by_change");
     g.firstPage = SettledStocks(s);
     ASSERT_FALSE(g.firstPage.empty());
 
-    // Page Down: the next rows show, and the terminal follows those stocks instead.
+    // Page Down: the next rows of the same order show, and the terminal follows those stocks instead.
     before = Look(pageGrid, rows);
     Key(pageGrid, VK_NEXT);
     EXPECT_TRUE(testkit::PumpUntil([&] {
@@ -513,11 +745,16 @@ void StockListSortedAndPaged(Session& s) {
     }, kLong)) << "Page Down shows no other stocks";
     EXPECT_NE(before, Look(pageGrid, rows));
     g.secondPage = SettledStocks(s);
+    const std::set<std::string> next(g.byChange.begin() + std::min(shownRows, g.byChange.size()),
+                                     g.byChange.begin() + std::min(shownRows + g.secondPage.size(), g.byChange.size()));
+    EXPECT_EQ(next, g.secondPage) << "Page Down does not show the next stocks by 涨幅";
     std::printf("stock list: %zu stocks on the first page by change, %zu on the next\n", g.firstPage.size(),
                 g.secondPage.size());
 }
 
 void EnterOpensMinuteChart(Session& s) {
+    const ClockHeld still(s);
+    ASSERT_TRUE(still.held);   // the list's order stands until the row is open; then the clock goes on
     ASSERT_NE(nullptr, g.page);
     HWND list = ShownChild(g.page, L"basiclist");
     HWND grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
@@ -534,7 +771,10 @@ void EnterOpensMinuteChart(Session& s) {
         << g.listStock << " is not a stock of the page on screen";
     EXPECT_TRUE(Drawn(minute));
     EXPECT_FALSE(ShownChild(g.page, L"basiclist")) << "the list stays over the chart";
-    std::printf("minute chart of %s\n", g.listStock.c_str());
+    // Page Down left the highlight on the new page's first row: the stock after the first page's.
+    const size_t at = std::find(g.byChange.begin(), g.byChange.end(), g.listStock) - g.byChange.begin();
+    EXPECT_EQ(g.firstPage.size(), at) << g.listStock << " is not the first row of the next page by 涨幅";
+    std::printf("minute chart of %s, row %zu by change\n", g.listStock.c_str(), at);
 }
 
 void F5SwitchesToKLine(Session& s) {
@@ -563,29 +803,60 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
     auto changes = [&](const std::vector<COLORREF>& before) {
         return testkit::PumpUntil([&] { return Look(main, older) != before; }, kLong);
     };
-    // The K-line opens on days (the history it asked for in the step before).
+    // The clock stands while the figures are read; End puts the chart's cursor on its last bar,
+    // whose figures the price pane's title writes: each period's last bar as built from
+    // quotesim's days and minutes.
+    const ClockHeld still(s);
+    ASSERT_TRUE(still.held);
+    const int32_t today = TradeDate(s, g.listStock);
+    Key(Focus(s, main), VK_END);
+    // The K-line opens on days (the history it asked for in the step before): today's bar last.
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     ASSERT_TRUE(Drawn(main));
+    const Bar day = TodaysBar(s, g.listStock);
+    EXPECT_EQ("", TitleShows(main, day)) << "the daily K-line does not end with today's bar";
+    // The reading tells figures apart: a close one cent off is not there.
+    EXPECT_LT(FindText(PriceTitle(main), L"收:" + Price(day.close + 1)).x, 0) << "the title is not read";
     const std::vector<COLORREF> daily = Settled(main, older);
     Snap(L"03d_daily");
 
-    // 5分: five-minute bars of the past days are asked for and replace the days.
+    // 5分: five-minute bars of the past days are asked for and replace the days; the last of them
+    // is today's, at today's last price.
     const size_t asked = Requests(s, cmd_period_minutedata).size();
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_5"));
     EXPECT_EQ(g.listStock, RequestedInstrument(s, cmd_period_minutedata, asked))
         << "five-minute bars of the stock were not asked for";
     EXPECT_TRUE(changes(daily)) << "the five-minute picture is the daily one";
+    wchar_t date[32];
+    swprintf(date, 32, L"%d-%d-%d", today / 10000, today / 100 % 100, today % 100);
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const ScreenInk title = PriceTitle(main);
+        return FindText(title, date).x >= 0 && FindText(title, L"收:" + Price(day.close)).x >= 0;
+    }, 20000)) << "the five-minute K-line does not end with today's bar at " << Narrow(Price(day.close));
     Snap(L"03d_5min");
+    // A push moves it: the clock on for a moment, then still again; the last bar's close is
+    // quotesim's new last price.
+    s.time.Hold(false);
+    const std::vector<COLORREF> pushed = Look(main, PriceTitle(main).w ? RECT{0, 0, ClientSize(main).cx, 24} : older);
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        return Look(main, RECT{0, 0, ClientSize(main).cx, 24}) != pushed;
+    }, kLong)) << "the five-minute K-line does not move with the ticks";
+    ASSERT_TRUE(HoldClock(s));
+    const Bar later = TodaysBar(s, g.listStock);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return FindText(PriceTitle(main), L"收:" + Price(later.close)).x >= 0; }, 20000))
+        << "the five-minute K-line's last bar does not close at the pushed price " << Narrow(Price(later.close));
     const std::vector<COLORREF> fiveMinutes = Settled(main, older);
 
-    // 周线 from the daily bars, then 日线 again.
+    // 周线 from the daily bars: this week's bar last; then 日线 again.
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_2000"));
     Snap(L"03d_weekly");
     EXPECT_TRUE(changes(fiveMinutes)) << "the weekly picture does not show";
+    EXPECT_EQ("", TitleShows(main, WeeksBar(s, g.listStock))) << "the weekly K-line does not end with this week's bar";
     const std::vector<COLORREF> weekly = Settled(main, older);
     EXPECT_NE(daily, weekly) << "weeks look like days";
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     EXPECT_TRUE(changes(weekly)) << "daily again does not show";
+    EXPECT_EQ("", TitleShows(main, TodaysBar(s, g.listStock))) << "daily again does not end with today's bar";
 }
 
 void IndicatorPaneAndItsParameters(Session& s) {
@@ -635,6 +906,20 @@ void IndicatorPaneAndItsParameters(Session& s) {
     }, kLong)) << "the parameters are not kept in the user's file";
     EXPECT_TRUE(testkit::PumpUntil([&] { return LookAll(panes[3]) != macd; }, kLong))
         << "the MACD pane does not change with its parameters";
+    // Its figures at the last bar (End) are MACD(10,30,7) of the stock's days, the clock standing.
+    const ClockHeld still(s);
+    ASSERT_TRUE(still.held);
+    Key(Focus(s, panes[3]), VK_END);
+    const std::vector<double> want = MacdNow(s, g.listStock, 10, 30, 7);
+    const std::wstring figures[] = {L"DIF:" + Figure(want[0]), L"DEA:" + Figure(want[1]), L"MACD:" + Figure(want[2])};
+    std::string missing;
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const ScreenInk title = InkOnScreen(panes[3], RECT{0, 0, ClientSize(panes[3]).cx, 22});
+        missing.clear();
+        for (const std::wstring& f : figures)
+            if (FindText(title, f).x < 0) missing += " " + Narrow(f);
+        return missing.empty();
+    }, 20000)) << "the MACD pane does not show" << missing;
 }
 
 void ForwardAdjustedPrices(Session& s) {
@@ -657,18 +942,43 @@ void ForwardAdjustedPrices(Session& s) {
     ASSERT_TRUE(Drawn(main));
     const RECT older = OlderBars(main);
     // The K-line opens forward-adjusted; 行情复权 > 不复权 shows the prices as they were traded
-    // before the ex-right day, and 前复权 again the adjusted ones.
+    // before the ex-right day, and 前复权 again the adjusted ones. The bar of the day before the
+    // ex-right day (End, then Left back to it) shows quotesim's prices of that day: as traded, and
+    // times the factor of its dividend (cut to whole price units, as the chart adjusts).
+    const quotesim::Instrument& in = InstrumentOf(s, g.dividendStock);
+    const int32_t exDay = in.events.back().date, dayBefore = quotesim::PreviousTradeDate(exDay);
+    const std::vector<tagHistoryData> that = quotesim::DailyBars(in, quotesim::PreviousTradeDate(dayBefore), dayBefore);
+    ASSERT_EQ(1u, that.size());
+    const size_t later = quotesim::DailyBars(in, dayBefore, TradeDate(s, g.dividendStock)).size();
+    const double factor = quotesim::ForwardFactorAfter(in, dayBefore);
+    ASSERT_LT(factor, 1.0);
+    auto cut = [&](int32_t price) { return (int32_t)std::trunc(price * factor); };
+    const Bar traded = {that[0].open, that[0].high, that[0].low, that[0].close};
+    const Bar forward = {cut(traded.open), cut(traded.high), cut(traded.low), cut(traded.close)};
+    std::printf("%d bars after %d, the day before the ex-right day %d; factor %.6f\n", (int)later, dayBefore, exDay, factor);
+    auto toDayBefore = [&] {
+        Key(Focus(s, main), VK_END);
+        for (size_t k = 0; k < later; ++k) Key(Focus(s, main), VK_LEFT);
+    };
     EXPECT_NE(0, UserInt(L"config\\corvane.conf", L"history2", L"fuquan")) << "the K-line opens with traded prices";
+    toDayBefore();
+    EXPECT_EQ("", TitleShows(main, forward)) << "前复权 is not the traded prices times " << factor;
     const std::vector<COLORREF> adjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 1}));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != adjusted; }, kLong))
         << "不复权 shows the same prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 0; }, kLong));
-    const std::vector<COLORREF> traded = Settled(main, older);
+    toDayBefore();
+    EXPECT_EQ("", TitleShows(main, traded)) << "不复权 is not the traded prices";
+    const std::vector<COLORREF> unadjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 2}));
-    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != traded; }, kLong))
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != unadjusted; }, kLong))
         << "前复权 shows the traded prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 1; }, kLong));
+    toDayBefore();
+    EXPECT_EQ("", TitleShows(main, forward)) << "前复权 again is not the adjusted prices";
+    Key(Focus(s, main), VK_ESCAPE);   // the cursor off again (it is on: Esc does not leave the chart)
+    Settled(main, older);
     Snap(L"03g_forward_adjusted");
 }
 
@@ -733,6 +1043,13 @@ void OverlayAdded(Session& s) {
                std::string::npos;
     }, kLong)) << "the overlay is not kept: " << ReadFile(UserFile(L"config\\overlaystock.conf"));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, plot) != before; }, kLong)) << "no overlay line";
+    // The title names the list's stock in the overlay's colour, and its bars run across the plot
+    // in that colour, which the plot did not show before.
+    COLORREF colour = (COLORREF)-1;
+    size_t drawn = 0;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return (drawn = OverlayBars(s, main, g.listStock, &colour)) > 60; }, 20000))
+        << "no bars of the overlay's colour: " << drawn << " pixels of " << std::hex << colour;
+    EXPECT_LT((size_t)std::count(before.begin(), before.end(), colour) * 4, drawn) << "the colour was there before";
     Snap(L"03i_overlay");
 }
 
@@ -817,6 +1134,11 @@ void ChartsComeBackAfterRestart(Session& s) {
               ReadFile(UserFile(L"config\\overlaystock.conf")).find(g.listStock.substr(g.listStock.find('_') + 1)));
     EXPECT_TRUE(testkit::PumpUntil([&] { return s.server.TickSubscriptions().count(g.listStock) != 0; }, kLong))
         << "the overlay did not come back";
+    HWND main = Panes(history).front();
+    size_t drawn = 0;
+    COLORREF colour = (COLORREF)-1;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return (drawn = OverlayBars(s, main, g.listStock, &colour)) > 60; }, 20000))
+        << "the overlay's bars are not on the chart (" << drawn << " pixels)";
     Snap(L"05b_charts_back");
 }
 

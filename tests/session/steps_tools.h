@@ -7,6 +7,9 @@
 // Typing on the frame opens the keyboard wizard; an abbreviation and a code each find their
 // instrument, and Enter shows it.
 void WizardFindsByAbbreviationAndCode(Session& s);
+// The keyboard wizard closed by Esc, by a click on another program's window and by minimising
+// the frame (which comes back without it).
+void WizardClosedByEscClickOutsideAndMinimise(Session& s);
 // A gold contract of the Shanghai Gold Exchange on its page: the quote panel fills with tick
 // lines as the demo clock runs.
 void PreciousMetalPanelShowsTicks(Session& s);
