@@ -25,6 +25,13 @@ ScreenInk InkOnScreen(HWND w, const RECT& r);
 // The fonts a chart may write with: the program's face at the heights of its font table.
 const std::vector<HFONT>& ChartFonts();
 Ink InkOf(HFONT font, const std::wstring& text);
+// The ink of `text` as DrawTextW writes it with `flags` into `box` of a surface `size` big, cut to
+// the letters' bounding box: what a list's cell shows when it holds the text. Empty when nothing
+// is written.
+Ink DrawnInk(HFONT font, const std::wstring& text, SIZE size, const RECT& box, UINT flags);
+// Where the ink lies in the part of the screen: every pixel of its box inked exactly where the
+// letters are; {-1, -1} when it is not there.
+POINT FindInk(const ScreenInk& screen, const Ink& ink);
 // Where the text lies in the part of the screen, written with one of the chart's fonts (the
 // pixels of its box inked exactly where the letters are); {-1, -1} when it is not there.
 POINT FindText(const ScreenInk& screen, const std::wstring& text);

@@ -115,6 +115,7 @@ TEST_F(UserSession, Step03_MainFrameIsLive) {
 
 TEST_F(UserSession, Step03a_StockListSortedByChangeAndPaged) { StockListSortedAndPaged(s); }
 TEST_F(UserSession, Step03b_EnterOpensTheRowsMinuteChart) { EnterOpensMinuteChart(s); }
+TEST_F(UserSession, Step03b2_PageDownAndUpOnTheChartMoveThePanelToo) { PageDownAndUpOnTheChart(s); }
 TEST_F(UserSession, Step03c_F5SwitchesToTheKLine) { F5SwitchesToKLine(s); }
 TEST_F(UserSession, Step03d_PeriodsDailyFiveMinuteWeeklyDaily) { PeriodsDailyFiveMinuteWeeklyDaily(s); }
 TEST_F(UserSession, Step03e_IndicatorPaneAddedAndItsParametersChanged) { IndicatorPaneAndItsParameters(s); }
@@ -126,6 +127,7 @@ TEST_F(UserSession, Step03j_WizardFindsByAbbreviationAndCode) { WizardFindsByAbb
 TEST_F(UserSession, Step03j2_WizardClosedByEscClickOutsideAndMinimise) { WizardClosedByEscClickOutsideAndMinimise(s); }
 TEST_F(UserSession, Step03k_PreciousMetalPanelShowsTicks) { PreciousMetalPanelShowsTicks(s); }
 TEST_F(UserSession, Step03l_PageDraggedOutAndBack) { PageDraggedOutAndBack(s); }
+TEST_F(UserSession, Step03l2_DetachedPageMaximisedClosedWithAltF4AndTabMoved) { DetachedPageMaximisedClosedAndTabMoved(s); }
 TEST_F(UserSession, Step03m_ScreenCapturedToAFile) { ScreenCapturedToAFile(s); }
 
 TEST_F(UserSession, Step04_CloseToTrayAndBack) {
@@ -171,6 +173,7 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
     RECT before = {};
     ::GetWindowRect(s.frame, &before);
     ExitFromTray(s);
+    WatchListGrownWhileClosed(s);
     StartAndLogIn(s);
     ASSERT_NE(nullptr, s.frame);
     // The frame is found as soon as it exists; it takes its saved place when it is shown.
@@ -185,6 +188,8 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
 }
 
 TEST_F(UserSession, Step05a_WatchListKeptOverTheRestart) { WatchListKeptOverTheRestart(s); }
+TEST_F(UserSession, Step05a2_WatchListRowsDeletedTwice) { WatchListRowsDeleted(s); }
+TEST_F(UserSession, Step05a3_PageDownOnTheMainViewsChartMovesTheHighlight) { PageDownOnTheMainViewsChart(s); }
 TEST_F(UserSession, Step05b_DrawingOverlayAndIndicatorsComeBack) { ChartsComeBackAfterRestart(s); }
 
 TEST_F(UserSession, Step06_ConnectionDroppedAndLoggedInAgain) {

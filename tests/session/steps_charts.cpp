@@ -23,7 +23,7 @@ constexpr int kFirstEnlargedPage = 1001;
 // What the chart steps carry from one to the next.
 struct ChartsState {
     HWND page = nullptr;            // the enlarged page the stock list opened
-    std::set<std::string> firstPage, secondPage;   // stocks the list showed before and after paging
+    size_t pageStep = 0;            // the rows Page Down moved the list by
     std::string listStock;          // "market_code" of the row Enter opened
     std::string watchEntry;         // the line the watch list's file holds for that stock
     std::string dividendStock;      // "market_code" of the stock with a dividend the user looks at next
@@ -209,28 +209,6 @@ std::set<std::string> SubscribedStocks(Session& s) {
     return stocks;
 }
 
-// Waits until the subscribed stocks stay the same for a while (a page has settled).
-std::set<std::string> SettledStocks(Session& s) {
-    std::set<std::string> last;
-    DWORD since = ::GetTickCount();
-    testkit::PumpUntil([&] {
-        const std::set<std::string> now = SubscribedStocks(s);
-        if (now != last || now.empty()) {
-            last = now;
-            since = ::GetTickCount();
-            return false;
-        }
-        return ::GetTickCount() - since > 2000;
-    }, kLong);
-    return last;
-}
-
-size_t Overlap(const std::set<std::string>& a, const std::set<std::string>& b) {
-    size_t n = 0;
-    for (const std::string& k : a) n += b.count(k);
-    return n;
-}
-
 // The stock list's stocks in the order of quotesim's 涨幅 now, smallest or largest first, equal
 // changes by code: the order the list must show them in.
 std::vector<std::string> StocksByChange(Session& s, bool largestFirst) {
@@ -259,24 +237,6 @@ std::vector<std::string> StocksByChange(Session& s, bool largestFirst) {
     return keys;
 }
 
-// The stocks of the newest tick subscription the terminal sent after the first `after`, in the
-// order it names them.
-std::vector<std::string> NewestSubscribedStocks(Session& s, size_t after) {
-    std::vector<std::string> keys;
-    const std::vector<quotesim::Frame> frames = Requests(s, cmd_marketsubscribe);
-    for (size_t f = frames.size(); f-- > after && keys.empty();) {
-        const std::string& p = frames[f].payload;
-        int32_t n = 0;
-        if (p.size() >= 4) memcpy(&n, p.data(), 4);
-        for (int32_t i = 0; i >= 0 && i < n && 4 + (i + 1) * sizeof(tagSubscribeItem) <= p.size(); ++i) {
-            tagSubscribeItem item;
-            memcpy(&item, p.data() + 4 + i * sizeof item, sizeof item);
-            const std::string key = KeyOf(item.market, item.code, sizeof item.code);
-            if (item.action == 1 && IsStock(s, key)) keys.push_back(key);
-        }
-    }
-    return keys;
-}
 
 std::string Joined(const std::vector<std::string>& keys, size_t n) {
     std::string text;
@@ -662,6 +622,75 @@ size_t OverlayBars(Session& s, HWND main, const std::string& key, COLORREF* colo
 
 }  // namespace
 
+// ---- reading a quote list's rows ---------------------------------------------------------------
+
+namespace {
+
+// The stock list's columns the rows are read by: 代码 after 序号 (50 wide), 名称 after 代码 (60).
+constexpr int kCodeLeft = 50, kNameLeft = 110, kNameRight = 185;
+constexpr int kScrollBar = 18;   // the height of the bar under the rows when the columns are wider than the list
+constexpr COLORREF kFocusColour = RGB(0x1F, 0x1F, 0x1F);   // the selected row's band
+
+// The rows a list shows whole, below its header and above its scroll bar.
+int WholeRows(HWND grid) { return (ClientSize(grid).cy - kGridRow - kScrollBar) / kGridRow; }
+
+// The list's font: its face at the 19 pixels it writes its rows with.
+HFONT ListFont() {
+    static const HFONT font = ::CreateFontW(19, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"微软雅黑");
+    return font;
+}
+
+// Whether the cell from `left` to `right` of a row (counted from the first row on screen) shows the
+// text as the list writes it: 3 pixels in from the cell's left, centred on the row's height, cut
+// short with an ellipsis when it does not fit.
+bool CellShows(HWND grid, int row, int left, int right, const std::wstring& text) {
+    const RECT cell = {left, kGridRow * (row + 1), right, kGridRow * (row + 2)};
+    const Ink ink = DrawnInk(ListFont(), text, SIZE{right - left, kGridRow}, RECT{3, 0, right - left - 3, kGridRow},
+                             DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    return FindInk(InkOnScreen(grid, cell), ink).x >= 0;
+}
+
+// Whether the row on screen shows the stock: its code and its name.
+bool RowShows(Session& s, HWND grid, int row, const std::string& key) {
+    const quotesim::Instrument& in = InstrumentOf(s, key);
+    return CellShows(grid, row, kCodeLeft, kNameLeft, Wide(key.substr(key.find('_') + 1))) &&
+           CellShows(grid, row, kNameLeft, kNameRight, in.name);
+}
+
+// The first of `count` rows on screen that does not show the stocks of `order` from `from` on, or -1.
+int RowNotShowing(Session& s, HWND grid, const std::vector<std::string>& order, size_t from, int count) {
+    for (int row = 0; row < count; ++row)
+        if (from + row >= order.size() || !RowShows(s, grid, row, order[from + row])) return row;
+    return -1;
+}
+
+// Which stock of `candidates` the row shows, for a failure message.
+std::string RowShowing(Session& s, HWND grid, int row, const std::vector<std::string>& candidates) {
+    if (row < 0) return "-";
+    for (const std::string& key : candidates)
+        if (RowShows(s, grid, row, key)) return key;
+    return "none of the list's stocks";
+}
+
+// The stocks of `order` from `from` on, `count` of them, that `taken` lacks.
+std::string Missing(const std::set<std::string>& taken, const std::vector<std::string>& order, size_t from, int count) {
+    std::string missing;
+    for (size_t i = from; i < from + count && i < order.size(); ++i)
+        if (!taken.count(order[i])) missing += " " + order[i];
+    return missing;
+}
+
+// The row on screen in the selected row's band, or -1.
+int HighlightedRow(HWND grid) {
+    for (int row = 0; row < WholeRows(grid); ++row) {
+        const std::vector<COLORREF> band = Look(grid, RECT{2, kGridRow * (row + 1) + 2, 6, kGridRow * (row + 1) + 6});
+        if (Plain(band) && band.front() == kFocusColour) return row;
+    }
+    return -1;
+}
+
+}  // namespace
+
 // ---- the steps ------------------------------------------------------------------------------------------
 
 void StockListSortedAndPaged(Session& s) {
@@ -696,20 +725,21 @@ void StockListSortedAndPaged(Session& s) {
         return pageGrid && ::IsWindowVisible(pageGrid);
     }, kLong)) << "the page shows no list";
     ASSERT_TRUE(Drawn(pageGrid));
-    const size_t shownRows = SettledStocks(s).size();
+    const int whole = WholeRows(pageGrid);
+    ASSERT_GT(whole, 3) << "the page's list shows almost no rows";
 
     // A click on the 涨幅% header sorts the stocks by change, smallest first (the header says ↑);
     // a second click, largest first (↓): each time the server is asked for the list in that order,
-    // and the rows are the stocks of quotesim's 涨幅 in that order. The clock stands meanwhile,
-    // so the order stays one while the list is read (it goes on after the next step).
+    // and the rows on screen are the stocks of quotesim's 涨幅 in that order, read by their codes
+    // and names. The clock stands meanwhile, so the order stays one while the list is read (it
+    // goes on after the next step).
     ASSERT_TRUE(HoldClock(s));
     RECT client;
     ::GetClientRect(pageGrid, &client);
     const RECT rows = {0, kGridRow, client.right, client.bottom};
-    ASSERT_GT(shownRows, 3u);
     std::vector<COLORREF> before = Look(pageGrid, rows);
     for (const char direction : {0, 1}) {
-        const size_t asked = Requests(s, cmd_listsort).size(), subscribed = Requests(s, cmd_marketsubscribe).size();
+        const size_t asked = Requests(s, cmd_listsort).size();
         Click(pageGrid, POINT{kChangeColumnX, kGridRow / 2});
         EXPECT_TRUE(testkit::PumpUntil([&] {
             const std::vector<quotesim::Frame> frames = Requests(s, cmd_listsort);
@@ -720,36 +750,38 @@ void StockListSortedAndPaged(Session& s) {
             return false;
         }, kLong)) << "the header click did not ask for the list by change, direction " << (int)direction;
         g.byChange = StocksByChange(s, direction != 0);
-        const std::set<std::string> expected(g.byChange.begin(), g.byChange.begin() + std::min(shownRows, g.byChange.size()));
-        std::vector<std::string> named;
-        EXPECT_TRUE(testkit::PumpUntil([&] {
-            named = NewestSubscribedStocks(s, subscribed);
-            return SubscribedStocks(s) == expected && named.size() >= shownRows;
-        }, kLong)) << (direction ? "largest" : "smallest") << " first, quotesim's order is " << Joined(g.byChange, shownRows)
-                   << "; the terminal follows " << Joined(named, named.size());
-        named.resize(std::min(named.size(), shownRows));
-        EXPECT_EQ(std::vector<std::string>(g.byChange.begin(), g.byChange.begin() + named.size()), named)
-            << "the rows are not in the order of 涨幅";
+        int wrong = -1;
+        EXPECT_TRUE(testkit::PumpUntil([&] { return (wrong = RowNotShowing(s, pageGrid, g.byChange, 0, whole)) < 0; }, kLong))
+            << (direction ? "largest" : "smallest") << " first, row " << wrong << " is not " << g.byChange[wrong]
+            << " but " << RowShowing(s, pageGrid, wrong, g.byChange) << "; quotesim's order is "
+            << Joined(g.byChange, whole);
+        // The terminal takes the ticks of the rows it shows.
+        std::string untaken;
+        EXPECT_TRUE(testkit::PumpUntil([&] { return (untaken = Missing(SubscribedStocks(s), g.byChange, 0, whole)).empty(); }, kLong))
+            << "no ticks taken for" << untaken;
     }
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(pageGrid, rows) != before; }, kLong)) << "the rows did not change";
     Snap(L"03a_sorted_by_change");
-    g.firstPage = SettledStocks(s);
-    ASSERT_FALSE(g.firstPage.empty());
 
-    // Page Down: the next rows of the same order show, and the terminal follows those stocks instead.
-    before = Look(pageGrid, rows);
+    // Page Down: the next rows of the same order show, the first of them the one after the last
+    // row the page showed (a row the list drew only in part counts as shown); the terminal takes
+    // their ticks instead.
     Key(pageGrid, VK_NEXT);
+    int step = -1, wrong = -1;
     EXPECT_TRUE(testkit::PumpUntil([&] {
-        const std::set<std::string> now = SubscribedStocks(s);
-        return !now.empty() && Overlap(now, g.firstPage) * 2 < g.firstPage.size();
-    }, kLong)) << "Page Down shows no other stocks";
-    EXPECT_NE(before, Look(pageGrid, rows));
-    g.secondPage = SettledStocks(s);
-    const std::set<std::string> next(g.byChange.begin() + std::min(shownRows, g.byChange.size()),
-                                     g.byChange.begin() + std::min(shownRows + g.secondPage.size(), g.byChange.size()));
-    EXPECT_EQ(next, g.secondPage) << "Page Down does not show the next stocks by 涨幅";
-    std::printf("stock list: %zu stocks on the first page by change, %zu on the next\n", g.firstPage.size(),
-                g.secondPage.size());
+        step = -1;
+        for (int k = 1; k < 2 * whole + 2 && k < (int)g.byChange.size() && step < 0; ++k)
+            if (RowShows(s, pageGrid, 0, g.byChange[(size_t)k])) step = k;
+        return step > 0 && (wrong = RowNotShowing(s, pageGrid, g.byChange, (size_t)step, whole)) < 0;
+    }, kLong)) << "Page Down does not show the next stocks by 涨幅: the first row shows " << RowShowing(s, pageGrid, 0, g.byChange)
+               << ", row " << wrong << " " << RowShowing(s, pageGrid, wrong, g.byChange);
+    EXPECT_TRUE(step == whole || step == whole + 1) << "Page Down moved " << step << " rows; the page shows " << whole
+                                                    << " whole rows";
+    g.pageStep = (size_t)std::max(step, 0);
+    std::string untaken;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return (untaken = Missing(SubscribedStocks(s), g.byChange, g.pageStep, whole)).empty(); }, kLong))
+        << "no ticks taken for" << untaken << " after Page Down";
+    std::printf("stock list: %d whole rows by change, Page Down moved %d rows\n", whole, step);
 }
 
 void EnterOpensMinuteChart(Session& s) {
@@ -759,7 +791,9 @@ void EnterOpensMinuteChart(Session& s) {
     HWND list = ShownChild(g.page, L"basiclist");
     HWND grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
     ASSERT_NE(nullptr, grid);
-    const std::set<std::string> shown = SubscribedStocks(s);
+    // Page Down left the highlight on the new page's first row.
+    EXPECT_TRUE(testkit::PumpUntil([&] { return HighlightedRow(grid) == 0; }, kLong))
+        << "the highlight is on row " << HighlightedRow(grid) << " of the page";
     const size_t asked = Requests(s, cmd_minutedata).size();
     Key(grid, VK_RETURN);
     HWND minute = nullptr;
@@ -767,14 +801,50 @@ void EnterOpensMinuteChart(Session& s) {
         << "Enter on a row shows no minute chart";
     g.listStock = RequestedInstrument(s, cmd_minutedata, asked);
     ASSERT_FALSE(g.listStock.empty()) << "the minute chart asked for no day";
-    EXPECT_TRUE(shown.count(g.listStock) || g.secondPage.count(g.listStock))
-        << g.listStock << " is not a stock of the page on screen";
     EXPECT_TRUE(Drawn(minute));
     EXPECT_FALSE(ShownChild(g.page, L"basiclist")) << "the list stays over the chart";
-    // Page Down left the highlight on the new page's first row: the stock after the first page's.
+    // That row's stock: the one after the first page's.
     const size_t at = std::find(g.byChange.begin(), g.byChange.end(), g.listStock) - g.byChange.begin();
-    EXPECT_EQ(g.firstPage.size(), at) << g.listStock << " is not the first row of the next page by 涨幅";
+    EXPECT_EQ(g.pageStep, at) << g.listStock << " is not the first row of the next page by 涨幅";
     std::printf("minute chart of %s, row %zu by change\n", g.listStock.c_str(), at);
+}
+
+namespace {
+
+// A key pressed in a chart's first pane, clicked into first so that it has the keyboard.
+void KeyInChart(Session& s, HWND chart, UINT key) {
+    const std::vector<HWND> panes = Panes(chart);
+    if (panes.empty()) return;
+    RECT r;
+    ::GetClientRect(panes.front(), &r);
+    Click(panes.front(), POINT{r.right / 2, r.bottom / 2});
+    testkit::PumpUntil([&] { return Focus(s, nullptr) == panes.front(); }, 5000);
+    Key(Focus(s, panes.front()), key);
+}
+
+}  // namespace
+
+void PageDownAndUpOnTheChart(Session& s) {
+    ASSERT_NE(nullptr, g.page);
+    HWND minute = ShownChild(g.page, L"minute");
+    ASSERT_NE(nullptr, minute);
+    // Page Down on the page's chart: the next stock of its list in the chart and in the quote
+    // panel beside it, both asking for that stock; Page Up: the list's stock again in both.
+    std::string next;
+    for (const UINT key : {VK_NEXT, VK_PRIOR}) {
+        const size_t charted = Requests(s, cmd_minutedata).size(), paneled = Requests(s, cmd_marketprev100).size();
+        KeyInChart(s, minute, key);
+        const std::string chart = RequestedInstrument(s, cmd_minutedata, charted);
+        const std::string panel = RequestedInstrument(s, cmd_marketprev100, paneled);
+        if (key == VK_NEXT) {
+            next = chart;
+            EXPECT_FALSE(chart.empty() || chart == g.listStock) << "Page Down does not show another stock: " << chart;
+        } else {
+            EXPECT_EQ(g.listStock, chart) << "Page Up does not show the list's stock again";
+        }
+        EXPECT_EQ(chart, panel) << "the quote panel does not follow the chart";
+    }
+    std::printf("Page Down on the chart: %s, Page Up: %s\n", next.c_str(), g.listStock.c_str());
 }
 
 void F5SwitchesToKLine(Session& s) {
@@ -956,27 +1026,40 @@ void ForwardAdjustedPrices(Session& s) {
     const Bar traded = {that[0].open, that[0].high, that[0].low, that[0].close};
     const Bar forward = {cut(traded.open), cut(traded.high), cut(traded.low), cut(traded.close)};
     std::printf("%d bars after %d, the day before the ex-right day %d; factor %.6f\n", (int)later, dayBefore, exDay, factor);
-    auto toDayBefore = [&] {
-        Key(Focus(s, main), VK_END);
-        for (size_t k = 0; k < later; ++k) Key(Focus(s, main), VK_LEFT);
+    // The title once it shows the bar, the keys pressed again every few seconds until it does.
+    // The chart is clicked first when it does not have the keyboard: after the keyboard wizard
+    // the frame's code box may still take the arrow keys, whichever window they are sent to.
+    auto dayBeforeShows = [&](const Bar& bar) {
+        std::string wrong;
+        DWORD pressed = 0;
+        testkit::PumpUntil([&] {
+            if (::GetTickCount() - pressed > 3000) {
+                if (Focus(s, nullptr) != main) {
+                    Click(main, Centre(older));
+                    testkit::PumpUntil([&] { return Focus(s, nullptr) == main; }, 5000);
+                }
+                Key(main, VK_END);
+                for (size_t k = 0; k < later; ++k) Key(main, VK_LEFT);
+                pressed = ::GetTickCount();
+            }
+            return (wrong = TitleDiffers(main, bar)).empty();
+        }, kLong);
+        return wrong;
     };
     EXPECT_NE(0, UserInt(L"config\\corvane.conf", L"history2", L"fuquan")) << "the K-line opens with traded prices";
-    toDayBefore();
-    EXPECT_EQ("", TitleShows(main, forward)) << "前复权 is not the traded prices times " << factor;
+    EXPECT_EQ("", dayBeforeShows(forward)) << "前复权 is not the traded prices times " << factor;
     const std::vector<COLORREF> adjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 1}));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != adjusted; }, kLong))
         << "不复权 shows the same prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 0; }, kLong));
-    toDayBefore();
-    EXPECT_EQ("", TitleShows(main, traded)) << "不复权 is not the traded prices";
+    EXPECT_EQ("", dayBeforeShows(traded)) << "不复权 is not the traded prices";
     const std::vector<COLORREF> unadjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 2}));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != unadjusted; }, kLong))
         << "前复权 shows the traded prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 1; }, kLong));
-    toDayBefore();
-    EXPECT_EQ("", TitleShows(main, forward)) << "前复权 again is not the adjusted prices";
+    EXPECT_EQ("", dayBeforeShows(forward)) << "前复权 again is not the adjusted prices";
     Key(Focus(s, main), VK_ESCAPE);   // the cursor off again (it is on: Esc does not leave the chart)
     Settled(main, older);
     Snap(L"03g_forward_adjusted");
@@ -1106,6 +1189,112 @@ void WatchListKeptOverTheRestart(Session& s) {
     const RECT firstRow = {0, kGridRow, client.right, 2 * kGridRow};
     EXPECT_TRUE(testkit::PumpUntil([&] { return !Plain(Look(grid, firstRow)); }, kLong)) << "its first row is empty";
     Snap(L"05a_watch_list");
+}
+
+namespace {
+
+// The watch list's file, one entry ("market_code_type") a line.
+std::vector<std::string> WatchEntries() {
+    std::vector<std::string> lines;
+    std::istringstream file(WatchListFile());
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The watch list's 代码 column: after 序号 (50 wide), 65 wide.
+constexpr int kWatchCodeLeft = 50, kWatchCodeRight = 115;
+
+// Whether the watch list's rows on screen are these entries, one a row by its code, and the row
+// after them is empty.
+bool WatchRowsShow(HWND grid, const std::vector<std::string>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const size_t cut = entries[i].find('_'), end = entries[i].rfind('_');
+        if (!CellShows(grid, (int)i, kWatchCodeLeft, kWatchCodeRight, Wide(entries[i].substr(cut + 1, end - cut - 1))))
+            return false;
+    }
+    const int after = kGridRow * ((int)entries.size() + 1);
+    return Plain(Look(grid, RECT{kWatchCodeLeft, after, kWatchCodeRight, after + kGridRow}));
+}
+
+std::string Lines(const std::vector<std::string>& entries) {
+    std::string text;
+    for (const std::string& e : entries) text += " " + e;
+    return text;
+}
+
+}  // namespace
+
+void WatchListGrownWhileClosed(Session& s) {
+    ASSERT_TRUE(::WaitForSingleObject(s.terminal.h, 0) == WAIT_OBJECT_0) << "the terminal still runs";
+    // Three more stocks in the user's watch list, written into its file while the program is
+    // closed: the rows the deletions after the restart work on.
+    std::string file = WatchListFile();
+    ASSERT_NE("<missing>", file);
+    int added = 0;
+    for (const std::string& key : g.byChange) {
+        if (key == g.listStock || HasLine(file, key + "_0")) continue;
+        file += key + "_0\r\n";
+        if (++added == 3) break;
+    }
+    std::ofstream out(UserFile(L"config\\optionalstock.conf").c_str(), std::ios::binary | std::ios::trunc);
+    out << file;
+    ASSERT_TRUE(out.good());
+}
+
+void WatchListRowsDeleted(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    HWND view = PageView(s.frame, 100);
+    HWND list = view ? ShownChild(view, L"basiclist") : nullptr;
+    HWND grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
+    ASSERT_NE(nullptr, grid) << "the watch list does not show";
+    std::vector<std::string> entries = WatchEntries();
+    ASSERT_EQ(4u, entries.size()) << Lines(entries);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return WatchRowsShow(grid, entries); }, kLong))
+        << "the watch list does not show its file:" << Lines(entries);
+    // The second row clicked, then Delete twice: the row goes, the one that moved up into its
+    // place stays highlighted and goes with the second Delete; the file holds what the list shows.
+    Click(grid, POINT{kWatchCodeLeft + 10, 2 * kGridRow + kGridRow / 2});
+    EXPECT_TRUE(testkit::PumpUntil([&] { return HighlightedRow(grid) == 1; }, kLong)) << "the click does not select the row";
+    for (int press = 1; press <= 2; ++press) {
+        entries.erase(entries.begin() + 1);
+        Key(grid, VK_DELETE);
+        EXPECT_TRUE(testkit::PumpUntil([&] { return WatchEntries() == entries; }, kLong))
+            << "Delete " << press << ": the file holds" << Lines(WatchEntries()) << ", not" << Lines(entries);
+        EXPECT_TRUE(testkit::PumpUntil([&] { return WatchRowsShow(grid, entries) && HighlightedRow(grid) == 1; }, kLong))
+            << "Delete " << press << ": the list does not show" << Lines(entries) << " with the second row highlighted (row "
+            << HighlightedRow(grid) << ")";
+    }
+    Snap(L"05a_watch_rows_deleted");
+}
+
+void PageDownOnTheMainViewsChart(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    HWND view = PageView(s.frame, 100);
+    HWND list = view ? ShownChild(view, L"basiclist") : nullptr;
+    HWND grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
+    HWND minute = view ? ShownChild(view, L"minute") : nullptr;
+    ASSERT_TRUE(grid && minute) << "the main view shows no watch list beside a chart";
+    const std::vector<std::string> entries = WatchEntries();
+    ASSERT_GE(entries.size(), 2u);
+    auto keyOf = [](const std::string& entry) { return entry.substr(0, entry.rfind('_')); };
+    // A click on the first row shows its stock in the chart; Page Down on the chart moves the
+    // list's highlight to the next row and the chart to its stock, Page Up both back.
+    size_t asked = Requests(s, cmd_minutedata).size();
+    Click(grid, POINT{kWatchCodeLeft + 10, kGridRow + kGridRow / 2});
+    EXPECT_TRUE(testkit::PumpUntil([&] { return HighlightedRow(grid) == 0; }, kLong)) << "the click does not select the row";
+    EXPECT_EQ(keyOf(entries[0]), RequestedInstrument(s, cmd_minutedata, asked)) << "the chart does not show the row's stock";
+    for (const UINT key : {VK_NEXT, VK_PRIOR}) {
+        const int row = key == VK_NEXT ? 1 : 0;
+        asked = Requests(s, cmd_minutedata).size();
+        KeyInChart(s, minute, key);
+        EXPECT_EQ(keyOf(entries[(size_t)row]), RequestedInstrument(s, cmd_minutedata, asked))
+            << (key == VK_NEXT ? "Page Down" : "Page Up") << " shows another stock";
+        EXPECT_TRUE(testkit::PumpUntil([&] { return HighlightedRow(grid) == row; }, kLong))
+            << (key == VK_NEXT ? "Page Down" : "Page Up") << " leaves the highlight on row " << HighlightedRow(grid);
+    }
 }
 
 void ChartsComeBackAfterRestart(Session& s) {

@@ -245,8 +245,19 @@ void WizardClosedByEscClickOutsideAndMinimise(Session& s) {
     Click(other, POINT{150, 30});
     EXPECT_TRUE(closes()) << "a click outside the frame leaves the wizard open";
     ::DestroyWindow(other);
-    // The frame minimised with its title button, then restored: the wizard stays closed.
-    ::SetForegroundWindow(s.frame);
+    // The frame minimised with its title button, then restored: the wizard stays closed. The
+    // frame is in front again first, as the user's click on it puts it: keys go to it once its
+    // thread has it active.
+    DWORD asked = 0;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        if (::GetTickCount() - asked > 1000) {
+            ::SetForegroundWindow(s.frame);
+            asked = ::GetTickCount();
+        }
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(s.frame, nullptr), &info) && info.hwndActive == s.frame;
+    }, kLong)) << "the frame does not come back to the front";
     ASSERT_NE(nullptr, TypeIntoWizard(s, chart, typed));
     ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"btn_mainframe_sysbtns_min"));
     EXPECT_TRUE(testkit::PumpUntil([&] { return ::IsIconic(s.frame) != FALSE; }, kLong)) << "the frame is not minimised";

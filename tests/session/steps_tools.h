@@ -15,6 +15,10 @@ void WizardClosedByEscClickOutsideAndMinimise(Session& s);
 void PreciousMetalPanelShowsTicks(Session& s);
 // A page tab dragged off the tab bar becomes a window of its own; its 返回 button takes it back.
 void PageDraggedOutAndBack(Session& s);
+// The page dragged out again: its window maximised and restored, then closed with Alt+F4, after
+// which a keyboard-wizard choice opens its page; that page's tab then dragged along the bar onto
+// the next tab's place.
+void DetachedPageMaximisedClosedAndTabMoved(Session& s);
 // 截图 in the frame's title: an area dragged on the grey screen copy is saved as a picture file.
 void ScreenCapturedToAFile(Session& s);
 
