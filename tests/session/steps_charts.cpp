@@ -517,6 +517,13 @@ std::wstring Price(int32_t raw) {
     return text;
 }
 
+// A date as a chart's title writes it: 2026-12-1.
+std::wstring DateText(int32_t date) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%d-%d-%d", date / 10000, date / 100 % 100, date % 100);
+    return text;
+}
+
 std::string Narrow(const std::wstring& text) {
     std::string out;
     for (wchar_t c : text) out += c < 128 ? (char)c : '?';
@@ -549,6 +556,26 @@ std::string TitleShows(HWND main, const Bar& bar) {
     std::string wrong;
     testkit::PumpUntil([&] { return (wrong = TitleDiffers(main, bar)).empty(); }, 20000);
     return wrong;
+}
+
+// End in a K-line's price pane: the cursor on its last bar, today's, once the title shows today's
+// date. The pane is clicked first when it does not have the keyboard, and End pressed again every
+// few seconds until the title shows the date: keys sent before the chart has the keyboard, or
+// before its days are in, are lost.
+bool CursorOnToday(Session& s, HWND main, int32_t today) {
+    if (Focus(s, nullptr) != main) {
+        Click(main, Centre(OlderBars(main)));
+        testkit::PumpUntil([&] { return Focus(s, nullptr) == main; }, 5000);
+    }
+    const std::wstring date = DateText(today);
+    DWORD pressed = 0;
+    return testkit::PumpUntil([&] {
+        if (::GetTickCount() - pressed > 3000) {
+            Key(main, VK_END);
+            pressed = ::GetTickCount();
+        }
+        return FindText(PriceTitle(main), date).x >= 0;
+    }, kLong);
 }
 
 // An indicator's figure as the chart writes it: two decimals, three below 0.1, four below 0.001.
@@ -879,7 +906,7 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
     const ClockHeld still(s);
     ASSERT_TRUE(still.held);
     const int32_t today = TradeDate(s, g.listStock);
-    Key(Focus(s, main), VK_END);
+    ASSERT_TRUE(CursorOnToday(s, main, today)) << "End does not show today's bar";
     // The K-line opens on days (the history it asked for in the step before): today's bar last.
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     ASSERT_TRUE(Drawn(main));
@@ -897,8 +924,7 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
     EXPECT_EQ(g.listStock, RequestedInstrument(s, cmd_period_minutedata, asked))
         << "five-minute bars of the stock were not asked for";
     EXPECT_TRUE(changes(daily)) << "the five-minute picture is the daily one";
-    wchar_t date[32];
-    swprintf(date, 32, L"%d-%d-%d", today / 10000, today / 100 % 100, today % 100);
+    const std::wstring date = DateText(today);
     EXPECT_TRUE(testkit::PumpUntil([&] {
         const ScreenInk title = PriceTitle(main);
         return FindText(title, date).x >= 0 && FindText(title, L"收:" + Price(day.close)).x >= 0;
@@ -979,7 +1005,7 @@ void IndicatorPaneAndItsParameters(Session& s) {
     // Its figures at the last bar (End) are MACD(10,30,7) of the stock's days, the clock standing.
     const ClockHeld still(s);
     ASSERT_TRUE(still.held);
-    Key(Focus(s, panes[3]), VK_END);
+    ASSERT_TRUE(CursorOnToday(s, panes[0], TradeDate(s, g.listStock))) << "End does not show today's bar";
     const std::vector<double> want = MacdNow(s, g.listStock, 10, 30, 7);
     const std::wstring figures[] = {L"DIF:" + Figure(want[0]), L"DEA:" + Figure(want[1]), L"MACD:" + Figure(want[2])};
     std::string missing;
@@ -1026,24 +1052,16 @@ void ForwardAdjustedPrices(Session& s) {
     const Bar traded = {that[0].open, that[0].high, that[0].low, that[0].close};
     const Bar forward = {cut(traded.open), cut(traded.high), cut(traded.low), cut(traded.close)};
     std::printf("%d bars after %d, the day before the ex-right day %d; factor %.6f\n", (int)later, dayBefore, exDay, factor);
-    // The title once it shows the bar, the keys pressed again every few seconds until it does.
-    // The chart is clicked first when it does not have the keyboard: after the keyboard wizard
-    // the frame's code box may still take the arrow keys, whichever window they are sent to.
+    // End puts the cursor on today's bar; Left then steps back to the day before. What of the bar
+    // the title does not show, or why not.
+    const std::wstring dayBeforeText = DateText(dayBefore);
     auto dayBeforeShows = [&](const Bar& bar) {
+        if (!CursorOnToday(s, main, TradeDate(s, g.dividendStock))) return std::string("End does not show today's bar");
+        for (size_t k = 0; k < later; ++k) Key(main, VK_LEFT);
+        if (!testkit::PumpUntil([&] { return FindText(PriceTitle(main), dayBeforeText).x >= 0; }, 20000))
+            return std::string("the bar ") + std::to_string(later) + " before today's is not " + Narrow(dayBeforeText);
         std::string wrong;
-        DWORD pressed = 0;
-        testkit::PumpUntil([&] {
-            if (::GetTickCount() - pressed > 3000) {
-                if (Focus(s, nullptr) != main) {
-                    Click(main, Centre(older));
-                    testkit::PumpUntil([&] { return Focus(s, nullptr) == main; }, 5000);
-                }
-                Key(main, VK_END);
-                for (size_t k = 0; k < later; ++k) Key(main, VK_LEFT);
-                pressed = ::GetTickCount();
-            }
-            return (wrong = TitleDiffers(main, bar)).empty();
-        }, kLong);
+        testkit::PumpUntil([&] { return (wrong = TitleDiffers(main, bar)).empty(); }, 20000);
         return wrong;
     };
     EXPECT_NE(0, UserInt(L"config\\corvane.conf", L"history2", L"fuquan")) << "the K-line opens with traded prices";
