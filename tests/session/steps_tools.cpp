@@ -246,18 +246,26 @@ void WizardClosedByEscClickOutsideAndMinimise(Session& s) {
     EXPECT_TRUE(closes()) << "a click outside the frame leaves the wizard open";
     ::DestroyWindow(other);
     // The frame minimised with its title button, then restored: the wizard stays closed. The
-    // frame is in front again first, as the user's click on it puts it: keys go to it once its
-    // thread has it active.
-    DWORD asked = 0;
+    // user clicks back into the chart first, a real click of the pointer, which brings the frame
+    // to the front and gives the chart the keyboard (a posted click does neither); clicked again
+    // every few seconds until the chart has the keyboard.
+    RECT pane = {};
+    ::GetClientRect(chart, &pane);
+    POINT middle = Centre(pane);
+    ::ClientToScreen(chart, &middle);
+    DWORD clicked = 0;
     ASSERT_TRUE(testkit::PumpUntil([&] {
-        if (::GetTickCount() - asked > 1000) {
-            ::SetForegroundWindow(s.frame);
-            asked = ::GetTickCount();
+        if (::GetTickCount() - clicked > 2000) {
+            ::SetCursorPos(middle.x, middle.y);
+            INPUT press[2] = {};
+            press[0].type = press[1].type = INPUT_MOUSE;
+            press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+            press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+            ::SendInput(2, press, sizeof(INPUT));
+            clicked = ::GetTickCount();
         }
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(s.frame, nullptr), &info) && info.hwndActive == s.frame;
-    }, kLong)) << "the frame does not come back to the front";
+        return Focus(s, nullptr) == chart;
+    }, kLong)) << "a click into the chart does not give it the keyboard";
     ASSERT_NE(nullptr, TypeIntoWizard(s, chart, typed));
     ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"btn_mainframe_sysbtns_min"));
     EXPECT_TRUE(testkit::PumpUntil([&] { return ::IsIconic(s.frame) != FALSE; }, kLong)) << "the frame is not minimised";
