@@ -115,6 +115,7 @@ TEST_F(UserSession, Step03_MainFrameIsLive) {
 
 TEST_F(UserSession, Step03a_StockListSortedByChangeAndPaged) { StockListSortedAndPaged(s); }
 TEST_F(UserSession, Step03b_EnterOpensTheRowsMinuteChart) { EnterOpensMinuteChart(s); }
+TEST_F(UserSession, Step03b2_PageDownAndUpOnTheChartMoveThePanelToo) { PageDownAndUpOnTheChart(s); }
 TEST_F(UserSession, Step03c_F5SwitchesToTheKLine) { F5SwitchesToKLine(s); }
 TEST_F(UserSession, Step03d_PeriodsDailyFiveMinuteWeeklyDaily) { PeriodsDailyFiveMinuteWeeklyDaily(s); }
 TEST_F(UserSession, Step03e_IndicatorPaneAddedAndItsParametersChanged) { IndicatorPaneAndItsParameters(s); }
@@ -123,13 +124,42 @@ TEST_F(UserSession, Step03g_ForwardAdjustedPricesOfAStockWithADividend) { Forwar
 TEST_F(UserSession, Step03h_TrendLineDrawn) { TrendLineDrawn(s); }
 TEST_F(UserSession, Step03i_OverlayAdded) { OverlayAdded(s); }
 TEST_F(UserSession, Step03j_WizardFindsByAbbreviationAndCode) { WizardFindsByAbbreviationAndCode(s); }
+TEST_F(UserSession, Step03j2_WizardClosedByEscClickOutsideAndMinimise) { WizardClosedByEscClickOutsideAndMinimise(s); }
 TEST_F(UserSession, Step03k_PreciousMetalPanelShowsTicks) { PreciousMetalPanelShowsTicks(s); }
 TEST_F(UserSession, Step03l_PageDraggedOutAndBack) { PageDraggedOutAndBack(s); }
+TEST_F(UserSession, Step03l2_DetachedPageMaximisedClosedWithAltF4AndTabMoved) { DetachedPageMaximisedClosedAndTabMoved(s); }
 TEST_F(UserSession, Step03m_ScreenCapturedToAFile) { ScreenCapturedToAFile(s); }
 
 TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     ASSERT_NE(nullptr, s.frame);
-    CloseToTray(s);
+    ASSERT_EQ(1, Setting(L"bTray"));
+    // The close prompt asks first, drawn as its skin lays it out: the tray chosen, as the
+    // settings say, and "不再提醒" not checked.
+    HWND prompt = ClosePrompt(s);
+    ASSERT_NE(nullptr, prompt) << "closing does not ask first";
+    EXPECT_EQ(ClientSize(prompt).cx, 360) << "not the close prompt";
+    EXPECT_TRUE(ClosePromptShows(prompt, kCloseToTrayRadio, false)) << "the prompt does not offer the tray";
+    Snap(L"04_close_prompt");
+    // 退出程序 takes the choice; 取消 leaves the frame and the setting as they were.
+    ASSERT_TRUE(ClickControl(prompt, kClosePrompt, kCloseExitRadio));
+    EXPECT_TRUE(ClosePromptShows(prompt, kCloseExitRadio, false)) << "退出程序 is not marked";
+    ASSERT_TRUE(ClickControl(prompt, kClosePrompt, L"btn_close_tip_dlg_cancel"));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsWindow(prompt) || !::IsWindowVisible(prompt); }, kLong))
+        << "取消 leaves the prompt";
+    EXPECT_TRUE(::IsWindowVisible(s.frame)) << "取消 closed the frame";
+    EXPECT_EQ(1, Setting(L"bTray")) << "取消 kept 退出程序";
+    // Asked again: the tray is the choice again; with "不再提醒" checked, 确定 puts the frame in
+    // the tray and keeps both answers.
+    prompt = ClosePrompt(s);
+    ASSERT_NE(nullptr, prompt) << "closing does not ask the second time";
+    EXPECT_TRUE(ClosePromptShows(prompt, kCloseToTrayRadio, false)) << "取消 kept 退出程序 on screen";
+    ASSERT_TRUE(ClickControl(prompt, kClosePrompt, kCloseNoRemind));
+    EXPECT_TRUE(ClosePromptShows(prompt, kCloseToTrayRadio, true)) << "不再提醒 is not marked";
+    ASSERT_TRUE(ClickControl(prompt, kClosePrompt, L"btn_close_tip_dlg_ok"));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsWindowVisible(s.frame); }, kLong)) << "the frame stays";
+    EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(s.terminal.h, 0)) << "closing ended the program";
+    EXPECT_EQ(1, Setting(L"bTray"));
+    EXPECT_EQ(0, Setting(L"bremind")) << "不再提醒 is not kept";
     // A double click on the tray icon: the shell tells the frame so with the icon's message.
     ::PostMessageW(s.frame, WM_TRAY_NOTIFY, kTrayIcon, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(testkit::PumpUntil([&] { return ::IsWindowVisible(s.frame) != FALSE; }, kLong)) << "not back from the tray";
@@ -143,6 +173,7 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
     RECT before = {};
     ::GetWindowRect(s.frame, &before);
     ExitFromTray(s);
+    WatchListGrownWhileClosed(s);
     StartAndLogIn(s);
     ASSERT_NE(nullptr, s.frame);
     // The frame is found as soon as it exists; it takes its saved place when it is shown.
@@ -157,6 +188,8 @@ TEST_F(UserSession, Step05_RestartLogsInAgain) {
 }
 
 TEST_F(UserSession, Step05a_WatchListKeptOverTheRestart) { WatchListKeptOverTheRestart(s); }
+TEST_F(UserSession, Step05a2_WatchListRowsDeletedTwice) { WatchListRowsDeleted(s); }
+TEST_F(UserSession, Step05a3_PageDownOnTheMainViewsChartMovesTheHighlight) { PageDownOnTheMainViewsChart(s); }
 TEST_F(UserSession, Step05b_DrawingOverlayAndIndicatorsComeBack) { ChartsComeBackAfterRestart(s); }
 
 TEST_F(UserSession, Step06_ConnectionDroppedAndLoggedInAgain) {
@@ -240,8 +273,11 @@ int wmain(int argc, wchar_t** argv) {
     std::string error;
     quotesim::LiveClock machine;
     // A trading day on the demo clock at high speed, so that prices move within seconds.
-    std::shared_ptr<quotesim::Clock> clock(quotesim::ParseClock("demo,x30", quotesim::DateOf(machine.Now()), &error));
-    if (!clock || !(session.server.SetClock(clock), session.server.SetKeepFrames(false), session.server.Start(0))) {
+    const int64_t opening = quotesim::OpeningAuction(quotesim::TradeDateOnOrBefore(quotesim::DateOf(machine.Now())));
+    std::shared_ptr<quotesim::Clock> clock =
+        std::make_shared<quotesim::DemoClock>(opening, 30.0, &SessionTime::Now, &session.time);
+    session.clock = clock;
+    if (!(session.server.SetClock(clock), session.server.SetKeepFrames(false), session.server.Start(0))) {
         std::fprintf(stderr, "quotesim did not start: %s\n", error.c_str());
         return 1;
     }

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <set>
@@ -139,6 +140,21 @@ inline bool ControlRect(const wchar_t* layout, const wchar_t* control, SIZE size
     return PluginRect(c, out);
 }
 
+// How the skin draws the `area` of a window of its `layout` `size` big once `prepare` has set its
+// controls (checks, texts, rows) on the copy: what the real window must show there.
+template <class Prepare>
+std::vector<COLORREF> SkinPicture(const wchar_t* layout, SIZE size, const RECT& area, Prepare prepare) {
+    std::vector<COLORREF> pixels;
+    const SkinMirror mirror(layout, size);
+    if (!mirror.hwnd() || !prepare(mirror)) return pixels;
+    testkit::DibSurface picture(size.cx, size.cy);
+    ::SendMessageW(mirror.hwnd(), WM_PRINTCLIENT, (WPARAM)picture.dc(), PRF_CLIENT);
+    ::GdiFlush();
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) pixels.push_back(picture.Pixel(x, y));
+    return pixels;
+}
+
 inline LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
 inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 inline RECT WindowRect(HWND hwnd) {
@@ -192,8 +208,33 @@ inline bool Plain(const std::vector<COLORREF>& pixels) {
     return true;
 }
 
+// The milliseconds the session's demo clock runs on, which a step can hold still: while held,
+// prices stand and a list sorted by them stays in one order while the step reads it.
+class SessionTime {
+public:
+    static uint64_t Now(void* self) { return static_cast<SessionTime*>(self)->Elapsed(); }
+    void Hold(bool hold) {
+        std::lock_guard<std::mutex> guard(lock_);
+        const uint64_t now = ::GetTickCount64();
+        if (hold && !held_) heldAt_ = now;
+        if (!hold && held_) stood_ += now - heldAt_;
+        held_ = hold;
+    }
+
+private:
+    uint64_t Elapsed() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return (held_ ? heldAt_ : ::GetTickCount64()) - stood_;
+    }
+    std::mutex lock_;
+    bool held_ = false;
+    uint64_t heldAt_ = 0, stood_ = 0;
+};
+
 // What the whole session shares: the server, the running terminal and what it showed.
 struct Session {
+    SessionTime time;
+    std::shared_ptr<quotesim::Clock> clock;   // the demo clock, running on `time`
     quotesim::Server server;
     Handle terminal;   // the running terminal (a new one after the restart)
     DWORD pid = 0;
@@ -204,6 +245,32 @@ struct Session {
     RECT frameAtFirst = {}, frameMoved = {};   // the frame's rectangle as started, and as the user left it
 };
 extern Session* g_session;
+
+// Holds the session's clock still, once the market has caught up with the held instant (its
+// publisher may be a step behind the clock): from then on quotesim's prices and what it pushed
+// stay as they are.
+inline bool HoldClock(Session& s) {
+    s.time.Hold(true);
+    const int64_t held = s.clock->Now();
+    return testkit::PumpUntil([&] {
+        int64_t now = 0;
+        s.server.WithMarket([&](const quotesim::MarketModel& m) { now = m.now(); });
+        return now == held;
+    }, kLong);
+}
+
+// Holds the session's clock still for as long as it lives.
+class ClockHeld {
+public:
+    explicit ClockHeld(Session& s) : s_(s) { held = HoldClock(s_); }
+    ~ClockHeld() { s_.time.Hold(false); }
+    ClockHeld(const ClockHeld&) = delete;
+    ClockHeld& operator=(const ClockHeld&) = delete;
+    bool held = false;
+
+private:
+    Session& s_;
+};
 
 // The frame's live bottom bar moves by itself (the demo clock runs fast).
 inline bool BottomBarMoves(Session& s) {
@@ -248,13 +315,60 @@ inline void StartAndLogIn(Session& s) {
     EXPECT_FALSE(::IsWindow(login) && ::IsWindowVisible(login));
 }
 
-// The close button asks first; the user answers 确定 and the window goes to the tray.
+// The close prompt ("dlg_close_mainfrm_wnd") over the frame: its two radios say what closing
+// does, "不再提醒" whether to ask again.
+inline const wchar_t kClosePrompt[] = L"dlg_close_mainfrm_wnd";
+inline const wchar_t kCloseToTrayRadio[] = L"radio_close_tip_dlg_min";
+inline const wchar_t kCloseExitRadio[] = L"radio_close_tip_dlg_close";
+inline const wchar_t kCloseNoRemind[] = L"chk_close_tip_dlg_no_show";
+inline std::wstring TerminalConf() { return Join(kInstall, L"config\\corvane.conf"); }
+inline int Setting(const wchar_t* key) {
+    return (int)::GetPrivateProfileIntW(L"setting", key, -1, TerminalConf().c_str());
+}
+
+// The choices of the close prompt as the skin draws them with this radio and "不再提醒" checked.
+inline RECT ClosePromptChoices(SIZE size) {
+    RECT a = {}, b = {}, all = {};
+    if (!ControlRect(kClosePrompt, kCloseToTrayRadio, size, &a) || !ControlRect(kClosePrompt, kCloseNoRemind, size, &b))
+        return all;
+    ::UnionRect(&all, &a, &b);
+    return all;
+}
+
+// True once the prompt's choices look as the skin draws them with `radio` and "不再提醒" as given
+// (the pointer taken off the controls first: a hovered control looks otherwise).
+inline bool ClosePromptShows(HWND prompt, const wchar_t* radio, bool noRemind) {
+    const SIZE size = ClientSize(prompt);
+    const RECT area = ClosePromptChoices(size);
+    if (::IsRectEmpty(&area)) return false;
+    const std::vector<COLORREF> expected = SkinPicture(kClosePrompt, size, area, [&](const SkinMirror& m) {
+        SkinPlugin* r = m.Plugin(radio);
+        SkinPlugin* check = m.Plugin(kCloseNoRemind);
+        if (!r || !check) return false;
+        r->SetCheck(1);
+        check->SetCheck(noRemind ? 1 : 0);
+        return true;
+    });
+    ::PostMessageW(prompt, WM_MOUSEMOVE, 0, At(POINT{4, area.bottom + 4}));
+    return !expected.empty() &&
+           testkit::PumpUntil([&] { return Look(prompt, area) == expected; }, 20000);
+}
+
+// The close prompt, once the frame's close button has brought it up.
+inline HWND ClosePrompt(Session& s) {
+    if (!ClickControl(s.frame, L"mainframe", L"btn_mainframe_sysbtns_close")) return nullptr;
+    HWND prompt = WaitForPrompt(s);
+    if (prompt) testkit::PumpUntil([&] { return !Plain(Look(prompt, RECT{0, 0, ClientSize(prompt).cx, ClientSize(prompt).cy})); }, kLong);
+    return prompt;
+}
+
+// The close button, once the user has said not to be asked again: the frame goes to the tray
+// at once, with no prompt.
 inline void CloseToTray(Session& s) {
     ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"btn_mainframe_sysbtns_close"));
-    HWND prompt = WaitForPrompt(s);
-    ASSERT_NE(nullptr, prompt) << "closing does not ask first";
-    ASSERT_TRUE(ClickControl(prompt, L"system_prompt_dlg", L"btn_system_prompt_dlg_OK"));
     ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsWindowVisible(s.frame); }, kLong)) << "the frame stays";
+    EXPECT_EQ(nullptr, FindTopLevel(s.pid, [&](HWND w) { return ::GetWindow(w, GW_OWNER) == s.frame; }))
+        << "the close prompt shows although the user said not to remind";
     EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(s.terminal.h, 0)) << "closing ended the program";
 }
 

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
+#include "quorcivildate.h"
 #include "quorcommands.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -20,10 +23,11 @@ constexpr int kFirstEnlargedPage = 1001;
 // What the chart steps carry from one to the next.
 struct ChartsState {
     HWND page = nullptr;            // the enlarged page the stock list opened
-    std::set<std::string> firstPage, secondPage;   // stocks the list showed before and after paging
+    size_t pageStep = 0;            // the rows Page Down moved the list by
     std::string listStock;          // "market_code" of the row Enter opened
     std::string watchEntry;         // the line the watch list's file holds for that stock
     std::string dividendStock;      // "market_code" of the stock with a dividend the user looks at next
+    std::vector<std::string> byChange;   // the stock list's stocks by quotesim's 涨幅, largest first
 } g;
 
 }  // namespace
@@ -205,26 +209,39 @@ std::set<std::string> SubscribedStocks(Session& s) {
     return stocks;
 }
 
-// Waits until the subscribed stocks stay the same for a while (a page has settled).
-std::set<std::string> SettledStocks(Session& s) {
-    std::set<std::string> last;
-    DWORD since = ::GetTickCount();
-    testkit::PumpUntil([&] {
-        const std::set<std::string> now = SubscribedStocks(s);
-        if (now != last || now.empty()) {
-            last = now;
-            since = ::GetTickCount();
-            return false;
+// The stock list's stocks in the order of quotesim's 涨幅 now, smallest or largest first, equal
+// changes by code: the order the list must show them in.
+std::vector<std::string> StocksByChange(Session& s, bool largestFirst) {
+    struct Row {
+        double change;
+        std::string code;
+        int market;
+    };
+    std::vector<Row> rows;
+    s.server.WithMarket([&](const quotesim::MarketModel& model) {
+        const quotesim::Universe& u = model.universe();
+        for (uint32_t i = 0; i < u.instruments().size(); ++i) {
+            const quotesim::Instrument& in = u.at(i);
+            if (in.type != quotesim::kTypeStock) continue;
+            const tagMARKETDATABase& q = model.Day(i).snapshot();
+            const double change = q.last ? (q.last - q.preClose) * 100.0 / (q.preClose ? q.preClose : 1) : 0;
+            rows.push_back(Row{change, std::string(in.code, strnlen(in.code, sizeof in.code)), in.market});
         }
-        return ::GetTickCount() - since > 2000;
-    }, kLong);
-    return last;
+    });
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        if (a.change != b.change) return largestFirst ? a.change > b.change : a.change < b.change;
+        return a.code != b.code ? a.code < b.code : a.market < b.market;
+    });
+    std::vector<std::string> keys;
+    for (const Row& r : rows) keys.push_back(quotesim::InstrumentKey(r.market, r.code.c_str()));
+    return keys;
 }
 
-size_t Overlap(const std::set<std::string>& a, const std::set<std::string>& b) {
-    size_t n = 0;
-    for (const std::string& k : a) n += b.count(k);
-    return n;
+
+std::string Joined(const std::vector<std::string>& keys, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < keys.size() && i < n; ++i) text += (i ? " " : "") + keys[i];
+    return text;
 }
 
 }  // namespace
@@ -446,6 +463,261 @@ bool HasLine(const std::string& text, const std::string& line) {
 
 }  // namespace
 
+// ---- the figures a K-line writes --------------------------------------------------------------------------
+
+namespace {
+
+struct Bar {
+    int32_t open, high, low, close;
+};
+
+const quotesim::Instrument& InstrumentOf(Session& s, const std::string& key) {
+    const size_t cut = key.find('_');
+    return s.server.universe().at((size_t)s.server.universe().Find(atoi(key.c_str()), key.substr(cut + 1).c_str()));
+}
+
+// Today's bar of a stock as quotesim has it now (the clock held): its snapshot.
+Bar TodaysBar(Session& s, const std::string& key) {
+    Bar bar = {};
+    const quotesim::Instrument& in = InstrumentOf(s, key);
+    s.server.WithMarket([&](const quotesim::MarketModel& model) {
+        const uint32_t at = (uint32_t)s.server.universe().Find(in.market, in.code);
+        const tagMARKETDATABase& q = model.Day(at).snapshot();
+        bar = Bar{q.open, q.high, q.low, q.last};
+    });
+    return bar;
+}
+
+int32_t TradeDate(Session& s, const std::string& key) {
+    int32_t date = 0;
+    const int market = InstrumentOf(s, key).market;
+    s.server.WithMarket([&](const quotesim::MarketModel& model) { date = model.TradeDate(market); });
+    return date;
+}
+
+// This week's bar of a stock: its days from Monday on, today's as quotesim has it now.
+Bar WeeksBar(Session& s, const std::string& key) {
+    const int32_t today = TradeDate(s, key);
+    const int64_t days = quorcivil::DaysFromDate(today);
+    const int32_t sunday = (int32_t)quorcivil::DateFromDays(days - (quorcivil::DayOfWeek(days) + 6) % 7 - 1);
+    const std::vector<tagHistoryData> before =
+        quotesim::DailyBars(InstrumentOf(s, key), sunday, quotesim::PreviousTradeDate(today));
+    Bar week = TodaysBar(s, key);
+    if (!before.empty()) week.open = before.front().open;
+    for (const tagHistoryData& d : before) {
+        week.high = std::max(week.high, d.high);
+        week.low = std::min(week.low, d.low);
+    }
+    return week;
+}
+
+std::wstring Price(int32_t raw) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%.02f", raw / 100.0);
+    return text;
+}
+
+// A date as a chart's title writes it: 2026-12-1.
+std::wstring DateText(int32_t date) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%d-%d-%d", date / 10000, date / 100 % 100, date % 100);
+    return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += c < 128 ? (char)c : '?';
+    return out;
+}
+
+// The title line of a K-line's price pane, where it writes the figures of the bar at its cursor.
+ScreenInk PriceTitle(HWND main) {
+    RECT r;
+    ::GetClientRect(main, &r);
+    r.bottom = 24;
+    return InkOnScreen(main, r);
+}
+
+// The figures of the bar the price pane's title shows that are not this bar's ("" when all are).
+std::string TitleDiffers(HWND main, const Bar& bar) {
+    const ScreenInk title = PriceTitle(main);
+    const struct {
+        const wchar_t* label;
+        int32_t value;
+    } fields[] = {{L"开:", bar.open}, {L"高:", bar.high}, {L"低:", bar.low}, {L"收:", bar.close}};
+    std::string wrong;
+    for (const auto& f : fields)
+        if (FindText(title, f.label + Price(f.value)).x < 0) wrong += " " + Narrow(f.label) + Narrow(Price(f.value));
+    return wrong;
+}
+
+// Waits until the price pane's title shows the bar; what it does not show when it never does.
+std::string TitleShows(HWND main, const Bar& bar) {
+    std::string wrong;
+    testkit::PumpUntil([&] { return (wrong = TitleDiffers(main, bar)).empty(); }, 20000);
+    return wrong;
+}
+
+// End in a K-line's price pane: the cursor on its last bar, today's, once the title shows today's
+// date. The pane is clicked first when it does not have the keyboard, and End pressed again every
+// few seconds until the title shows the date: keys sent before the chart has the keyboard, or
+// before its days are in, are lost.
+bool CursorOnToday(Session& s, HWND main, int32_t today) {
+    if (Focus(s, nullptr) != main) {
+        Click(main, Centre(OlderBars(main)));
+        testkit::PumpUntil([&] { return Focus(s, nullptr) == main; }, 5000);
+    }
+    const std::wstring date = DateText(today);
+    DWORD pressed = 0;
+    return testkit::PumpUntil([&] {
+        if (::GetTickCount() - pressed > 3000) {
+            Key(main, VK_END);
+            pressed = ::GetTickCount();
+        }
+        return FindText(PriceTitle(main), date).x >= 0;
+    }, kLong);
+}
+
+// An indicator's figure as the chart writes it: two decimals, three below 0.1, four below 0.001.
+std::wstring Figure(double v) {
+    const double x = std::fabs(v);
+    wchar_t text[48];
+    swprintf(text, 48, x < 0.001 ? L"%.04f" : x < 0.1 ? L"%.03f" : L"%.02f", x);
+    return (v < 0 ? L"-" : L"") + std::wstring(text);
+}
+
+// MACD(fast, slow, signal) of a stock's forward-adjusted daily closes at its last bar, today's
+// close quotesim's last price now: DIF, DEA and MACD.
+std::vector<double> MacdNow(Session& s, const std::string& key, int fast, int slow, int signal) {
+    const quotesim::Instrument& in = InstrumentOf(s, key);
+    const int32_t today = TradeDate(s, key);
+    std::vector<double> closes;
+    for (const tagHistoryData& d : quotesim::DailyBars(in, 0, quotesim::PreviousTradeDate(today)))
+        closes.push_back(std::trunc(d.close * quotesim::ForwardFactorAfter(in, d.date)) / 100.0);
+    closes.push_back(TodaysBar(s, key).close / 100.0);
+    double f = closes.front(), sl = closes.front(), dea = 0, dif = 0;
+    for (size_t i = 0; i < closes.size(); ++i) {
+        f = i ? (2 * closes[i] + (fast - 1) * f) / (fast + 1) : closes[i];
+        sl = i ? (2 * closes[i] + (slow - 1) * sl) / (slow + 1) : closes[i];
+        dif = f - sl;
+        dea = i ? (2 * dif + (signal - 1) * dea) / (signal + 1) : dif;
+    }
+    return {dif, dea, 2 * (dif - dea)};
+}
+
+// Whether `seen` is `colour` blended into `back` (as smoothed letters of that colour are).
+bool BlendOf(COLORREF seen, COLORREF colour, COLORREF back) {
+    double share = -1;
+    const int s[3] = {GetRValue(seen), GetGValue(seen), GetBValue(seen)};
+    const int c[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    const int b[3] = {GetRValue(back), GetGValue(back), GetBValue(back)};
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(c[k] - b[k]) < 24) {
+            if (std::abs(s[k] - b[k]) > 3) return false;
+            continue;
+        }
+        const double a = double(s[k] - b[k]) / (c[k] - b[k]);
+        if (a < 0.3 || a > 1.02 || (share >= 0 && std::abs(a - share) > 0.04)) return false;
+        share = a;
+    }
+    return share >= 0;
+}
+
+// The overlay of a stock on a K-line's price pane: the title writes its name in brackets in the
+// overlay's colour, and the plot below draws its bars in that colour. Returns how many pixels of
+// the plot have the colour (0 when the title does not name the stock), and the colour.
+size_t OverlayBars(Session& s, HWND main, const std::string& key, COLORREF* colour) {
+    RECT plot;
+    ::GetClientRect(main, &plot);
+    // The name follows the indicator's figures on the second line of the title.
+    const RECT titles = {0, 0, plot.right, 48};
+    const ScreenInk title = InkOnScreen(main, titles);
+    const COLORREF named = TextColour(title, L"[" + InstrumentOf(s, key).name + L"]");
+    *colour = (COLORREF)-1;
+    if (named == (COLORREF)-1) return 0;
+    plot.top = titles.bottom;
+    plot.right = plot.right * 4 / 5;   // left of the price axis
+    const std::vector<COLORREF> pixels = Look(main, plot);
+    std::map<COLORREF, size_t> counts;
+    for (COLORREF c : pixels) ++counts[c];
+    const COLORREF back = title.pixels[std::find(title.on.begin(), title.on.end(), false) - title.on.begin()];
+    size_t most = 0;
+    for (const auto& c : counts)
+        if (c.first != back && c.second > most && BlendOf(named, c.first, back)) most = c.second, *colour = c.first;
+    return most;
+}
+
+}  // namespace
+
+// ---- reading a quote list's rows ---------------------------------------------------------------
+
+namespace {
+
+// The stock list's columns the rows are read by: 代码 after 序号 (50 wide), 名称 after 代码 (60).
+constexpr int kCodeLeft = 50, kNameLeft = 110, kNameRight = 185;
+constexpr int kScrollBar = 18;   // the height of the bar under the rows when the columns are wider than the list
+constexpr COLORREF kFocusColour = RGB(0x1F, 0x1F, 0x1F);   // the selected row's band
+
+// The rows a list shows whole, below its header and above its scroll bar.
+int WholeRows(HWND grid) { return (ClientSize(grid).cy - kGridRow - kScrollBar) / kGridRow; }
+
+// The list's font: its face at the 19 pixels it writes its rows with.
+HFONT ListFont() {
+    static const HFONT font = ::CreateFontW(19, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"微软雅黑");
+    return font;
+}
+
+// Whether the cell from `left` to `right` of a row (counted from the first row on screen) shows the
+// text as the list writes it: 3 pixels in from the cell's left, centred on the row's height, cut
+// short with an ellipsis when it does not fit.
+bool CellShows(HWND grid, int row, int left, int right, const std::wstring& text) {
+    const RECT cell = {left, kGridRow * (row + 1), right, kGridRow * (row + 2)};
+    const Ink ink = DrawnInk(ListFont(), text, SIZE{right - left, kGridRow}, RECT{3, 0, right - left - 3, kGridRow},
+                             DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    return FindInk(InkOnScreen(grid, cell), ink).x >= 0;
+}
+
+// Whether the row on screen shows the stock: its code and its name.
+bool RowShows(Session& s, HWND grid, int row, const std::string& key) {
+    const quotesim::Instrument& in = InstrumentOf(s, key);
+    return CellShows(grid, row, kCodeLeft, kNameLeft, Wide(key.substr(key.find('_') + 1))) &&
+           CellShows(grid, row, kNameLeft, kNameRight, in.name);
+}
+
+// The first of `count` rows on screen that does not show the stocks of `order` from `from` on, or -1.
+int RowNotShowing(Session& s, HWND grid, const std::vector<std::string>& order, size_t from, int count) {
+    for (int row = 0; row < count; ++row)
+        if (from + row >= order.size() || !RowShows(s, grid, row, order[from + row])) return row;
+    return -1;
+}
+
+// Which stock of `candidates` the row shows, for a failure message.
+std::string RowShowing(Session& s, HWND grid, int row, const std::vector<std::string>& candidates) {
+    if (row < 0) return "-";
+    for (const std::string& key : candidates)
+        if (RowShows(s, grid, row, key)) return key;
+    return "none of the list's stocks";
+}
+
+// The stocks of `order` from `from` on, `count` of them, that `taken` lacks.
+std::string Missing(const std::set<std::string>& taken, const std::vector<std::string>& order, size_t from, int count) {
+    std::string missing;
+    for (size_t i = from; i < from + count && i < order.size(); ++i)
+        if (!taken.count(order[i])) missing += " " + order[i];
+    return missing;
+}
+
+// The row on screen in the selected row's band, or -1.
+int HighlightedRow(HWND grid) {
+    for (int row = 0; row < WholeRows(grid); ++row) {
+        const std::vector<COLORREF> band = Look(grid, RECT{2, kGridRow * (row + 1) + 2, 6, kGridRow * (row + 1) + 6});
+        if (Plain(band) && band.front() == kFocusColour) return row;
+    }
+    return -1;
+}
+
+}  // namespace
+
 // ---- the steps ------------------------------------------------------------------------------------------
 
 void StockListSortedAndPaged(Session& s) {
@@ -480,10 +752,15 @@ void StockListSortedAndPaged(Session& s) {
         return pageGrid && ::IsWindowVisible(pageGrid);
     }, kLong)) << "the page shows no list";
     ASSERT_TRUE(Drawn(pageGrid));
-    SettledStocks(s);
+    const int whole = WholeRows(pageGrid);
+    ASSERT_GT(whole, 3) << "the page's list shows almost no rows";
 
     // A click on the 涨幅% header sorts the stocks by change, smallest first (the header says ↑);
-    // a second click, largest first (↓): each time the server is asked for the list in that order.
+    // a second click, largest first (↓): each time the server is asked for the list in that order,
+    // and the rows on screen are the stocks of quotesim's 涨幅 in that order, read by their codes
+    // and names. The clock stands meanwhile, so the order stays one while the list is read (it
+    // goes on after the next step).
+    ASSERT_TRUE(HoldClock(s));
     RECT client;
     ::GetClientRect(pageGrid, &client);
     const RECT rows = {0, kGridRow, client.right, client.bottom};
@@ -499,30 +776,51 @@ void StockListSortedAndPaged(Session& s) {
             }
             return false;
         }, kLong)) << "the header click did not ask for the list by change, direction " << (int)direction;
+        g.byChange = StocksByChange(s, direction != 0);
+        int wrong = -1;
+        EXPECT_TRUE(testkit::PumpUntil([&] { return (wrong = RowNotShowing(s, pageGrid, g.byChange, 0, whole)) < 0; }, kLong))
+            << (direction ? "largest" : "smallest") << " first, row " << wrong << " is not " << g.byChange[wrong]
+            << " but " << RowShowing(s, pageGrid, wrong, g.byChange) << "; quotesim's order is "
+            << Joined(g.byChange, whole);
+        // The terminal takes the ticks of the rows it shows.
+        std::string untaken;
+        EXPECT_TRUE(testkit::PumpUntil([&] { return (untaken = Missing(SubscribedStocks(s), g.byChange, 0, whole)).empty(); }, kLong))
+            << "no ticks taken for" << untaken;
     }
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(pageGrid, rows) != before; }, kLong)) << "the rows did not change";
-    g.firstPage = SettledStocks(s);
-    ASSERT_FALSE(g.firstPage.empty());
+    Snap(L"03a_sorted_by_change");
 
-    // Page Down: the next rows show, and the terminal follows those stocks instead.
-    before = Look(pageGrid, rows);
+    // Page Down: the next rows of the same order show, the first of them the one after the last
+    // row the page showed (a row the list drew only in part counts as shown); the terminal takes
+    // their ticks instead.
     Key(pageGrid, VK_NEXT);
+    int step = -1, wrong = -1;
     EXPECT_TRUE(testkit::PumpUntil([&] {
-        const std::set<std::string> now = SubscribedStocks(s);
-        return !now.empty() && Overlap(now, g.firstPage) * 2 < g.firstPage.size();
-    }, kLong)) << "Page Down shows no other stocks";
-    EXPECT_NE(before, Look(pageGrid, rows));
-    g.secondPage = SettledStocks(s);
-    std::printf("stock list: %zu stocks on the first page by change, %zu on the next\n", g.firstPage.size(),
-                g.secondPage.size());
+        step = -1;
+        for (int k = 1; k < 2 * whole + 2 && k < (int)g.byChange.size() && step < 0; ++k)
+            if (RowShows(s, pageGrid, 0, g.byChange[(size_t)k])) step = k;
+        return step > 0 && (wrong = RowNotShowing(s, pageGrid, g.byChange, (size_t)step, whole)) < 0;
+    }, kLong)) << "Page Down does not show the next stocks by 涨幅: the first row shows " << RowShowing(s, pageGrid, 0, g.byChange)
+               << ", row " << wrong << " " << RowShowing(s, pageGrid, wrong, g.byChange);
+    EXPECT_TRUE(step == whole || step == whole + 1) << "Page Down moved " << step << " rows; the page shows " << whole
+                                                    << " whole rows";
+    g.pageStep = (size_t)std::max(step, 0);
+    std::string untaken;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return (untaken = Missing(SubscribedStocks(s), g.byChange, g.pageStep, whole)).empty(); }, kLong))
+        << "no ticks taken for" << untaken << " after Page Down";
+    std::printf("stock list: %d whole rows by change, Page Down moved %d rows\n", whole, step);
 }
 
 void EnterOpensMinuteChart(Session& s) {
+    const ClockHeld still(s);
+    ASSERT_TRUE(still.held);   // the list's order stands until the row is open; then the clock goes on
     ASSERT_NE(nullptr, g.page);
     HWND list = ShownChild(g.page, L"basiclist");
     HWND grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
     ASSERT_NE(nullptr, grid);
-    const std::set<std::string> shown = SubscribedStocks(s);
+    // Page Down left the highlight on the new page's first row.
+    EXPECT_TRUE(testkit::PumpUntil([&] { return HighlightedRow(grid) == 0; }, kLong))
+        << "the highlight is on row " << HighlightedRow(grid) << " of the page";
     const size_t asked = Requests(s, cmd_minutedata).size();
     Key(grid, VK_RETURN);
     HWND minute = nullptr;
@@ -530,11 +828,50 @@ void EnterOpensMinuteChart(Session& s) {
         << "Enter on a row shows no minute chart";
     g.listStock = RequestedInstrument(s, cmd_minutedata, asked);
     ASSERT_FALSE(g.listStock.empty()) << "the minute chart asked for no day";
-    EXPECT_TRUE(shown.count(g.listStock) || g.secondPage.count(g.listStock))
-        << g.listStock << " is not a stock of the page on screen";
     EXPECT_TRUE(Drawn(minute));
     EXPECT_FALSE(ShownChild(g.page, L"basiclist")) << "the list stays over the chart";
-    std::printf("minute chart of %s\n", g.listStock.c_str());
+    // That row's stock: the one after the first page's.
+    const size_t at = std::find(g.byChange.begin(), g.byChange.end(), g.listStock) - g.byChange.begin();
+    EXPECT_EQ(g.pageStep, at) << g.listStock << " is not the first row of the next page by 涨幅";
+    std::printf("minute chart of %s, row %zu by change\n", g.listStock.c_str(), at);
+}
+
+namespace {
+
+// A key pressed in a chart's first pane, clicked into first so that it has the keyboard.
+void KeyInChart(Session& s, HWND chart, UINT key) {
+    const std::vector<HWND> panes = Panes(chart);
+    if (panes.empty()) return;
+    RECT r;
+    ::GetClientRect(panes.front(), &r);
+    Click(panes.front(), POINT{r.right / 2, r.bottom / 2});
+    testkit::PumpUntil([&] { return Focus(s, nullptr) == panes.front(); }, 5000);
+    Key(Focus(s, panes.front()), key);
+}
+
+}  // namespace
+
+void PageDownAndUpOnTheChart(Session& s) {
+    ASSERT_NE(nullptr, g.page);
+    HWND minute = ShownChild(g.page, L"minute");
+    ASSERT_NE(nullptr, minute);
+    // Page Down on the page's chart: the next stock of its list in the chart and in the quote
+    // panel beside it, both asking for that stock; Page Up: the list's stock again in both.
+    std::string next;
+    for (const UINT key : {VK_NEXT, VK_PRIOR}) {
+        const size_t charted = Requests(s, cmd_minutedata).size(), paneled = Requests(s, cmd_marketprev100).size();
+        KeyInChart(s, minute, key);
+        const std::string chart = RequestedInstrument(s, cmd_minutedata, charted);
+        const std::string panel = RequestedInstrument(s, cmd_marketprev100, paneled);
+        if (key == VK_NEXT) {
+            next = chart;
+            EXPECT_FALSE(chart.empty() || chart == g.listStock) << "Page Down does not show another stock: " << chart;
+        } else {
+            EXPECT_EQ(g.listStock, chart) << "Page Up does not show the list's stock again";
+        }
+        EXPECT_EQ(chart, panel) << "the quote panel does not follow the chart";
+    }
+    std::printf("Page Down on the chart: %s, Page Up: %s\n", next.c_str(), g.listStock.c_str());
 }
 
 void F5SwitchesToKLine(Session& s) {
@@ -563,29 +900,59 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
     auto changes = [&](const std::vector<COLORREF>& before) {
         return testkit::PumpUntil([&] { return Look(main, older) != before; }, kLong);
     };
-    // The K-line opens on days (the history it asked for in the step before).
+    // The clock stands while the figures are read; End puts the chart's cursor on its last bar,
+    // whose figures the price pane's title writes: each period's last bar as built from
+    // quotesim's days and minutes.
+    const ClockHeld still(s);
+    ASSERT_TRUE(still.held);
+    const int32_t today = TradeDate(s, g.listStock);
+    ASSERT_TRUE(CursorOnToday(s, main, today)) << "End does not show today's bar";
+    // The K-line opens on days (the history it asked for in the step before): today's bar last.
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     ASSERT_TRUE(Drawn(main));
+    const Bar day = TodaysBar(s, g.listStock);
+    EXPECT_EQ("", TitleShows(main, day)) << "the daily K-line does not end with today's bar";
+    // The reading tells figures apart: a close one cent off is not there.
+    EXPECT_LT(FindText(PriceTitle(main), L"收:" + Price(day.close + 1)).x, 0) << "the title is not read";
     const std::vector<COLORREF> daily = Settled(main, older);
     Snap(L"03d_daily");
 
-    // 5分: five-minute bars of the past days are asked for and replace the days.
+    // 5分: five-minute bars of the past days are asked for and replace the days; the last of them
+    // is today's, at today's last price.
     const size_t asked = Requests(s, cmd_period_minutedata).size();
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_5"));
     EXPECT_EQ(g.listStock, RequestedInstrument(s, cmd_period_minutedata, asked))
         << "five-minute bars of the stock were not asked for";
     EXPECT_TRUE(changes(daily)) << "the five-minute picture is the daily one";
+    const std::wstring date = DateText(today);
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const ScreenInk title = PriceTitle(main);
+        return FindText(title, date).x >= 0 && FindText(title, L"收:" + Price(day.close)).x >= 0;
+    }, 20000)) << "the five-minute K-line does not end with today's bar at " << Narrow(Price(day.close));
     Snap(L"03d_5min");
+    // A push moves it: the clock on for a moment, then still again; the last bar's close is
+    // quotesim's new last price.
+    s.time.Hold(false);
+    const std::vector<COLORREF> pushed = Look(main, PriceTitle(main).w ? RECT{0, 0, ClientSize(main).cx, 24} : older);
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        return Look(main, RECT{0, 0, ClientSize(main).cx, 24}) != pushed;
+    }, kLong)) << "the five-minute K-line does not move with the ticks";
+    ASSERT_TRUE(HoldClock(s));
+    const Bar later = TodaysBar(s, g.listStock);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return FindText(PriceTitle(main), L"收:" + Price(later.close)).x >= 0; }, 20000))
+        << "the five-minute K-line's last bar does not close at the pushed price " << Narrow(Price(later.close));
     const std::vector<COLORREF> fiveMinutes = Settled(main, older);
 
-    // 周线 from the daily bars, then 日线 again.
+    // 周线 from the daily bars: this week's bar last; then 日线 again.
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_2000"));
     Snap(L"03d_weekly");
     EXPECT_TRUE(changes(fiveMinutes)) << "the weekly picture does not show";
+    EXPECT_EQ("", TitleShows(main, WeeksBar(s, g.listStock))) << "the weekly K-line does not end with this week's bar";
     const std::vector<COLORREF> weekly = Settled(main, older);
     EXPECT_NE(daily, weekly) << "weeks look like days";
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     EXPECT_TRUE(changes(weekly)) << "daily again does not show";
+    EXPECT_EQ("", TitleShows(main, TodaysBar(s, g.listStock))) << "daily again does not end with today's bar";
 }
 
 void IndicatorPaneAndItsParameters(Session& s) {
@@ -635,6 +1002,20 @@ void IndicatorPaneAndItsParameters(Session& s) {
     }, kLong)) << "the parameters are not kept in the user's file";
     EXPECT_TRUE(testkit::PumpUntil([&] { return LookAll(panes[3]) != macd; }, kLong))
         << "the MACD pane does not change with its parameters";
+    // Its figures at the last bar (End) are MACD(10,30,7) of the stock's days, the clock standing.
+    const ClockHeld still(s);
+    ASSERT_TRUE(still.held);
+    ASSERT_TRUE(CursorOnToday(s, panes[0], TradeDate(s, g.listStock))) << "End does not show today's bar";
+    const std::vector<double> want = MacdNow(s, g.listStock, 10, 30, 7);
+    const std::wstring figures[] = {L"DIF:" + Figure(want[0]), L"DEA:" + Figure(want[1]), L"MACD:" + Figure(want[2])};
+    std::string missing;
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const ScreenInk title = InkOnScreen(panes[3], RECT{0, 0, ClientSize(panes[3]).cx, 22});
+        missing.clear();
+        for (const std::wstring& f : figures)
+            if (FindText(title, f).x < 0) missing += " " + Narrow(f);
+        return missing.empty();
+    }, 20000)) << "the MACD pane does not show" << missing;
 }
 
 void ForwardAdjustedPrices(Session& s) {
@@ -657,18 +1038,48 @@ void ForwardAdjustedPrices(Session& s) {
     ASSERT_TRUE(Drawn(main));
     const RECT older = OlderBars(main);
     // The K-line opens forward-adjusted; 行情复权 > 不复权 shows the prices as they were traded
-    // before the ex-right day, and 前复权 again the adjusted ones.
+    // before the ex-right day, and 前复权 again the adjusted ones. The bar of the day before the
+    // ex-right day (End, then Left back to it) shows quotesim's prices of that day: as traded, and
+    // times the factor of its dividend (cut to whole price units, as the chart adjusts).
+    const quotesim::Instrument& in = InstrumentOf(s, g.dividendStock);
+    const int32_t exDay = in.events.back().date, dayBefore = quotesim::PreviousTradeDate(exDay);
+    const std::vector<tagHistoryData> that = quotesim::DailyBars(in, quotesim::PreviousTradeDate(dayBefore), dayBefore);
+    ASSERT_EQ(1u, that.size());
+    const size_t later = quotesim::DailyBars(in, dayBefore, TradeDate(s, g.dividendStock)).size();
+    const double factor = quotesim::ForwardFactorAfter(in, dayBefore);
+    ASSERT_LT(factor, 1.0);
+    auto cut = [&](int32_t price) { return (int32_t)std::trunc(price * factor); };
+    const Bar traded = {that[0].open, that[0].high, that[0].low, that[0].close};
+    const Bar forward = {cut(traded.open), cut(traded.high), cut(traded.low), cut(traded.close)};
+    std::printf("%d bars after %d, the day before the ex-right day %d; factor %.6f\n", (int)later, dayBefore, exDay, factor);
+    // End puts the cursor on today's bar; Left then steps back to the day before. What of the bar
+    // the title does not show, or why not.
+    const std::wstring dayBeforeText = DateText(dayBefore);
+    auto dayBeforeShows = [&](const Bar& bar) {
+        if (!CursorOnToday(s, main, TradeDate(s, g.dividendStock))) return std::string("End does not show today's bar");
+        for (size_t k = 0; k < later; ++k) Key(main, VK_LEFT);
+        if (!testkit::PumpUntil([&] { return FindText(PriceTitle(main), dayBeforeText).x >= 0; }, 20000))
+            return std::string("the bar ") + std::to_string(later) + " before today's is not " + Narrow(dayBeforeText);
+        std::string wrong;
+        testkit::PumpUntil([&] { return (wrong = TitleDiffers(main, bar)).empty(); }, 20000);
+        return wrong;
+    };
     EXPECT_NE(0, UserInt(L"config\\corvane.conf", L"history2", L"fuquan")) << "the K-line opens with traded prices";
+    EXPECT_EQ("", dayBeforeShows(forward)) << "前复权 is not the traded prices times " << factor;
     const std::vector<COLORREF> adjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 1}));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != adjusted; }, kLong))
         << "不复权 shows the same prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 0; }, kLong));
-    const std::vector<COLORREF> traded = Settled(main, older);
+    EXPECT_EQ("", dayBeforeShows(traded)) << "不复权 is not the traded prices";
+    const std::vector<COLORREF> unadjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 2}));
-    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != traded; }, kLong))
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != unadjusted; }, kLong))
         << "前复权 shows the traded prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 1; }, kLong));
+    EXPECT_EQ("", dayBeforeShows(forward)) << "前复权 again is not the adjusted prices";
+    Key(Focus(s, main), VK_ESCAPE);   // the cursor off again (it is on: Esc does not leave the chart)
+    Settled(main, older);
     Snap(L"03g_forward_adjusted");
 }
 
@@ -733,6 +1144,13 @@ void OverlayAdded(Session& s) {
                std::string::npos;
     }, kLong)) << "the overlay is not kept: " << ReadFile(UserFile(L"config\\overlaystock.conf"));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, plot) != before; }, kLong)) << "no overlay line";
+    // The title names the list's stock in the overlay's colour, and its bars run across the plot
+    // in that colour, which the plot did not show before.
+    COLORREF colour = (COLORREF)-1;
+    size_t drawn = 0;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return (drawn = OverlayBars(s, main, g.listStock, &colour)) > 60; }, 20000))
+        << "no bars of the overlay's colour: " << drawn << " pixels of " << std::hex << colour;
+    EXPECT_LT((size_t)std::count(before.begin(), before.end(), colour) * 4, drawn) << "the colour was there before";
     Snap(L"03i_overlay");
 }
 
@@ -791,6 +1209,112 @@ void WatchListKeptOverTheRestart(Session& s) {
     Snap(L"05a_watch_list");
 }
 
+namespace {
+
+// The watch list's file, one entry ("market_code_type") a line.
+std::vector<std::string> WatchEntries() {
+    std::vector<std::string> lines;
+    std::istringstream file(WatchListFile());
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The watch list's 代码 column: after 序号 (50 wide), 65 wide.
+constexpr int kWatchCodeLeft = 50, kWatchCodeRight = 115;
+
+// Whether the watch list's rows on screen are these entries, one a row by its code, and the row
+// after them is empty.
+bool WatchRowsShow(HWND grid, const std::vector<std::string>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const size_t cut = entries[i].find('_'), end = entries[i].rfind('_');
+        if (!CellShows(grid, (int)i, kWatchCodeLeft, kWatchCodeRight, Wide(entries[i].substr(cut + 1, end - cut - 1))))
+            return false;
+    }
+    const int after = kGridRow * ((int)entries.size() + 1);
+    return Plain(Look(grid, RECT{kWatchCodeLeft, after, kWatchCodeRight, after + kGridRow}));
+}
+
+std::string Lines(const std::vector<std::string>& entries) {
+    std::string text;
+    for (const std::string& e : entries) text += " " + e;
+    return text;
+}
+
+}  // namespace
+
+void WatchListGrownWhileClosed(Session& s) {
+    ASSERT_TRUE(::WaitForSingleObject(s.terminal.h, 0) == WAIT_OBJECT_0) << "the terminal still runs";
+    // Three more stocks in the user's watch list, written into its file while the program is
+    // closed: the rows the deletions after the restart work on.
+    std::string file = WatchListFile();
+    ASSERT_NE("<missing>", file);
+    int added = 0;
+    for (const std::string& key : g.byChange) {
+        if (key == g.listStock || HasLine(file, key + "_0")) continue;
+        file += key + "_0\r\n";
+        if (++added == 3) break;
+    }
+    std::ofstream out(UserFile(L"config\\optionalstock.conf").c_str(), std::ios::binary | std::ios::trunc);
+    out << file;
+    ASSERT_TRUE(out.good());
+}
+
+void WatchListRowsDeleted(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    HWND view = PageView(s.frame, 100);
+    HWND list = view ? ShownChild(view, L"basiclist") : nullptr;
+    HWND grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
+    ASSERT_NE(nullptr, grid) << "the watch list does not show";
+    std::vector<std::string> entries = WatchEntries();
+    ASSERT_EQ(4u, entries.size()) << Lines(entries);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return WatchRowsShow(grid, entries); }, kLong))
+        << "the watch list does not show its file:" << Lines(entries);
+    // The second row clicked, then Delete twice: the row goes, the one that moved up into its
+    // place stays highlighted and goes with the second Delete; the file holds what the list shows.
+    Click(grid, POINT{kWatchCodeLeft + 10, 2 * kGridRow + kGridRow / 2});
+    EXPECT_TRUE(testkit::PumpUntil([&] { return HighlightedRow(grid) == 1; }, kLong)) << "the click does not select the row";
+    for (int press = 1; press <= 2; ++press) {
+        entries.erase(entries.begin() + 1);
+        Key(grid, VK_DELETE);
+        EXPECT_TRUE(testkit::PumpUntil([&] { return WatchEntries() == entries; }, kLong))
+            << "Delete " << press << ": the file holds" << Lines(WatchEntries()) << ", not" << Lines(entries);
+        EXPECT_TRUE(testkit::PumpUntil([&] { return WatchRowsShow(grid, entries) && HighlightedRow(grid) == 1; }, kLong))
+            << "Delete " << press << ": the list does not show" << Lines(entries) << " with the second row highlighted (row "
+            << HighlightedRow(grid) << ")";
+    }
+    Snap(L"05a_watch_rows_deleted");
+}
+
+void PageDownOnTheMainViewsChart(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    HWND view = PageView(s.frame, 100);
+    HWND list = view ? ShownChild(view, L"basiclist") : nullptr;
+    HWND grid = list ? ::GetDlgItem(list, kGridId) : nullptr;
+    HWND minute = view ? ShownChild(view, L"minute") : nullptr;
+    ASSERT_TRUE(grid && minute) << "the main view shows no watch list beside a chart";
+    const std::vector<std::string> entries = WatchEntries();
+    ASSERT_GE(entries.size(), 2u);
+    auto keyOf = [](const std::string& entry) { return entry.substr(0, entry.rfind('_')); };
+    // A click on the first row shows its stock in the chart; Page Down on the chart moves the
+    // list's highlight to the next row and the chart to its stock, Page Up both back.
+    size_t asked = Requests(s, cmd_minutedata).size();
+    Click(grid, POINT{kWatchCodeLeft + 10, kGridRow + kGridRow / 2});
+    EXPECT_TRUE(testkit::PumpUntil([&] { return HighlightedRow(grid) == 0; }, kLong)) << "the click does not select the row";
+    EXPECT_EQ(keyOf(entries[0]), RequestedInstrument(s, cmd_minutedata, asked)) << "the chart does not show the row's stock";
+    for (const UINT key : {VK_NEXT, VK_PRIOR}) {
+        const int row = key == VK_NEXT ? 1 : 0;
+        asked = Requests(s, cmd_minutedata).size();
+        KeyInChart(s, minute, key);
+        EXPECT_EQ(keyOf(entries[(size_t)row]), RequestedInstrument(s, cmd_minutedata, asked))
+            << (key == VK_NEXT ? "Page Down" : "Page Up") << " shows another stock";
+        EXPECT_TRUE(testkit::PumpUntil([&] { return HighlightedRow(grid) == row; }, kLong))
+            << (key == VK_NEXT ? "Page Down" : "Page Up") << " leaves the highlight on row " << HighlightedRow(grid);
+    }
+}
+
 void ChartsComeBackAfterRestart(Session& s) {
     ASSERT_NE(nullptr, s.frame);
     ASSERT_FALSE(g.dividendStock.empty());
@@ -817,6 +1341,11 @@ void ChartsComeBackAfterRestart(Session& s) {
               ReadFile(UserFile(L"config\\overlaystock.conf")).find(g.listStock.substr(g.listStock.find('_') + 1)));
     EXPECT_TRUE(testkit::PumpUntil([&] { return s.server.TickSubscriptions().count(g.listStock) != 0; }, kLong))
         << "the overlay did not come back";
+    HWND main = Panes(history).front();
+    size_t drawn = 0;
+    COLORREF colour = (COLORREF)-1;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return (drawn = OverlayBars(s, main, g.listStock, &colour)) > 60; }, 20000))
+        << "the overlay's bars are not on the chart (" << drawn << " pixels)";
     Snap(L"05b_charts_back");
 }
 

@@ -11,6 +11,9 @@
 
 void StockListSortedAndPaged(Session& s);
 void EnterOpensMinuteChart(Session& s);
+// Page Down and Page Up on a market page's chart: the chart and the quote panel go to the list's
+// next stock and back.
+void PageDownAndUpOnTheChart(Session& s);
 void F5SwitchesToKLine(Session& s);
 void PeriodsDailyFiveMinuteWeeklyDaily(Session& s);
 void IndicatorPaneAndItsParameters(Session& s);
@@ -19,6 +22,12 @@ void TrendLineDrawn(Session& s);
 void OverlayAdded(Session& s);
 void WatchListGainsTheStock(Session& s);
 void WatchListKeptOverTheRestart(Session& s);
+// While the program is closed: three more stocks written into the watch list's file.
+void WatchListGrownWhileClosed(Session& s);
+// Delete twice on the watch list's second row: the file keeps what the list shows.
+void WatchListRowsDeleted(Session& s);
+// Page Down and Page Up on the main view's chart: the watch list's highlight follows the chart.
+void PageDownOnTheMainViewsChart(Session& s);
 void ChartsComeBackAfterRestart(Session& s);
 
 // Every file of the user's own folder of the terminal, by its path inside that folder, with its

@@ -224,6 +224,60 @@ void WizardFindsByAbbreviationAndCode(Session& s) {
     EnterOpens(s, key);
 }
 
+void WizardClosedByEscClickOutsideAndMinimise(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    ::SetForegroundWindow(s.frame);
+    HWND chart = ChartToTypeInto(s);
+    ASSERT_NE(nullptr, chart);
+    const std::string typed = "600";
+    auto closes = [&] { return testkit::PumpUntil([&] { return WizardPopup(s) == nullptr; }, kLong); };
+    // Esc.
+    ASSERT_NE(nullptr, TypeIntoWizard(s, chart, typed));
+    Press(s, VK_ESCAPE);
+    EXPECT_TRUE(closes()) << "Esc leaves the wizard open";
+    // A click on a window of another program, below the frame.
+    ASSERT_NE(nullptr, TypeIntoWizard(s, chart, typed));
+    const RECT frame = WindowRect(s.frame);
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"another program", WS_POPUP | WS_VISIBLE | WS_BORDER, frame.left + 40,
+                                   frame.bottom + 10, 300, 60, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, other);
+    ::SetForegroundWindow(other);
+    Click(other, POINT{150, 30});
+    EXPECT_TRUE(closes()) << "a click outside the frame leaves the wizard open";
+    ::DestroyWindow(other);
+    // The frame minimised with its title button, then restored: the wizard stays closed. The
+    // user clicks back into the chart first, a real click of the pointer, which brings the frame
+    // to the front and gives the chart the keyboard (a posted click does neither); clicked again
+    // every few seconds until the chart has the keyboard.
+    RECT pane = {};
+    ::GetClientRect(chart, &pane);
+    POINT middle = Centre(pane);
+    ::ClientToScreen(chart, &middle);
+    DWORD clicked = 0;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        if (::GetTickCount() - clicked > 2000) {
+            ::SetCursorPos(middle.x, middle.y);
+            INPUT press[2] = {};
+            press[0].type = press[1].type = INPUT_MOUSE;
+            press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+            press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+            ::SendInput(2, press, sizeof(INPUT));
+            clicked = ::GetTickCount();
+        }
+        return Focus(s, nullptr) == chart;
+    }, kLong)) << "a click into the chart does not give it the keyboard";
+    ASSERT_NE(nullptr, TypeIntoWizard(s, chart, typed));
+    ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"btn_mainframe_sysbtns_min"));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return ::IsIconic(s.frame) != FALSE; }, kLong)) << "the frame is not minimised";
+    EXPECT_TRUE(closes()) << "minimising the frame leaves the wizard open";
+    ::ShowWindow(s.frame, SW_RESTORE);
+    ::SetForegroundWindow(s.frame);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsIconic(s.frame) && ::IsWindowVisible(s.frame); }, kLong));
+    const RECT back = WindowRect(s.frame);
+    EXPECT_TRUE(::EqualRect(&back, &frame)) << "restored to " << Text(back);
+    EXPECT_EQ(nullptr, WizardPopup(s)) << "the wizard came back with the frame";
+}
+
 void PreciousMetalPanelShowsTicks(Session& s) {
     ASSERT_NE(nullptr, s.frame);
     // 黄金T+D of the Shanghai Gold Exchange, by its abbreviation.

@@ -87,26 +87,96 @@ HWND ShownPage(HWND frame) {
     });
 }
 
+// A page tab pressed at `press` (frame client coordinates) and moved along the bar further than a
+// click would, so that the drag window takes over the mouse; null when it does not show.
+HWND StartTabDrag(Session& s, POINT press) {
+    const std::set<HWND> before = TopLevels(s.pid);
+    ::PostMessageW(s.frame, WM_MOUSEMOVE, 0, At(press));
+    ::PostMessageW(s.frame, WM_LBUTTONDOWN, MK_LBUTTON, At(press));
+    ::PostMessageW(s.frame, WM_MOUSEMOVE, MK_LBUTTON, At(POINT{press.x, press.y + 12}));
+    HWND drag = nullptr;
+    testkit::PumpUntil([&] {
+        drag = FindTopLevel(s.pid, [&](HWND w) {
+            return !before.count(w) && (::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        });
+        return drag != nullptr;
+    }, kLong);
+    return drag;
+}
+
+// Moves the drag window's pointer to `drop` (screen) until the window has arrived with its top
+// left at `corner`, then releases it there. The move is posted again until it has arrived: the
+// pointer the system reports may have placed the window already, and a point in its coordinates
+// is only right while it stays put. False when it never arrives.
+bool DropDragAt(HWND drag, POINT drop, POINT corner) {
+    ::SetCursorPos(drop.x, drop.y);
+    DWORD posted = 0;
+    RECT at = {};
+    const bool arrived = testkit::PumpUntil([&] {
+        ::GetWindowRect(drag, &at);
+        if (at.left == corner.x && at.top == corner.y) return true;
+        if (::GetTickCount() - posted > 250) {
+            ::PostMessageW(drag, WM_MOUSEMOVE, MK_LBUTTON, At(ToClient(drag, drop)));
+            posted = ::GetTickCount();
+        }
+        return false;
+    }, kLong);
+    if (!arrived) {
+        std::printf("the drag window is at %s, not at %ld,%ld\n", Text(at).c_str(), corner.x, corner.y);
+        return false;
+    }
+    ::PostMessageW(drag, WM_LBUTTONUP, 0, At(ToClient(drag, drop)));
+    return true;
+}
+
+// The tab bar and its first page tab (frame client coordinates): the newest page's tab goes where
+// the bar's hidden template would show, directly under the fixed tab. It is pressed above its
+// close button, which sits at the tab's foot, and dropped (screen coordinates) just beside the
+// bar, off it, so that the page's window (as large as the drag window) fits on the screen; the
+// real pointer waits there, so whatever the system makes of it agrees with the posted moves. The
+// frame is brought to the front first.
+struct FirstTab {
+    RECT bar = {}, tab = {};
+    POINT press = {}, drop = {};
+};
+
+bool PlaceFirstTab(Session& s, FirstTab* t) {
+    ::SetForegroundWindow(s.frame);
+    const SIZE size = ClientSize(s.frame);
+    if (!ControlRect(L"mainframe", L"layout_mainframe_left_tabbtns", size, &t->bar) ||
+        !ControlRectAt(L"mainframe", L"radio_mainframe_left_tabbtns_template_", size,
+                       {L"radio_mainframe_left_tabbtns_template_"}, {}, &t->tab))
+        return false;
+    t->press = {(t->tab.left + t->tab.right) / 2, t->tab.top + (t->tab.bottom - t->tab.top) / 3};
+    t->drop = {ToScreen(s.frame, POINT{t->bar.right, 0}).x + 30, ToScreen(s.frame, t->press).y};
+    return true;
+}
+
+// The first tab dragged off the bar and dropped beside it: the window that then holds `page`, or
+// null; `drag` receives the drag window.
+HWND DetachFirstTab(Session& s, const FirstTab& t, HWND page, HWND* drag) {
+    const std::set<HWND> before = TopLevels(s.pid);
+    *drag = StartTabDrag(s, t.press);
+    if (!*drag) return nullptr;
+    const POINT held = ToScreen(s.frame, t.press), corner = ToScreen(s.frame, POINT{t.tab.left, t.tab.top});
+    if (!DropDragAt(*drag, t.drop, POINT{t.drop.x - (held.x - corner.x), t.drop.y - (held.y - corner.y)})) return nullptr;
+    HWND window = nullptr;
+    testkit::PumpUntil([&] {
+        window = FindTopLevel(s.pid, [&](HWND w) { return w != *drag && !before.count(w) && ::IsChild(w, page); });
+        return window != nullptr;
+    }, kLong);
+    return window;
+}
+
 }  // namespace
 
 void PageDraggedOutAndBack(Session& s) {
     ASSERT_NE(nullptr, s.frame);
     PointerKept pointer;
-    ::SetForegroundWindow(s.frame);
-    const SIZE size = ClientSize(s.frame);
-    // The tab bar and its first page tab: the newest page's tab goes where the bar's hidden
-    // template would show, directly under the fixed tab.
-    RECT bar, tab;
-    ASSERT_TRUE(ControlRect(L"mainframe", L"layout_mainframe_left_tabbtns", size, &bar));
-    ASSERT_TRUE(ControlRectAt(L"mainframe", L"radio_mainframe_left_tabbtns_template_", size,
-                        {L"radio_mainframe_left_tabbtns_template_"}, {}, &tab));
-    // Pressed above its close button, which sits at the tab's foot.
-    const POINT press = {(tab.left + tab.right) / 2, tab.top + (tab.bottom - tab.top) / 3};
-    // Where the tab is dropped: just beside the bar, off it, so that the page's window (as large
-    // as the drag window) fits on the screen. The real pointer waits there, so whatever the
-    // system makes of it agrees with the posted moves.
-    const POINT pressOnScreen = ToScreen(s.frame, press);
-    const POINT drop = {ToScreen(s.frame, POINT{bar.right, 0}).x + 30, pressOnScreen.y};
+    FirstTab t;
+    ASSERT_TRUE(PlaceFirstTab(s, &t));
+    const RECT bar = t.bar;
+    const POINT press = t.press, drop = t.drop;
     // The user shows the tab's page first; the bar then looks the way it should again once the
     // page is back.
     PointAndClick(s.frame, press);
@@ -119,43 +189,11 @@ void PageDraggedOutAndBack(Session& s) {
     HWND host = ::GetParent(page);
     const std::vector<COLORREF> barWithTab = Settled(s.frame, bar);
 
-    // Pressed, then moved along the bar further than a click would: the drag window takes over
-    // the mouse and follows it.
-    const std::set<HWND> before = TopLevels(s.pid);
-    ::PostMessageW(s.frame, WM_MOUSEMOVE, 0, At(press));
-    ::PostMessageW(s.frame, WM_LBUTTONDOWN, MK_LBUTTON, At(press));
-    ::PostMessageW(s.frame, WM_MOUSEMOVE, MK_LBUTTON, At(POINT{press.x, press.y + 12}));
+    // Dragged off the bar and dropped: a window of its own holds the page, and the bar has lost
+    // its tab.
     HWND drag = nullptr;
-    ASSERT_TRUE(testkit::PumpUntil([&] {
-        drag = FindTopLevel(s.pid, [&](HWND w) {
-            return !before.count(w) && (::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-        });
-        return drag != nullptr;
-    }, kLong)) << "dragging the tab shows no drag window";
-    // Off the bar it follows the mouse holding the tab where it was pressed. The move is posted
-    // again until it has arrived: the pointer the system reports may have placed the window
-    // already, and a point in its coordinates is only right while it stays put.
-    const POINT held = ToScreen(s.frame, press), corner = ToScreen(s.frame, POINT{tab.left, tab.top});
-    const POINT followed = {drop.x - (held.x - corner.x), drop.y - (held.y - corner.y)};
-    DWORD posted = 0;
-    RECT at = {};
-    ASSERT_TRUE(testkit::PumpUntil([&] {
-        ::GetWindowRect(drag, &at);
-        if (at.left == followed.x && at.top == followed.y) return true;
-        if (::GetTickCount() - posted > 250) {
-            ::PostMessageW(drag, WM_MOUSEMOVE, MK_LBUTTON, At(ToClient(drag, drop)));
-            posted = ::GetTickCount();
-        }
-        return false;
-    }, kLong)) << "the drag window is at " << Text(at) << ", not at " << followed.x << "," << followed.y;
-    ::PostMessageW(drag, WM_LBUTTONUP, 0, At(ToClient(drag, drop)));
-
-    // Dropped off the bar: a window of its own holds the page, and the bar has lost its tab.
-    HWND window = nullptr;
-    ASSERT_TRUE(testkit::PumpUntil([&] {
-        window = FindTopLevel(s.pid, [&](HWND w) { return w != drag && !before.count(w) && ::IsChild(w, page); });
-        return window != nullptr;
-    }, kLong)) << "the dropped tab's page has no window of its own";
+    HWND window = DetachFirstTab(s, t, page, &drag);
+    ASSERT_NE(nullptr, window) << "the dropped tab's page has no window of its own";
     EXPECT_FALSE(::IsWindowVisible(drag)) << "the drag window stays after the drop";
     EXPECT_EQ(L"corvaneWnd", ClassOf(window));
     EXPECT_FALSE(Title(window).empty()) << "the window does not carry the page's title";
@@ -187,6 +225,140 @@ void PageDraggedOutAndBack(Session& s) {
         << "the bar does not show the tab as it was";
     EXPECT_TRUE(testkit::PumpUntil([&] { return PartsDrawn(page); }, kLong)) << "the page is blank in the frame";
     Snap(L"03l_page_back");
+}
+
+namespace {
+
+// The minute or K-line chart shown below `parent`, or null.
+HWND ShownChartIn(HWND parent) {
+    return Descendant(parent, [](HWND w) {
+        return (Title(w) == L"history" || Title(w) == L"minute") && ::IsWindowVisible(w) && !Panes(w).empty();
+    });
+}
+
+// A chart pane of the frame's page on show, to type into.
+HWND ShownChart(Session& s) {
+    HWND chart = ShownChartIn(s.frame);
+    return chart ? Panes(chart).front() : nullptr;
+}
+
+// A stock the keyboard wizard finds first by its code: of Shanghai, whose codes no index shares.
+std::string ShanghaiStock(Session& s) {
+    const quotesim::Universe& u = s.server.universe();
+    for (uint32_t at : u.Market(0)) {
+        const quotesim::Instrument& in = u.at(at);
+        if (in.type == quotesim::kTypeStock && !in.flag23 && in.code[0] == '6') return quotesim::InstrumentKey(in.market, in.code);
+    }
+    return "";
+}
+
+bool Answers(HWND w) {
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer) != 0;
+}
+
+// The pointer off the tab bar, where it hovers over nothing the bar draws.
+void PointerOffBar(Session& s, const FirstTab& t) {
+    ::SetCursorPos(t.drop.x, t.drop.y);
+    ::PostMessageW(s.frame, WM_MOUSEMOVE, 0, At(ToClient(s.frame, t.drop)));
+}
+
+}  // namespace
+
+void DetachedPageMaximisedClosedAndTabMoved(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    PointerKept pointer;
+    FirstTab t;
+    ASSERT_TRUE(PlaceFirstTab(s, &t));
+    HWND page = ShownPage(s.frame);
+    ASSERT_NE(nullptr, page) << "the first tab's page does not show";
+    const int pageId = ::GetDlgCtrlID(page);
+    HWND drag = nullptr;
+    HWND window = DetachFirstTab(s, t, page, &drag);
+    ASSERT_NE(nullptr, window) << "the page does not go into a window of its own";
+    ASSERT_TRUE(testkit::PumpUntil([&] { return PartsDrawn(page); }, kLong)) << "the window shows no page";
+
+    // Maximised with its caption button: the window covers the work area and the page fills it;
+    // the same button gives back the window's rectangle.
+    const RECT restored = WindowRect(window), pageBefore = WindowRect(page);
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    auto maxRestore = [&] {
+        RECT button;
+        if (!ControlRectAt(L"drag_wnd", L"chk_drag_wnd_max_restore", ClientSize(window), {}, {L"radio_drag_wnd"}, &button))
+            return false;
+        ::SetForegroundWindow(window);
+        PointAndClick(window, Centre(button));
+        return true;
+    };
+    ASSERT_TRUE(maxRestore());
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const RECT r = WindowRect(window);
+        RECT covered = {};
+        return ::IsZoomed(window) && ::IntersectRect(&covered, &r, &work) && ::EqualRect(&covered, &work);
+    }, kLong)) << "not maximised: " << Text(WindowRect(window)) << ", the work area " << Text(work);
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const RECT p = WindowRect(page);
+        HWND chart = ShownChartIn(page);
+        return p.right - p.left > pageBefore.right - pageBefore.left && p.bottom - p.top > pageBefore.bottom - pageBefore.top + 100 &&
+               chart && !Plain(Look(chart, OnScreen(chart)));
+    }, kLong)) << "the page does not fill the maximised window: " << Text(WindowRect(page));
+    Snap(L"03l2_page_window_maximised");
+    ASSERT_TRUE(maxRestore());
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        const RECT r = WindowRect(window);
+        return !::IsZoomed(window) && ::EqualRect(&r, &restored);
+    }, kLong)) << "restored to " << Text(WindowRect(window)) << ", not " << Text(restored);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return PartsDrawn(page); }, kLong)) << "the restored window shows no page";
+
+    // Alt+F4: the window closes and its page with it; the frame goes on.
+    ::SetForegroundWindow(window);
+    ::PostMessageW(window, WM_SYSKEYDOWN, VK_F4, 0x20000001);   // with Alt held
+    ::PostMessageW(window, WM_SYSKEYUP, VK_F4, 0xE0000001);
+    ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsWindow(window); }, kLong)) << "Alt+F4 leaves the page's window";
+    EXPECT_TRUE(testkit::PumpUntil([&] { return !::IsWindow(page) && PageView(s.frame, pageId) == nullptr; }, kLong))
+        << "the page outlives its window";
+    ASSERT_TRUE(Answers(s.frame)) << "the frame does not answer after Alt+F4";
+
+    // A choice in the keyboard wizard: its page shows the stock, in the frame.
+    ::SetForegroundWindow(s.frame);
+    const std::string stock = ShanghaiStock(s);
+    ASSERT_FALSE(stock.empty());
+    HWND chart = ShownChart(s);
+    ASSERT_NE(nullptr, chart) << "no chart on the frame after the page closed";
+    HWND wizardPage = OpenByCode(s, chart, stock);
+    ASSERT_NE(nullptr, wizardPage) << "the keyboard wizard does not open " << stock << " after Alt+F4";
+    EXPECT_TRUE(::IsChild(s.frame, wizardPage) && ::IsWindowVisible(wizardPage));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return PartsDrawn(wizardPage); }, kLong)) << "the wizard's page is blank";
+    EXPECT_TRUE(Answers(s.frame));
+
+    // The first tab (the wizard's page, on show) dragged down the bar onto the second: they change
+    // places, each tab looking as it did, and each shows its own page when clicked.
+    RECT second = t.tab;
+    ::OffsetRect(&second, 0, t.tab.bottom - t.tab.top);
+    PointerOffBar(s, t);
+    const std::vector<COLORREF> firstBefore = Settled(s.frame, t.tab), secondBefore = Settled(s.frame, second);
+    ASSERT_FALSE(Plain(secondBefore)) << "no second page tab";
+    HWND other = nullptr;
+    for (int id = kWizardPage + 1; id < kWizardPage + 50 && !other; ++id)
+        if (HWND p = PageView(s.frame, id); p && id != ::GetDlgCtrlID(wizardPage)) other = p;
+    ASSERT_NE(nullptr, other) << "no other market page";
+    drag = StartTabDrag(s, t.press);
+    ASSERT_NE(nullptr, drag) << "dragging the tab shows no drag window";
+    const POINT onto = ToScreen(s.frame, POINT{t.press.x, t.press.y + (second.top - t.tab.top)});
+    const POINT along = {ToScreen(s.frame, POINT{t.bar.left, 0}).x + 3, onto.y - (t.press.y - t.tab.top)};
+    ASSERT_TRUE(DropDragAt(drag, onto, along)) << "the drag window does not follow along the bar";
+    PointerOffBar(s, t);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(s.frame, t.tab) == secondBefore && Look(s.frame, second) == firstBefore; }, kLong))
+        << "the tabs did not change places";
+    EXPECT_TRUE(ShownPage(s.frame) == wizardPage) << "the move changed the page on show";
+    Snap(L"03l2_tab_moved");
+    PointAndClick(s.frame, t.press);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return ShownPage(s.frame) == other; }, kLong)) << "the first tab does not show the other page";
+    PointAndClick(s.frame, POINT{t.press.x, t.press.y + (second.top - t.tab.top)});
+    EXPECT_TRUE(testkit::PumpUntil([&] { return ShownPage(s.frame) == wizardPage; }, kLong))
+        << "the second tab does not show the wizard's page";
+    PointerOffBar(s, t);
 }
 
 void ScreenCapturedToAFile(Session& s) {
