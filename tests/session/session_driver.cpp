@@ -13,6 +13,7 @@
 #include "session_kit.h"
 #include "steps_charts.h"
 #include "steps_tools.h"
+#include "steps_install.h"
 
 Session* g_session = nullptr;
 
@@ -129,6 +130,7 @@ TEST_F(UserSession, Step03k_PreciousMetalPanelShowsTicks) { PreciousMetalPanelSh
 TEST_F(UserSession, Step03l_PageDraggedOutAndBack) { PageDraggedOutAndBack(s); }
 TEST_F(UserSession, Step03l2_DetachedPageMaximisedClosedWithAltF4AndTabMoved) { DetachedPageMaximisedClosedAndTabMoved(s); }
 TEST_F(UserSession, Step03m_ScreenCapturedToAFile) { ScreenCapturedToAFile(s); }
+TEST_F(UserSession, Step03m2_CaptureSaveCancelled) { CaptureSaveCancelled(s); }
 
 TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     ASSERT_NE(nullptr, s.frame);
@@ -230,6 +232,10 @@ TEST_F(UserSession, Step07_SessionKickedStaysUsableOffline) {
     EXPECT_NE(s.connectedState, Look(s.frame, s.state));
 }
 
+TEST_F(UserSession, Step07a_InstallerAndUninstallerWaitForTheTerminal) {
+    InstallerAndUninstallerWaitForTheTerminal(s, g_setupProgram);
+}
+
 TEST_F(UserSession, Step08_ExitKeepsEveryFile) {
     ASSERT_NE(nullptr, s.frame);
     // What the user has made by now: the watch list, the drawing, the indicator parameters, the
@@ -256,6 +262,11 @@ TEST_F(UserSession, Step08_ExitKeepsEveryFile) {
     wchar_t port[16] = {};
     ::GetPrivateProfileStringW(L"remote", L"port", L"", port, 16, Join(kInstall, L"config\\corvane.conf").c_str());
     EXPECT_EQ(std::to_wstring(s.server.port()), port);
+}
+
+TEST_F(UserSession, Step09_UninstallKeepsTheUsersData) { UninstallKeepsTheUsersData(s); }
+TEST_F(UserSession, Step10_InstallAgainThenUninstallWithTheUsersData) {
+    InstallAgainThenUninstallWithTheUsersData(s, g_setupProgram);
 }
 
 }  // namespace

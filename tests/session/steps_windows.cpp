@@ -4,6 +4,7 @@
 // worked with posted mouse and keys like the frame.
 #include "steps_tools.h"
 #include "steps_charts.h"
+#include "steps_install.h"
 
 #include "dib_view.h"
 
@@ -361,75 +362,72 @@ void DetachedPageMaximisedClosedAndTabMoved(Session& s) {
     PointerOffBar(s, t);
 }
 
-void ScreenCapturedToAFile(Session& s) {
-    ASSERT_NE(nullptr, s.frame);
-    PointerKept pointer;
-    wchar_t temp[MAX_PATH] = {};
-    ASSERT_NE(0u, ::GetTempPathW(MAX_PATH, temp));
-    const std::wstring name = Join(temp, L"corvane_session_capture");   // the dialog adds ".bmp"
-    const std::wstring file = name + L".bmp";
-    ::DeleteFileW(file.c_str());
+namespace {
 
+// The capture tool started from 截图 in the frame's title. A step that stops half-way must not
+// leave the tool over the whole screen for the next: it ends with the step.
+struct CaptureTool : Handle {
+    HWND window = nullptr;
+    DWORD pid = 0;
+    ~CaptureTool() {
+        if (h && ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT) ::TerminateProcess(h, 1);
+    }
+};
+
+void StartCapture(Session& s, CaptureTool* tool) {
     ::SetForegroundWindow(s.frame);
     ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"btn_mainframe_title_top_tabbtns_environment_page_options"));
-    HWND capture = nullptr;
     ASSERT_TRUE(testkit::PumpUntil([&] {
-        return (capture = FindTopLevel(0, [](HWND w) { return ClassOf(w) == kCaptureClass; })) != nullptr;
+        return (tool->window = FindTopLevel(0, [](HWND w) { return ClassOf(w) == kCaptureClass; })) != nullptr;
     }, kLong)) << "截图 starts no capture";
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(capture, &pid);
-    EXPECT_NE(s.pid, pid) << "the capture tool is a program of its own";
-    // A step that stops half-way must not leave the tool over the whole screen for the next.
-    struct Tool : Handle {
-        ~Tool() {
-            if (h && ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT) ::TerminateProcess(h, 1);
-        }
-    } tool;
-    tool.h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
-    ASSERT_NE(nullptr, tool.h);
+    ::GetWindowThreadProcessId(tool->window, &tool->pid);
+    EXPECT_NE(s.pid, tool->pid) << "the capture tool is a program of its own";
+    tool->h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, tool->pid);
+    ASSERT_NE(nullptr, tool->h);
     RECT cover = {};
-    ::GetWindowRect(capture, &cover);
+    ::GetWindowRect(tool->window, &cover);
     EXPECT_EQ(0, cover.left);
     EXPECT_EQ(0, cover.top);
     EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), cover.right);
     EXPECT_EQ(::GetSystemMetrics(SM_CYSCREEN), cover.bottom);
+}
 
-    // An area over the frame, which is grey on the copy until it is dragged.
-    RECT frame = {};
-    ::GetWindowRect(s.frame, &frame);
-    const RECT area = {frame.left + 200, frame.top + 150, frame.left + 520, frame.top + 390};   // 320 x 240
+// An area of the screen (grey on the copy until it is dragged) dragged on the capture: the
+// buttons come up under it.
+void DragArea(const CaptureTool& tool, const RECT& area) {
     auto grey = [&] {
-        for (COLORREF c : Look(capture, area))
+        for (COLORREF c : Look(tool.window, area))
             if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c)) return false;
         return true;
     };
     EXPECT_TRUE(testkit::PumpUntil(grey, kLong)) << "the screen is not shown grey";
-    const POINT from = ToClient(capture, POINT{area.left, area.top}), to = ToClient(capture, POINT{area.right, area.bottom});
+    const POINT from = ToClient(tool.window, POINT{area.left, area.top});
+    const POINT to = ToClient(tool.window, POINT{area.right, area.bottom});
     ::SetCursorPos(area.right, area.bottom);
-    ::PostMessageW(capture, WM_MOUSEMOVE, 0, At(from));
-    ::PostMessageW(capture, WM_LBUTTONDOWN, MK_LBUTTON, At(from));
-    ::PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON, At(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}));
-    ::PostMessageW(capture, WM_LBUTTONUP, 0, At(to));
+    ::PostMessageW(tool.window, WM_MOUSEMOVE, 0, At(from));
+    ::PostMessageW(tool.window, WM_LBUTTONDOWN, MK_LBUTTON, At(from));
+    ::PostMessageW(tool.window, WM_MOUSEMOVE, MK_LBUTTON, At(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}));
+    ::PostMessageW(tool.window, WM_LBUTTONUP, 0, At(to));
     HWND save = nullptr;
     ASSERT_TRUE(testkit::PumpUntil([&] {
-        save = ::GetDlgItem(capture, kCaptureSaveButton);
+        save = ::GetDlgItem(tool.window, kCaptureSaveButton);
         return save && ::IsWindowVisible(save);
     }, kLong)) << "no buttons under the dragged area";
-    // The area in colour inside its outline: what the file should hold.
-    const RECT inside = {area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
-    const std::vector<COLORREF> selected = Settled(capture, inside);
-    EXPECT_FALSE(Plain(selected));
-    Snap(L"03m_capture_area");
+}
 
+// 保存 pressed, and `name` typed into the name box of the save dialog it brings up.
+HWND SaveDialogWithName(const CaptureTool& tool, const std::wstring& name) {
+    HWND save = ::GetDlgItem(tool.window, kCaptureSaveButton);
     RECT button = {};
     ::GetClientRect(save, &button);
     PointAndClick(save, Centre(button));
     HWND dialog = nullptr;
-    ASSERT_TRUE(testkit::PumpUntil([&] {
-        return (dialog = FindTopLevel(pid, [](HWND w) { return ClassOf(w) == L"#32770"; })) != nullptr;
+    EXPECT_TRUE(testkit::PumpUntil([&] {
+        return (dialog = FindTopLevel(tool.pid, [](HWND w) { return ClassOf(w) == L"#32770"; })) != nullptr;
     }, kLong)) << "保存 asks for no file name";
-    HWND edit = testkit::FindDescendant(dialog, L"Edit");
-    ASSERT_NE(nullptr, edit);
+    HWND edit = dialog ? testkit::FindDescendant(dialog, L"Edit") : nullptr;
+    EXPECT_NE(nullptr, edit);
+    if (!edit) return nullptr;
     for (wchar_t c : name) ::PostMessageW(edit, WM_CHAR, c, 1);
     EXPECT_TRUE(testkit::PumpUntil([&] {
         wchar_t typed[MAX_PATH] = {};
@@ -437,16 +435,81 @@ void ScreenCapturedToAFile(Session& s) {
         ::SendMessageTimeoutW(edit, WM_GETTEXT, MAX_PATH, (LPARAM)typed, SMTO_ABORTIFHUNG, 5000, &copied);
         return name == typed;
     }, kLong)) << "the name box does not take the typed name";
-    HWND ok = ::GetDlgItem(dialog, IDOK);
-    ASSERT_NE(nullptr, ok);
-    ::GetClientRect(ok, &button);
-    PointAndClick(ok, Centre(button));
+    return dialog;
+}
 
-    // Saved, the tool ends; the file holds the dragged area as it was shown.
-    ASSERT_TRUE(Ended(tool.h)) << "the capture tool stays after saving";
+void ClickDialogButton(HWND dialog, int id) {
+    HWND button = ::GetDlgItem(dialog, id);
+    ASSERT_NE(nullptr, button);
+    RECT r = {};
+    ::GetClientRect(button, &r);
+    PointAndClick(button, Centre(r));
+}
+
+// The tool has ended by itself, with exit code 0, and left no window.
+void CaptureEnded(const CaptureTool& tool, const char* after) {
+    ASSERT_TRUE(Ended(tool.h)) << "the capture tool stays after " << after;
     DWORD code = 99;
     ::GetExitCodeProcess(tool.h, &code);
-    EXPECT_EQ(0u, code);
+    EXPECT_EQ(0u, code) << after;
+    EXPECT_EQ(nullptr, FindTopLevel(tool.pid, [](HWND) { return true; })) << "a window stays after " << after;
+}
+
+// The frame is in front again and answers.
+void FrameAnswersAgain(Session& s) {
+    ::SetForegroundWindow(s.frame);
+    EXPECT_TRUE(Answers(s.frame));
+    EXPECT_TRUE(::IsWindowVisible(s.frame));
+    EXPECT_TRUE(StatusShowsConnected(s));
+}
+
+std::wstring TempFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    return ::GetTempPathW(MAX_PATH, temp) ? temp : L"";
+}
+
+// The picture files in a folder now.
+std::set<std::wstring> PicturesIn(const std::wstring& folder) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(Join(folder, L"*.bmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.insert(found.cFileName);
+    while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+}  // namespace
+
+void ScreenCapturedToAFile(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    PointerKept pointer;
+    const std::wstring temp = TempFolder();
+    ASSERT_FALSE(temp.empty());
+    const std::wstring name = Join(temp, L"corvane_session_capture");   // the dialog adds ".bmp"
+    const std::wstring file = name + L".bmp";
+    ::DeleteFileW(file.c_str());
+
+    CaptureTool tool;
+    ASSERT_NO_FATAL_FAILURE(StartCapture(s, &tool));
+    // An area over the frame, which is grey on the copy until it is dragged.
+    RECT frame = {};
+    ::GetWindowRect(s.frame, &frame);
+    const RECT area = {frame.left + 200, frame.top + 150, frame.left + 520, frame.top + 390};   // 320 x 240
+    ASSERT_NO_FATAL_FAILURE(DragArea(tool, area));
+    // The area in colour inside its outline: what the file should hold.
+    const RECT inside = {area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
+    const std::vector<COLORREF> selected = Settled(tool.window, inside);
+    EXPECT_FALSE(Plain(selected));
+    Snap(L"03m_capture_area");
+
+    HWND dialog = SaveDialogWithName(tool, name);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_NO_FATAL_FAILURE(ClickDialogButton(dialog, IDOK));
+
+    // Saved, the tool ends; the file holds the dragged area as it was shown.
+    ASSERT_NO_FATAL_FAILURE(CaptureEnded(tool, "saving"));
     ASSERT_TRUE(Exists(file)) << "no picture file";
     const std::string bytes = ReadFile(file);
     DibView picture;
@@ -461,11 +524,31 @@ void ScreenCapturedToAFile(Session& s) {
         for (int x = 1; x + 1 < picture.width; ++x) saved.push_back(picture.Pixel(x, y));
     EXPECT_TRUE(saved == selected) << "the file does not hold the area the screen showed";
     ::DeleteFileW(file.c_str());
+    FrameAnswersAgain(s);
+}
 
-    // The frame is in front again and answers.
-    ::SetForegroundWindow(s.frame);
-    DWORD_PTR answer = 0;
-    EXPECT_TRUE(::SendMessageTimeoutW(s.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer));
-    EXPECT_TRUE(::IsWindowVisible(s.frame));
-    EXPECT_TRUE(StatusShowsConnected(s));
+void CaptureSaveCancelled(Session& s) {
+    ASSERT_NE(nullptr, s.frame);
+    PointerKept pointer;
+    const std::wstring temp = TempFolder();
+    ASSERT_FALSE(temp.empty());
+    const std::wstring name = Join(temp, L"corvane_session_cancelled");
+    ::DeleteFileW((name + L".bmp").c_str());
+    const std::set<std::wstring> inTemp = PicturesIn(temp), inInstall = PicturesIn(kInstall);
+
+    CaptureTool tool;
+    ASSERT_NO_FATAL_FAILURE(StartCapture(s, &tool));
+    RECT frame = {};
+    ::GetWindowRect(s.frame, &frame);
+    ASSERT_NO_FATAL_FAILURE(DragArea(tool, RECT{frame.left + 240, frame.top + 160, frame.left + 400, frame.top + 280}));
+    // A name typed, then 取消: the dialog goes, and with it the capture tool, having written
+    // nothing.
+    HWND dialog = SaveDialogWithName(tool, name);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_NO_FATAL_FAILURE(ClickDialogButton(dialog, IDCANCEL));
+    ASSERT_NO_FATAL_FAILURE(CaptureEnded(tool, "the save dialog was cancelled"));
+    EXPECT_FALSE(Exists(name + L".bmp")) << "the cancelled dialog's name was written";
+    EXPECT_EQ(inTemp, PicturesIn(temp)) << "a picture file was written";
+    EXPECT_EQ(inInstall, PicturesIn(kInstall)) << "a picture file was written";
+    FrameAnswersAgain(s);
 }
