@@ -88,22 +88,40 @@ void BottomBar::RefreshPositions() {
 }
 
 LRESULT BottomBar::OnSubscribeData(WPARAM, LPARAM slot) {
-    tagItemIndex2 locator = 0;
-    if (_dataQuote && _dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator))
-        Refresh(ItemIndex2Market(locator), ItemIndex2Position(locator));
-    else
-        Refresh(-2, -2);   // nothing matches: only the redraw
+    ShowSlot(slot);
+    Redraw();
     return 0;
 }
 
+void BottomBar::OnSubscribeSlots(const LPARAM* slots, size_t count) {
+    if (!slots || count == 0) return;
+    for (size_t i = 0; i < count; ++i) ShowSlot(slots[i]);
+    Redraw();
+}
+
+void BottomBar::ShowSlot(LPARAM slot) {
+    tagItemIndex2 locator = 0;
+    if (_dataQuote && _dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator))
+        ShowColumns(ItemIndex2Market(locator), ItemIndex2Position(locator));
+    // A slot the ring does not hold matches no column: the bar is only redrawn.
+}
+
 void BottomBar::Refresh(int market, int position) {
+    ShowColumns(market, position);
+    Redraw();
+}
+
+void BottomBar::ShowColumns(int market, int position) {
     for (int i = 0; i < kColumns; ++i) {
         if (market != -1 && (m_entries[i].market != market || m_entries[i].position != position)) continue;
         ShowColumn(i);
         if (market != -1) break;
     }
-    Plugin_Redraw(GetPluginByName(m_frame, L"layout_right_view_bottom"), 1);
 }
+
+// The bar is painted with the frame's next paint, once the frame's queue holds nothing else: a
+// tick never waits behind the bar's paint, and ticks that come together are painted once.
+void BottomBar::Redraw() { Plugin_Redraw(GetPluginByName(m_frame, L"layout_right_view_bottom"), 0); }
 
 void BottomBar::ShowColumn(int column) {
     const Entry& e = m_entries[column];
