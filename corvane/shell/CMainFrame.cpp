@@ -745,6 +745,12 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         g_keyboardWizardArmed = 1;
         return CFrameWnd::PreTranslateMessage(pMsg);
     }
+    // Only key and button presses concern the search box. Every other message of the thread
+    // (timers, live blocks, paints: hundreds a second) passes without the search of the skin
+    // for the box.
+    const bool ncPress = pMsg->message >= WM_NCLBUTTONDOWN && pMsg->message <= WM_NCMBUTTONDBLCLK;
+    if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_LBUTTONDOWN && !ncPress)
+        return CFrameWnd::PreTranslateMessage(pMsg);
     SkinPlugin* edit = GetPluginByName(m_hWnd, kSearchEdit);
     SkinPlugin* focus = GetFocusPlugin(m_hWnd);
     const bool editFocused = edit && focus == edit;
@@ -761,7 +767,6 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         return FALSE;
     }
     const bool inFrame = pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd);
-    const bool ncPress = pMsg->message >= WM_NCLBUTTONDOWN && pMsg->message <= WM_NCMBUTTONDBLCLK;
     if ((ncPress || (pMsg->message == WM_LBUTTONDOWN && !inFrame)) && g_frameHooks.searchPressAt)
         g_frameHooks.searchPressAt(this, pMsg->pt);
     if (pMsg->message == WM_LBUTTONDOWN && edit && inFrame) {
