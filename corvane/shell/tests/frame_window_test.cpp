@@ -882,15 +882,20 @@ long Push(int market, int position, const tagMARKETDATABase& snap) {
     return _dataQuote->cacheMktSnapshot(&item, snap);
 }
 
-}  // namespace
-
-TEST_F(MainFrame, BottomBarShowsItsFourInstrumentsAndFollowsTheirTicks) {
+// The store holds the bar's five instruments and nothing else.
+void PutBottomBarMarkets() {
     for (int m = 0; m < kQuorMarketSlots; ++m) _dataQuote->SetStockCodeList(m, nullptr, 0, 0);
     PutMarket(8, {Instrument(8, 0, "XAGUSD", L"伦敦银", 3)}, {Quote(30126, 30000)});
     PutMarket(7, {Instrument(7, 0, "AUT+D", L"黄金延期", 2), Instrument(7, 1, "AGT+D", L"白银延期", 0)},
               {Quote(0, 56000), Quote(7400, 7450)});
     PutMarket(0, {Instrument(0, 0, "000001", L"上证指数", 2)}, {Quote(330000, 330000)});
     PutMarket(1, {Instrument(1, 0, "399300", L"沪深300", 2)}, {Quote(400000, 390000)});
+}
+
+}  // namespace
+
+TEST_F(MainFrame, BottomBarShowsItsFourInstrumentsAndFollowsTheirTicks) {
+    PutBottomBarMarkets();
     Create();
 
     struct Column {
@@ -946,11 +951,7 @@ TEST_F(MainFrame, BottomBarShowsItsFourInstrumentsAndFollowsTheirTicks) {
 // column (one that no column shows, or a slot outside the ring, changes nothing), and the block is
 // freed.
 TEST_F(MainFrame, TheBottomBarTakesTheTicksOfAPassAsOneBlock) {
-    for (int m = 0; m < kQuorMarketSlots; ++m) _dataQuote->SetStockCodeList(m, nullptr, 0, 0);
-    PutMarket(8, {Instrument(8, 0, "XAGUSD", L"伦敦银", 3)}, {Quote(30126, 30000)});
-    PutMarket(7, {Instrument(7, 0, "AUT+D", L"黄金延期", 2), Instrument(7, 1, "AGT+D", L"白银延期", 0)},
-              {Quote(0, 56000), Quote(7400, 7450)});
-    PutMarket(1, {Instrument(1, 0, "399300", L"沪深300", 2)}, {Quote(400000, 390000)});
+    PutBottomBarMarkets();
     Create();
     ASSERT_TRUE(liveBlockAccepted(hwnd));
     auto price = [&](int column) { return std::wstring(Control(L"static_bottom_col_" + std::to_wstring(column) + L"_2").text); };
