@@ -80,6 +80,7 @@ void BottomBar::Init(HWND frame) {
 }
 
 void BottomBar::RefreshPositions() {
+    for (Shown& shown : m_shown) shown.valid = false;   // every column is shown anew
     for (Entry& e : m_entries) {
         const int position = _dataQuote ? _dataQuote->GetStockIndex(e.market, e.code) : -1;
         e.position = position >= 0 ? position : -1;
@@ -130,6 +131,13 @@ void BottomBar::ShowColumn(int column) {
     if (e.position < 0 || !_dataQuote || _dataQuote->GetStockByIndex(e.market, e.position, record) == -1) return;
     _dataQuote->GetMarketSnapShotByIndex(e.market, e.position, snapshot);
     const BottomCellText text = FormatBottomCell(record, snapshot);
+    // Most ticks leave the four texts as they are (a volume moved): the controls, each found by
+    // name in the frame's whole layout, are then left alone.
+    Shown& shown = m_shown[column];
+    if (shown.valid && shown.text.direction == text.direction && shown.text.name == text.name &&
+        shown.text.price == text.price && shown.text.percent == text.percent && shown.text.change == text.change)
+        return;
+    shown = {text, true};
     SetControlText(m_frame, ControlName(L"static", column, 1).c_str(), text.name, false);
     const std::wstring price = ControlName(L"static", column, 2), percent = ControlName(L"static", column, 3),
                        change = ControlName(L"button", column, 4);

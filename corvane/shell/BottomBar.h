@@ -55,4 +55,9 @@ private:
     void Redraw();
     HWND m_frame = nullptr;
     Entry m_entries[kColumns] = {};
+    struct Shown {
+        BottomCellText text;
+        bool valid = false;
+    };
+    Shown m_shown[kColumns];   // what each column's controls were last given
 };
