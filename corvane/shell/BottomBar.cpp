@@ -80,6 +80,7 @@ void BottomBar::Init(HWND frame) {
 }
 
 void BottomBar::RefreshPositions() {
+    for (Shown& shown : m_shown) shown.valid = false;   // every column is shown anew
     for (Entry& e : m_entries) {
         const int position = _dataQuote ? _dataQuote->GetStockIndex(e.market, e.code) : -1;
         e.position = position >= 0 ? position : -1;
@@ -88,22 +89,40 @@ void BottomBar::RefreshPositions() {
 }
 
 LRESULT BottomBar::OnSubscribeData(WPARAM, LPARAM slot) {
-    tagItemIndex2 locator = 0;
-    if (_dataQuote && _dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator))
-        Refresh(ItemIndex2Market(locator), ItemIndex2Position(locator));
-    else
-        Refresh(-2, -2);   // nothing matches: only the redraw
+    ShowSlot(slot);
+    Redraw();
     return 0;
 }
 
+void BottomBar::OnSubscribeSlots(const LPARAM* slots, size_t count) {
+    if (!slots || count == 0) return;
+    for (size_t i = 0; i < count; ++i) ShowSlot(slots[i]);
+    Redraw();
+}
+
+void BottomBar::ShowSlot(LPARAM slot) {
+    tagItemIndex2 locator = 0;
+    if (_dataQuote && _dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator))
+        ShowColumns(ItemIndex2Market(locator), ItemIndex2Position(locator));
+    // A slot the ring does not hold matches no column: the bar is only redrawn.
+}
+
 void BottomBar::Refresh(int market, int position) {
+    ShowColumns(market, position);
+    Redraw();
+}
+
+void BottomBar::ShowColumns(int market, int position) {
     for (int i = 0; i < kColumns; ++i) {
         if (market != -1 && (m_entries[i].market != market || m_entries[i].position != position)) continue;
         ShowColumn(i);
         if (market != -1) break;
     }
-    Plugin_Redraw(GetPluginByName(m_frame, L"layout_right_view_bottom"), 1);
 }
+
+// The bar is painted with the frame's next paint, once the frame's queue holds nothing else: a
+// tick never waits behind the bar's paint, and ticks that come together are painted once.
+void BottomBar::Redraw() { Plugin_Redraw(GetPluginByName(m_frame, L"layout_right_view_bottom"), 0); }
 
 void BottomBar::ShowColumn(int column) {
     const Entry& e = m_entries[column];
@@ -112,6 +131,13 @@ void BottomBar::ShowColumn(int column) {
     if (e.position < 0 || !_dataQuote || _dataQuote->GetStockByIndex(e.market, e.position, record) == -1) return;
     _dataQuote->GetMarketSnapShotByIndex(e.market, e.position, snapshot);
     const BottomCellText text = FormatBottomCell(record, snapshot);
+    // Most ticks leave the four texts as they are (a volume moved): the controls, each found by
+    // name in the frame's whole layout, are then left alone.
+    Shown& shown = m_shown[column];
+    if (shown.valid && shown.text.direction == text.direction && shown.text.name == text.name &&
+        shown.text.price == text.price && shown.text.percent == text.percent && shown.text.change == text.change)
+        return;
+    shown = {text, true};
     SetControlText(m_frame, ControlName(L"static", column, 1).c_str(), text.name, false);
     const std::wstring price = ControlName(L"static", column, 2), percent = ControlName(L"static", column, 3),
                        change = ControlName(L"button", column, 4);

@@ -2,7 +2,8 @@
 // The bottom index bar of the main frame: four instruments with name, price, change and
 // percentage change, kept live by the tick fan-out. The frame subscribes them itself (owner: the
 // frame's window), so their updates arrive as WM_SUBSCRIBE_DATA_MAINFRAME with a slot of the
-// store's tick ring. A fifth instrument (market 1 "399300") is subscribed with them and shown
+// store's tick ring (the frame takes them as one block per fan-out pass). The bar is repainted with
+// the frame's next paint, never while a tick is handled. A fifth instrument (market 1 "399300") is subscribed with them and shown
 // nowhere.
 #include <windows.h>
 
@@ -38,6 +39,9 @@ public:
     void RefreshPositions();
     // A tick for the ring slot: shows the column of that instrument, if one shows it. Returns 0.
     LRESULT OnSubscribeData(WPARAM command, LPARAM slot);
+    // Ticks that came together (a block of the fan-out): each shows in its column, then the bar
+    // is redrawn once for all of them.
+    void OnSubscribeSlots(const LPARAM* slots, size_t count);
     // Shows every column (market -1) or only the first one with this market and position.
     void Refresh(int market = -1, int position = -1);
 
@@ -45,6 +49,15 @@ public:
 
 private:
     void ShowColumn(int column);
+    // Shows the column of the slot's instrument, without the redraw.
+    void ShowSlot(LPARAM slot);
+    void ShowColumns(int market, int position);
+    void Redraw();
     HWND m_frame = nullptr;
     Entry m_entries[kColumns] = {};
+    struct Shown {
+        BottomCellText text;
+        bool valid = false;
+    };
+    Shown m_shown[kColumns];   // what each column's controls were last given
 };

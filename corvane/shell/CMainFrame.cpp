@@ -15,6 +15,7 @@
 #include "SkinHelpers.h"
 #include "quorLibrary.h"
 #include "quorIni.h"
+#include "quorLiveBlock.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quorfinancedata.h"
@@ -160,6 +161,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_MAINFRAME_COMMAND, &CMainFrame::OnMainframeCommand)
     ON_MESSAGE(WM_LIST_TITLE, &CMainFrame::OnListTitle)
     ON_MESSAGE(WM_SUBSCRIBE_DATA_MAINFRAME, &CMainFrame::OnSubscribeDataMainframe)
+    ON_MESSAGE(WM_LIVE_BLOCK, &CMainFrame::OnLiveBlock)
     ON_MESSAGE(WM_DRAW_TOOL_COMMAND, &CMainFrame::OnDrawToolCommand)
     ON_MESSAGE(WM_TRAY_NOTIFY, &CMainFrame::OnTrayNotify)
 END_MESSAGE_MAP()
@@ -254,6 +256,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     RefreshClock();
 
     SetControlText(m_hWnd, kSearchEdit, kSearchHint, false);
+    // The bar's ticks come as one block per fan-out pass (before it subscribes: the fan-out asks
+    // when the first subscription comes).
+    liveBlockAccept(m_hWnd, true);
     m_bottom.Init(m_hWnd);
     if (g_frameHooks.frameMade) g_frameHooks.frameMade(this);
     return 0;
@@ -297,6 +302,8 @@ void CMainFrame::OnDestroy() {
     // The session ends while the window still exists, so that what was posted to it can still be
     // found in the queue and released.
     TearDownSession();
+    liveBlockAccept(m_hWnd, false);
+    liveBlockReclaim(m_hWnd);   // blocks still queued die with the queue
     CFrameWnd::OnDestroy();
 }
 
@@ -632,6 +639,17 @@ LRESULT CMainFrame::OnSubscribeDataMainframe(WPARAM wParam, LPARAM lParam) {
     return m_bottom.OnSubscribeData(wParam, lParam);
 }
 
+// The bar's ticks of one fan-out pass, in order; one redraw for all of them.
+LRESULT CMainFrame::OnLiveBlock(WPARAM, LPARAM lParam) {
+    std::vector<LPARAM> slots;
+    liveBlockUnpack(m_hWnd, lParam, [&slots](UINT message, WPARAM, LPARAM slot) {
+        if (message == WM_SUBSCRIBE_DATA_MAINFRAME) slots.push_back(slot);
+        return true;
+    });
+    m_bottom.OnSubscribeSlots(slots.data(), slots.size());
+    return 0;
+}
+
 LRESULT CMainFrame::OnDrawToolCommand(WPARAM, LPARAM) {
     if (HWND page = CurrentPageWindow()) ::PostMessageW(page, WM_DRAW_TOOL_COMMAND, 0, 0);
     return 0;
@@ -727,6 +745,12 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         g_keyboardWizardArmed = 1;
         return CFrameWnd::PreTranslateMessage(pMsg);
     }
+    // Only key and button presses concern the search box. Every other message of the thread
+    // (timers, live blocks, paints: hundreds a second) passes without the search of the skin
+    // for the box.
+    const bool ncPress = pMsg->message >= WM_NCLBUTTONDOWN && pMsg->message <= WM_NCMBUTTONDBLCLK;
+    if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_LBUTTONDOWN && !ncPress)
+        return CFrameWnd::PreTranslateMessage(pMsg);
     SkinPlugin* edit = GetPluginByName(m_hWnd, kSearchEdit);
     SkinPlugin* focus = GetFocusPlugin(m_hWnd);
     const bool editFocused = edit && focus == edit;
@@ -743,7 +767,6 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         return FALSE;
     }
     const bool inFrame = pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd);
-    const bool ncPress = pMsg->message >= WM_NCLBUTTONDOWN && pMsg->message <= WM_NCMBUTTONDBLCLK;
     if ((ncPress || (pMsg->message == WM_LBUTTONDOWN && !inFrame)) && g_frameHooks.searchPressAt)
         g_frameHooks.searchPressAt(this, pMsg->pt);
     if (pMsg->message == WM_LBUTTONDOWN && edit && inFrame) {

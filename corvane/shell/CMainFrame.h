@@ -133,6 +133,7 @@ protected:
     LRESULT OnMainframeCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnListTitle(WPARAM wParam, LPARAM lParam);
     LRESULT OnSubscribeDataMainframe(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLiveBlock(WPARAM wParam, LPARAM lParam);
     LRESULT OnDrawToolCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

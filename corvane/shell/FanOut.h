@@ -13,9 +13,9 @@
 // for serial data gets a serial request (0x20031 / 0x20032, at most 50 windows) after a re-login
 // or a reload of its market.
 //
-// Delivery: a window that takes blocks (quorLiveBlock.h: every module window) gets, once per pass,
-// one WM_LIVE_BLOCK carrying every update of the pass for it, in order; its ownership is checked
-// then, once for the window, not per item. Other windows get one message per update as it comes.
+// Delivery: a window that takes blocks (quorLiveBlock.h: every module window, the main frame)
+// gets, once per pass, one WM_LIVE_BLOCK carrying every update of the pass for it, in order; its
+// ownership is checked then, once for the window, not per item. Other windows get one message per update as it comes.
 #include <windows.h>
 
 #include <cstdint>

@@ -18,8 +18,9 @@
 //   increment) / 0x20015 (full minute) / 0x20016 (minute update); lParam a ring slot of the
 //   store, never released by the receiver (read it with readTickSlot / readMinuteSlot). Slot 0
 //   announces an instrument that has no data yet. A window that takes blocks (every module
-//   window, quorLiveBlock.h) gets these instead as one WM_LIVE_BLOCK per fan-out pass carrying
-//   every update of the pass for it, in order; the module base unpacks it into the messages above.
+//   window and the main frame, quorLiveBlock.h) gets these instead as one WM_LIVE_BLOCK per
+//   fan-out pass carrying every update of the pass for it, in order; the module base unpacks it
+//   into the messages above.
 //   WM_SOCKET_DATA with wParam 0x20031 and lParam a quor_memory_malloc block (the serial reply:
 //   the 224-byte request, the 492-byte snapshot, u8 0, u8 more, u32 d, d bytes), released by the
 //   receiver; only windows of this process that asked for the instrument's serial data get it.

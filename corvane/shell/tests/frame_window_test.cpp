@@ -25,6 +25,7 @@
 #include "login_attempt.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
+#include "quorLiveBlock.h"
 #include "quorfinancedata.h"
 #include "resource.h"
 #include "shell_home.h"
@@ -881,15 +882,20 @@ long Push(int market, int position, const tagMARKETDATABase& snap) {
     return _dataQuote->cacheMktSnapshot(&item, snap);
 }
 
-}  // namespace
-
-TEST_F(MainFrame, BottomBarShowsItsFourInstrumentsAndFollowsTheirTicks) {
+// The store holds the bar's five instruments and nothing else.
+void PutBottomBarMarkets() {
     for (int m = 0; m < kQuorMarketSlots; ++m) _dataQuote->SetStockCodeList(m, nullptr, 0, 0);
     PutMarket(8, {Instrument(8, 0, "XAGUSD", L"伦敦银", 3)}, {Quote(30126, 30000)});
     PutMarket(7, {Instrument(7, 0, "AUT+D", L"黄金延期", 2), Instrument(7, 1, "AGT+D", L"白银延期", 0)},
               {Quote(0, 56000), Quote(7400, 7450)});
     PutMarket(0, {Instrument(0, 0, "000001", L"上证指数", 2)}, {Quote(330000, 330000)});
     PutMarket(1, {Instrument(1, 0, "399300", L"沪深300", 2)}, {Quote(400000, 390000)});
+}
+
+}  // namespace
+
+TEST_F(MainFrame, BottomBarShowsItsFourInstrumentsAndFollowsTheirTicks) {
+    PutBottomBarMarkets();
     Create();
 
     struct Column {
@@ -939,6 +945,28 @@ TEST_F(MainFrame, BottomBarShowsItsFourInstrumentsAndFollowsTheirTicks) {
     frame->Bottom().RefreshPositions();
     EXPECT_EQ(frame->Bottom().entry(3).position, -1);
     EXPECT_STREQ(cell(L"static", 4, 1).text, L"上证指数");
+}
+
+// The frame takes the bar's ticks of a fan-out pass as one block: every tick in it shows in its
+// column (one that no column shows, or a slot outside the ring, changes nothing), and the block is
+// freed.
+TEST_F(MainFrame, TheBottomBarTakesTheTicksOfAPassAsOneBlock) {
+    PutBottomBarMarkets();
+    Create();
+    ASSERT_TRUE(liveBlockAccepted(hwnd));
+    auto price = [&](int column) { return std::wstring(Control(L"static_bottom_col_" + std::to_wstring(column) + L"_2").text); };
+    const size_t outstanding = liveBlocksOutstanding();
+    const LiveItem items[] = {{0x20003, (uint32_t)Push(8, 0, Quote(30500, 30000))},
+                              {0x20003, (uint32_t)Push(1, 0, Quote(410000, 390000))},
+                              {0x20003, 70000},
+                              {0x20003, (uint32_t)Push(7, 1, Quote(7300, 7450))}};
+    LiveBlock* block = liveBlockNew(this, hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, items, 4);
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(PostMessageW(hwnd, WM_LIVE_BLOCK, block->count, (LPARAM)block));
+    EXPECT_TRUE(testkit::PumpUntil([&] { return liveBlocksOutstanding() == outstanding; }, 10000)) << "taken and freed";
+    EXPECT_EQ(price(1), L"30.50");
+    EXPECT_EQ(price(3), L"7300.00");
+    EXPECT_EQ(price(2), L"560.00") << "a column without a tick stays as it was";
 }
 
 // ---- teardown ----------------------------------------------------------------------------------
