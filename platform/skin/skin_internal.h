@@ -262,8 +262,9 @@ struct ScrollGeometry {
 ScrollGeometry MeasureScrollBar(const Node* bar);
 int ScrollPosAtPixel(const Node* bar, int pixel);
 bool IsStack(const Node* n);
-// Draws the tree into dc (client coordinates), with the window's interaction state.
-void PaintTree(HDC dc, const RECT& clip, SkinWindow* w);
+// Draws the tree into dc (client coordinates), with the window's interaction state: every
+// control that touches one of the `count` rectangles of `parts` (at least one).
+void PaintTree(HDC dc, const RECT* parts, size_t count, SkinWindow* w);
 
 // One skinned window: the instance of a skin window tree attached to an HWND.
 class SkinWindow : Counted {
@@ -281,7 +282,8 @@ public:
     bool Subclass();
     void Layout();                     // now, if dirty
     void Invalidate(const RECT* r);
-    void Paint(HDC dc, const RECT& clip);
+    // Paints the `count` rectangles of `parts` (at least one) through the back buffer.
+    void Paint(HDC dc, const RECT* parts, size_t count);
     Node* Find(const std::wstring& name) const;
     Node* HitTest(POINT pt) const;     // deepest visible node under pt
     // Clears every reference to `subtree` (hover, press, focus, menu choice; with `selection`

@@ -31,17 +31,40 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF c) {
     ::LineTo(dc, x2, y2);
 }
 
-void DrawImage(HDC dc, const Image& img, const RECT& r) {
-    quor::unique_hdc src(::CreateCompatibleDC(dc));
-    quor::select_guard sel(src.get(), img.bitmap.get());
+// The memory DC images are drawn from: made once per paint (making one costs more than drawing a
+// small image), each image selected into it in turn, its own bitmap put back at the end.
+class ImageSource {
+public:
+    explicit ImageSource(HDC dc) : dc_(dc) {}
+    ~ImageSource() { if (original_) ::SelectObject(mem_.get(), original_); }
+    ImageSource(const ImageSource&) = delete;
+    ImageSource& operator=(const ImageSource&) = delete;
+    // The DC with `bitmap` selected, or null.
+    HDC With(HBITMAP bitmap) {
+        if (!mem_) mem_.reset(::CreateCompatibleDC(dc_));
+        if (!mem_) return nullptr;
+        HGDIOBJ previous = ::SelectObject(mem_.get(), bitmap);
+        if (!previous || previous == HGDI_ERROR) return nullptr;
+        if (!original_) original_ = previous;
+        return mem_.get();
+    }
+private:
+    HDC dc_;
+    quor::unique_hdc mem_;
+    HGDIOBJ original_ = nullptr;
+};
+
+void DrawImage(HDC dc, ImageSource& images, const Image& img, const RECT& r) {
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return;
+    HDC src = images.With(img.bitmap.get());
+    if (!src) return;
     if (img.alpha) {
         BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ::AlphaBlend(dc, r.left, r.top, w, h, src.get(), 0, 0, img.width, img.height, bf);
+        ::AlphaBlend(dc, r.left, r.top, w, h, src, 0, 0, img.width, img.height, bf);
     } else {
         ::SetStretchBltMode(dc, COLORONCOLOR);
-        ::StretchBlt(dc, r.left, r.top, w, h, src.get(), 0, 0, img.width, img.height, SRCCOPY);
+        ::StretchBlt(dc, r.left, r.top, w, h, src, 0, 0, img.width, img.height, SRCCOPY);
     }
 }
 
@@ -107,26 +130,43 @@ private:
     HFONT current_ = nullptr;
 };
 
-void PaintNode(HDC dc, FontSelector& fonts, const RECT& clip, Node* n, SkinWindow* w) {
-    if (!n->visible) return;
-    RECT touched;
-    if (!::IntersectRect(&touched, &n->rect, &clip)) return;
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// What a paint draws: a few rectangles (parts of an update region) and the box around them.
+// Controls that touch none of them are skipped with their children.
+struct Clip {
+    RECT box;
+    const RECT* parts;
+    size_t count;
+    bool Touches(const RECT& r) const {
+        if (!Overlap(box, r)) return false;
+        if (count == 1) return true;
+        for (size_t i = 0; i < count; ++i)
+            if (Overlap(parts[i], r)) return true;
+        return false;
+    }
+};
+
+void PaintNode(HDC dc, FontSelector& fonts, ImageSource& images, const Clip& clip, Node* n, SkinWindow* w) {
+    if (!n->visible || !clip.Touches(n->rect)) return;
     int state = w->DrawState(n);
     const Style* s = n->style;
     if (s) {
         Fill(dc, n->rect, s->GetBackColor(state));
-        if (const ImagePtr& img = s->StateImage(state)) DrawImage(dc, *img, n->rect);
+        if (const ImagePtr& img = s->StateImage(state)) DrawImage(dc, images, *img, n->rect);
     }
     RECT textArea = {n->rect.left + n->padding.left, n->rect.top + n->padding.top, n->rect.right - n->padding.right,
                      n->rect.bottom - n->padding.bottom};
     if (n->image) {
         if (n->kind == Kind::Image || n->text.empty()) {
-            DrawImage(dc, *n->image, n->rect);
+            DrawImage(dc, images, *n->image, n->rect);
         } else {
             int h = std::min(n->image->height, (int)(n->rect.bottom - n->rect.top));
             int top = (n->rect.top + n->rect.bottom - h) / 2;
             RECT ir = {textArea.left + 2, top, textArea.left + 2 + n->image->width, top + h};
-            DrawImage(dc, *n->image, ir);
+            DrawImage(dc, images, *n->image, ir);
             textArea.left = ir.right + 4;
         }
     }
@@ -165,21 +205,25 @@ void PaintNode(HDC dc, FontSelector& fonts, const RECT& clip, Node* n, SkinWindo
         quor::unique_hrgn previous(::CreateRectRgn(0, 0, 0, 0));
         int hadClip = ::GetClipRgn(dc, previous.get());
         ::IntersectClipRect(dc, n->rect.left, n->rect.top, n->rect.right, n->rect.bottom);
-        RECT inner;
-        ::IntersectRect(&inner, &clip, &n->rect);
-        for (auto& c : n->children) PaintNode(dc, fonts, inner, c.get(), w);
+        Clip inner = clip;
+        ::IntersectRect(&inner.box, &clip.box, &n->rect);
+        for (auto& c : n->children) PaintNode(dc, fonts, images, inner, c.get(), w);
         ::SelectClipRgn(dc, hadClip == 1 ? previous.get() : nullptr);
         return;
     }
-    for (auto& c : n->children) PaintNode(dc, fonts, clip, c.get(), w);
+    for (auto& c : n->children) PaintNode(dc, fonts, images, clip, c.get(), w);
 }
 
 }  // namespace
 
-void PaintTree(HDC dc, const RECT& clip, SkinWindow* w) {
+void PaintTree(HDC dc, const RECT* parts, size_t count, SkinWindow* w) {
+    if (!parts || count == 0) return;
+    Clip clip = {parts[0], parts, count};
+    for (size_t i = 1; i < count; ++i) ::UnionRect(&clip.box, &clip.box, &parts[i]);
     FontSelector fonts(dc);
+    ImageSource images(dc);
     ::SetBkMode(dc, TRANSPARENT);
-    PaintNode(dc, fonts, clip, w->root.get(), w);
+    PaintNode(dc, fonts, images, clip, w->root.get(), w);
 }
 
 }  // namespace skin

@@ -166,7 +166,8 @@ HBITMAP MakeBuffer(HDC dc, int w, int h) {
 
 }  // namespace
 
-void SkinWindow::Paint(HDC dc, const RECT& clip) {
+void SkinWindow::Paint(HDC dc, const RECT* parts, size_t count) {
+    if (!parts || count == 0) return;
     Layout();
     RECT client{};
     ::GetClientRect(hwnd, &client);
@@ -203,10 +204,13 @@ void SkinWindow::Paint(HDC dc, const RECT& clip) {
     if (!own) shared.painting = true;
     quor::select_guard sel(mem.get(), target);
     ::SetBkColor(mem.get(), RGB(0, 0, 0));
-    ::ExtTextOutW(mem.get(), 0, 0, ETO_OPAQUE, &clip, nullptr, 0, nullptr);
-    PaintTree(mem.get(), clip, this);
-    ::BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, mem.get(), clip.left, clip.top,
-             SRCCOPY);
+    for (size_t i = 0; i < count; ++i) ::ExtTextOutW(mem.get(), 0, 0, ETO_OPAQUE, &parts[i], nullptr, 0, nullptr);
+    // One walk of the tree draws every part: a control that spans several is drawn once.
+    PaintTree(mem.get(), parts, count, this);
+    for (size_t i = 0; i < count; ++i) {
+        const RECT& r = parts[i];
+        ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem.get(), r.left, r.top, SRCCOPY);
+    }
 }
 
 Node* FindNode(Node* n, const std::wstring& name) {
@@ -599,10 +603,10 @@ void SkinWindow::OnEditButtonDown(HWND e, POINT pt) {
 // ---- Messages --------------------------------------------------------------------------------------
 
 namespace {
-// The rectangles of an update region made of a few separate parts (a field above, a strip of a
+// The rectangles of an update region made of a few separate parts (fields above, a strip of a
 // list below); empty for a single rectangle or too many parts, which are painted as one box.
 std::vector<RECT> SeparateParts(HWND hwnd) {
-    enum { kMostParts = 8 };
+    enum { kMostParts = 32 };
     quor::unique_hrgn update(::CreateRectRgn(0, 0, 0, 0));
     if (!update || ::GetUpdateRgn(hwnd, update.get(), FALSE) != COMPLEXREGION) return {};
     const DWORD bytes = ::GetRegionData(update.get(), 0, nullptr);
@@ -618,22 +622,23 @@ std::vector<RECT> SeparateParts(HWND hwnd) {
 }  // namespace
 
 void SkinWindow::OnPaint() {
-    // Taken before BeginPaint validates the region: a few parts far apart are painted each
-    // alone instead of the box around them all.
+    // Taken before BeginPaint validates the region: a few parts far apart are painted, in one
+    // walk of the tree, instead of the box around them all.
     const std::vector<RECT> parts = SeparateParts(hwnd);
     quor::paint_dc dc(hwnd);
     if (!dc.get()) return;
     if (parts.empty()) {
-        Paint(dc.get(), dc.dirty());
+        const RECT box = dc.dirty();
+        Paint(dc.get(), &box, 1);
         return;
     }
-    for (const RECT& part : parts) Paint(dc.get(), part);
+    Paint(dc.get(), parts.data(), parts.size());
 }
 
 void SkinWindow::OnPrintClient(HDC dc) {
     RECT client{};
     ::GetClientRect(hwnd, &client);
-    Paint(dc, client);
+    Paint(dc, &client, 1);
 }
 
 void SkinWindow::OnSize() {

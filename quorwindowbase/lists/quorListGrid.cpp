@@ -433,6 +433,7 @@ void quorListGrid::RecalcLayout() {
 }
 
 void quorListGrid::RebuildTitleBitmap() {
+    ++titleBitmapBuilds;
     if (titleBitmap) ::DeleteObject(titleBitmap);
     titleBitmap = nullptr;
     titleBitmapWidth = titleBitmapHeight = 0;

@@ -287,6 +287,7 @@ public:
     HFONT dataFont = nullptr;
     HBITMAP titleBitmap = nullptr;
     int titleBitmapWidth = 0, titleBitmapHeight = 0;
+    int titleBitmapBuilds = 0;        // counts the rebuilds: a new bitmap may reuse an old handle
     int columnResizing = 1;
     int rowResizing = 1;
     int disabled = 0;

@@ -245,16 +245,7 @@ void quorListWnd::Paint(HDC dc) {
     HGDIOBJ oldFont = ::SelectObject(dc, titleFont);
 
     const int header = HeaderHeight();
-    if (headerRowCount > 0) {
-        if (titleBitmap) {
-            HDC source = ::CreateCompatibleDC(dc);
-            HGDIOBJ old = ::SelectObject(source, titleBitmap);
-            ::BitBlt(dc, 0, 0, std::min(w, titleBitmapWidth), std::min(header, titleBitmapHeight), source, 0, 0, SRCCOPY);
-            ::SelectObject(source, old);
-            ::DeleteDC(source);
-        }
-        quorlist::DrawHeaderRows(dc, *this, 0, titleHeight, true);
-    }
+    if (headerRowCount > 0) DrawHeader(dc, w, header);
 
     // Columns that do not fit make the horizontal bar.
     int totalWidth = 0, fitting = 0, scrollable = 0;
@@ -340,6 +331,60 @@ void quorListWnd::Paint(HDC dc) {
     ::SelectObject(dc, oldFont);
     ::SelectObject(dc, oldPen);
     Notify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc), true);
+}
+
+std::vector<BYTE> quorListWnd::HeaderKey(int width, int height) const {
+    std::vector<BYTE> key;
+    auto add = [&key](const void* p, size_t n) {
+        const BYTE* b = static_cast<const BYTE*>(p);
+        key.insert(key.end(), b, b + n);
+    };
+    const int numbers[] = {width, height, titleHeight, headerRowCount, columnCount, titleBitmapBuilds,
+                           titleBitmapWidth, titleBitmapHeight, headerBorders, columnResizing};
+    add(numbers, sizeof numbers);
+    add(&backColor[0], sizeof backColor[0]);
+    // Fonts and pens by what they draw: one made anew may come back with a deleted one's handle.
+    LOGFONTW font = {};
+    if (titleFont) ::GetObjectW(titleFont, sizeof font, &font);
+    add(&font, sizeof font);
+    LOGPEN pen = {};
+    if (separatorPen) ::GetObjectW(separatorPen, sizeof pen, &pen);
+    add(&pen, sizeof pen);
+    for (int r = 0; r < headerRowCount; ++r)
+        for (int c = 0; c < columnCount; ++c)
+            if (const tagListColumn* rec = Column(r, c)) add(rec, sizeof *rec);
+    return key;
+}
+
+void quorListWnd::DrawHeader(HDC dc, int w, int header) {
+    std::vector<BYTE> key = HeaderKey(w, header);
+    if (headerDc_ && key == headerKey_) {
+        ::BitBlt(dc, 0, 0, w, header, headerDc_.get(), 0, 0, SRCCOPY);
+        return;
+    }
+    if (titleBitmap) {
+        HDC source = ::CreateCompatibleDC(dc);
+        HGDIOBJ old = ::SelectObject(source, titleBitmap);
+        ::BitBlt(dc, 0, 0, std::min(w, titleBitmapWidth), std::min(header, titleBitmapHeight), source, 0, 0, SRCCOPY);
+        ::SelectObject(source, old);
+        ::DeleteDC(source);
+    }
+    quorlist::DrawHeaderRows(dc, *this, 0, titleHeight, true);
+    // Kept for the paints to come.
+    if (headerDc_) ::SelectObject(headerDc_.get(), headerOld_);
+    headerDc_.reset();
+    header_.reset();
+    headerKey_.clear();
+    header_.reset(::CreateCompatibleBitmap(dc, std::max(w, 1), std::max(header, 1)));
+    headerDc_.reset(::CreateCompatibleDC(dc));
+    if (!header_ || !headerDc_) {
+        headerDc_.reset();
+        header_.reset();
+        return;
+    }
+    headerOld_ = ::SelectObject(headerDc_.get(), header_.get());
+    ::BitBlt(headerDc_.get(), 0, 0, w, header, dc, 0, 0, SRCCOPY);
+    headerKey_ = std::move(key);
 }
 
 BOOL quorListWnd::OnEraseBkgnd(CDC*) { return TRUE; }

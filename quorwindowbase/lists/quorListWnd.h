@@ -111,6 +111,11 @@ private:
     bool DirtyRowsCover(HRGN update) const;
     RECT DirtyRect(const DirtyRow& row) const;
     void PaintDirtyRows(HDC dc);
+    // The header is drawn again only when what it is drawn from changed: HeaderKey says what
+    // that is, DrawHeader copies the header kept by the last paint that drew it when that is
+    // still the same, else draws it and keeps it.
+    std::vector<BYTE> HeaderKey(int width, int height) const;
+    void DrawHeader(HDC dc, int width, int height);
     void PaintBuffered(HDC target);
     void Paint(HDC dc);
     void HeaderClick(CPoint point);
@@ -130,4 +135,8 @@ private:
     HGDIOBJ pictureOld_ = nullptr;
     int pictureWidth_ = 0, pictureHeight_ = 0;
     bool pictureValid_ = false;
+    quor::unique_hbitmap header_;    // the header as last drawn, and what it was drawn from
+    quor::unique_hdc headerDc_;
+    HGDIOBJ headerOld_ = nullptr;
+    std::vector<BYTE> headerKey_;
 };

@@ -120,13 +120,24 @@ BOOL CRightFuturesInfoWnd::CreatePanel(CWnd* parent, UINT id) {
 void CRightFuturesInfoWnd::PostNcDestroy() { delete this; }
 
 SkinPlugin* CRightFuturesInfoWnd::Control(const wchar_t* fmt, ...) const {
+    if (!m_hWnd) return nullptr;
     wchar_t name[160];
     va_list args;
     va_start(args, fmt);
-    vswprintf(name, 160, fmt, args);
+    const int n = vswprintf(name, 160, fmt, args);
     va_end(args);
-    return m_hWnd ? GetPluginByName(m_hWnd, name) : nullptr;
+    if (n < 0) return nullptr;
+    // A search by name walks the whole tree of the window (the tick lines too); a tick asks for
+    // some forty controls, so each is searched once and kept (missing ones as null).
+    const std::wstring_view key(name, (size_t)n);
+    const auto kept = m_controls.find(key);
+    if (kept != m_controls.end()) return kept->second;
+    SkinPlugin* control = GetPluginByName(m_hWnd, name);
+    m_controls.emplace(std::wstring(key), control);
+    return control;
 }
+
+void CRightFuturesInfoWnd::ForgetControls() { m_controls.clear(); }
 
 int CRightFuturesInfoWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
@@ -168,6 +179,7 @@ void CRightFuturesInfoWnd::OnDestroy() {
     m_indices.clear();
     m_pending.clear();
     m_tickLines.clear();   // the skin frees the clones with the window
+    ForgetControls();
     CWnd::OnDestroy();
 }
 
@@ -230,6 +242,7 @@ void CRightFuturesInfoWnd::SendRequest(unsigned long command, uint8_t first) {
 
 LRESULT CRightFuturesInfoWnd::OnShowStock(WPARAM wParam, LPARAM lParam) {
     const auto* record = reinterpret_cast<const tagStockBaseIndex*>(wParam);
+    ForgetControls();   // found again once per instrument shown, in case the window's controls changed
     m_pending.clear();
     m_tickHistory = 0;
     const int mode = (int)lParam;
@@ -283,6 +296,7 @@ void CRightFuturesInfoWnd::SwitchLayout(int kind) {
     const wchar_t* suffix;
     if (!panel::LayoutForKind(kind, &index, &suffix)) return;
     if (index != m_layoutIndex) {
+        ForgetControls();
         SkinPlugin* old = m_layoutIndex >= 0 ? Control(L"layout_position_data_wnd_%ls", m_suffix) : nullptr;
         SkinPlugin* now = Control(L"layout_position_data_wnd_%ls", suffix);
         if (old && old != now) old->SetVisible(FALSE);

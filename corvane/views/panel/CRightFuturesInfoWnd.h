@@ -14,7 +14,10 @@
 // and, while an index is on show, the 13 indices as one batch. Both are released when another
 // instrument is shown, when the panel finds itself hidden, and when it is destroyed; showing the
 // panel again subscribes afresh.
+#include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "CWnd.h"
@@ -54,9 +57,10 @@ public:
     void DisplaySnapshot(const tagMARKETDATABase& snapshot, int f1, int f2);
     void AddTickLine(const tagMARKETDATABase& snapshot, int kind);
     // A live tick's line: added as AddTickLine does, then the list on screen scrolled by the
-    // line and only the new line invalidated. False when the list needs a repaint instead
-    // (nothing listed before, the window hidden, the list moved): the caller repaints it.
-    bool AddTickLineScrolled(const tagMARKETDATABase& snapshot, int kind);
+    // line and only the new line (and what the scroll uncovered) added to `repaint`, for the
+    // caller to invalidate. False when the list needs a repaint instead (nothing listed before,
+    // the window hidden, the list moved): the caller repaints it.
+    bool AddTickLineScrolled(const tagMARKETDATABase& snapshot, int kind, HRGN repaint);
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -93,7 +97,9 @@ private:
     void OnPush(LPARAM slot);
     void UpdateIndexLine(const tagStockBaseIndex& record, const tagMARKETDATABase& snapshot);
     void FlushPending();
+    // The control named by the formatted name, or null; kept after the first search.
     SkinPlugin* Control(const wchar_t* fmt, ...) const;
+    void ForgetControls();
 
     HWND m_keyTarget = nullptr;
     tagStockBaseIndex m_current{};
@@ -117,4 +123,7 @@ private:
     std::map<int, tagStockBaseIndex> m_indices;
     int m_tickLineCount = 0;
     int m_layoutIndex = -1;
+    // Controls found by name (see Control): valid while the window lives, as the panel deletes
+    // only its tick lines, which are never looked up by name.
+    mutable std::map<std::wstring, SkinPlugin*, std::less<>> m_controls;
 };

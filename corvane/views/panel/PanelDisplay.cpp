@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "CRightFuturesInfoWnd.h"
 #include "PanelRules.h"
@@ -67,13 +68,22 @@ TickListView ViewOf(SkinPlugin* list, SkinPlugin* bar, SkinPlugin* newest) {
     return v;
 }
 
+// Adds r to the region of what is to be painted again.
+void Owe(HRGN repaint, const RECT& r) {
+    if (::IsRectEmpty(&r)) return;
+    quor::unique_hrgn part(::CreateRectRgnIndirect(&r));
+    if (part) ::CombineRgn(repaint, repaint, part.get(), RGN_OR);
+}
+
 // After a line went in at the end of the tick list: what the screen shows of the list moves up as
 // far as the line before it moved (one line once the list is full) by a copy on the screen, and
 // only the strip that opens at the bottom, the new line, the list's top edge (rows passing it draw
-// over the border) and a bar whose thumb moved are invalidated. False when that cannot stand for a
-// repaint of the list: it moved or changed size, a paint is still owed inside it, its newest line
-// went, or it moved farther than it shows.
-bool ScrollTickList(HWND hwnd, const TickListView& before, const TickListView& after, const RECT& fresh) {
+// over the border) and a bar whose thumb moved are added to `repaint` (with what the copy could
+// not take from the screen). False when that cannot stand for a repaint of the list: it moved or
+// changed size, a paint is still owed inside it, its newest line went, or it moved farther than
+// it shows.
+bool ScrollTickList(HWND hwnd, const TickListView& before, const TickListView& after, const RECT& fresh,
+                    HRGN repaint) {
     const RECT& list = after.list;
     const int height = list.bottom - list.top;
     if (height <= 2 || !before.hasNewest || !after.hasNewest || !::EqualRect(&before.list, &list) ||
@@ -90,16 +100,17 @@ bool ScrollTickList(HWND hwnd, const TickListView& before, const TickListView& a
     if (shift > 0) {
         // The border's top and bottom lines stay; what rows draw over them is painted again.
         RECT inner = {list.left, list.top + 1, list.right, list.bottom - 1};
-        ::ScrollWindowEx(hwnd, 0, -shift, &inner, &inner, nullptr, nullptr, SW_INVALIDATE);
-        const RECT top = {list.left, list.top, list.right, list.top + 1};
-        const RECT bottom = {list.left, list.bottom - 1 - shift, list.right, list.bottom};
-        ::InvalidateRect(hwnd, &top, FALSE);
-        ::InvalidateRect(hwnd, &bottom, FALSE);
+        // What the copy left open or could not take from the screen comes back in `owed`.
+        ::SetRectRgn(owed.get(), 0, 0, 0, 0);
+        ::ScrollWindowEx(hwnd, 0, -shift, &inner, &inner, owed.get(), nullptr, 0);
+        ::CombineRgn(repaint, repaint, owed.get(), RGN_OR);
+        Owe(repaint, {list.left, list.top, list.right, list.top + 1});
+        Owe(repaint, {list.left, list.bottom - 1 - shift, list.right, list.bottom});
     }
     RECT line;
-    if (::IntersectRect(&line, &fresh, &list)) ::InvalidateRect(hwnd, &line, FALSE);
+    if (::IntersectRect(&line, &fresh, &list)) Owe(repaint, line);
     if (before.low != after.low || before.high != after.high || before.page != after.page || before.pos != after.pos)
-        ::InvalidateRect(hwnd, &after.bar, FALSE);
+        Owe(repaint, after.bar);
     return true;
 }
 
@@ -117,10 +128,22 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
     const int32_t preClose = s.preClose ? (int32_t)s.preClose : r.preClose;
     const int64_t ref = futuresLike ? s.preSettle : preClose;
     const int64_t highRef = In(kind, 5, 8) ? s.preSettle : preClose;
+    // The controls whose text, style or image this snapshot changed: on a live tick only they are
+    // painted again. `relaid` when something moved the layout: the whole panel is then.
+    std::vector<SkinPlugin*> changed;
+    bool relaid = false;
     auto put = [&](const std::wstring& text, const wchar_t* style, const wchar_t* fmt, auto... args) {
         if (SkinPlugin* c = Control(fmt, args...)) {
-            c->SetText(text.c_str());
-            if (style) c->SetStyle(style);
+            bool differs = false;
+            if (wcscmp(c->GetText(), text.c_str()) != 0) {
+                c->SetText(text.c_str());
+                differs = true;
+            }
+            if (style && wcscmp(c->GetStyleName(), style) != 0) {
+                c->SetStyle(style);
+                differs = true;
+            }
+            if (differs) changed.push_back(c);
         }
     };
     auto priceField = [&](const wchar_t* name, int64_t value, int64_t against) {
@@ -159,7 +182,12 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
         if (SkinPlugin* icon = Control(L"static_detail_part_last_price_icon_%ls", sfx)) {
             const int sign = Sign(s.last, ref);
             icon->SetImage(sign > 0 ? L"chart_control_increase" : sign < 0 ? L"chart_control_lose" : L"chart_control_equal");
-            icon->SetVisible(s.last != 0 && !suspended);
+            changed.push_back(icon);
+            const BOOL shown = s.last != 0 && !suspended;
+            if (!icon->IsShown() != !shown) {
+                icon->SetVisible(shown);
+                relaid = true;
+            }
         }
     }
     if (kind == 11 && s.last != 0) {
@@ -173,6 +201,7 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
                 c->SetWidth((int)text.size() * 13);
             }
         }
+        relaid = true;
         if (SkinPlugin* line = Control(L"layout_detail_part_last_price")) {
             line->Relayout();
             Plugin_Redraw(line, 0);
@@ -268,32 +297,25 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
     }
 
     SkinPlugin* layout = Control(L"layout_position_data_wnd_%ls", sfx);
-    bool listScrolled = false;
-    if (!suspended && f1 == 1 && f2 == 1) {
-        // One line per tick: a spot-metal tick that carries both a trade and a new price is
-        // still one tick.
-        if (s.volumeFlag || (s.lastPriceFlag && kind == 11)) listScrolled = AddTickLineScrolled(s, kind);
-    }
-    if (!listScrolled || !layout) {
+    // One line per tick: a spot-metal tick that carries both a trade and a new price is still
+    // one tick.
+    const bool lined = !suspended && f1 == 1 && f2 == 1 && (s.volumeFlag || (s.lastPriceFlag && kind == 11));
+    // A live tick whose line scrolled the list in (or that lists none) paints only the fields it
+    // changed; anything else (an instrument shown, a list that must be drawn again, a layout
+    // that moved) paints the whole panel.
+    // What is to be painted again goes into one region, invalidated at once.
+    quor::unique_hrgn repaint(::CreateRectRgn(0, 0, 0, 0));
+    const bool scrolled = lined && repaint && AddTickLineScrolled(s, kind, repaint.get());
+    if (!layout || !repaint || f1 != 1 || relaid || (lined && !scrolled)) {
+        if (lined && !scrolled && !repaint) AddTickLine(s, kind);
         Plugin_Redraw(layout, 0);
         return;
     }
-    // The fields around the tick list; the list itself has had its line.
-    SkinPlugin* list = Control(L"listboxex_bottom_info_part_%ls", sfx);
-    SkinPlugin* bar = Control(L"scroll_%ls_bottom_info_part", sfx);
-    const RECT all = layout->GetRect();
-    quor::unique_hrgn rest(::CreateRectRgnIndirect(&all));
-    for (SkinPlugin* part : {list, bar}) {
-        if (!part || !rest) continue;
-        const RECT r = part->GetRect();
-        quor::unique_hrgn cut(::CreateRectRgnIndirect(&r));
-        if (cut) ::CombineRgn(rest.get(), rest.get(), cut.get(), RGN_DIFF);
-    }
-    if (rest) ::InvalidateRgn(m_hWnd, rest.get(), FALSE);
-    else Plugin_Redraw(layout, 0);
+    for (SkinPlugin* c : changed) Owe(repaint.get(), c->GetRect());
+    ::InvalidateRgn(m_hWnd, repaint.get(), FALSE);
 }
 
-bool CRightFuturesInfoWnd::AddTickLineScrolled(const tagMARKETDATABase& s, int kind) {
+bool CRightFuturesInfoWnd::AddTickLineScrolled(const tagMARKETDATABase& s, int kind, HRGN repaint) {
     SkinPlugin* list = Control(L"listboxex_bottom_info_part_%ls", m_suffix);
     SkinPlugin* bar = Control(L"scroll_%ls_bottom_info_part", m_suffix);
     if (!list || m_tickLines.empty() || !m_hWnd || !IsWindowVisible()) {
@@ -309,7 +331,7 @@ bool CRightFuturesInfoWnd::AddTickLineScrolled(const tagMARKETDATABase& s, int k
     const auto kept = m_tickLines.find(newestKey);
     if (m_tickLineCount != count + 1 || kept == m_tickLines.end() || kept->second != newest) return false;
     SkinPlugin* line = m_tickLines.rbegin()->second;
-    return ScrollTickList(m_hWnd, before, ViewOf(list, bar, newest), line->GetRect());
+    return ScrollTickList(m_hWnd, before, ViewOf(list, bar, newest), line->GetRect(), repaint);
 }
 
 void CRightFuturesInfoWnd::AddTickLine(const tagMARKETDATABase& s, int kind) {

@@ -2,6 +2,7 @@
 // parameters and order, the state they leave, a modal skin menu, and pixels of the drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -594,3 +595,65 @@ TEST_F(SkinWindowTest, LongListsScrollByWheelAndKeepTheSelectedRowInView) {
 }
 
 }  // namespace
+
+// An update region of many separate parts is painted part by part, each as a full repaint
+// paints it, and nothing between the parts is painted: a control changed but not invalidated,
+// inside the box around the parts, still shows what it showed.
+TEST_F(SkinWindowTest, ManySeparatePartsPaintAsAFullRepaintAndNothingBetweenThem) {
+    HWND hwnd = window_->hwnd();
+    ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    testkit::DibSurface surface(client.right, client.bottom);
+    auto capture = [&] {
+        HDC dc = ::GetDC(hwnd);
+        ::BitBlt(surface.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        ::ReleaseDC(hwnd, dc);
+        ::GdiFlush();
+        return std::vector<DWORD>(surface.bits(), surface.bits() + client.right * client.bottom);
+    };
+    const std::vector<DWORD> before = capture();
+    SkinPlugin* title = window_->Find(L"static_demo_title");
+    ASSERT_NE(title, nullptr);
+    const std::wstring titleText = title->GetText();
+    const RECT titleRect = title->GetRect();
+    title->SetText(L"not invalidated");   // changed, but no part covers it
+    const wchar_t* prices[] = {L"static_demo_price_1", L"static_demo_price_2", L"static_demo_price_3"};
+    for (size_t i = 0; i < 3; ++i) {
+        SkinPlugin* price = window_->Find(prices[i]);
+        ASSERT_NE(price, nullptr);
+        price->SetText(i == 0 ? L"1.25" : i == 1 ? L"6000" : L"7.5");
+        const RECT r = price->GetRect();
+        ::InvalidateRect(hwnd, &r, FALSE);
+    }
+    // Small parts spread over the window, around the title but none on it (nor on the side
+    // column, where the edit windows lie over the skin): more than a few.
+    const RECT side = window_->Find(L"layout_demo_side")->GetRect();
+    int parts = 3;
+    for (int x = 4; x < side.left - 8; x += 120)
+        for (int y = 4; y < client.bottom - 8; y += 100) {
+            const RECT r = {x, y, x + 5, y + 5};
+            RECT onTitle;
+            if (::IntersectRect(&onTitle, &r, &titleRect)) continue;
+            ::InvalidateRect(hwnd, &r, FALSE);
+            ++parts;
+        }
+    ASSERT_GT(parts, 12);
+    ::UpdateWindow(hwnd);
+    const std::vector<DWORD> painted = capture();
+    // The picture a full repaint gives, with the title as it was.
+    title->SetText(titleText.c_str());
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const std::vector<DWORD> full = capture();
+    RECT diff = {client.right, client.bottom, 0, 0};
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x)
+            if (painted[y * client.right + x] != full[y * client.right + x]) {
+                diff.left = std::min<LONG>(diff.left, x), diff.right = std::max<LONG>(diff.right, x + 1);
+                diff.top = std::min<LONG>(diff.top, y), diff.bottom = std::max<LONG>(diff.bottom, y + 1);
+            }
+    EXPECT_TRUE(painted == full) << "differs in " << diff.left << "," << diff.top << " - " << diff.right << "," << diff.bottom;
+    EXPECT_FALSE(full == before) << "the prices changed";
+    ::ShowWindow(hwnd, SW_HIDE);
+}

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,54 @@ TEST_F(ListWindow, ChangedRowRepaintsAloneToTheFullPaintsPicture) {
         const std::vector<DWORD> whole = pixels();
         markedPixel = whole[static_cast<size_t>(marked.y * width + marked.x)];
         EXPECT_TRUE(rowOnly == whole);
+    }
+    parent_.onMessage = nullptr;
+}
+
+// The header a full paint shows is kept and drawn again only when what it shows changed: after
+// each change (and with none) a full paint shows what the list draws afresh at that size.
+TEST_F(ListWindow, FullPaintsShowTheHeaderAsDrawnAfreshAfterEachChange) {
+    const int width = 300, height = 24 + 22 * 6 + 22;
+    Make(width, height);
+    AddRows(20);
+    testkit::DibSurface picture(width, height);
+    parent_.onMessage = [&](UINT msg, WPARAM, LPARAM lParam, bool* handled) -> LRESULT {
+        if (msg != UWM_PANE_AFTERDRAW) return 0;
+        *handled = true;
+        ::BitBlt(picture.dc(), 0, 0, width, height, reinterpret_cast<HDC>(lParam), 0, 0, SRCCOPY);
+        return 0;
+    };
+    auto paint = [&] {
+        Paint();
+        ::GdiFlush();
+        return std::vector<DWORD>(picture.bits(), picture.bits() + width * height);
+    };
+    // Drawn afresh: a change of size makes a new header, then the size comes back.
+    auto afresh = [&] {
+        ::SetWindowPos(grid_.m_hWnd, nullptr, 0, 0, width + 1, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        Paint();
+        ::SetWindowPos(grid_.m_hWnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        return paint();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"title", [&] { grid_.SetColumn(0, 0, L"名称A", 0xE0E0E0, 0, 80, 16, 1, quorListWnd_SortByString, 1, -1, nullptr, 0); }},
+        {"title colour", [&] { grid_.SetColumn(0, 1, L"代码", 0x00FFFF, 0, 80, 16, 1, nullptr, 1, 7, nullptr, 0); }},
+        {"width", [&] { grid_.SetColumn(0, 0, L"名称A", 0xE0E0E0, 0, 110, 16, 1, quorListWnd_SortByString, 1, -1, nullptr, 0); }},
+        {"sort mark", [&] { Click(WM_LBUTTONDOWN, 20, 10); Click(WM_LBUTTONUP, 20, 10); }},
+        {"background", [&] { grid_.List_SetBkColor(0x203040, 0x203040, 0); }},
+    };
+    std::vector<DWORD> last = paint();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const std::vector<DWORD> shown = paint();
+        EXPECT_TRUE(shown == afresh());
+        if (std::string(c.name) != "nothing") EXPECT_FALSE(shown == last) << "the change shows";
+        last = shown;
     }
     parent_.onMessage = nullptr;
 }

@@ -491,8 +491,9 @@ TEST_F(PanelDisplay, StockLimitsOrderBookAndSuspension) {
 }
 
 // A live tick's line moves what the screen shows of the tick list up by a copy and invalidates
-// only the new line (no older line is painted again once the list is full), and the panel then
-// shows what a full repaint shows: while the list fills, when it first scrolls, and full.
+// only the new line (no older line is painted again once the list is full) and the fields the
+// tick changed, and the panel then shows what a full repaint shows: while the list fills, when it
+// first scrolls, and full.
 TEST_F(PanelDisplay, TickLineScrollsTheListAndShowsWhatAFullRepaintShows) {
     ::SetWindowPos(host_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowMade(0, "PFYH", 1005);
@@ -509,13 +510,17 @@ TEST_F(PanelDisplay, TickLineScrollsTheListAndShowsWhatAFullRepaintShows) {
     };
     SkinPlugin* list = GetPluginByName(panel_->m_hWnd, L"listboxex_bottom_info_part_stock");
     ASSERT_NE(list, nullptr);
+    // Fields a tick leaves as they are: not painted again either.
+    const wchar_t* const unchanged[] = {L"static_position_data_wnd_name_stock",
+                                        L"static_detail_part_increase_stop_num_stock",
+                                        L"static_detail_part_pre_price_num_stock"};
     int checked = 0, scrolledAlone = 0;
-    for (int k = 0; k < 130; ++k) {
+    for (int k = 0; k < 150; ++k) {
         tagMARKETDATABase s{};
         s.time = 342000 + 20 * k;
         s.preClose = 1005;
         s.last = 1000 + (k * 7) % 13;
-        s.volumeFlag = 1;
+        s.volumeFlag = k % 10 == 5 ? 0 : 1;   // now and then a tick without a trade: no line
         s.tradeSide = (int8_t)(k % 3);
         s.currentVolume = 100 + 37 * (k % 50);
         const bool wasFull = panel_->TickLinesShown() == CRightFuturesInfoWnd::kMaxTickLines;
@@ -526,10 +531,16 @@ TEST_F(PanelDisplay, TickLineScrollsTheListAndShowsWhatAFullRepaintShows) {
             quor::unique_hrgn owed(::CreateRectRgn(0, 0, 0, 0));
             ::GetUpdateRgn(panel_->m_hWnd, owed.get(), FALSE);
             EXPECT_FALSE(::PtInRegion(owed.get(), (r.left + r.right) / 2, (r.top + r.bottom) / 2)) << "tick " << k;
+            for (const wchar_t* name : unchanged) {
+                SkinPlugin* field = GetPluginByName(panel_->m_hWnd, name);
+                ASSERT_NE(field, nullptr);
+                const RECT f = field->GetRect();
+                EXPECT_FALSE(::RectInRegion(owed.get(), &f)) << "tick " << k;
+            }
             ++scrolledAlone;
         }
         ::UpdateWindow(panel_->m_hWnd);
-        if (k % 9 != 0 && k != 129) continue;
+        if (k % 9 != 0 && k != 149) continue;
         SCOPED_TRACE("tick " + std::to_string(k));
         const std::vector<DWORD> afterTick = capture(shown);
         ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
