@@ -37,16 +37,16 @@ HANDLE Keep(Shared s, std::function<void()>& release) {
 
 HMODULE Library() { return ::GetModuleHandleW(L"quorwindowbase.dll"); }
 
+BOOL CALLBACK FirstNumberedIcon(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) {
+    if (!IS_INTRESOURCE(name)) return TRUE;
+    *reinterpret_cast<UINT*>(out) = (UINT)(ULONG_PTR)name;
+    return FALSE;
+}
+
 UINT AnIconOfTheLibrary() {
     // The library's icons are its resources; take the first one it has.
     UINT found = 0;
-    ::EnumResourceNamesW(Library(), RT_GROUP_ICON,
-                         [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) -> BOOL {
-                             if (!IS_INTRESOURCE(name)) return TRUE;
-                             *reinterpret_cast<UINT*>(out) = (UINT)(ULONG_PTR)name;
-                             return FALSE;
-                         },
-                         reinterpret_cast<LONG_PTR>(&found));
+    ::EnumResourceNamesW(Library(), RT_GROUP_ICON, &FirstNumberedIcon, reinterpret_cast<LONG_PTR>(&found));
     return found;
 }
 
