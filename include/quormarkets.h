@@ -33,8 +33,12 @@ enum {
     kQuorNamedMarkets = 18,      // ids 0..17 have a prefix and a name
     kQuorMinuteMarkets = 17,     // ids 0..16 have a maximum-minute-bars entry
     kQuorMaxCodeList = 8191,     // largest code-list capacity: positions fit the 13-bit locators
-    kQuorMarketRingSlots = 65536,
-    kQuorMinuteRingSlots = 10000,
+    // The snapshot rings: powers of two, so that a write number maps onto its slot by its low bits
+    // and a slot is reused only every so many writes. A window reads a pushed snapshot back within
+    // one delivery pass, a few hundred writes later at the rates the terminal subscribes to; 8192
+    // writes are seconds of the terminal's live traffic.
+    kQuorMarketRingSlots = 8192,
+    kQuorMinuteRingSlots = 4096,
     kQuorMinuteSeriesPerMarket = 6000,
     kQuorCalendarDates = 9000,
 };

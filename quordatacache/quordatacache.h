@@ -109,12 +109,13 @@ static_assert(sizeof(tagMarketMFlowBase) == 67 && sizeof(tagMinuteMFlowBase) == 
 
 // Input locator of a pushed item (the header word): bits 14-18 market, bits 19-31 position.
 typedef uint32_t tagItemIndex;
-// Ring locator: bits 0-4 market, 5-17 list position, 18-33 ring slot, 34-63 zero.
+// Ring locator: bits 0-4 market, 5-17 list position, 18-63 the ring write's number (its low bits
+// name the slot).
 typedef uint64_t tagItemIndex2;
 
 inline int ItemIndex2Market(tagItemIndex2 v) { return (int)(v & 0x1F); }
 inline int ItemIndex2Position(tagItemIndex2 v) { return (int)((v >> 5) & 0x1FFF); }
-inline int ItemIndex2Slot(tagItemIndex2 v) { return (int)((v >> 18) & 0xFFFF); }
+inline long ItemIndex2Slot(tagItemIndex2 v) { return (long)(v >> 18); }
 
 // ---- the quote store -------------------------------------------------------------------------
 
@@ -209,16 +210,19 @@ public:
     int SetMinuteMoneyflow(int market, const tagMinuteMFlowBase* in, int count, int capacity);
 
     // ---- snapshot rings ----
-    // Copies a pushed snapshot into the next ring slot (1..65535, resp. 1..9999, then 1 again)
-    // together with its locator, and returns the slot; 0 for a null item.
+    // Copies a pushed snapshot into the next ring slot together with its locator, and returns the
+    // write's number (1, 2, ... up to LONG_MAX, then 1 again; its low bits name the slot); 0 for a
+    // null item. The number is what travels to the windows in place of the snapshot.
     long cacheMktSnapshot(const tagItemIndex* item, const tagMARKETDATABase& snapshot);
     long cacheMinSnapshot(const tagItemIndex* item, const tagMinuteDataBase& minute);
-    // The locator of a slot; false for a slot outside the ring.
+    // The locator of a write: true while its slot still holds that write. False when the slot has
+    // been written again since (a reader that fell a whole ring behind), and for a negative or
+    // never-made number. Number 0 gives locator 0 until the ring first comes round to its slot.
     bool getMktItemPointerByIndex(unsigned long slot, tagItemIndex2* out);
     bool getMinItemPointerByIndex(unsigned long slot, tagItemIndex2* out);
-    // Copies the snapshot of the locator's slot, under the ring lock, when that slot still holds
-    // the locator's instrument: true. False (nothing written) for a slot outside the ring, or when
-    // the slot has since been rewritten for another instrument.
+    // Copies the snapshot of the locator's write, under the ring lock, while its slot still holds
+    // that write: true. False (nothing written) once the slot has been written again, for this or
+    // another instrument, so a late reader never takes a newer or foreign snapshot for its own.
     bool getMktSnapshotFromCache(tagItemIndex2 locator, tagMARKETDATABase& out);
     bool getMinSnapshotFromCache(tagItemIndex2 locator, tagMinuteDataBase& out);
     // 1 for market 6 after 17:00:00 (time in tenths of a second), otherwise 2.

@@ -75,44 +75,58 @@ QUOR_ARRAY_FAMILY(MinuteMoneyflow, tagMinuteMFlowBase, kMinuteFlow)
 #undef QUOR_ARRAY_FAMILY
 
 // ---- snapshot rings --------------------------------------------------------------------------
-// Slot 0 is never written: the counter steps before each write and returns to 0 after the last
-// slot. Writes and reads copy under the ring's lock, so a reader never sees half a snapshot, and
-// a read checks that the slot still belongs to the instrument of the reader's locator.
+// Every write has a number, counted up from 1 (after LONG_MAX, from 1 again); its low bits name
+// the slot, and the slot's locator keeps the whole number. Writes and reads copy under the ring's
+// lock, so a reader never sees half a snapshot, and a read checks that the slot still holds the
+// write the reader was told about: a reader that fell a ring behind is refused, never handed a
+// later write in its place.
 
 namespace {
 
-tagItemIndex2 MakeLocator(tagItemIndex item, long slot) {
+constexpr int kNumberShift = 18;
+
+tagItemIndex2 MakeLocator(tagItemIndex item, long number) {
     return (tagItemIndex2)((item >> 14) & 0x1F) | ((tagItemIndex2)((item >> 19) & 0x1FFF) << 5) |
-           ((tagItemIndex2)(slot & 0xFFFF) << 18);
+           ((tagItemIndex2)(unsigned long)number << kNumberShift);
 }
 
-template <class Record>
-long CacheInRing(CRITICAL_SECTION* cs, long& counter, long lastSlot, Record* ring, tagItemIndex2* locators,
-                 const tagItemIndex* item, const Record& record) {
+template <long Slots>
+size_t SlotOf(uint64_t number) {
+    static_assert(Slots > 0 && (Slots & (Slots - 1)) == 0, "a ring of a power of two slots");
+    return (size_t)(number & (uint64_t)(Slots - 1));
+}
+
+template <long Slots, class Record>
+long CacheInRing(CRITICAL_SECTION* cs, long& counter, Record* ring, tagItemIndex2* locators, const tagItemIndex* item,
+                 const Record& record) {
     if (!item || !ring || !locators) return 0;
     quor::scoped_lock lock(cs);
-    long slot = ++counter;
-    locators[slot] = MakeLocator(*item, slot);
+    const long number = counter == LONG_MAX ? 1 : counter + 1;
+    counter = number;
+    const size_t slot = SlotOf<Slots>((uint64_t)number);
+    locators[slot] = MakeLocator(*item, number);
     memcpy(&ring[slot], &record, sizeof(Record));
-    if (counter >= lastSlot) counter = 0;
-    return slot;
+    return number;
 }
 
-template <class Record>
-bool ReadFromRing(CRITICAL_SECTION* cs, long slots, const Record* ring, const tagItemIndex2* locators,
-                  tagItemIndex2 locator, Record& out) {
-    uint64_t slot = (locator >> 18) & 0xFFFF;
-    if (!ring || !locators || slot >= (uint64_t)slots) return false;
+template <long Slots, class Record>
+bool ReadFromRing(CRITICAL_SECTION* cs, const Record* ring, const tagItemIndex2* locators, tagItemIndex2 locator,
+                  Record& out) {
+    const uint64_t number = locator >> kNumberShift;
+    if (!ring || !locators || number > (uint64_t)LONG_MAX) return false;
+    const size_t slot = SlotOf<Slots>(number);
     quor::scoped_lock lock(cs);
-    if (locators[slot] != locator) return false;   // rewritten since the locator was read
+    if (locators[slot] != locator) return false;   // written again since the locator was read
     memcpy(&out, &ring[slot], sizeof(Record));
     return true;
 }
 
-bool LocatorOf(CRITICAL_SECTION* cs, long slots, const tagItemIndex2* locators, unsigned long slot,
-               tagItemIndex2* out) {
-    if (!out || !locators || slot >= (unsigned long)slots) return false;
+template <long Slots>
+bool LocatorOf(CRITICAL_SECTION* cs, const tagItemIndex2* locators, unsigned long number, tagItemIndex2* out) {
+    if (!out || !locators || number > (unsigned long)LONG_MAX) return false;
+    const size_t slot = SlotOf<Slots>(number);
     quor::scoped_lock lock(cs);
+    if ((locators[slot] >> kNumberShift) != number) return false;   // the ring has come round since
     *out = locators[slot];
     return true;
 }
@@ -120,29 +134,29 @@ bool LocatorOf(CRITICAL_SECTION* cs, long slots, const tagItemIndex2* locators, 
 }  // namespace
 
 long quorQuoteData::cacheMktSnapshot(const tagItemIndex* item, const tagMARKETDATABase& snapshot) {
-    return CacheInRing(m_mktRingLock.native(), m_mktCounter, kQuorMarketRingSlots - 1, m_mktRing.get(), m_mktLocators.get(), item,
-                       snapshot);
+    return CacheInRing<kQuorMarketRingSlots>(m_mktRingLock.native(), m_mktCounter, m_mktRing.get(), m_mktLocators.get(),
+                                             item, snapshot);
 }
 
 long quorQuoteData::cacheMinSnapshot(const tagItemIndex* item, const tagMinuteDataBase& minute) {
-    return CacheInRing(m_minRingLock.native(), m_minCounter, kQuorMinuteRingSlots - 1, m_minRing.get(), m_minLocators.get(), item,
-                       minute);
+    return CacheInRing<kQuorMinuteRingSlots>(m_minRingLock.native(), m_minCounter, m_minRing.get(), m_minLocators.get(),
+                                             item, minute);
 }
 
 bool quorQuoteData::getMktItemPointerByIndex(unsigned long slot, tagItemIndex2* out) {
-    return LocatorOf(m_mktRingLock.native(), kQuorMarketRingSlots, m_mktLocators.get(), slot, out);
+    return LocatorOf<kQuorMarketRingSlots>(m_mktRingLock.native(), m_mktLocators.get(), slot, out);
 }
 
 bool quorQuoteData::getMinItemPointerByIndex(unsigned long slot, tagItemIndex2* out) {
-    return LocatorOf(m_minRingLock.native(), kQuorMinuteRingSlots, m_minLocators.get(), slot, out);
+    return LocatorOf<kQuorMinuteRingSlots>(m_minRingLock.native(), m_minLocators.get(), slot, out);
 }
 
 bool quorQuoteData::getMktSnapshotFromCache(tagItemIndex2 locator, tagMARKETDATABase& out) {
-    return ReadFromRing(m_mktRingLock.native(), kQuorMarketRingSlots, m_mktRing.get(), m_mktLocators.get(), locator, out);
+    return ReadFromRing<kQuorMarketRingSlots>(m_mktRingLock.native(), m_mktRing.get(), m_mktLocators.get(), locator, out);
 }
 
 bool quorQuoteData::getMinSnapshotFromCache(tagItemIndex2 locator, tagMinuteDataBase& out) {
-    return ReadFromRing(m_minRingLock.native(), kQuorMinuteRingSlots, m_minRing.get(), m_minLocators.get(), locator, out);
+    return ReadFromRing<kQuorMinuteRingSlots>(m_minRingLock.native(), m_minRing.get(), m_minLocators.get(), locator, out);
 }
 
 int quorQuoteData::getTMSectionFromTimestamp(int market, long tenths) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -111,57 +112,111 @@ TEST(Arrays, WholeArraySettersRefuseCountsAboveCapacity) {
     EXPECT_EQ(store->GetMarketSnapShot(2, out, 2), -1);
 }
 
-TEST(Ring, SlotsWrapFrom65535ToOne) {
-    auto store = std::make_unique<quorQuoteData>();
-    tagItemIndex item = Item(13, 5000);
-    tagMARKETDATABase s = Stamped(1, 13, 5000);
-    EXPECT_EQ(store->cacheMktSnapshot(&item, s), 1);
-    for (long expected = 2; expected <= 65535; ++expected) {
-        long slot = store->cacheMktSnapshot(&item, s);
-        if (slot != expected) { ADD_FAILURE() << "write " << expected << " gave slot " << slot; break; }
+// Both rings through one table: write, read back by number, and the write a whole ring later.
+struct RingCase {
+    const char* name;
+    long slots;
+    long (*write)(quorQuoteData&, const tagItemIndex&, unsigned char stamp);
+    bool (*locate)(quorQuoteData&, unsigned long number, tagItemIndex2* out);
+    // The stamp of the copy read back by locator; -1 when the read is refused (nothing written).
+    int (*read)(quorQuoteData&, tagItemIndex2 locator);
+};
+
+const RingCase kRings[] = {
+    {"market ring", kQuorMarketRingSlots,
+     [](quorQuoteData& q, const tagItemIndex& item, unsigned char stamp) {
+         return q.cacheMktSnapshot(&item, Stamped(stamp, 0, 0));
+     },
+     [](quorQuoteData& q, unsigned long n, tagItemIndex2* out) { return q.getMktItemPointerByIndex(n, out); },
+     [](quorQuoteData& q, tagItemIndex2 locator) {
+         Guarded<tagMARKETDATABase> out;
+         if (!q.getMktSnapshotFromCache(locator, out.value)) return out.Untouched() ? -1 : -2;
+         return out.GuardIntact() ? (int)(unsigned char)out.value.last : -2;
+     }},
+    {"minute ring", kQuorMinuteRingSlots,
+     [](quorQuoteData& q, const tagItemIndex& item, unsigned char stamp) {
+         tagMinuteDataBase m;
+         memset(&m, stamp, sizeof m);
+         return q.cacheMinSnapshot(&item, m);
+     },
+     [](quorQuoteData& q, unsigned long n, tagItemIndex2* out) { return q.getMinItemPointerByIndex(n, out); },
+     [](quorQuoteData& q, tagItemIndex2 locator) {
+         Guarded<tagMinuteDataBase> out;
+         if (!q.getMinSnapshotFromCache(locator, out.value)) return out.Untouched() ? -1 : -2;
+         return out.GuardIntact() ? (int)(unsigned char)out.value.close : -2;
+     }},
+};
+
+TEST(Ring, WriteNumbersRunOnWhileTheSlotsCycle) {
+    for (const RingCase& ring : kRings) {
+        SCOPED_TRACE(ring.name);
+        auto store = std::make_unique<quorQuoteData>();
+        const tagItemIndex item = Item(13, 5000);
+        for (long expected = 1; expected <= ring.slots + 2; ++expected) {
+            const long number = ring.write(*store, item, (unsigned char)(expected & 0x7F));
+            if (number != expected) { ADD_FAILURE() << "write " << expected << " gave number " << number; break; }
+        }
+        // Writes 1 and 2 have been written over by the writes one ring later (the same instrument).
+        for (long number = 1; number <= ring.slots + 2; ++number) {
+            tagItemIndex2 loc = 99;
+            const bool overwritten = number <= 2;
+            ASSERT_EQ(ring.locate(*store, (unsigned long)number, &loc), !overwritten) << "write " << number;
+            if (overwritten) {
+                EXPECT_EQ(loc, 99u) << "nothing written for a write that is gone";
+                continue;
+            }
+            EXPECT_EQ(ItemIndex2Market(loc), 13);
+            EXPECT_EQ(ItemIndex2Position(loc), 5000);
+            EXPECT_EQ(ItemIndex2Slot(loc), number);
+            ASSERT_EQ(ring.read(*store, loc), (int)(number & 0x7F)) << "write " << number;
+        }
+        tagItemIndex2 loc = 0;
+        EXPECT_FALSE(ring.locate(*store, (unsigned long)ring.slots + 3, &loc)) << "not written yet";
+        EXPECT_FALSE(ring.locate(*store, (unsigned long)-1, &loc)) << "a negative number";
+        EXPECT_EQ(ring.write(*store, item, 1), ring.slots + 3);
     }
-    s = Stamped(2, 13, 5000);
-    EXPECT_EQ(store->cacheMktSnapshot(&item, s), 1) << "after 65535 the ring starts again at 1";
-    tagItemIndex2 loc = 0;
-    ASSERT_TRUE(store->getMktItemPointerByIndex(1, &loc));
-    tagMARKETDATABase back{};
-    ASSERT_TRUE(store->getMktSnapshotFromCache(loc, back));
-    EXPECT_EQ(back.last, 0x02020202) << "slot 1 holds the newest write";
-    EXPECT_EQ(store->cacheMktSnapshot(nullptr, s), 0);
 }
 
-TEST(Ring, LocatorBitsAndSlotBounds) {
+// A reader that kept a locator while the ring came round, for its own instrument or another, is
+// refused: it never takes the later write for the one it was told about.
+TEST(Ring, AReaderARingBehindIsRefused) {
+    for (const RingCase& ring : kRings) {
+        for (const bool sameInstrument : {true, false}) {
+            SCOPED_TRACE(std::string(ring.name) + (sameInstrument ? ", same instrument" : ", another instrument"));
+            auto store = std::make_unique<quorQuoteData>();
+            const tagItemIndex mine = Item(13, 5000), other = Item(2, 7);
+            const long number = ring.write(*store, mine, 0x11);
+            tagItemIndex2 loc = 0;
+            ASSERT_TRUE(ring.locate(*store, (unsigned long)number, &loc));
+            for (long i = 0; i < ring.slots - 1; ++i) ring.write(*store, sameInstrument ? mine : other, 0x22);
+            EXPECT_EQ(ring.read(*store, loc), 0x11) << "a ring less one write later the slot still holds it";
+            ring.write(*store, sameInstrument ? mine : other, 0x33);
+            EXPECT_EQ(ring.read(*store, loc), -1);
+            tagItemIndex2 again = 99;
+            EXPECT_FALSE(ring.locate(*store, (unsigned long)number, &again));
+            EXPECT_EQ(again, 99u);
+        }
+    }
+}
+
+TEST(Ring, LocatorBitsAndBounds) {
     auto store = std::make_unique<quorQuoteData>();
     tagItemIndex item = Item(13, 5000) | 0x3FFFu;   // bits the store does not read
     tagMARKETDATABase s = Stamped(3, 13, 5000);
     long slot = store->cacheMktSnapshot(&item, s);
     tagItemIndex2 loc = 0;
     ASSERT_TRUE(store->getMktItemPointerByIndex(slot, &loc));
-    EXPECT_EQ(ItemIndex2Market(loc), 13);
-    EXPECT_EQ(ItemIndex2Position(loc), 5000);
-    EXPECT_EQ(ItemIndex2Slot(loc), slot);
-    EXPECT_EQ(loc >> 34, 0u);
     EXPECT_EQ(loc, (tagItemIndex2)13 | ((tagItemIndex2)5000 << 5) | ((tagItemIndex2)slot << 18));
+    EXPECT_EQ(store->cacheMktSnapshot(nullptr, s), 0);
 
+    // Number 0 is never handed out: it names no write (locator 0) until the ring reaches its slot.
     tagItemIndex2 zero = 99;
     EXPECT_TRUE(store->getMktItemPointerByIndex(0, &zero));
     EXPECT_EQ(zero, 0u);
-    EXPECT_FALSE(store->getMktItemPointerByIndex(65536, &zero));
-    EXPECT_TRUE(store->getMinItemPointerByIndex(9999, &zero));
-    EXPECT_FALSE(store->getMinItemPointerByIndex(10000, &zero));
+    EXPECT_TRUE(store->getMinItemPointerByIndex(0, &zero));
+    EXPECT_EQ(zero, 0u);
 
-    tagMinuteDataBase m;
-    memset(&m, 4, sizeof m);
-    tagItemIndex minuteItem = Item(8, 1);
-    for (long expected = 1; expected <= 9999; ++expected) ASSERT_EQ(store->cacheMinSnapshot(&minuteItem, m), expected);
-    EXPECT_EQ(store->cacheMinSnapshot(&minuteItem, m), 1);
-    ASSERT_TRUE(store->getMinItemPointerByIndex(9999, &loc));
-    Guarded<tagMinuteDataBase> mo;
-    EXPECT_TRUE(store->getMinSnapshotFromCache(loc, mo.value));
-    EXPECT_EQ(mo.value.close, 0x04040404);
-    EXPECT_TRUE(mo.GuardIntact());
-
-    // A locator naming a slot outside the minute ring, or a slot since taken by another instrument.
+    // A locator for a write this ring never made, or a slot since taken by another instrument.
     Guarded<tagMinuteDataBase> none;
     EXPECT_FALSE(store->getMinSnapshotFromCache((tagItemIndex2)8 | ((tagItemIndex2)12000 << 18), none.value));
     EXPECT_TRUE(none.Untouched());
@@ -169,6 +224,9 @@ TEST(Ring, LocatorBitsAndSlotBounds) {
     tagItemIndex2 stale = (tagItemIndex2)2 | ((tagItemIndex2)7 << 5) | ((tagItemIndex2)slot << 18);
     EXPECT_FALSE(store->getMktSnapshotFromCache(stale, other.value));
     EXPECT_TRUE(other.Untouched());
+    Guarded<tagMARKETDATABase> beyond;
+    EXPECT_FALSE(store->getMktSnapshotFromCache(loc | ((tagItemIndex2)1 << 63), beyond.value));
+    EXPECT_TRUE(beyond.Untouched());
 }
 
 TEST(Ring, SectionFromTimestamp) {
@@ -208,7 +266,7 @@ TEST(Ring, TwoWritersAndAReaderNeverSeeATornOrForeignSlot) {
             // Read a little behind the writers, where slots are rewritten under the reader.
             for (long back = 0; back < 64; ++back) {
                 long s = slot - back;
-                if (s <= 0) s += 65535;
+                if (s <= 0) continue;
                 tagItemIndex2 loc;
                 if (!store->getMktItemPointerByIndex((unsigned long)s, &loc) || loc == 0) continue;
                 tagMARKETDATABase out;

@@ -74,9 +74,8 @@ int ToPixel(double v) {
     return static_cast<int>(v);
 }
 
-quor::unique_hpen MakePen(int style, int width, COLORREF colour) {
-    return quor::unique_hpen(::CreatePen(style, width, colour));
-}
+// Panes share their pens: a workspace shows dozens of panes drawn with the same few.
+quorwb::SharedGdiPen MakePen(int style, int width, COLORREF colour) { return quorwb::SharePen(style, width, colour); }
 
 }  // namespace
 
@@ -91,13 +90,13 @@ quorChartBase::quorChartBase() {
     drawing_ = new quorChartDrawing(this);   // the drawing tools of this pane
 
     labelPen = MakePen(PS_SOLID, 1, 0x555555);
-    labelBrush.reset(::CreateSolidBrush(0x727272));
+    labelBrush = quorwb::ShareSolidBrush(0x727272);
     lastValuePen = MakePen(PS_SOLID, 1, 0x909090);
     directionPens[0] = MakePen(PS_SOLID, 1, 0x3333FC);
     directionPens[1] = MakePen(PS_SOLID, 1, 0x989833);
     directionPens[2] = MakePen(PS_SOLID, 1, 0xB2B2B2);
     highlightPen = MakePen(PS_SOLID, 5, 0xFFFFFF);
-    barTextFont.reset(::CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"宋体"));
+    barTextFont = quorwb::ShareFont(12, FW_NORMAL, L"宋体");
     // Until the module sets its grid colour the grid takes the environment's.
     SetPen(kPenGridAlt, uwpEnv.gridColor, 1, PS_SOLID);
     SetPen(kPenUp, upColour, 1, PS_SOLID);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "CWnd.h"
+#include "quorGdiShare.h"
 #include "quorrecords.h"
 #include "quorwindowbase_api.h"
 #include "unique_handle.h"
@@ -426,21 +427,21 @@ public:
     int dragBoxShown = 0;
 
     // Pens and fonts (made once; SetPen replaces them).
-    quor::unique_hpen labelPen;        // 0x555555, frame of the last-value label
-    quor::unique_hbrush labelBrush;    // 0x727272
-    quor::unique_hpen lastValuePen;    // 0x909090
-    quor::unique_hpen gridPen;         // solid
-    quor::unique_hpen gridDotPen;      // dotted
-    quor::unique_hpen greyDotPen;      // 0x6E645A dotted
-    quor::unique_hpen middlePen;       // 2 px solid
-    quor::unique_hpen levelPen;        // white dotted
-    quor::unique_hpen specialPen;
-    quor::unique_hpen linePens[kChartLineMax];
-    quor::unique_hpen directionPens[3];   // rising, falling, unchanged
-    quor::unique_hpen secondPens[kChartLineMax];
-    quor::unique_hpen upDownPens[3];      // up, down, flat
-    quor::unique_hpen highlightPen;       // 5 px white: highlight dots
-    quor::unique_hfont barTextFont;       // 12 px "宋体"
+    quorwb::SharedGdiPen labelPen;        // 0x555555, frame of the last-value label
+    quorwb::SharedGdiBrush labelBrush;    // 0x727272
+    quorwb::SharedGdiPen lastValuePen;    // 0x909090
+    quorwb::SharedGdiPen gridPen;         // solid
+    quorwb::SharedGdiPen gridDotPen;      // dotted
+    quorwb::SharedGdiPen greyDotPen;      // 0x6E645A dotted
+    quorwb::SharedGdiPen middlePen;       // 2 px solid
+    quorwb::SharedGdiPen levelPen;        // white dotted
+    quorwb::SharedGdiPen specialPen;
+    quorwb::SharedGdiPen linePens[kChartLineMax];
+    quorwb::SharedGdiPen directionPens[3];   // rising, falling, unchanged
+    quorwb::SharedGdiPen secondPens[kChartLineMax];
+    quorwb::SharedGdiPen upDownPens[3];      // up, down, flat
+    quorwb::SharedGdiPen highlightPen;       // 5 px white: highlight dots
+    quorwb::SharedGdiFont barTextFont;       // 12 px "宋体"
 
 protected:
     afx_msg void OnPaint();

@@ -35,10 +35,7 @@ void ScrollBarCtrl::ReleaseImages() {
     DeleteBitmaps(backgroundImages_, 2);
     DeleteBitmaps(firstButtonImages_, 3);
     DeleteBitmaps(secondButtonImages_, 3);
-    for (HPEN& pen : arrowPens_) {
-        if (pen) ::DeleteObject(pen);
-        pen = nullptr;
-    }
+    for (quorwb::SharedGdiPen& pen : arrowPens_) pen.reset();
     thumbLength = 0;
 }
 
@@ -185,7 +182,7 @@ void ScrollBarCtrl::BuildStaticImages() {
                 secondButtonImages_[s] = quordraw::GradientBitmap(inner, inner, 0xFFFFFF, c[0], 0, c[2], c[2], c[2], c[1], true, across);
             }
         }
-        if (!arrowPens_[s]) arrowPens_[s] = ::CreatePen(PS_SOLID, 1, arrowColors[s]);
+        if (!arrowPens_[s]) arrowPens_[s] = quorwb::SharePen(PS_SOLID, 1, arrowColors[s]);
     }
 }
 
@@ -245,7 +242,7 @@ void ScrollBarCtrl::DrawArrow(HDC dc, int left, int top, bool first, int state) 
         p[2] = {cx + 4, cy - 2 * d};
     }
     quor::unique_hbrush brush(::CreateSolidBrush(arrowColors[state]));
-    quor::select_guard pen(dc, arrowPens_[state] ? static_cast<HGDIOBJ>(arrowPens_[state]) : ::GetStockObject(WHITE_PEN));
+    quor::select_guard pen(dc, arrowPens_[state] ? static_cast<HGDIOBJ>(arrowPens_[state].get()) : ::GetStockObject(WHITE_PEN));
     quor::select_guard fill(dc, brush.get());
     ::Polygon(dc, p, 3);
 }

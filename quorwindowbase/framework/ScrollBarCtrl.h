@@ -10,6 +10,7 @@
 // Coordinates are the owner's client coordinates. UI thread only.
 #include <windows.h>
 
+#include "quorGdiShare.h"
 #include "quorwindowbase_api.h"
 
 class QUORWB_API ScrollBarCtrl {
@@ -72,5 +73,5 @@ private:
     HBITMAP firstButtonImages_[3] = {};
     HBITMAP secondButtonImages_[3] = {};
     HBITMAP thumbImages_[3] = {};
-    HPEN arrowPens_[3] = {};
+    quorwb::SharedGdiPen arrowPens_[3];   // shared with the other scroll bars
 };

@@ -273,18 +273,22 @@ quorModuleWnd::~quorModuleWnd() {
     if (hwnd && ::IsWindow(hwnd) && ObjectOf(hwnd) == this) ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
 }
 
+// Every module window draws with the same three: shared, not made per window.
 void quorModuleWnd::CreateGdiObjects() {
-    bkBrush = ::CreateSolidBrush(0x303030);
-    framePen = ::CreatePen(PS_SOLID, 1, 0x4D4D4D);
-    whitePen = ::CreatePen(PS_SOLID, 1, 0xFFFFFF);
+    sharedBkBrush_ = quorwb::ShareSolidBrush(0x303030);
+    sharedFramePen_ = quorwb::SharePen(PS_SOLID, 1, 0x4D4D4D);
+    sharedWhitePen_ = quorwb::SharePen(PS_SOLID, 1, 0xFFFFFF);
+    bkBrush = sharedBkBrush_.get();
+    framePen = sharedFramePen_.get();
+    whitePen = sharedWhitePen_.get();
 }
 
 void quorModuleWnd::DeleteGdiObjects() {
-    if (bkBrush) ::DeleteObject(bkBrush);
-    if (framePen) ::DeleteObject(framePen);
-    if (whitePen) ::DeleteObject(whitePen);
     bkBrush = nullptr;
     framePen = whitePen = nullptr;
+    sharedBkBrush_.reset();
+    sharedFramePen_.reset();
+    sharedWhitePen_.reset();
 }
 
 void quorModuleWnd::CopyFields(const quorModuleWnd& o) {

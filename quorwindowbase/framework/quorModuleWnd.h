@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "quorGdiShare.h"
 #include "quorwindowbase_api.h"
 
 // The module tick: timer id and period.
@@ -97,6 +98,7 @@ public:
     LONG reserved3 = 0;
     uint8_t stateBlock[492] = {};   // belongs to the derived modules
     int wasVisible = 0;             // visibility CanQuery last saw
+    // Borrowed from the objects every module window shares (held below); never deleted here.
     HBRUSH bkBrush = nullptr;       // solid 0x303030
     HPEN framePen = nullptr;        // solid, 1 px, 0x4D4D4D
     HPEN whitePen = nullptr;        // solid, 1 px, 0xFFFFFF
@@ -111,6 +113,10 @@ private:
     void CreateGdiObjects();
     void DeleteGdiObjects();
     void CopyFields(const quorModuleWnd& other);
+
+    quorwb::SharedGdiBrush sharedBkBrush_;
+    quorwb::SharedGdiPen sharedFramePen_;
+    quorwb::SharedGdiPen sharedWhitePen_;
 };
 
 // Makes a module object for a window of class `className`: a new heap object of the derived

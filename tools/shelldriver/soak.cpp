@@ -12,6 +12,7 @@
 #include "LiveCounters.h"
 #include "driver.h"
 #include "workspace.h"
+#include "quormarkets.h"
 #include "quormessages.h"
 
 namespace {
@@ -359,11 +360,11 @@ bool PrintWindowRows(const Workspace& ws, HWND frame, const std::vector<Counts>&
 // The demo clock's day begins at 09:25 (the opening auction).
 constexpr int kDayStartMinute = 9 * 60 + 25;
 
-// The quote store's snapshot rings (65,536 tick and 10,000 minute slots of at most 492 bytes) are
+// The quote store's snapshot rings (tick and minute slots of at most 492 bytes) are
 // allocated whole but their pages become resident only as the ring first passes over them: until
 // a ring has wrapped, each item may add its slot to the process's memory. That much growth after
 // warm-up is the store filling its fixed rings, not a leak.
-constexpr double kRingSlots = 65536 + 10000, kSlotBytes = 492;
+constexpr double kRingSlots = (double)kQuorMarketRingSlots + kQuorMinuteRingSlots, kSlotBytes = 492;
 double RingFirstPassMb(LONG64 pushedAtWarm, LONG64 pushedAtEnd) {
     const double fresh = std::max(0.0, std::min<double>((double)(pushedAtEnd - pushedAtWarm), kRingSlots - (double)pushedAtWarm));
     return fresh * kSlotBytes / 1048576.0;

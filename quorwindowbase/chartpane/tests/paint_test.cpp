@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "quorChartBase.h"
@@ -716,6 +717,32 @@ void Busy(Pane& p, int shift) {
         swprintf(l.left, 32, L"%d", 100 - 40 * k + shift);
         swprintf(l.right, 16, L"%d%%", k + shift);
     }
+}
+
+// Panes draw with shared pens, brushes and fonts: a pane that goes (or sets other colours)
+// leaves the others' objects alive, and they paint as before.
+TEST(DrawChart, APaneThatGoesLeavesTheOthersSharedPensAlive) {
+    Pane stays;
+    Busy(stays, 5);
+    DibSurface before(200, 150);
+    stays.DrawChart(before.dc());
+    {
+        auto goes = std::make_unique<Pane>();
+        Busy(*goes, 5);
+        EXPECT_EQ(stays.labelPen.get(), goes->labelPen.get()) << "one pen for both panes";
+        EXPECT_EQ(stays.barTextFont.get(), goes->barTextFont.get());
+        EXPECT_EQ(stays.PenAt(kPenLineFirst), goes->PenAt(kPenLineFirst));
+        goes->SetPen(kPenLineFirst, 0x123456, 1, PS_SOLID);   // its own colour: a pen of its own
+        EXPECT_NE(stays.PenAt(kPenLineFirst), goes->PenAt(kPenLineFirst));
+        DibSurface other(200, 150);
+        goes->DrawChart(other.dc());
+    }
+    for (HGDIOBJ h : {(HGDIOBJ)stays.labelPen.get(), (HGDIOBJ)stays.labelBrush.get(), (HGDIOBJ)stays.highlightPen.get(),
+                      (HGDIOBJ)stays.barTextFont.get(), (HGDIOBJ)stays.PenAt(kPenLineFirst), (HGDIOBJ)stays.PenAt(kPenUp)})
+        EXPECT_NE(0u, ::GetObjectType(h)) << "still alive after the other pane went";
+    DibSurface after(200, 150);
+    stays.DrawChart(after.dc());
+    EXPECT_EQ(0, DifferingPixels(before, after));
 }
 
 // The pane keeps its picture from paint to paint and makes a new one only for a new size; a

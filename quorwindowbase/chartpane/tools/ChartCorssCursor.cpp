@@ -6,7 +6,7 @@
 #include "unique_handle.h"
 
 namespace {
-HPEN MakeDotPen() { return ::CreatePen(PS_SOLID, 9, 0xDBDBDB); }
+quorwb::SharedGdiPen MakeDotPen() { return quorwb::SharePen(PS_SOLID, 9, 0xDBDBDB); }
 
 bool Remembered(const int (&seg)[4]) {
     return !(seg[0] == -1 && seg[1] == -1 && seg[2] == -1 && seg[3] == -1);
@@ -36,16 +36,14 @@ ChartCorssCursor::ChartCorssCursor(const ChartCorssCursor& other)
 
 ChartCorssCursor& ChartCorssCursor::operator=(const ChartCorssCursor& other) {
     if (this != &other) {
-        m_hLinePen = other.m_hLinePen;   // the dot pen stays this cursor's own
+        m_hLinePen = other.m_hLinePen;   // the dot pen is the same for every cursor
         std::copy(other.m_hSeg, other.m_hSeg + 4, m_hSeg);
         std::copy(other.m_vSeg, other.m_vSeg + 4, m_vSeg);
     }
     return *this;
 }
 
-ChartCorssCursor::~ChartCorssCursor() {
-    if (m_hDotPen) ::DeleteObject(m_hDotPen);
-}
+ChartCorssCursor::~ChartCorssCursor() = default;
 
 void ChartCorssCursor::Draw(HDC dc, const POINT* hStart, const POINT* hEnd, const POINT* vStart, const POINT* vEnd,
                             int redrawOld) {
@@ -75,7 +73,7 @@ void ChartCorssCursor::Redraw(HWND window, HDC picture, int width, int height, c
     ::BitBlt(dc.get(), 0, 0, width, height, picture, 0, 0, SRCCOPY);
     Draw(dc.get(), hStart, hEnd, vStart, vEnd, 0);
     if (dot && m_hDotPen) {
-        quor::select_guard pen(dc.get(), m_hDotPen);
+        quor::select_guard pen(dc.get(), m_hDotPen.get());
         ::MoveToEx(dc.get(), dot->x, dot->y, nullptr);
         ::LineTo(dc.get(), dot->x + 1, dot->y);
     }

@@ -5,6 +5,7 @@
 // the chart's (SetPen); the dot pen is the cursor's own.
 #include <windows.h>
 
+#include "quorGdiShare.h"
 #include "quorwindowbase_api.h"
 
 class quorChartBase;
@@ -37,7 +38,7 @@ public:
     void DrawOnPane(quorChartBase* pane);
 
     HPEN m_hLinePen = nullptr;   // the chart's
-    HPEN m_hDotPen = nullptr;    // 9 px, 0xDBDBDB, owned
+    quorwb::SharedGdiPen m_hDotPen;   // 9 px, 0xDBDBDB, shared with the other cursors
     int m_hSeg[4] = {-1, -1, -1, -1};   // x1, y1, x2, y2 of the last horizontal line; -1: none
     int m_vSeg[4] = {-1, -1, -1, -1};
 };

@@ -18,9 +18,7 @@ namespace {
 // never armed, so no click places anything.
 quorDrawToolState g_idleToolState;
 
-HICON LoadDrawIcon(UINT id) {
-    return static_cast<HICON>(::LoadImageW(quorwb::LibraryModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
-}
+quorwb::SharedGdiIcon LoadDrawIcon(UINT id) { return quorwb::ShareIcon(quorwb::LibraryModule(), id, 16); }
 
 bool InHandleBox(POINT pt, POINT centre) {
     return pt.x >= centre.x - 5 && pt.x < centre.x + 5 && pt.y >= centre.y - 5 && pt.y < centre.y + 5;
@@ -29,15 +27,13 @@ bool InHandleBox(POINT pt, POINT centre) {
 }  // namespace
 
 quorChartDrawing::quorChartDrawing(quorChartBase* pane) : m_pPane(pane) {
-    m_penSolid.reset(::CreatePen(PS_SOLID, 1, 0x00FFFF));
-    m_penDash.reset(::CreatePen(PS_DASH, 1, 0x00FFFF));
-    m_penWide.reset(::CreatePen(PS_SOLID, 5, 0x00FFFF));
-    m_penHandle.reset(::CreatePen(PS_SOLID, 5, 0xFFFFFF));
-    m_labelFont.reset(::CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"宋体"));
-    m_icons[0].reset(LoadDrawIcon(IDI_DRAW_MARK_UP));
-    m_icons[1].reset(LoadDrawIcon(IDI_DRAW_MARK_UP_SELECTED));
-    m_icons[2].reset(LoadDrawIcon(IDI_DRAW_MARK_DOWN));
-    m_icons[3].reset(LoadDrawIcon(IDI_DRAW_MARK_DOWN_SELECTED));
+    SetColourPens(0x00FFFF);
+    m_penHandle = quorwb::SharePen(PS_SOLID, 5, 0xFFFFFF);
+    m_labelFont = quorwb::ShareFont(12, FW_NORMAL, L"宋体");
+    m_icons[0] = LoadDrawIcon(IDI_DRAW_MARK_UP);
+    m_icons[1] = LoadDrawIcon(IDI_DRAW_MARK_UP_SELECTED);
+    m_icons[2] = LoadDrawIcon(IDI_DRAW_MARK_DOWN);
+    m_icons[3] = LoadDrawIcon(IDI_DRAW_MARK_DOWN_SELECTED);
 }
 
 quorChartDrawing::~quorChartDrawing() { DrawGDI_RemoveAll(); }

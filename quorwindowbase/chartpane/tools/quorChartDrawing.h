@@ -19,6 +19,7 @@
 #include "CArray.h"
 #include "quorChartBase.h"
 #include "quorDrawGeometry.h"
+#include "quorGdiShare.h"
 #include "quorwindowbase_api.h"
 #include "tagDrawGDI.h"
 #include "unique_handle.h"
@@ -116,11 +117,12 @@ private:
 
     quorChartBase* m_pPane = nullptr;
     quorDrawToolState* m_pToolState = nullptr;
-    quor::unique_hpen m_penSolid;     // 1 px in the object's colour
-    quor::unique_hpen m_penDash;      // 1 px dashed
-    quor::unique_hpen m_penWide;      // 5 px, the end dot
-    quor::unique_hpen m_penHandle;    // 5 px white
-    quor::unique_hfont m_labelFont;   // 宋体 12
+    // Shared with every other pane's drawing tools (quorGdiShare.h).
+    quorwb::SharedGdiPen m_penSolid;     // 1 px in the object's colour
+    quorwb::SharedGdiPen m_penDash;      // 1 px dashed
+    quorwb::SharedGdiPen m_penWide;      // 5 px, the end dot
+    quorwb::SharedGdiPen m_penHandle;    // 5 px white
+    quorwb::SharedGdiFont m_labelFont;   // 宋体 12
     COLORREF m_textColour = 0x00FFFF;
-    quor::unique_hicon m_icons[4];    // up, up selected, down, down selected
+    quorwb::SharedGdiIcon m_icons[4];    // up, up selected, down, down selected
 };

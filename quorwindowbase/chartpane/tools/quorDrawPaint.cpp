@@ -317,9 +317,9 @@ struct Painter {
 }  // namespace
 
 void quorChartDrawing::SetColourPens(COLORREF colour) {
-    m_penSolid.reset(::CreatePen(PS_SOLID, 1, colour));
-    m_penDash.reset(::CreatePen(PS_DASH, 1, colour));
-    m_penWide.reset(::CreatePen(PS_SOLID, 5, colour));
+    m_penSolid = quorwb::SharePen(PS_SOLID, 1, colour);
+    m_penDash = quorwb::SharePen(PS_DASH, 1, colour);
+    m_penWide = quorwb::SharePen(PS_SOLID, 5, colour);
     m_textColour = colour;
 }
 

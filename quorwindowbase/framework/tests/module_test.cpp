@@ -276,7 +276,7 @@ TEST_F(Modules, MouseCoordinatesAreSigned) {
     ::DestroyWindow(hwnd);
 }
 
-TEST_F(Modules, CopiesOwnTheirGdiObjectsAndStayOutOfTheLiveList) {
+TEST_F(Modules, CopiesShareTheGdiObjectsAndStayOutOfTheLiveList) {
     HWND a = Create(), b = Create();
     TestModule* live = Module(a);
     live->settingsWord1 = 11;
@@ -287,8 +287,9 @@ TEST_F(Modules, CopiesOwnTheirGdiObjectsAndStayOutOfTheLiveList) {
         EXPECT_EQ(copy.stateBlock[491], 0x5A);
         EXPECT_EQ(copy.ownedByWindow, 0);
         EXPECT_EQ(copy.nextModule, nullptr);
-        EXPECT_NE(copy.bkBrush, live->bkBrush);
-        EXPECT_NE(copy.framePen, live->framePen);
+        // Module windows draw with the same shared brush and pens.
+        EXPECT_EQ(copy.bkBrush, live->bkBrush);
+        EXPECT_EQ(copy.framePen, live->framePen);
         EXPECT_EQ(::GetObjectType(copy.whitePen), static_cast<DWORD>(OBJ_PEN));
         // Assigning into the live module keeps its own objects and its place in the list.
         HBRUSH ownBrush = live->bkBrush;
@@ -298,7 +299,10 @@ TEST_F(Modules, CopiesOwnTheirGdiObjectsAndStayOutOfTheLiveList) {
         EXPECT_EQ(live->bkBrush, ownBrush);
         EXPECT_EQ(live->ownedByWindow, 1);
     }
-    EXPECT_EQ(::GetObjectType(live->bkBrush), static_cast<DWORD>(OBJ_BRUSH));   // the copy took only its own
+    // The copy that went did not take the shared objects with it.
+    EXPECT_EQ(::GetObjectType(live->bkBrush), static_cast<DWORD>(OBJ_BRUSH));
+    EXPECT_EQ(::GetObjectType(live->framePen), static_cast<DWORD>(OBJ_PEN));
+    EXPECT_EQ(::GetObjectType(live->whitePen), static_cast<DWORD>(OBJ_PEN));
     g_events.clear();
     uwpResetAllModule();
     EXPECT_EQ(g_events, (std::vector<std::string>{"m:env", "m:env"}));

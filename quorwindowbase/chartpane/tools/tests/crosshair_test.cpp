@@ -16,12 +16,12 @@ namespace {
 
 bool Forgotten(const int (&seg)[4]) { return seg[0] == -1 && seg[1] == -1 && seg[2] == -1 && seg[3] == -1; }
 
-TEST(ChartCorssCursor, StartsWithNothingAndItsOwnDotPen) {
+TEST(ChartCorssCursor, StartsWithNothingAndTheDotPen) {
     ChartCorssCursor cursor;
     EXPECT_EQ(nullptr, cursor.m_hLinePen);
-    EXPECT_EQ(static_cast<DWORD>(OBJ_PEN), ::GetObjectType(cursor.m_hDotPen));
+    EXPECT_EQ(static_cast<DWORD>(OBJ_PEN), ::GetObjectType(cursor.m_hDotPen.get()));
     LOGPEN pen = {};
-    ::GetObject(cursor.m_hDotPen, sizeof pen, &pen);
+    ::GetObject(cursor.m_hDotPen.get(), sizeof pen, &pen);
     EXPECT_EQ(9, pen.lopnWidth.x);
     EXPECT_EQ(0xDBDBDBu, pen.lopnColor);
     EXPECT_TRUE(Forgotten(cursor.m_hSeg));
@@ -74,23 +74,29 @@ TEST(ChartCorssCursor, RedrawPutsThePictureBackAndSkipsAPaneWithoutOne) {
     cursor.DrawOnPane(nullptr);
 }
 
-TEST(ChartCorssCursor, ACopyOwnsItsDotPenAndSharesTheLinePen) {
+// Every cursor draws its dot with the one shared pen: the cursors that go do not take it from
+// the one that stays, and the last one to go deletes it.
+TEST(ChartCorssCursor, CopiesShareTheDotPenAndTheLinePen) {
     quor::unique_hpen pen(::CreatePen(PS_SOLID, 1, 0xFFFFFF));
-    ChartCorssCursor original;
-    original.SetPen(pen.get());
-    original.m_hSeg[0] = 5;
-    HPEN originalDot = original.m_hDotPen;
+    HPEN originalDot = nullptr;
     {
-        ChartCorssCursor copy(original);
-        EXPECT_EQ(pen.get(), copy.m_hLinePen);
-        EXPECT_EQ(5, copy.m_hSeg[0]);
-        EXPECT_NE(originalDot, copy.m_hDotPen);
-        ChartCorssCursor assigned;
-        HPEN assignedDot = assigned.m_hDotPen;
-        assigned = original;
-        EXPECT_EQ(assignedDot, assigned.m_hDotPen);
+        ChartCorssCursor original;
+        original.SetPen(pen.get());
+        original.m_hSeg[0] = 5;
+        originalDot = original.m_hDotPen.get();
+        {
+            ChartCorssCursor copy(original);
+            EXPECT_EQ(pen.get(), copy.m_hLinePen);
+            EXPECT_EQ(5, copy.m_hSeg[0]);
+            EXPECT_EQ(originalDot, copy.m_hDotPen.get());
+            ChartCorssCursor assigned;
+            assigned = original;
+            EXPECT_EQ(originalDot, assigned.m_hDotPen.get());
+        }
+        EXPECT_EQ(static_cast<DWORD>(OBJ_PEN), ::GetObjectType(originalDot)) << "the copies did not delete it";
     }
-    EXPECT_EQ(static_cast<DWORD>(OBJ_PEN), ::GetObjectType(originalDot)) << "the copies did not delete it";
+    EXPECT_EQ(0u, ::GetObjectType(originalDot)) << "deleted with the last cursor";
+    EXPECT_EQ(static_cast<DWORD>(OBJ_PEN), ::GetObjectType(pen.get())) << "the line pen stays its owner's";
 }
 
 // A 600 x 400 pane with default margins: plot x 60..550, y 6..386; bars 4 + 2 px.

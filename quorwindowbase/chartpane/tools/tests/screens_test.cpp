@@ -164,7 +164,7 @@ TEST(Screens, CrossHairOverAPricePane) {
     const POINT v0 = {x, p.pane.marginTop}, v1 = {x, kH - p.pane.marginBottom};
     cursor.Draw(picture.dc(), &h0, &h1, &v0, &v1, 0);
     {
-        quor::select_guard pen(picture.dc(), cursor.m_hDotPen);
+        quor::select_guard pen(picture.dc(), cursor.m_hDotPen.get());
         ::MoveToEx(picture.dc(), x, y, nullptr);
         ::LineTo(picture.dc(), x + 1, y);
     }
