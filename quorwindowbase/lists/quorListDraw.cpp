@@ -286,15 +286,16 @@ void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, 
             text.left += 15;
         }
 
-        if (cell->icon) {
+        const tagListCellExtra& extra = cell->Extra();
+        if (extra.icon) {
             text.right -= 18;
             const int iconHeight = 16;
-            ::DrawIconEx(dc, box.left + 5, (box.top + box.bottom - iconHeight) / 2, cell->icon, cell->iconWidth,
+            ::DrawIconEx(dc, box.left + 5, (box.top + box.bottom - iconHeight) / 2, extra.icon, extra.iconWidth,
                          iconHeight, 0, nullptr, DI_NORMAL);
-            text.left = std::max<int>(text.left, box.left + 5 + cell->iconWidth + 2);
+            text.left = std::max<int>(text.left, box.left + 5 + extra.iconWidth + 2);
         }
 
-        HFONT cellFont = cell->font && *cell->font ? *cell->font : (rec->font && rec->font != dataFont ? rec->font : nullptr);
+        HFONT cellFont = extra.font && *extra.font ? *extra.font : (rec->font && rec->font != dataFont ? rec->font : nullptr);
         Selected own(dc, cellFont);
         const UINT align = AlignFlags(rec->format);
         UINT flags = align | DT_NOPREFIX;

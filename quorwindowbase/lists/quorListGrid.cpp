@@ -787,13 +787,15 @@ void quorListGrid::SetItemExportText(long row, long col, const wchar_t* text) {
     size_t keep = static_cast<size_t>(CellChars(static_cast<int>(col)) - 1);
     std::wstring value = text ? text : L"";
     if (value.size() > keep) value.resize(keep);
-    cell->exportText = value;
+    if (value.empty() && cell->Extra().exportText.empty()) return;   // nothing to store
+    if (tagListCellExtra* extra = cell->MutableExtra()) extra->exportText = value;
 }
 
 const wchar_t* quorListGrid::GetItemExportText(long row, long col) const {
     const tagListCell* cell = CellAt(row, col);
     if (!cell) return nullptr;
-    return cell->exportText.empty() ? cell->Text() : cell->exportText.c_str();
+    const std::wstring& exportText = cell->Extra().exportText;
+    return exportText.empty() ? cell->Text() : exportText.c_str();
 }
 
 const wchar_t* quorListGrid::GetItemText(long row, long col) const {
@@ -813,18 +815,22 @@ void quorListGrid::ResetItemBackColor(long row, long col, ULONG colour) {
 }
 
 void quorListGrid::SetItemFont(long row, long col, HFONT& font) {
-    if (tagListCell* cell = CellAt(row, col)) cell->font = &font;
+    if (tagListCell* cell = CellAt(row, col))
+        if (tagListCellExtra* extra = cell->MutableExtra()) extra->font = &font;
 }
 
 void quorListGrid::SetItemHWnd(long row, long col, HWND hwnd) {
-    if (tagListCell* cell = CellAt(row, col)) cell->hwnd = hwnd;
+    if (tagListCell* cell = CellAt(row, col))
+        if (tagListCellExtra* extra = cell->MutableExtra()) extra->hwnd = hwnd;
 }
 
 void quorListGrid::SetItemIcon(long row, long col, HICON icon, int width) {
     tagListCell* cell = CellAt(row, col);
     if (!cell) return;
-    cell->icon = icon;
-    cell->iconWidth = width;
+    tagListCellExtra* extra = cell->MutableExtra();
+    if (!extra) return;
+    extra->icon = icon;
+    extra->iconWidth = width;
 }
 
 void quorListGrid::ShowRow(long row, int hidden) {
@@ -1009,19 +1015,34 @@ void quorListGrid::SetFixedRowBottom(long count) {
 
 // ---- sort ----------------------------------------------------------------------------------------------
 
+namespace {
+
+bool NumericComparator(quorListSortFn cmp) {
+    return cmp == quorListWnd_SortByDouble || cmp == quorListWnd_SortByLong || cmp == quorListWnd_SortByInt64;
+}
+
+// What a comparator receives for a cell: its key for the numeric comparators, its text otherwise.
+void* SortKeyOf(const tagListCell& cell, bool numeric) {
+    return numeric ? const_cast<void*>(static_cast<const void*>(&cell.key))
+                   : static_cast<void*>(const_cast<wchar_t*>(cell.Text()));
+}
+
+}  // namespace
+
 void quorListGrid::SortRange(std::vector<int>& a, quorListSortFn cmp, int col, bool ascending) const {
     const int n = static_cast<int>(a.size());
     if (n <= 1) return;
+    const bool numeric = NumericComparator(cmp);
     int g = 0;
     while (g + 1 < static_cast<int>(sizeof kGaps / sizeof kGaps[0]) && kGaps[g + 1] < n) ++g;
     for (; g >= 0; --g) {
         const int h = kGaps[g];
         for (int i = h; i < n; ++i) {
             int key = a[i];
-            void* k = rows[key].cells[col].sortKey;
+            void* k = SortKeyOf(rows[key].cells[col], numeric);
             int j = i - h;
             while (j >= 0) {
-                int c = cmp(k, rows[a[j]].cells[col].sortKey);
+                int c = cmp(k, SortKeyOf(rows[a[j]].cells[col], numeric));
                 if (ascending ? c >= 0 : c <= 0) break;
                 a[j + h] = a[j];
                 j -= h;
@@ -1033,12 +1054,6 @@ void quorListGrid::SortRange(std::vector<int>& a, quorListSortFn cmp, int col, b
 
 void quorListGrid::OnSort(long col, long headerRow, quorListSortFn sort, int ascending) {
     if (!sort || col < 0 || col >= columnCount || _numRow == 0) return;
-    const bool numeric =
-        sort == quorListWnd_SortByDouble || sort == quorListWnd_SortByLong || sort == quorListWnd_SortByInt64;
-    for (tagListDIndex& r : rows) {
-        tagListCell& cell = r.cells[col];
-        cell.sortKey = numeric ? static_cast<void*>(&cell.key) : static_cast<void*>(const_cast<wchar_t*>(cell.Text()));
-    }
     const int selected = currentRow >= 0 && currentRow < _numRow ? order[currentRow] : -1;
 
     // Sorting units: a row with the children that follow it and the rows its merges cover.
@@ -1098,7 +1113,6 @@ void quorListGrid::OnSort(long col, long headerRow, quorListSortFn sort, int asc
         remap(r.parent);
         remap(r.index2);
         remap(r.index3);
-        for (tagListCell& cell : r.cells) cell.sortKey = nullptr;
     }
     rows.swap(sorted);
     for (int p = 0; p < _numRow; ++p) order[p] = p;

@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -66,14 +68,21 @@ struct tagListColumn {
     int filterCount;
 };
 
-// One cell. The sort comparators receive &key (numeric columns) or the text (others).
-struct tagListCell {
-    COLORREF textColor = 0;           // 0: the column's default
-    COLORREF backColor = 0;           // 0: the row's default
+// What few cells carry besides text and colours: a font, a child window, an icon, an export
+// text. Kept apart so that the ordinary cell stays small: a list holds a row for every
+// instrument of its listing, most never shown.
+struct tagListCellExtra {
     HFONT* font = nullptr;            // the caller's font variable, which the caller keeps alive
     HWND hwnd = nullptr;              // stored only
     HICON icon = nullptr;
     int iconWidth = 0;
+    std::wstring exportText;
+};
+
+// One cell. The sort comparators receive &key (numeric columns) or the text (others).
+struct tagListCell {
+    COLORREF textColor = 0;           // 0: the column's default
+    COLORREF backColor = 0;           // 0: the row's default
     int mergeWidth = 0, mergeHeight = 0;
     int mergedColumnDistance = 0, mergedRowDistance = 0;
     union {
@@ -81,11 +90,40 @@ struct tagListCell {
         int32_t l;
         int64_t i64;
     } key = {0};
-    void* sortKey = nullptr;          // set during a sort
     std::wstring text;
-    std::wstring exportText;
+
+    tagListCell() = default;
+    tagListCell(const tagListCell& o) { *this = o; }
+    tagListCell(tagListCell&&) noexcept = default;
+    tagListCell& operator=(tagListCell&&) noexcept = default;
+    tagListCell& operator=(const tagListCell& o) {
+        if (this == &o) return *this;
+        textColor = o.textColor;
+        backColor = o.backColor;
+        mergeWidth = o.mergeWidth;
+        mergeHeight = o.mergeHeight;
+        mergedColumnDistance = o.mergedColumnDistance;
+        mergedRowDistance = o.mergedRowDistance;
+        key = o.key;
+        text = o.text;
+        extra_.reset(o.extra_ ? new tagListCellExtra(*o.extra_) : nullptr);
+        return *this;
+    }
 
     const wchar_t* Text() const { return text.c_str(); }
+    // The rarer attributes: empty ones unless set.
+    const tagListCellExtra& Extra() const {
+        static const tagListCellExtra none;
+        return extra_ ? *extra_ : none;
+    }
+    // Made on first use; null when memory fails.
+    tagListCellExtra* MutableExtra() {
+        if (!extra_) extra_.reset(new (std::nothrow) tagListCellExtra());
+        return extra_.get();
+    }
+
+private:
+    std::unique_ptr<tagListCellExtra> extra_;
 };
 
 // One row.
