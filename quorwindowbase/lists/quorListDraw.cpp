@@ -201,11 +201,11 @@ void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, 
     HFONT dataFont = grid.dataFont;
     Selected font(dc, dataFont);
     if (!grid.singleLineRows) {
-        for (int c = 0; c < columns && c < static_cast<int>(row.cells.size()); ++c) {
+        for (int c = 0; c < columns; ++c) {
             const tagListColumn* rec = CellColumn(grid, c);
             if (!rec) continue;
             RECT measure = {0, 0, std::max(1, rec->right - rec->left - 6), 0};
-            const std::wstring& text = row.cells[c].text;
+            const std::wstring& text = row.Cell(c).text;
             ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
             height = std::max<int>(height, measure.bottom + 6);
         }
@@ -226,10 +226,10 @@ void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, 
     bool first = true;
     // Neighbouring cells mostly share a colour: the DC's text colour is set once per run of them.
     COLORREF textColour = CLR_INVALID;
-    for (int c = 0; c < columns && c < static_cast<int>(row.cells.size()); ++c) {
+    for (int c = 0; c < columns; ++c) {
         const tagListColumn* rec = CellColumn(grid, c);
         if (!rec) continue;
-        const tagListCell* cell = &row.cells[c];
+        const tagListCell* cell = &row.Cell(c);
         RECT box = {rec->left, row.top, rec->right, row.bottom};
         const bool firstColumn = first;
         first = false;
@@ -239,7 +239,7 @@ void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, 
             const int headCol = c - cell->mergedColumnDistance;
             const tagListDIndex* headRow = grid.RowAt(headPos);
             if (!headRow || headCol < 0) continue;
-            const tagListCell& head = headRow->cells[headCol];
+            const tagListCell& head = headRow->Cell(headCol);
             if (cell->mergedColumnDistance != head.mergeWidth || cell->mergedRowDistance != head.mergeHeight) continue;
             const tagListColumn* headRec = CellColumn(grid, headCol);
             box.left = headRec ? headRec->left : box.left;

@@ -339,7 +339,8 @@ void quorListGrid::InsertColumn(long position, long maxChars) {
         std::memset(&blank, 0, sizeof blank);
         for (auto& headerRow : columns) headerRow.insert(headerRow.begin() + position, blank);
         columns[0][position].textSize = 2 * static_cast<int>(std::clamp<long>(maxChars, 1, 1 << 20));
-        for (auto& row : rows) row.cells.insert(row.cells.begin() + position, tagListCell());
+        for (auto& row : rows)
+            if (position < static_cast<long>(row.cells.size())) row.cells.insert(row.cells.begin() + position, tagListCell());
         sortKeyHeaderRow.insert(sortKeyHeaderRow.begin() + position, 0);
     } catch (const std::bad_alloc&) {
         return;
@@ -352,7 +353,8 @@ void quorListGrid::InsertColumn(long position, long maxChars) {
 void quorListGrid::DeleteColumn(long col) {
     if (col < 0 || col >= columnCount) return;
     for (auto& headerRow : columns) headerRow.erase(headerRow.begin() + col);
-    for (auto& row : rows) row.cells.erase(row.cells.begin() + col);
+    for (auto& row : rows)
+        if (col < static_cast<long>(row.cells.size())) row.cells.erase(row.cells.begin() + col);
     sortKeyHeaderRow.erase(sortKeyHeaderRow.begin() + col);
     --columnCount;
     if (currentColumn >= columnCount) currentColumn = -1;
@@ -509,6 +511,15 @@ void quorListGrid::ColumnUnMergeAll() {
 int quorListGrid::DataMerge(long row, long col, long width, long height) {
     if (width < 0 || height < 0 || (width == 0 && height == 0)) return 0;
     if (row < 0 || col < 0 || row + height >= _numRow || col + width >= columnCount) return 0;
+    // The merge's rows keep all their cells: the merge marks them.
+    try {
+        for (long r = 0; r <= height; ++r) {
+            std::vector<tagListCell>& cells = rows[order[row + r]].cells;
+            if (static_cast<int>(cells.size()) < columnCount) cells.resize(columnCount);
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     tagListCell& head = rows[order[row]].cells[col];
     if (head.mergedColumnDistance || head.mergedRowDistance) return 0;
     // A merge may not cover a cell of another merge, nor a parent or child row.
@@ -545,12 +556,13 @@ bool quorListGrid::RowInOtherMerge(int position) const {
 }
 
 void quorListGrid::ClearDataMerge(int row, int col) {
+    if (col < 0 || col >= static_cast<int>(rows[order[row]].cells.size())) return;
     tagListCell& head = rows[order[row]].cells[col];
     int w = head.mergeWidth, h = head.mergeHeight;
     head.mergeWidth = head.mergeHeight = 0;
     for (int r = 0; r <= h && row + r < _numRow; ++r) {
         tagListDIndex& each = rows[order[row + r]];
-        for (int c = 0; c <= w && col + c < columnCount; ++c) {
+        for (int c = 0; c <= w && col + c < static_cast<int>(each.cells.size()); ++c) {
             each.cells[col + c].mergedColumnDistance = 0;
             each.cells[col + c].mergedRowDistance = 0;
         }
@@ -564,7 +576,7 @@ void quorListGrid::ClearDataMerge(int row, int col) {
 
 int quorListGrid::DataUnMerge(long row, long col) {
     if (row < 0 || row >= _numRow || col < 0 || col >= columnCount) return 0;
-    const tagListCell& head = rows[order[row]].cells[col];
+    const tagListCell& head = rows[order[row]].Cell(static_cast<int>(col));
     if (!head.mergeWidth && !head.mergeHeight) return 0;
     ClearDataMerge(static_cast<int>(row), static_cast<int>(col));
     return 1;
@@ -607,7 +619,6 @@ int quorListGrid::InsertItem(long position, long minimumCapacity) {
     const int storage = _numRow;
     try {
         tagListDIndex row;
-        row.cells.resize(columnCount);
         row.parent = row.index2 = row.index3 = storage;
         rows.push_back(std::move(row));
         order.insert(order.begin() + position, storage);
@@ -627,7 +638,7 @@ void quorListGrid::DeleteItem(long storageIndex) {
     int d = DisplayOf(s);
     if (d < 0) return;
     // Merges that involve the row are undone first: their other rows would point at a gap.
-    for (int c = 0; c < columnCount; ++c) {
+    for (int c = 0; c < columnCount && c < static_cast<int>(rows[s].cells.size()); ++c) {
         const tagListCell& cell = rows[s].cells[c];
         if (cell.mergeWidth || cell.mergeHeight) ClearDataMerge(d, c);
         else if (cell.mergedColumnDistance || cell.mergedRowDistance)
@@ -683,13 +694,25 @@ tagListDIndex* quorListGrid::RowAt(long position) {
 
 const tagListDIndex* quorListGrid::RowAt(long position) const { return const_cast<quorListGrid*>(this)->RowAt(position); }
 
+// A cell about to be written: the row's cells grow to it.
 tagListCell* quorListGrid::CellAt(long row, long col) {
     tagListDIndex* r = RowAt(row);
-    if (!r || col < 0 || col >= columnCount || col >= static_cast<long>(r->cells.size())) return nullptr;
+    if (!r || col < 0 || col >= columnCount) return nullptr;
+    if (col >= static_cast<long>(r->cells.size())) {
+        try {
+            r->cells.resize(static_cast<size_t>(col) + 1);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
     return &r->cells[col];
 }
 
-const tagListCell* quorListGrid::CellAt(long row, long col) const { return const_cast<quorListGrid*>(this)->CellAt(row, col); }
+const tagListCell* quorListGrid::CellAt(long row, long col) const {
+    const tagListDIndex* r = RowAt(row);
+    if (!r || col < 0 || col >= columnCount) return nullptr;
+    return &r->Cell(static_cast<int>(col));
+}
 
 void quorListGrid::SetItemData(long row, int64_t data) {
     if (tagListDIndex* r = RowAt(row)) r->itemData = data;
@@ -1039,10 +1062,10 @@ void quorListGrid::SortRange(std::vector<int>& a, quorListSortFn cmp, int col, b
         const int h = kGaps[g];
         for (int i = h; i < n; ++i) {
             int key = a[i];
-            void* k = SortKeyOf(rows[key].cells[col], numeric);
+            void* k = SortKeyOf(rows[key].Cell(col), numeric);
             int j = i - h;
             while (j >= 0) {
-                int c = cmp(k, SortKeyOf(rows[a[j]].cells[col], numeric));
+                int c = cmp(k, SortKeyOf(rows[a[j]].Cell(col), numeric));
                 if (ascending ? c >= 0 : c <= 0) break;
                 a[j + h] = a[j];
                 j -= h;
@@ -1155,7 +1178,7 @@ void quorListGrid::OnDoChoose(long col, long headerRow, quorListChooseFn pred) {
     if (!pred || col < 0 || col >= columnCount) return;
     for (int p = 0; p < _numRow; ++p) {
         tagListDIndex& r = rows[order[p]];
-        if (r.shown && !pred(&r.cells[col])) r.shown = 0;
+        if (r.shown && !pred(const_cast<tagListCell*>(&r.Cell(static_cast<int>(col))))) r.shown = 0;
     }
     RecountShown();
 }
@@ -1170,7 +1193,7 @@ void quorListGrid::OnChoose(long col, long headerRow) {
         for (int c = 0; c < columnCount && r.shown; ++c) {
             const tagListColumn& rec = last[c];
             for (int e = 0; e < rec.filterCount && e < kListFilterEntries; ++e) {
-                if ((rec.filterMask & (1 << e)) && rec.filters[e].pred && !rec.filters[e].pred(&r.cells[c])) {
+                if ((rec.filterMask & (1 << e)) && rec.filters[e].pred && !rec.filters[e].pred(const_cast<tagListCell*>(&r.Cell(c)))) {
                     r.shown = 0;
                     break;
                 }
@@ -1185,7 +1208,7 @@ std::vector<std::wstring> quorListGrid::DistinctColumnTexts(long col) const {
     if (col < 0 || col >= columnCount) return out;
     std::unordered_set<std::wstring> seen;
     for (int p = 0; p < _numRow; ++p) {
-        const std::wstring& text = rows[order[p]].cells[col].text;
+        const std::wstring& text = rows[order[p]].Cell(static_cast<int>(col)).text;
         if (seen.insert(Folded(text)).second) out.push_back(text);
     }
     return out;
@@ -1197,7 +1220,7 @@ void quorListGrid::ApplyValueFilter(long col, const std::vector<std::wstring>& v
     for (const std::wstring& v : values) chosen.insert(Folded(v));
     for (tagListDIndex& r : rows) {
         if (r.indexType != __index_type_normal__) continue;
-        r.hidden = chosen.count(Folded(r.cells[col].text)) ? kRowShown : kRowHidden;
+        r.hidden = chosen.count(Folded(r.Cell(static_cast<int>(col)).text)) ? kRowShown : kRowHidden;
     }
     RecountShown();
     _cbVertOffset = 0;
@@ -1214,7 +1237,7 @@ void quorListGrid::SumColumn(int col, double* sum, int64_t* isum, int* count, in
     if (!ColumnNumeric(col, kind)) return;
     for (int s = 0; s < _numRow; ++s) {
         if (!IsPageRow(s)) continue;
-        const tagListCell& cell = rows[s].cells[col];
+        const tagListCell& cell = rows[s].Cell(col);
         if (*kind == 1) *sum += cell.key.d;
         else if (*kind == 2) *isum += cell.key.l;
         else *isum += cell.key.i64;   // wraps like the 64-bit sum it is; keys are far smaller

@@ -137,7 +137,15 @@ struct tagListDIndex {
     BYTE expanded = 0;                // parents
     int parent = 0;                   // parent storage index (children)
     int index2 = 0, index3 = 0;
+    // Cells up to the last one written: a row keeps none past it (most rows of a long listing are
+    // never shown and only their first cells are ever set).
     std::vector<tagListCell> cells;
+
+    // Column `col`'s cell; an empty one past the kept cells.
+    const tagListCell& Cell(int col) const {
+        static const tagListCell empty;
+        return col >= 0 && col < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(col)] : empty;
+    }
 };
 
 // Exported comparators: two sort-key pointers, -1, 0 or 1.

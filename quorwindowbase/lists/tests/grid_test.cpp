@@ -480,6 +480,50 @@ TEST(ListGrid, ColumnsInsertedAndDeletedKeepTheOtherCells) {
     EXPECT_STREQ(list.GetItemText(0, 3), L"7");
 }
 
+// Rows keep cells only up to the last one written: the others read, sort, filter, merge and move
+// with column changes as empty cells.
+TEST(ListGrid, CellsNeverWrittenActAsEmptyOnes) {
+    List list;
+    SetUp4(list);
+    for (int id = 1; id <= 4; ++id) AddRow(list, id, id);   // columns 0 and 2 only
+    list.SetItemText(1, 3, L"5");
+    list.SetItemText(3, 3, L"-3");
+    EXPECT_STREQ(list.GetItemText(0, 3), L"");
+    EXPECT_STREQ(list.GetItemExportText(0, 3), L"");
+    EXPECT_STREQ(list.GetItemText(0, 1), L"");
+
+    list.OnSort(3, 0, quorListWnd_SortByInt64, 1);
+    std::vector<int64_t> ids = Ids(list);
+    EXPECT_EQ(ids.front(), 4);
+    EXPECT_EQ(ids.back(), 2);
+    list.OnSort(1, 0, quorListWnd_SortByDouble, 0);   // every row empty there: all kept
+    EXPECT_EQ(list._numRow, 4);
+
+    list.ApplyValueFilter(3, {L""});
+    EXPECT_EQ(list.shownRows, 2);
+    for (long p = 0; p < list._numRow; ++p) list.ShowRow(p, kRowShown);
+
+    list.InsertColumn(3, 4);
+    for (long p = 0; p < list._numRow; ++p) {
+        const int64_t id = list.GetItemData(p);
+        EXPECT_STREQ(list.GetItemText(p, 3), L"") << id;
+        EXPECT_STREQ(list.GetItemText(p, 4), id == 2 ? L"5" : id == 4 ? L"-3" : L"") << id;
+        EXPECT_STREQ(list.GetItemText(p, 2), std::to_wstring(id).c_str()) << id;
+    }
+    list.DeleteColumn(3);
+    EXPECT_STREQ(list.GetItemText(list._numRow - 1, 3), L"5");
+
+    // A merge whose head row keeps only its first cells.
+    long shortRow = 0;   // of the two such rows, one is not the last
+    while (list.GetItemData(shortRow) != 1 && list.GetItemData(shortRow) != 3) ++shortRow;
+    ASSERT_LT(shortRow, list._numRow - 1);
+    EXPECT_EQ(list.DataMerge(shortRow, 1, 2, 1), 1);
+    EXPECT_EQ(list.RowAt(shortRow + 1)->cells[3].mergedColumnDistance, 2);
+    EXPECT_EQ(list.RowAt(shortRow + 1)->cells[3].mergedRowDistance, 1);
+    EXPECT_EQ(list.DataUnMerge(shortRow, 1), 1);
+    EXPECT_EQ(list.DataUnMerge(0, 3), 0);
+}
+
 TEST(ListGrid, ScrollSupportAndGuards) {
     List list;
     SetUp4(list);
