@@ -13,7 +13,8 @@
 //                                folder                                 (bare window's)
 //   gdi_objects_8_windows        GDI objects with the eight windows open, by kind
 //   tick_to_pixel p50/p99        a quotesim push -> the chart's pixels change on the screen
-//                                (bare window: a posted message -> its pixels change)
+//                                (bare window of the chart's size in its place: a message posted
+//                                by a thread of its process -> its pixels change)
 //   cpu_share_steady             process CPU time over wall time in a live minute at 60x with
 //                                three lists and five charts open     (bare window, and quotesim)
 //
