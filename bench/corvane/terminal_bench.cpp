@@ -13,7 +13,8 @@
 //                                folder                                 (bare window's)
 //   gdi_objects_8_windows        GDI objects with the eight windows open, by kind
 //   tick_to_pixel p50/p99        a quotesim push -> the chart's pixels change on the screen
-//                                (bare window: a posted message -> its pixels change)
+//                                (bare window of the chart's size in its place: a message posted
+//                                by a thread of its process -> its pixels change)
 //   cpu_share_steady             process CPU time over wall time in a live minute at 60x with
 //                                three lists and five charts open     (bare window, and quotesim)
 //
@@ -29,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <thread>
@@ -38,6 +40,7 @@
 #include "driver.h"
 #include "soak.h"
 #include "testkit.h"
+#include "unique_handle.h"
 #include "workspace.h"
 
 namespace {
@@ -70,7 +73,9 @@ LRESULT CALLBACK BareProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-int BareWindow() {
+// `feed` names an event: each time it is set, a thread of this process posts the window its next
+// colour, as the terminal's feed thread posts its windows what arrived.
+int BareWindow(const wchar_t* feed) {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = &BareProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -80,6 +85,12 @@ int BareWindow() {
     HWND w = CreateWindowExW(0, wc.lpszClassName, kBareTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1000, 700, 240, 160,
                              nullptr, nullptr, wc.hInstance, nullptr);
     if (!w) return 1;
+    HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, feed);
+    if (!event) return 1;
+    // Ends with the process.
+    std::thread([event, w] {
+        while (WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0) PostMessageW(w, kBareRepaint, 0, 0);
+    }).detach();
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
         TranslateMessage(&m);
@@ -226,25 +237,47 @@ Percentiles Of(std::vector<double> v) {
     return p;
 }
 
-bool SamePixels(const testkit::DibSurface& a, const testkit::DibSurface& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); y += 1)
-        for (int x = 0; x < a.width(); x += 1)
-            if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
-    return true;
-}
+// What the screen shows of a rectangle, captured into two kept bitmaps (a fresh bitmap per
+// capture costs more under Wine than the change being timed) and compared as whole rows.
+class ScreenWatch {
+public:
+    explicit ScreenWatch(const RECT& r)
+        : m_rect(r), m_before(r.right - r.left, r.bottom - r.top), m_now(r.right - r.left, r.bottom - r.top) {}
+    bool ok() const { return m_before.bits() && m_now.bits(); }
+    void ShootBefore() { Shoot(m_before); }
+    // Captures again; whether anything differs from the capture before.
+    bool Changed() {
+        Shoot(m_now);
+        return memcmp(m_before.bits(), m_now.bits(), sizeof(DWORD) * m_now.width() * m_now.height()) != 0;
+    }
+    size_t polls = 0;
+    double pollMs = 0;   // the time spent capturing and comparing, over all polls
 
-// After `cause`, how long until what the screen shows of `window` differs from before it; a
-// negative value when nothing changed within 2 s.
+private:
+    void Shoot(testkit::DibSurface& into) {
+        HDC screen = GetDC(nullptr);
+        BitBlt(into.dc(), 0, 0, into.width(), into.height(), screen, m_rect.left, m_rect.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+        GdiFlush();
+    }
+    RECT m_rect;
+    testkit::DibSurface m_before, m_now;
+};
+
+// After `cause`, how long until what the screen shows of the watched rectangle differs from
+// before it; a negative value when nothing changed within 2 s.
 template <class Cause>
-double UntilPixelsChange(HWND window, Cause cause) {
-    const auto before = ShootScreen(window);
-    if (!before) return -1;
+double UntilPixelsChange(ScreenWatch& watch, Cause cause) {
+    if (!watch.ok()) return -1;
+    watch.ShootBefore();
     const Clock::time_point t0 = Clock::now();
     cause();
     while (Ms(t0, Clock::now()) < 2000) {
-        const auto now = ShootScreen(window);
-        if (now && !SamePixels(*before, *now)) return Ms(t0, Clock::now());
+        const Clock::time_point poll = Clock::now();
+        const bool changed = watch.Changed();
+        ++watch.polls;
+        watch.pollMs += Ms(poll, Clock::now());
+        if (changed) return Ms(t0, Clock::now());
     }
     return -1;
 }
@@ -286,7 +319,7 @@ int wmain(int argc, wchar_t** argv) {
     int cpuSeconds = 60, samples = 60;
     bool unstripped = false;
     for (int i = 1; i < argc; ++i) {
-        if (wcscmp(argv[i], L"--bare-window") == 0) return BareWindow();
+        if (wcscmp(argv[i], L"--bare-window") == 0) return i + 1 < argc ? BareWindow(argv[i + 1]) : 1;
         if (wcscmp(argv[i], L"--unstripped") == 0) unstripped = true;
         if (wcscmp(argv[i], L"--cpu-seconds") == 0 && i + 1 < argc) cpuSeconds = std::max(1, _wtoi(argv[++i]));
         else if (wcscmp(argv[i], L"--samples") == 0 && i + 1 < argc) samples = std::max(1, _wtoi(argv[++i]));
@@ -311,8 +344,10 @@ int wmain(int argc, wchar_t** argv) {
     Market market(server);
 
     // The reference window first: its start, and it stays up for the other references.
+    const std::wstring feedName = L"corvane_bench_bare_feed_" + std::to_wstring(GetCurrentProcessId());
+    quor::unique_event feed(CreateEventW(nullptr, FALSE, FALSE, feedName.c_str()));
     Process bare;
-    if (!Launch(bare, L"\"" + std::wstring(self) + L"\" --bare-window", L"")) return 1;
+    if (!feed || !Launch(bare, L"\"" + std::wstring(self) + L"\" --bare-window " + feedName, L"")) return 1;
     HWND bareWindow = WaitForTopLevel(kBareTitle, nullptr, GetTickCount() + 30000);
     if (!bareWindow) {
         fprintf(stderr, "the bare window did not show\n");
@@ -384,19 +419,36 @@ int wmain(int argc, wchar_t** argv) {
         if (w.page == 100 && w.what.find(L"minute") != std::wstring::npos) chart = w.window;
     std::vector<double> tick, post;
     size_t unchanged = 0, spontaneous = 0;
-    if (chart) {
+    RECT chartRect = {};
+    if (chart && GetWindowRect(chart, &chartRect)) {
+        ScreenWatch chartWatch(chartRect);
         Pump(1000);
         // Without a push the chart must stay as it is, or the figure below would time something else.
-        for (int i = 0; i < 3; ++i) spontaneous += UntilPixelsChange(chart, [] {}) >= 0;
+        for (int i = 0; i < 3; ++i) spontaneous += UntilPixelsChange(chartWatch, [] {}) >= 0;
+        chartWatch.polls = 0;
+        chartWatch.pollMs = 0;
         for (int i = 0; i < samples; ++i) {
-            const double ms = UntilPixelsChange(chart, [&] { server.PublishStep(30); });
+            const double ms = UntilPixelsChange(chartWatch, [&] { server.PublishStep(30); });
             if (ms >= 0) tick.push_back(ms);
             else ++unchanged;
             Pump(100);
-            const double ref = UntilPixelsChange(bareWindow, [&] { PostMessageW(bareWindow, kBareRepaint, 0, 0); });
+        }
+        // The reference: the bare window given the chart's place and size, in front of it, its post
+        // made by a thread of its own process, captured and compared the same way.
+        SetWindowPos(bareWindow, HWND_TOPMOST, chartRect.left, chartRect.top, chartRect.right - chartRect.left,
+                     chartRect.bottom - chartRect.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        Pump(500);
+        ScreenWatch bareWatch(chartRect);
+        for (int i = 0; i < samples; ++i) {
+            const double ref = UntilPixelsChange(bareWatch, [&] { SetEvent(feed.get()); });
             if (ref >= 0) post.push_back(ref);
             Pump(100);
         }
+        printf("tick_to_pixel capture: %ldx%ld pixels, chart %.2f ms per capture and compare over %zu, bare window "
+               "%.2f ms over %zu\n",
+               chartRect.right - chartRect.left, chartRect.bottom - chartRect.top,
+               chartWatch.polls ? chartWatch.pollMs / chartWatch.polls : 0.0, chartWatch.polls,
+               bareWatch.polls ? bareWatch.pollMs / bareWatch.polls : 0.0, bareWatch.polls);
     }
     const Percentiles t = Of(tick), r = Of(post);
     printf("tick_to_pixel p50 %.1f ms, p99 %.1f ms over %zu pushes, %zu left the chart unchanged "
