@@ -70,18 +70,9 @@ TEST_F(UserSession, Step01_InstallWithOneKey) {
     EXPECT_NE("<missing>", s.manifest);
     EXPECT_NE(std::string::npos, s.manifest.find("corvane.exe"));
 
-    // The wizard's last page starts the terminal; it is closed at its login dialog, before it
-    // knows a quote server, and started again below like from the shortcut.
-    HWND firstLogin = nullptr;
-    ASSERT_TRUE(testkit::PumpUntil([&] {
-        return (firstLogin = FindTopLevel(0, [](HWND w) { return Title(w) == L"Corvane 登录"; })) != nullptr;
-    }, kLong)) << "the installer did not start the terminal";
-    DWORD firstPid = 0;
-    ::GetWindowThreadProcessId(firstLogin, &firstPid);
-    Handle first;
-    first.h = ::OpenProcess(SYNCHRONIZE, FALSE, firstPid);
-    ::PostMessageW(firstLogin, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(first.h && Ended(first.h));
+    // The wizard's last page starts the terminal; it is closed at its login dialog and started
+    // again below like from the shortcut.
+    ASSERT_NO_FATAL_FAILURE(CloseTheTerminalTheInstallerStarted());
 
     // The terminal's home points at the quote server as `scripts/run` prepares it: the
     // configuration of the home template with quotesim's port.

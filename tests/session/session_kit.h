@@ -90,6 +90,21 @@ inline std::wstring Title(HWND hwnd) {
     return text;
 }
 
+// The installer's last page starts the terminal; the user closes it at its login dialog, before
+// it knows a quote server. Call under ASSERT_NO_FATAL_FAILURE.
+inline void CloseTheTerminalTheInstallerStarted() {
+    HWND login = nullptr;
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        return (login = FindTopLevel(0, [](HWND w) { return Title(w) == L"Corvane 登录"; })) != nullptr;
+    }, kLong)) << "the installer did not start the terminal";
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(login, &pid);
+    Handle terminal;
+    terminal.h = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+    ::PostMessageW(login, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(terminal.h && Ended(terminal.h));
+}
+
 // The installed skin laid out on a hidden window of ours, `size` big, with the `shown` controls
 // made visible and the `hidden` ones hidden first: where the skin puts a control of one of the
 // terminal's windows, and how it draws it, without touching the terminal.

@@ -325,17 +325,7 @@ void InstallAgainThenUninstallWithTheUsersData(Session& s, const std::wstring& s
         EXPECT_TRUE(now != reinstalled.end() && now->second == file.second)
             << "the installation changed the user's " << std::string(file.first.begin(), file.first.end());
     }
-    // The installer's last page starts the terminal; the user closes it at its login dialog.
-    HWND login = nullptr;
-    ASSERT_TRUE(testkit::PumpUntil([&] {
-        return (login = FindTopLevel(0, [](HWND w) { return Title(w) == L"Corvane 登录"; })) != nullptr;
-    }, kLong)) << "the installer did not start the terminal";
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(login, &pid);
-    Handle terminal;
-    terminal.h = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
-    ::PostMessageW(login, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(terminal.h && Ended(terminal.h));
+    ASSERT_NO_FATAL_FAILURE(CloseTheTerminalTheInstallerStarted());
 
     // Removed with "clear user data": nothing of the install folder stays.
     ASSERT_NO_FATAL_FAILURE(Uninstall(true));

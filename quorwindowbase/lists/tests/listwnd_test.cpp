@@ -490,7 +490,9 @@ TEST_F(ListWindow, FullPaintsShowTheHeaderAsDrawnAfreshAfterEachChange) {
         c.change();
         const std::vector<DWORD> shown = paint();
         EXPECT_TRUE(shown == afresh());
-        if (std::string(c.name) != "nothing") EXPECT_FALSE(shown == last) << "the change shows";
+        if (std::string(c.name) != "nothing") {
+            EXPECT_FALSE(shown == last) << "the change shows";
+        }
         last = shown;
     }
     parent_.onMessage = nullptr;
