@@ -149,10 +149,8 @@ int corvaneHistoryChart::GetHistoryData(const tagStockBaseIndex* stock) {
     Overlay* ov = FindOverlay(*stock);
     if (!ov && !IsCurrent(*stock)) return 0;
     if (ov && ov->daily.empty()) return 1;
+    if (!(ov ? ov->daily.Zero() : dailySource.Zero())) return ov ? 1 : -1;
     tagHistoryData* target = ov ? ov->daily.data() : dailySource.data();
-    if (!target) return -1;
-    if (ov) ov->daily.Zero();
-    else dailySource.Zero();
     // One place stays free for today's bar.
     const DailyLoad load = ReadDailyFile(DailyFilePath(*stock, true), StockType(*stock), (int32_t)last, target,
                                          kBarCapacity - 1);
@@ -529,8 +527,7 @@ void corvaneHistoryChart::OnPeriodMinuteAnswer(char* block) {
     const long date = answer.date ? answer.date : last;
     asked_[StockKey(record)].insert(date);
     std::vector<tagMinuteDataBase> day;
-    if (answer.count > 0 && !oneDay_.empty()) {
-        oneDay_.Zero();
+    if (answer.count > 0 && oneDay_.Zero()) {
         int mismatches = 0;
         const int n = DecodePeriodAnswer(answer, StockType(record), oneDay_.data(), &mismatches);
         if (mismatches > 0)
@@ -622,7 +619,8 @@ void corvaneHistoryChart::OnTodayMinuteAnswer(char* block) {
 int corvaneHistoryChart::SourceToShowData(const tagStockBaseIndex* stock, const tagHistoryData* bars,
                                           tagHistoryData* out, long& count, long& outCount) {
     if (count < 1 || !stock) {
-        if (out) memset(out, 0, sizeof(tagHistoryData) * (size_t)kBarCapacity);
+        if (out == dailyShown.data()) dailyShown.Zero();
+        else if (out) memset(out, 0, sizeof(tagHistoryData) * (size_t)kBarCapacity);
         outCount = 0;
         return 1;
     }
@@ -634,7 +632,8 @@ int corvaneHistoryChart::SourceToShowData(const tagStockBaseIndex* stock, const 
 int corvaneHistoryChart::SourceToShowData(const tagStockBaseIndex* stock, const tagMinuteDataBase* bars,
                                           tagMinuteDataBase* out, long& count, long& outCount) {
     if (count < 1 || !stock) {
-        if (out) memset(out, 0, sizeof(tagMinuteDataBase) * (size_t)kBarCapacity);
+        if (out == minuteShown.data()) minuteShown.Zero();
+        else if (out) memset(out, 0, sizeof(tagMinuteDataBase) * (size_t)kBarCapacity);
         outCount = 0;
         return 1;
     }
@@ -683,16 +682,17 @@ int corvaneHistoryChart::AlignOverlayShowData(Overlay& ov) {
     if (minutePeriod) {
         long n = ov.index.minuteCount, shown = 0;
         if (n < 1 || ov.minuteShown.empty()) return 0;
-        thread_local std::vector<tagMinuteDataBase> scratch;
-        scratch.resize((size_t)kBarCapacity);
+        // Kept per thread; only the bars converted make its pages resident.
+        thread_local Bars<tagMinuteDataBase> scratch(kBarCapacity);
+        if (scratch.empty()) return 0;
         shown = ShowMinute(StockMarket(r), ov.minute.data(), (int)n, periodValue, SeedsOf(r), fuquan, scratch.data(),
                            kBarCapacity);
         ov.alignedCount = AlignMinute(minuteShown.data(), shownCount, scratch.data(), (int)shown, ov.minuteShown.data());
     } else {
         long n = ov.index.barCount, shown = 0;
         if (n < 1 || ov.dailyShown.empty()) return 0;
-        thread_local std::vector<tagHistoryData> scratch;
-        scratch.resize((size_t)kBarCapacity);
+        thread_local Bars<tagHistoryData> scratch(kBarCapacity);
+        if (scratch.empty()) return 0;
         shown = ShowDaily(ov.daily.data(), (int)n, periodValue, SeedsOf(r), fuquan, scratch.data(), kBarCapacity);
         ov.alignedCount = AlignDaily(dailyShown.data(), shownCount, scratch.data(), (int)shown, ov.dailyShown.data());
     }

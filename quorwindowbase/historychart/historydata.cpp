@@ -77,16 +77,23 @@ void PutCode(uint8_t* out, const char* code) {
 
 int PeriodValue(int index) { return index >= 0 && index < kPeriodCount ? kPeriods[index] : 0; }
 
+// Fresh committed pages read as zero; nothing writes them here, so only the pages the bars
+// reach become resident.
 void* BarsAllocate(size_t bytes) {
     if (bytes == 0 || bytes > 0x7FFFFFFF) return nullptr;
-    char* block = quor_memory_malloc((long)bytes);
-    if (block) memset(block, 0, bytes);
-    return block;
+    return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
 void BarsRelease(void* block) {
-    char* b = static_cast<char*>(block);
-    if (b) quor_memory_release(b);
+    if (block) ::VirtualFree(block, 0, MEM_RELEASE);
+}
+
+bool BarsRenew(void* block, size_t bytes) {
+    if (!block || bytes == 0) return false;
+    // Decommitting drops the written pages; committing again gives pages that read as zero and
+    // stay untouched until written, so clearing costs nothing for the capacity never used.
+    if (!::VirtualFree(block, bytes, MEM_DECOMMIT)) return false;
+    return ::VirtualAlloc(block, bytes, MEM_COMMIT, PAGE_READWRITE) == block;
 }
 
 std::string CodeOf(const tagStockBaseIndex& record) { return std::string(record.code, strnlen(record.code, sizeof record.code)); }

@@ -38,6 +38,9 @@ inline int MinutesPerBar(int value) { return IsMinutePeriod(value) ? value : 1; 
 // ---- a block of the memory library ----------------------------------------------------------------
 
 // A zero-filled block of `count` records of T, released when the owner goes. Move-only.
+// The block is reserved at its full count but its pages stay untouched (and out of the working
+// set) until a record on them is written, so a chart holding a few hundred bars costs a few
+// hundred bars of memory whatever the count.
 template <class T>
 class Bars {
 public:
@@ -56,7 +59,9 @@ public:
     T& operator[](int i) const { return data_[i]; }
     int capacity() const { return capacity_; }
     bool empty() const { return data_ == nullptr; }
-    void Zero();
+    // Every record zero again, and no longer resident; false when the block is gone (no memory
+    // to have its pages again: the buffer is then empty).
+    bool Zero();
 
 private:
     T* data_ = nullptr;
@@ -150,6 +155,9 @@ QUORWB_API void BuildPeriodMinuteRequest(int market, const char* code, const std
 
 QUORWB_API void* BarsAllocate(size_t bytes);
 QUORWB_API void BarsRelease(void* block);
+// Gives a block of BarsAllocate fresh zero pages in place (its written pages go back to the
+// system); false when the pages could not be had again, and the block must then be released.
+QUORWB_API bool BarsRenew(void* block, size_t bytes);
 
 template <class T>
 Bars<T>::Bars(int count) {
@@ -173,8 +181,13 @@ Bars<T>& Bars<T>::operator=(Bars&& other) noexcept {
     return *this;
 }
 template <class T>
-void Bars<T>::Zero() {
-    if (data_) memset(static_cast<void*>(data_), 0, (size_t)capacity_ * sizeof(T));
+bool Bars<T>::Zero() {
+    if (!data_) return false;
+    if (BarsRenew(data_, (size_t)capacity_ * sizeof(T))) return true;
+    BarsRelease(data_);
+    data_ = nullptr;
+    capacity_ = 0;
+    return false;
 }
 
 template <class T>

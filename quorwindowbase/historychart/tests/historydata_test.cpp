@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -397,6 +400,54 @@ TEST(Buffers, KeepTheNewestBars) {
         EXPECT_EQ(std::vector<int>(buffer.begin(), buffer.begin() + count), c.expect);
         EXPECT_EQ(buffer[4], -1);
     }
+}
+
+// Pages of the process's working set (resident memory).
+size_t ResidentBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters) ? counters.WorkingSetSize : 0;
+}
+
+bool AllZero(const Bars<tagMinuteDataBase>& bars) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(bars.data());
+    const size_t n = (size_t)bars.capacity() * sizeof(tagMinuteDataBase);
+    return std::all_of(bytes, bytes + n, [](unsigned char b) { return b == 0; });
+}
+
+TEST(Buffers, ZeroClearsEveryWrittenRecord) {
+    const int where[] = {0, 1, 17, kBarCapacity / 2, kBarCapacity - 2, kBarCapacity - 1};
+    Bars<tagMinuteDataBase> bars(kBarCapacity);
+    ASSERT_FALSE(bars.empty());
+    ASSERT_EQ(bars.capacity(), kBarCapacity);
+    EXPECT_TRUE(AllZero(bars)) << "a new block reads as zero";
+    for (int at : where) {
+        SCOPED_TRACE(at);
+        bars[at].close = at + 1;
+        reinterpret_cast<unsigned char*>(&bars[at])[sizeof(tagMinuteDataBase) - 1] = 0x5A;   // its last byte
+        bars.Zero();
+        EXPECT_TRUE(AllZero(bars));
+    }
+}
+
+// Eight charts' worth of minute buffers holding a few bars each take a few pages, not their
+// whole capacity: only what is written becomes resident, and clearing them keeps it so.
+TEST(Buffers, OnlyTheBarsWrittenTakeMemory) {
+    const size_t whole = (size_t)kBarCapacity * sizeof(tagMinuteDataBase);
+    const size_t before = ResidentBytes();
+    ASSERT_GT(before, 0u);
+    std::vector<Bars<tagMinuteDataBase>> blocks;
+    for (int i = 0; i < 8; ++i) {
+        blocks.emplace_back(kBarCapacity);
+        Bars<tagMinuteDataBase>& b = blocks.back();
+        ASSERT_FALSE(b.empty());
+        for (int k = 0; k < 100; ++k) b[k].close = k + 1;
+        b.Zero();
+        for (int k = 0; k < 100; ++k) b[k].close = k + 2;
+    }
+    const size_t after = ResidentBytes();
+    EXPECT_LT(after - std::min(after, before), 2 * whole) << "8 buffers of " << whole << " bytes";
+    EXPECT_EQ(blocks[7][99].close, 101);
 }
 
 TEST(Periods, SixteenPlacesFourteenPeriods) {
