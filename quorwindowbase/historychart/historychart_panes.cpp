@@ -233,8 +233,14 @@ void corvaneHistoryChart::OnSize(long w, long h) {
         w = r.right;
         h = r.bottom;
     }
+    // A window that showed the newest bar stays on the newest bars at the new width: kept at its
+    // old first bar it would end short of today (narrower) or leave the right part empty (wider).
+    const bool atNewest = firstVisible >= 0 && shownCount > 0 && firstVisible + windowCount >= shownCount;
     LayoutPanes((int)w, (int)h);
-    if (windowNumber != -1) ResetData(0, 1);
+    if (windowNumber != -1) {
+        if (atNewest) firstVisible = -1;
+        ResetData(0, 1);
+    }
 }
 
 // ---- the panes' series --------------------------------------------------------------------------------------

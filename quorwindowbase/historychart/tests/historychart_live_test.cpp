@@ -751,6 +751,29 @@ TEST_F(HistoryChartLive, TodayLostWithTheConnectionIsAskedForAgainAfterTheReLogi
         }
 }
 
+// A window that shows the newest bars goes on showing them, filled, when the chart is made
+// narrower or wider after the bars were laid out (a page that shows its side panel late): End then
+// still reaches today's bar instead of the last bar of the old window.
+TEST_F(HistoryChartLive, AResizedWindowKeepsShowingTheNewestBars) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    const struct { const char* what; int width; } cases[] = {{"narrower", 700}, {"wider", 1100}};
+    for (const auto& c : cases) {
+        ::MoveWindow(chartWnd_, 0, 0, 900, 600, TRUE);
+        Show(stock);
+        ASSERT_TRUE(DailyLoaded(stock)) << c.what;
+        chart_->ResetData(1, 1);
+        ASSERT_EQ(chart_->firstVisible + chart_->windowCount, chart_->shownCount) << c.what;
+        ::MoveWindow(chartWnd_, 0, 0, c.width, 600, TRUE);
+        EXPECT_EQ(chart_->windowCount, std::min(chart_->visibleCapacity, chart_->shownCount)) << c.what;
+        EXPECT_EQ(chart_->firstVisible + chart_->windowCount, chart_->shownCount) << c.what;
+        ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_END, 0);
+        ASSERT_GT(chart_->shownCount, 0);
+        EXPECT_EQ(chart_->firstVisible + chart_->cursorBar, chart_->shownCount - 1) << c.what << ": End misses today";
+        ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_ESCAPE, 0);
+    }
+}
+
 // A stock of the simulated universe with an ex-right event within the last months.
 const quotesim::Instrument* StockWithRecentEvent(const quotesim::Universe& u, int32_t after) {
     for (uint32_t at : u.Market(0)) {
