@@ -130,7 +130,7 @@ TEST_F(UserSession, Step04_CloseToTrayAndBack) {
     // settings say, and "不再提醒" not checked.
     HWND prompt = ClosePrompt(s);
     ASSERT_NE(nullptr, prompt) << "closing does not ask first";
-    EXPECT_EQ(ClientSize(prompt).cx, 360) << "not the close prompt";
+    EXPECT_EQ(ClientSize(prompt).cx, kClosePromptWidth) << "not the close prompt";
     EXPECT_TRUE(ClosePromptShows(prompt, kCloseToTrayRadio, false)) << "the prompt does not offer the tray";
     Snap(L"04_close_prompt");
     // 退出程序 takes the choice; 取消 leaves the frame and the setting as they were.

@@ -302,10 +302,14 @@ inline bool StatusShowsBroken(Session& s) {
 }
 
 // A prompt of the terminal over its frame.
-inline HWND WaitForPrompt(Session& s) {
+// `width`, when given, is the prompt's client width: other windows the frame owns (tooltips, the
+// drag window) can show while a prompt comes up.
+inline HWND WaitForPrompt(Session& s, int width = 0) {
     HWND prompt = nullptr;
     testkit::PumpUntil([&] {
-        prompt = FindTopLevel(s.pid, [&](HWND w) { return w != s.frame && ::GetWindow(w, GW_OWNER) == s.frame; });
+        prompt = FindTopLevel(s.pid, [&](HWND w) {
+            return w != s.frame && ::GetWindow(w, GW_OWNER) == s.frame && (!width || ClientSize(w).cx == width);
+        });
         return prompt != nullptr;
     }, kLong);
     return prompt;
@@ -369,10 +373,12 @@ inline bool ClosePromptShows(HWND prompt, const wchar_t* radio, bool noRemind) {
            testkit::PumpUntil([&] { return Look(prompt, area) == expected; }, 20000);
 }
 
+inline const int kClosePromptWidth = 360;   // as the skin lays "dlg_close_mainfrm_wnd" out
+
 // The close prompt, once the frame's close button has brought it up.
 inline HWND ClosePrompt(Session& s) {
     if (!ClickControl(s.frame, L"mainframe", L"btn_mainframe_sysbtns_close")) return nullptr;
-    HWND prompt = WaitForPrompt(s);
+    HWND prompt = WaitForPrompt(s, kClosePromptWidth);
     if (prompt) testkit::PumpUntil([&] { return !Plain(Look(prompt, RECT{0, 0, ClientSize(prompt).cx, ClientSize(prompt).cy})); }, kLong);
     return prompt;
 }
