@@ -31,6 +31,22 @@ const tagFuquanIndex* SeedsOf(const tagStockBaseIndex& stock) {
 
 int HhmmssToSeconds(long hhmmss) { return (int)(hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100); }
 
+// Where a bar stands in time, comparable across rebuilds of one period's bars.
+int64_t BarTime(const tagHistoryData& b) { return b.date; }
+int64_t BarTime(const tagMinuteDataBase& b) { return (int64_t)b.tradeDate * 1000000 + b.time; }
+
+// The first of `count` bars in time order that is not before `time` (`count` when none).
+template <typename Bar>
+int FirstBarFrom(const Bar* bars, int count, int64_t time) {
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (BarTime(bars[mid]) < time) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
 }  // namespace
 
 // ---- small helpers -----------------------------------------------------------------------------------
@@ -940,6 +956,18 @@ void corvaneHistoryChart::OnTick(LPARAM slot) {
 
 void corvaneHistoryChart::ResetData(int convert, int repaint) {
     (void)repaint;
+    // The bar under the cursor: bars arriving move the window (history put in front of today's
+    // bar, a new day or minute after the newest), and the cursor, with the title that shows its
+    // bar, stays on that bar instead of on its place in the window. On the newest bar it stays on
+    // the newest, the live one.
+    const bool cursorOnBar = convert && periodValue == lastPeriodValue && cursorBar >= 0 && cursorBar < windowCount &&
+                             firstVisible >= 0 && firstVisible + cursorBar < shownCount;
+    const bool cursorOnNewest = cursorOnBar && firstVisible + cursorBar == shownCount - 1;
+    int64_t cursorTime = 0;
+    if (cursorOnBar) {
+        const int bar = firstVisible + cursorBar;
+        cursorTime = minutePeriod ? BarTime(minuteShown[bar]) : BarTime(dailyShown[bar]);
+    }
     if (convert) {
         ++rebuilds;
         drawingsStale_ = 1;
@@ -967,6 +995,13 @@ void corvaneHistoryChart::ResetData(int convert, int repaint) {
     if (firstVisible < 0 && shownCount > 0) firstVisible = std::max(0, shownCount - visibleCapacity);
     if (shownCount > 0) firstVisible = std::max(0, std::min(firstVisible, shownCount - 1));
     windowCount = firstVisible < 0 ? 0 : std::max(0, std::min({visibleCapacity, shownCount, shownCount - firstVisible}));
+    if (cursorOnBar && windowCount > 0) {
+        // Out of the window it waits at the window's edge nearest to its bar.
+        const int bar = cursorOnNewest ? shownCount - 1
+                        : minutePeriod ? FirstBarFrom(minuteShown.data(), shownCount, cursorTime)
+                                       : FirstBarFrom(dailyShown.data(), shownCount, cursorTime);
+        cursorBar = std::max(0, std::min(bar - firstVisible, windowCount - 1));
+    }
 
     // At the first bar of a minute period, earlier days are fetched while allowed.
     if (minutePeriod && firstVisible == 0 && minuteCount > 0 && current && current->code[0] && pendingMinute_ == 0) {

@@ -77,15 +77,15 @@ protected:
         chart_ = static_cast<corvaneHistoryChart*>(quorModuleWnd::FromHandle(chartWnd_));
         ASSERT_NE(chart_, nullptr);
     }
-    // n daily bars from 2024-01-02, one a calendar day, alternating up and down.
+    // n daily bars from 2024-01-02, one a calendar day, alternating up and down; from the
+    // `from`th such day on when given (the older ones not there yet).
     // `openAtEnd` false: the bars arrive while the chart shows what it had (a server answer).
-    void Load(int n, int32_t base = 1000, bool openAtEnd = true) {
+    void Load(int n, int32_t base = 1000, bool openAtEnd = true, int from = 0) {
         *chart_->current = stock_;
         for (int i = 0; i < n; ++i) {
             tagHistoryData& b = chart_->dailySource[i];
             b = tagHistoryData{};
-            b.date = 20240102 + (i / 28) * 100 + i % 28;   // days 02..29 of each month
-            if (b.date / 100 % 100 > 12) b.date += 10000 - 1200;
+            b.date = DayDate(from + i);
             const bool up = i % 2 == 0;
             b.open = base + (up ? 0 : 40);
             b.close = base + (up ? 40 : 0);
@@ -98,6 +98,12 @@ protected:
         chart_->dailyCount = n;
         if (openAtEnd) chart_->firstVisible = -1;
         chart_->ResetData(1, 1);
+    }
+    // The date of the `day`th bar Load makes.
+    static int32_t DayDate(int day) {
+        int32_t date = 20240102 + (day / 28) * 100 + day % 28;   // days 02..29 of each month
+        if (date / 100 % 100 > 12) date += 10000 - 1200;
+        return date;
     }
     std::wstring Setting(const wchar_t* key) {
         wchar_t v[64] = {};
@@ -454,6 +460,52 @@ TEST_F(HistoryChartModule, HistoryArrivingOpensAtTheNewestBarsUnlessTheWindowWas
     Load(500, 1000, false);
     EXPECT_EQ(chart_->firstVisible, 380) << "the window stays on the first part's days";
     EXPECT_EQ(chart_->windowCount, 120);
+}
+
+// The cursor (and the title, which shows the bar under it) stays on its bar when bars arriving
+// move the window: the history coming in behind today's bar, a new day after the newest. A bar
+// that leaves the window leaves the cursor at the window's edge nearest to it. On the newest bar
+// it goes on to the new newest one.
+TEST_F(HistoryChartModule, BarsArrivingKeepTheCursorOnItsBar) {
+    struct Case {
+        const char* what;
+        int before, from;   // the bars shown first: `before` of them from day `from` on
+        int after;          // then days 0 .. after-1
+        int slot;           // the cursor's place in the first window; -1 End
+        int cursorDay;      // the day the cursor is on after; -1 the window's first bar
+    };
+    const Case cases[] = {
+        {"today's bar alone, End, then its history", 1, 499, 500, -1, 499},
+        {"a bar in the middle of the newest bars, then older days", 200, 300, 500, 50, 430},
+        {"a bar in the middle of the newest bars, then a new day", 400, 0, 401, 60, 340},
+        {"the window's first bar, then a new day: it leaves the window", 400, 0, 401, 0, -1},
+        {"the newest bar, then a new day", 400, 0, 401, -1, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Create();
+        chart_->visibleCapacity = 120;
+        Load(c.before, 1000, true, c.from);
+        if (c.slot < 0) ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_END, 0);
+        else chart_->cursorBar = c.slot;
+        Load(c.after, 1000, false);
+        ASSERT_EQ(chart_->firstVisible + chart_->windowCount, c.after) << "the window is on the newest bars";
+        ASSERT_GE(chart_->cursorBar, 0);
+        ASSERT_LT(chart_->cursorBar, chart_->windowCount);
+        const int day = c.cursorDay < 0 ? chart_->firstVisible : c.cursorDay;
+        EXPECT_EQ(chart_->dailyShown[chart_->firstVisible + chart_->cursorBar].date, DayDate(day));
+        ::DestroyWindow(chartWnd_);
+        chartWnd_ = nullptr;
+    }
+    // Left from today's bar then steps back through the history, one day a press.
+    Create();
+    chart_->visibleCapacity = 120;
+    Load(1, 1000, true, 499);
+    ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_END, 0);
+    Load(500, 1000, false);
+    for (int k = 0; k < 23; ++k) ::SendMessageW(chartWnd_, WM_KEY_FORWARD, VK_LEFT, 0);
+    EXPECT_EQ(chart_->dailyShown[chart_->firstVisible + chart_->cursorBar].date, DayDate(499 - 23));
+    EXPECT_EQ(chart_->firstVisible, 380) << "the window did not scroll";
 }
 
 TEST_F(HistoryChartModule, DoubleClickOpensTheBarsDayInTheMinuteDialog) {
