@@ -1018,6 +1018,23 @@ void IndicatorPaneAndItsParameters(Session& s) {
     }, 20000)) << "the MACD pane does not show" << missing;
 }
 
+namespace {
+
+// The newest day the terminal has filed of a stock's daily bars (0 before any): its K-line files
+// each part of the history it asks for as the part comes in, the newest part last, and shows the
+// days once it has them all.
+int32_t LastFiledDay(const quotesim::Instrument& in) {
+    const std::wstring name = (in.market == 0 ? L"SH" : L"SZ") + Wide(std::string(in.code, strnlen(in.code, sizeof in.code)));
+    const std::string bytes = testkit::ReadFileBytes(Join(kInstall, L"data\\" + name + L"\\daily\\" + name + L".quote"));
+    const size_t bars = bytes.size() / sizeof(tagHistoryData);
+    if (bars == 0) return 0;
+    tagHistoryData last;
+    memcpy(&last, bytes.data() + (bars - 1) * sizeof last, sizeof last);
+    return last.date;
+}
+
+}  // namespace
+
 void ForwardAdjustedPrices(Session& s) {
     ASSERT_NE(nullptr, s.frame);
     g.dividendStock = StockWithRecentDividend(s);
@@ -1038,18 +1055,57 @@ void ForwardAdjustedPrices(Session& s) {
     ASSERT_TRUE(Drawn(main));
     const RECT older = OlderBars(main);
     // The K-line opens forward-adjusted; 行情复权 > 不复权 shows the prices as they were traded
-    // before the ex-right day, and 前复权 again the adjusted ones.
+    // before the ex-right day, and 前复权 again the adjusted ones. The bar of the day before the
+    // ex-right day (End, then Left back to it) shows quotesim's prices of that day: as traded, and
+    // times the factor of its dividend (cut to whole price units, as the chart adjusts).
+    const quotesim::Instrument& in = InstrumentOf(s, g.dividendStock);
+    const int32_t exDay = in.events.back().date, dayBefore = quotesim::PreviousTradeDate(exDay);
+    const std::vector<tagHistoryData> that = quotesim::DailyBars(in, quotesim::PreviousTradeDate(dayBefore), dayBefore);
+    ASSERT_EQ(1u, that.size());
+    // The K-line leaves out days without trade: Left steps over them.
+    const int32_t today = TradeDate(s, g.dividendStock);
+    size_t later = 0;
+    for (const tagHistoryData& d : quotesim::DailyBars(in, dayBefore, today)) later += d.volume != 0 || d.date == today;
+    const double factor = quotesim::ForwardFactorAfter(in, dayBefore);
+    ASSERT_LT(factor, 1.0);
+    auto cut = [&](int32_t price) { return (int32_t)std::trunc(price * factor); };
+    const Bar traded = {that[0].open, that[0].high, that[0].low, that[0].close};
+    const Bar forward = {cut(traded.open), cut(traded.high), cut(traded.low), cut(traded.close)};
+    std::printf("%d bars after %d, the day before the ex-right day %d; factor %.6f\n", (int)later, dayBefore, exDay, factor);
+    // The stock is new to the terminal: its days come from quotesim in parts. Left walks the days
+    // the K-line has, so it waits until they are all in (today's bar alone shows from the first
+    // push on).
+    ASSERT_TRUE(testkit::PumpUntil([&] { return LastFiledDay(in) == quotesim::PreviousTradeDate(today); }, kLong))
+        << "the K-line did not take in its days up to " << quotesim::PreviousTradeDate(today) << ": it filed up to "
+        << LastFiledDay(in);
+    // End puts the cursor on today's bar; Left then steps back to the day before. What of the bar
+    // the title does not show, or why not.
+    const std::wstring dayBeforeText = DateText(dayBefore);
+    auto dayBeforeShows = [&](const Bar& bar) {
+        if (!CursorOnToday(s, main, today)) return std::string("End does not show today's bar");
+        for (size_t k = 0; k < later; ++k) Key(main, VK_LEFT);
+        if (!testkit::PumpUntil([&] { return FindText(PriceTitle(main), dayBeforeText).x >= 0; }, 20000))
+            return std::string("the bar ") + std::to_string(later) + " before today's is not " + Narrow(dayBeforeText);
+        std::string wrong;
+        testkit::PumpUntil([&] { return (wrong = TitleDiffers(main, bar)).empty(); }, 20000);
+        return wrong;
+    };
     EXPECT_NE(0, UserInt(L"config\\corvane.conf", L"history2", L"fuquan")) << "the K-line opens with traded prices";
+    EXPECT_EQ("", dayBeforeShows(forward)) << "前复权 is not the traded prices times " << factor;
     const std::vector<COLORREF> adjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 1}));
     EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != adjusted; }, kLong))
         << "不复权 shows the same prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 0; }, kLong));
-    const std::vector<COLORREF> traded = Settled(main, older);
+    EXPECT_EQ("", dayBeforeShows(traded)) << "不复权 is not the traded prices";
+    const std::vector<COLORREF> unadjusted = Settled(main, older);
     ASSERT_TRUE(ChartMenu(s, main, {3, 2}));
-    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != traded; }, kLong))
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Look(main, older) != unadjusted; }, kLong))
         << "前复权 shows the traded prices";
     EXPECT_TRUE(testkit::PumpUntil([&] { return UserInt(L"config\\corvane.conf", L"history2", L"fuquan") == 1; }, kLong));
+    EXPECT_EQ("", dayBeforeShows(forward)) << "前复权 again is not the adjusted prices";
+    Key(Focus(s, main), VK_ESCAPE);   // the cursor off again (it is on: Esc does not leave the chart)
+    Settled(main, older);
     Snap(L"03g_forward_adjusted");
 }
 
