@@ -507,6 +507,55 @@ TEST_F(ChartBarTest, AStaleWatchButtonFollowsTheWatchList) {
     other->DestroyWindow();
 }
 
+// The watch list changes elsewhere (the watch-list view's Delete and a chart's menu go through
+// the store, another page's bar, the list read again from its file): the button follows at once,
+// before anyone clicks it.
+TEST_F(ChartBarTest, TheWatchButtonFollowsTheWatchListWhereverItChanges) {
+    const tagStockBaseIndex stock = Stock(1, 0, "600000", L"浦发银行");
+    auto* other = new CDlgChartControl(1);
+    ASSERT_TRUE(other->CreateBar(CWnd::FromHandle(parent_)));
+    ::MoveWindow(other->m_hWnd, 0, 40, 900, 37, TRUE);
+    other->SetOwner(frame_.hwnd());
+    auto clickOther = [&] {
+        SkinTest_Click(SkinTest_FindControl(other->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
+    };
+    auto readAgain = [] {   // the file has the instrument, the list in memory not yet
+        _commonData->m_optStock.push_back("1_600000_0");
+        ASSERT_EQ(_commonData->UpdateOptStock(), 0);
+        _commonData->m_optStock.pop_back();
+        ASSERT_EQ(_commonData->GetOptStock(), 0);
+    };
+    const struct {
+        const char* name;
+        bool listedBefore;
+        std::function<void()> change;
+        bool listedAfter;
+    } cases[] = {
+        {"deleted in the watch list", true, [] { ASSERT_EQ(_commonData->DelOptStock("1_600000_0"), 0); }, false},
+        {"added from a chart's menu", false, [] { ASSERT_EQ(_commonData->AddOptStock("1_600000_0"), 0); }, true},
+        {"removed on another page", true, clickOther, false},
+        {"added on another page", false, clickOther, true},
+        {"read again from its file", false, readAgain, true},
+        {"another entry deleted", true, [] { ASSERT_EQ(_commonData->DelOptStock("1_600004_1"), 0); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _commonData->m_optStock.assign({"1_600004_1"});
+        if (c.listedBefore) _commonData->m_optStock.push_back("1_600000_0");
+        ASSERT_EQ(_commonData->UpdateOptStock(), 0);
+        testkit::PumpPending();
+        ShowInBar(stock);
+        ::SendMessageW(other->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&stock), 1);
+        ASSERT_EQ(WatchText(), c.listedBefore ? kWatchRemoveText : kWatchAddText);
+        c.change();
+        const std::wstring expected = c.listedAfter ? kWatchRemoveText : kWatchAddText;
+        EXPECT_TRUE(testkit::PumpUntil([&] { return WatchText() == expected; })) << "the button follows the list";
+        EXPECT_EQ(_commonData->SearchOptStock("1_600000_0"), c.listedAfter ? 1 : 0);
+    }
+    EXPECT_TRUE(prompts_.empty());
+    other->DestroyWindow();
+}
+
 TEST_F(ChartBarTest, AFailedWatchListChangeKeepsTheTextAndSaysSo) {
     // A watch-list file in a folder that does not exist cannot be written.
     const std::wstring missing = home_.path() + L"nowhere\\optional.txt";
