@@ -425,6 +425,17 @@ protected:
         ::SendMessageW(bar_->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&r), 1);
     }
     void Click(const wchar_t* name) { SkinTest_Click(SkinTest_FindControl(bar_->m_hWnd, name)); }
+    static void ClickWatch(CDlgChartControl* bar) {
+        SkinTest_Click(SkinTest_FindControl(bar->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
+    }
+    // A second bar, as another page has it (the caller destroys it); null when it cannot be made.
+    CDlgChartControl* MakeOtherBar() {
+        auto* other = new CDlgChartControl(1);
+        if (!other->CreateBar(CWnd::FromHandle(parent_))) return nullptr;
+        ::MoveWindow(other->m_hWnd, 0, 40, 900, 37, TRUE);
+        other->SetOwner(frame_.hwnd());
+        return other;
+    }
     std::wstring WatchText() { return ControlText(bar_->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"); }
 
     testkit::TempHome home_;
@@ -470,13 +481,9 @@ TEST_F(ChartBarTest, WatchListAddAndRemoveRoundTrip) {
 // user asked to add.
 TEST_F(ChartBarTest, AStaleWatchButtonFollowsTheWatchList) {
     const tagStockBaseIndex stock = Stock(1, 0, "600000", L"浦发银行");
-    auto* other = new CDlgChartControl(1);
-    ASSERT_TRUE(other->CreateBar(CWnd::FromHandle(parent_)));
-    ::MoveWindow(other->m_hWnd, 0, 40, 900, 37, TRUE);
-    other->SetOwner(frame_.hwnd());
-    auto clickOther = [&] {
-        SkinTest_Click(SkinTest_FindControl(other->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
-    };
+    CDlgChartControl* other = MakeOtherBar();
+    ASSERT_NE(other, nullptr);
+    auto clickOther = [other] { ClickWatch(other); };
     const struct {
         const char* name;
         bool listedBefore;
@@ -512,13 +519,9 @@ TEST_F(ChartBarTest, AStaleWatchButtonFollowsTheWatchList) {
 // before anyone clicks it.
 TEST_F(ChartBarTest, TheWatchButtonFollowsTheWatchListWhereverItChanges) {
     const tagStockBaseIndex stock = Stock(1, 0, "600000", L"浦发银行");
-    auto* other = new CDlgChartControl(1);
-    ASSERT_TRUE(other->CreateBar(CWnd::FromHandle(parent_)));
-    ::MoveWindow(other->m_hWnd, 0, 40, 900, 37, TRUE);
-    other->SetOwner(frame_.hwnd());
-    auto clickOther = [&] {
-        SkinTest_Click(SkinTest_FindControl(other->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
-    };
+    CDlgChartControl* other = MakeOtherBar();
+    ASSERT_NE(other, nullptr);
+    auto clickOther = [other] { ClickWatch(other); };
     auto readAgain = [] {   // the file has the instrument, the list in memory not yet
         _commonData->m_optStock.push_back("1_600000_0");
         ASSERT_EQ(_commonData->UpdateOptStock(), 0);
