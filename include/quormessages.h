@@ -40,6 +40,10 @@ constexpr UINT WM_SUBSCRIBE_DATA_MAINFRAME = 0x4403;
 // Main frame -> every module window (broadcast) after a market's code list was rebuilt.
 // wParam: market id; lParam 0. Receivers look their instruments up again.
 constexpr UINT WM_UPDATE_STK_INDEX = 0x7404;
+// Store (quorCommonData) -> every window that listens to the watch list, after the list changed
+// (an entry added or deleted and stored, or the list read again). wParam 0; lParam 0. Receivers
+// read the list again.
+constexpr UINT WM_WATCH_LIST_CHANGED = 0x7405;
 
 constexpr WPARAM QUOR_STATUS_CONNECTION_LOST = 0x80001;
 constexpr WPARAM QUOR_STATUS_CONNECTION_RESTORED = 0x80002;

@@ -1,6 +1,7 @@
 // The user's own data: watch list, accounts, custom codes, indicator settings, status ring.
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +137,7 @@ int quorCommonData::GetOptStock() {
     std::string bytes;
     if (!ReadWholeFile(std::wstring(__optionalStockConfig__, n), true, bytes)) return 1;
     m_optStock = ParseWatchList(bytes.data(), bytes.size());
+    WatchListChanged();
     return 0;
 }
 
@@ -150,7 +152,10 @@ int quorCommonData::AddOptStock(std::string entry) {
     // is not stored again.
     if (SearchOptStock(entry)) return 0;
     m_optStock.push_back(entry);
-    if (UpdateOptStock() == 0) return 0;
+    if (UpdateOptStock() == 0) {
+        WatchListChanged();
+        return 0;
+    }
     m_optStock.pop_back();
     return 1;
 }
@@ -164,7 +169,10 @@ int quorCommonData::DelOptStock(std::string entry) {
             break;
         }
     }
-    if (UpdateOptStock() == 0) return 0;
+    if (UpdateOptStock() == 0) {
+        if (removed) WatchListChanged();
+        return 0;
+    }
     if (removed) m_optStock.push_back(entry);
     return 1;
 }
@@ -173,6 +181,22 @@ int quorCommonData::SearchOptStock(std::string entry) {
     for (const auto& e : m_optStock)
         if (e == entry) return 1;
     return 0;
+}
+
+void quorCommonData::AddWatchListener(HWND window) {
+    if (window && std::find(m_watchListeners.begin(), m_watchListeners.end(), window) == m_watchListeners.end())
+        m_watchListeners.push_back(window);
+}
+
+void quorCommonData::RemoveWatchListener(HWND window) {
+    m_watchListeners.erase(std::remove(m_watchListeners.begin(), m_watchListeners.end(), window),
+                           m_watchListeners.end());
+}
+
+// Posted, not sent: a view that changes the list is never called back in the middle of it.
+void quorCommonData::WatchListChanged() const {
+    for (HWND window : m_watchListeners)
+        if (::IsWindow(window)) ::PostMessageW(window, WM_WATCH_LIST_CHANGED, 0, 0);
 }
 
 // ---- trading accounts ------------------------------------------------------------------------

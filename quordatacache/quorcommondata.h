@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quordatacache.h"
 #include "userfiles.h"
@@ -73,6 +74,11 @@ public:
     int AddOptStock(std::string entry);   // appended unless present; taken back on failure
     int DelOptStock(std::string entry);   // the first equal entry; put back at the end on failure
     int SearchOptStock(std::string entry);
+    // Windows that show something of the watch list: each gets WM_WATCH_LIST_CHANGED (posted)
+    // after every change of the list, whichever view made it. A window removes itself before it
+    // is destroyed; one that is gone by then is passed over.
+    void AddWatchListener(HWND window);
+    void RemoveWatchListener(HWND window);
 
     void ReadTradingAccount();
     void saveTradingAccount();
@@ -101,6 +107,8 @@ public:
 
 private:
     using Entries = TradingEntries;
+    void WatchListChanged() const;
+    std::vector<HWND> m_watchListeners;
     std::wstring ConfigFile(const wchar_t* name) const;
     static std::string EntryKey(int kind, int market, int type, const char* code);
 

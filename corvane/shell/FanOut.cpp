@@ -77,29 +77,44 @@ size_t SubscriptionFanOut::unpostedItems() const {
 }
 
 bool SubscriptionFanOut::Pass() {
-    {
-        // The decoder holds this lock for a whole payload: taking it once for the whole queue,
-        // rather than once per item, keeps the two threads from handing it back and forth. (The
-        // pop takes it again inside: a critical section lets its holder in.)
-        quor::scoped_lock lock(m_kind.queueLock);
-        tagSubscribeItem item;
-        while (m_kind.pop(item)) m_drained.push_back(item);
-    }
-    for (size_t i = 0; i < m_drained.size(); ++i) {
-        if (i % kItemsBetweenStopChecks == 0 && i) {
-            if (m_env.stopRequested && m_env.stopRequested()) {
-                m_drained.clear();
-                return false;
-            }
-            PostBlocks();   // a long backlog reaches its windows batch by batch
+    // The queue is taken in parts of a bounded size: the lock is held only while a part is moved
+    // out (the decoder holds it for a whole payload, and taking it once per part rather than once
+    // per item keeps the two threads from handing it back and forth; the pop takes it again
+    // inside, which a critical section lets its holder do). The stop is looked at between parts,
+    // with no lock held, so a long backlog never holds up the program's exit.
+    size_t taken = 0;
+    for (;;) {
+        {
+            quor::scoped_lock lock(m_kind.queueLock);
+            tagSubscribeItem item;
+            while (m_drained.size() < kItemsBetweenStopChecks && m_kind.pop(item)) m_drained.push_back(item);
         }
-        Apply(m_drained[i]);
+        const bool more = m_drained.size() == kItemsBetweenStopChecks;
+        for (const tagSubscribeItem& item : m_drained) Apply(item);
+        taken += m_drained.size();
+        m_drained.clear();
+        PostBlocks();   // a long backlog reaches its windows part by part
+        if (!more || taken >= kItemsPerPass) break;
+        if (m_env.stopRequested && m_env.stopRequested()) {
+            DiscardQueued();
+            return false;
+        }
     }
-    m_drained.clear();
-    PostBlocks();
     RetryPending();
     FlushIfDue();
     return true;
+}
+
+// The session ends: what still waits is for nobody. It goes part by part, the lock let go between
+// parts.
+void SubscriptionFanOut::DiscardQueued() {
+    for (bool more = true; more;) {
+        quor::scoped_lock lock(m_kind.queueLock);
+        tagSubscribeItem item;
+        size_t n = 0;
+        while (n < kItemsBetweenStopChecks && m_kind.pop(item)) ++n;
+        more = n == kItemsBetweenStopChecks;
+    }
 }
 
 void SubscriptionFanOut::Apply(const tagSubscribeItem& item) {

@@ -56,8 +56,8 @@ struct FanOutEnvironment {
     // window never gets a slot number it would take for a pointer.
     std::function<bool(HWND window)> ownWindow;
     std::function<uint64_t()> nowMs;
-    // True once the thread is asked to stop (may be empty: never). A pass looks between batches
-    // of items and leaves the rest, so a large backlog never holds up the program's exit.
+    // True once the thread is asked to stop (may be empty: never). A pass looks between parts of
+    // the queue and gives up the rest, so a large backlog never holds up the program's exit.
     std::function<bool()> stopRequested;
     // True for a window that takes its updates in blocks (WM_LIVE_BLOCK); asked once, when the
     // window first subscribes. May be empty: no window does.
@@ -69,7 +69,11 @@ constexpr size_t kBatchCapacity = 5000;
 constexpr uint64_t kBatchWindowMs = 100;
 constexpr int kSerialWindowLimit = 50;
 constexpr uint64_t kOwnerCheckMs = 1000;
+// The queue is taken this many items at a time, and the stop looked at between them.
 constexpr size_t kItemsBetweenStopChecks = 5000;
+// A pass ends after this many items even when more keep coming, so that the subscription batch
+// and the retries are not held up behind a backlog.
+constexpr size_t kItemsPerPass = 100 * kItemsBetweenStopChecks;
 // A post that keeps failing on a busy window is given up after this long: its ring slot may have
 // been reused by then. The window keeps its subscription and takes the instrument's next update.
 constexpr uint64_t kRetryLimitMs = 2000;
@@ -93,7 +97,7 @@ public:
     SubscriptionFanOut& operator=(const SubscriptionFanOut&) = delete;
 
     // Drains the queue, applies what it held and sends the batch when its 100 ms are up. False
-    // when a stop request ended the pass early (the items not yet applied are left).
+    // when a stop request ended the pass early (the items not yet applied are given up).
     bool Pass();
     // Applies one item as if it had been queued (the pass's work for one item).
     void Apply(const tagSubscribeItem& item);
@@ -147,6 +151,7 @@ private:
     void Forget(HWND window, const Subscriber& subscriber);
     void DropBlockWindow(HWND window);
     void RetryPending();
+    void DiscardQueued();
     void DropInstrumentIfUnwanted(const InstrumentKey& key, const tagSubscribeItem& like);
     bool RequestSerial(const tagSubscribeItem& state, int32_t version, const Subscribers& windows);
     std::vector<tagSubscribeItem> m_drained;   // one pass's items, taken under one lock

@@ -49,12 +49,23 @@ void LiveSession::stopWorkerThreads() {
     Thread* threads[] = {&m_tickFanOut, &m_minuteFanOut, &m_tickDecoder, &m_minuteDecoder};
     for (Thread* t : threads)
         if (t->stop) ::SetEvent(t->stop.get());
-    // Each thread looks at its stop between payloads (decoders) or batches of items (fan-out) and
-    // returns well within the bound. One that does not (stuck in a call that never returns) is
-    // cut off, so that closing the program never hangs on it.
+    // Each thread looks at its stop between payloads (decoders) or between parts of its queue
+    // (fan-out), never while it holds a lock, and every wait of its own is on the stop as well. A
+    // thread is never cut off: one cut in the middle of its work could hold the ring's, the
+    // queue's or the heap's lock for good and stop the whole process. One that is slow is waited
+    // for, and said so once its bound has passed.
     for (Thread* t : threads) {
-        if (t->handle && ::WaitForSingleObject(t->handle.get(), kThreadStopWaitMs) != WAIT_OBJECT_0)
-            ::TerminateThread(t->handle.get(), 0);
+        if (t->handle) {
+            DWORD waited = 0;
+            while (::WaitForSingleObject(t->handle.get(), kThreadStopWarnMs) != WAIT_OBJECT_0) {
+                waited += kThreadStopWarnMs;
+                wchar_t line[96];
+                _snwprintf(line, 95, L"live session: a worker thread has not stopped after %lu s\r\n",
+                           (unsigned long)(waited / 1000));
+                line[95] = 0;
+                ::OutputDebugStringW(line);
+            }
+        }
         t->handle.reset();
         t->wake.reset();
         t->stop.reset();
@@ -78,9 +89,11 @@ DWORD WINAPI LiveSession::MinuteDecoderProc(void* self) {
 
 namespace {
 
-void FanOutLoop(const FanOutKind& kind, HWND mainFrame, HANDLE wake, HANDLE stop) {
+void FanOutLoop(const FanOutKind& kind, HWND mainFrame, HANDLE wake, HANDLE stop,
+                const std::function<void(FanOutEnvironment&)>& adjust) {
     FanOutEnvironment env = FanOutEnvironment::Default();
     env.stopRequested = [stop] { return ::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; };
+    if (adjust) adjust(env);
     SubscriptionFanOut fanOut(kind, mainFrame, std::move(env));
     const HANDLE waits[2] = {stop, wake};
     // Windows queue their subscriptions without waking this thread, and a batch is due 100 ms
@@ -93,14 +106,15 @@ void FanOutLoop(const FanOutKind& kind, HWND mainFrame, HANDLE wake, HANDLE stop
 
 DWORD WINAPI LiveSession::TickFanOutProc(void* self) {
     auto* session = static_cast<LiveSession*>(self);
-    FanOutLoop(kTickFanOut, session->m_mainFrame, session->m_tickFanOut.wake.get(), session->m_tickFanOut.stop.get());
+    FanOutLoop(kTickFanOut, session->m_mainFrame, session->m_tickFanOut.wake.get(), session->m_tickFanOut.stop.get(),
+               session->m_hooks.fanOutEnvironment);
     return 0;
 }
 
 DWORD WINAPI LiveSession::MinuteFanOutProc(void* self) {
     auto* session = static_cast<LiveSession*>(self);
     FanOutLoop(kMinuteFanOut, session->m_mainFrame, session->m_minuteFanOut.wake.get(),
-               session->m_minuteFanOut.stop.get());
+               session->m_minuteFanOut.stop.get(), session->m_hooks.fanOutEnvironment);
     return 0;
 }
 

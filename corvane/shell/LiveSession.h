@@ -37,8 +37,9 @@
 
 #include "unique_handle.h"
 
-// How long stopping the session waits for each of its threads before cutting it off.
-constexpr DWORD kThreadStopWaitMs = 2000;
+// How long stopping the session waits for a thread before it logs that the thread is late (it
+// goes on waiting: a thread is never cut off).
+constexpr DWORD kThreadStopWarnMs = 20000;
 
 // One payload waiting for a decoder: the wire command and the block exactly as the communication
 // thread delivered it. The decoder that takes the node releases the block, then the node.
@@ -49,6 +50,7 @@ struct WorkNode {
 
 // What the dispatcher needs of the main frame. Each hook may be empty.
 class ServerDispatch;
+struct FanOutEnvironment;
 
 struct LiveSessionHooks {
     // After a market's full code list was installed: the bottom bar looks its instruments up again.
@@ -60,6 +62,9 @@ struct LiveSessionHooks {
     std::function<void(const std::wstring& text)> upgradePrompt;
     // Milliseconds of a steady clock for the waits between market reloads; empty: GetTickCount64.
     std::function<uint64_t()> clockMs;
+    // Adjusts each fan-out thread's environment (FanOut.h) before its first pass; empty: the
+    // defaults. Tests stand a slow window in with it.
+    std::function<void(FanOutEnvironment&)> fanOutEnvironment;
 };
 
 class LiveSession {

@@ -17,6 +17,7 @@
 
 #include "CacheFile.h"
 #include "CodeListCache.h"
+#include "FanOut.h"
 #include "LiveSession.h"
 #include "LiveSubscriptions.h"
 #include "LoginWorker.h"
@@ -389,8 +390,8 @@ TEST_F(LiveSessionTest, SubscriptionsComeBackAfterEveryReLogin) {
 }
 
 // The program closes while a million announcements wait for the tick fan-out: stopping the
-// threads ends (each thread looks at its stop between batches, and one that would not is cut off
-// after its bound), the frame window still answers, and every thread is gone.
+// threads ends (each thread looks at its stop between parts of its queue and leaves; none is cut
+// off), the frame window still answers, and every thread is gone.
 TEST_F(LiveSessionTest, StoppingEndsUnderAMillionWaitingItems) {
     testkit::RecorderWindow w;
     liveSubscribeTick(w.hwnd(), 7, "AUT+D");
@@ -406,8 +407,8 @@ TEST_F(LiveSessionTest, StoppingEndsUnderAMillionWaitingItems) {
         session.stopWorkerThreads();
         stopped = true;
     });
-    // Generous: four threads, each within its bound.
-    const bool ended = testkit::PumpUntil([&] { return stopped.load(); }, 8 * kThreadStopWaitMs + 30000);
+    // Generous, for a loaded machine.
+    const bool ended = testkit::PumpUntil([&] { return stopped.load(); }, 46000);
     DWORD_PTR answer = 0;
     EXPECT_NE(SendMessageTimeoutW(frame->hwnd(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0)
         << "the frame window answers";
@@ -419,6 +420,58 @@ TEST_F(LiveSessionTest, StoppingEndsUnderAMillionWaitingItems) {
     tagSubscribeItem item;
     while (quor_popSubscribeHQTickData(item)) {
     }
+}
+
+// The program closes while the tick fan-out is inside a delivery to a slow window that holds a
+// lock (as a post may hold the heap's or the message queue's): the stop waits for the delivery to
+// end instead of cutting the thread off in it, so the lock is let go and nothing is left stuck.
+TEST_F(LiveSessionTest, StoppingWaitsForADeliveryInHandAndCutsNothing) {
+    struct SlowReader {
+        quor::critical_section lock;   // what the worker holds while it delivers
+        quor::unique_event inside{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        quor::unique_event release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        std::atomic<bool> taken{false};
+        std::atomic<bool> finished{false};
+    };
+    auto reader = std::make_shared<SlowReader>();
+    testkit::RecorderWindow slow;
+    const HWND slowWindow = slow.hwnd();
+    session.stopWorkerThreads();
+    LiveSessionHooks hooks;
+    hooks.fanOutEnvironment = [reader, slowWindow](FanOutEnvironment& env) {
+        env.post = [reader, slowWindow, post = env.post](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+            if (window == slowWindow && !reader->taken.exchange(true)) {
+                quor::scoped_lock lock(reader->lock);
+                ::SetEvent(reader->inside.get());
+                ::WaitForSingleObject(reader->release.get(), 60000);
+                reader->finished = true;
+            }
+            return post(window, message, wParam, lParam);
+        };
+    };
+    session.setHooks(hooks);
+    ASSERT_TRUE(session.startWorkerThreads(frame->hwnd()));
+
+    liveSubscribeTick(slowWindow, 7, "AUT+D");
+    ASSERT_TRUE(testkit::PumpUntil([&] { return ::WaitForSingleObject(reader->inside.get(), 0) == WAIT_OBJECT_0; }))
+        << "the first snapshot is on its way to the slow window";
+    quorSocketExit();
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        session.stopWorkerThreads();
+        stopped = true;
+    });
+    // Must time out: the delivery is still in hand, well past what an impatient stop would wait.
+    EXPECT_FALSE(testkit::PumpUntil([&] { return stopped.load(); }, 5000)) << "the stop waits for the delivery";
+    ::SetEvent(reader->release.get());
+    EXPECT_TRUE(testkit::PumpUntil([&] { return stopped.load(); }, 30000));
+    stopper.join();
+    EXPECT_TRUE(reader->finished) << "the delivery ran to its end";
+    EXPECT_FALSE(session.running());
+    const bool free = ::TryEnterCriticalSection(reader->lock.native()) != 0;
+    EXPECT_TRUE(free) << "the worker let its lock go";
+    if (free) ::LeaveCriticalSection(reader->lock.native());
+    EXPECT_TRUE(testkit::PumpUntil([&] { return slow.Count(WM_SOCKET_DATA) >= 1; })) << "and its post went out";
 }
 
 // The server ends the session (logged in elsewhere): the threads stop, every block that came in

@@ -57,10 +57,12 @@ Chart* ChartOf(HWND hwnd) {
 
 BEGIN_MESSAGE_MAP(CDlgChartControl, CWnd)
     ON_WM_CREATE()
+    ON_WM_DESTROY()
     ON_MESSAGE(WM_SKIN_NOTIFY, &CDlgChartControl::OnSkinNotify)
     ON_MESSAGE(WM_CHART_TITLE_INFO, &CDlgChartControl::OnTitleInfo)
     ON_MESSAGE(WM_CHART_PERIOD_CHANGED, &CDlgChartControl::OnPeriodChanged)
     ON_MESSAGE(WM_SHOW_STOCK, &CDlgChartControl::OnShowStock)
+    ON_MESSAGE(WM_WATCH_LIST_CHANGED, &CDlgChartControl::OnWatchListChanged)
 END_MESSAGE_MAP()
 
 const SkinEventRow<CDlgChartControl> CDlgChartControl::kSkinEvents[] = {
@@ -99,7 +101,14 @@ int CDlgChartControl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     SetControlVisible(m_hWnd, L"layout_mainframe_tab_chart_information", m_homeMode != 1);
     // The main view's bar is half as wide as a tab's: its name and figures take the periods' room.
     if (m_homeMode == 1) SetControlVisible(m_hWnd, kTitleLayout, false);
+    // The watch button follows the list whichever view changes it.
+    if (_commonData) _commonData->AddWatchListener(m_hWnd);
     return 0;
+}
+
+void CDlgChartControl::OnDestroy() {
+    if (_commonData) _commonData->RemoveWatchListener(m_hWnd);
+    CWnd::OnDestroy();
 }
 
 void CDlgChartControl::PostNcDestroy() { delete this; }
@@ -341,6 +350,11 @@ void CDlgChartControl::RefreshWatchButton() {
     if (_commonData)
         for (const std::string& entry : _commonData->m_optStock) listed = listed || entry == key;
     SetControlText(m_hWnd, kWatchButton, listed ? kWatchRemoveText : kWatchAddText);
+}
+
+LRESULT CDlgChartControl::OnWatchListChanged(WPARAM, LPARAM) {
+    RefreshWatchButton();
+    return 0;
 }
 
 LRESULT CDlgChartControl::OnWatchToggle(SkinPlugin*, int, int) {

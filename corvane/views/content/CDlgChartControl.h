@@ -42,10 +42,12 @@ public:
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
     LRESULT OnSkinNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnTitleInfo(WPARAM wParam, LPARAM lParam);
     LRESULT OnPeriodChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowStock(WPARAM wParam, LPARAM lParam);
+    LRESULT OnWatchListChanged(WPARAM wParam, LPARAM lParam);
     void PostNcDestroy() override;
 
     LRESULT OnOverlayButton(SkinPlugin*, int, int);

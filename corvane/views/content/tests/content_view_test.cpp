@@ -425,6 +425,17 @@ protected:
         ::SendMessageW(bar_->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&r), 1);
     }
     void Click(const wchar_t* name) { SkinTest_Click(SkinTest_FindControl(bar_->m_hWnd, name)); }
+    static void ClickWatch(CDlgChartControl* bar) {
+        SkinTest_Click(SkinTest_FindControl(bar->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
+    }
+    // A second bar, as another page has it (the caller destroys it); null when it cannot be made.
+    CDlgChartControl* MakeOtherBar() {
+        auto* other = new CDlgChartControl(1);
+        if (!other->CreateBar(CWnd::FromHandle(parent_))) return nullptr;
+        ::MoveWindow(other->m_hWnd, 0, 40, 900, 37, TRUE);
+        other->SetOwner(frame_.hwnd());
+        return other;
+    }
     std::wstring WatchText() { return ControlText(bar_->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"); }
 
     testkit::TempHome home_;
@@ -470,13 +481,9 @@ TEST_F(ChartBarTest, WatchListAddAndRemoveRoundTrip) {
 // user asked to add.
 TEST_F(ChartBarTest, AStaleWatchButtonFollowsTheWatchList) {
     const tagStockBaseIndex stock = Stock(1, 0, "600000", L"浦发银行");
-    auto* other = new CDlgChartControl(1);
-    ASSERT_TRUE(other->CreateBar(CWnd::FromHandle(parent_)));
-    ::MoveWindow(other->m_hWnd, 0, 40, 900, 37, TRUE);
-    other->SetOwner(frame_.hwnd());
-    auto clickOther = [&] {
-        SkinTest_Click(SkinTest_FindControl(other->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
-    };
+    CDlgChartControl* other = MakeOtherBar();
+    ASSERT_NE(other, nullptr);
+    auto clickOther = [other] { ClickWatch(other); };
     const struct {
         const char* name;
         bool listedBefore;
@@ -502,6 +509,51 @@ TEST_F(ChartBarTest, AStaleWatchButtonFollowsTheWatchList) {
         const std::string expected = c.listedAfter ? "1_600000_0\r\n" : "";
         EXPECT_EQ(testkit::ReadFileBytes(path_), expected);
         EXPECT_EQ(_commonData->m_optStock.size(), c.listedAfter ? 1u : 0u);
+    }
+    EXPECT_TRUE(prompts_.empty());
+    other->DestroyWindow();
+}
+
+// The watch list changes elsewhere (the watch-list view's Delete and a chart's menu go through
+// the store, another page's bar, the list read again from its file): the button follows at once,
+// before anyone clicks it.
+TEST_F(ChartBarTest, TheWatchButtonFollowsTheWatchListWhereverItChanges) {
+    const tagStockBaseIndex stock = Stock(1, 0, "600000", L"浦发银行");
+    CDlgChartControl* other = MakeOtherBar();
+    ASSERT_NE(other, nullptr);
+    auto clickOther = [other] { ClickWatch(other); };
+    auto readAgain = [] {   // the file has the instrument, the list in memory not yet
+        _commonData->m_optStock.push_back("1_600000_0");
+        ASSERT_EQ(_commonData->UpdateOptStock(), 0);
+        _commonData->m_optStock.pop_back();
+        ASSERT_EQ(_commonData->GetOptStock(), 0);
+    };
+    const struct {
+        const char* name;
+        bool listedBefore;
+        std::function<void()> change;
+        bool listedAfter;
+    } cases[] = {
+        {"deleted in the watch list", true, [] { ASSERT_EQ(_commonData->DelOptStock("1_600000_0"), 0); }, false},
+        {"added from a chart's menu", false, [] { ASSERT_EQ(_commonData->AddOptStock("1_600000_0"), 0); }, true},
+        {"removed on another page", true, clickOther, false},
+        {"added on another page", false, clickOther, true},
+        {"read again from its file", false, readAgain, true},
+        {"another entry deleted", true, [] { ASSERT_EQ(_commonData->DelOptStock("1_600004_1"), 0); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _commonData->m_optStock.assign({"1_600004_1"});
+        if (c.listedBefore) _commonData->m_optStock.push_back("1_600000_0");
+        ASSERT_EQ(_commonData->UpdateOptStock(), 0);
+        testkit::PumpPending();
+        ShowInBar(stock);
+        ::SendMessageW(other->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&stock), 1);
+        ASSERT_EQ(WatchText(), c.listedBefore ? kWatchRemoveText : kWatchAddText);
+        c.change();
+        const std::wstring expected = c.listedAfter ? kWatchRemoveText : kWatchAddText;
+        EXPECT_TRUE(testkit::PumpUntil([&] { return WatchText() == expected; })) << "the button follows the list";
+        EXPECT_EQ(_commonData->SearchOptStock("1_600000_0"), c.listedAfter ? 1 : 0);
     }
     EXPECT_TRUE(prompts_.empty());
     other->DestroyWindow();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CDlgChartControl.h"
 #include "CDlgListControl.h"
 #include "CQuorBasicList.h"
 #include "CQuorBasicMutilList.h"
@@ -552,6 +553,49 @@ TEST_F(ListLive, DeletingWatchRowsKeepsTheSelectionInPlaceAndOnThePage) {
             EXPECT_LT(list->selectedRow(), grid->_rowOffset + grid->rowsPerPage) << "after Delete " << step + 1;
         }
     }
+    _commonData->m_optStock.clear();
+}
+
+// A chart bar beside the watch list shows the instrument of a middle row and says 删除自选; a
+// Delete of that row in the list puts it to 添加自选 at once, before anyone clicks it.
+TEST_F(ListLive, DeletingAWatchRowPutsTheChartBarsButtonRight) {
+    struct StyleScope {
+        HSKINSTYLE style = LoadStyleW(L"fskin\\config.xml");
+        StyleScope() { SetSkinStyle(style); }
+        ~StyleScope() {
+            SetSkinStyle(nullptr);
+            if (style) ReleaseStyle(style);
+        }
+    } skin;
+    ASSERT_NE(skin.style, nullptr) << "fskin";
+    wcscpy(__optionalStockConfig__, home_.File(L"optional.ini").c_str());
+    _commonData->m_optStock.clear();
+    const std::vector<uint32_t>& sh = server_.universe().Market(0);
+    ASSERT_GE(sh.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        tagStockBaseIndex r{};
+        ASSERT_EQ(_dataQuote->GetIndexAnsi(0, server_.universe().at(sh[i]).code, r), 1);
+        char key[64];
+        snprintf(key, sizeof key, "%d_%s_%d", StockMarket(r), r.code, StockType(r));
+        ASSERT_EQ(_commonData->AddOptStock(key), 0);
+    }
+    CQuorBasicList* list = MakeList(29, 1300, 500);
+    ASSERT_NE(list, nullptr);
+    ::SendMessageW(listWnd_, WM_SHOW_STOCK, 0, 0);
+    ASSERT_EQ(list->rowCount(), 3);
+    auto* bar = new CDlgChartControl(1);
+    ASSERT_TRUE(bar->CreateBar(CWnd::FromHandle(host_)));
+    ::MoveWindow(bar->m_hWnd, 0, 500, 900, 37, TRUE);
+    const tagStockBaseIndex middle = *list->rowRecord(1);
+    ::SendMessageW(bar->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&middle), 1);
+    auto watchText = [&] { return ControlText(bar->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"); };
+    EXPECT_EQ(watchText(), kWatchRemoveText);
+
+    list->grid()->currentRow = 1;
+    ::SendMessageW(listWnd_, UWM_LIST_KEY, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_TRUE(testkit::PumpUntil([&] { return watchText() == kWatchAddText; })) << "the bar follows the list";
+    bar->DestroyWindow();
     _commonData->m_optStock.clear();
 }
 
