@@ -271,4 +271,18 @@ TEST(DrawingsFile, EachChartWritesAndReadsItsFileAsBefore) {
     }
 }
 
+TEST(DrawingsFile, EachChartKeepsAtMostOneHundred) {
+    testkit::TempHome home;
+    const std::vector<tagStoredDrawing> many(101, kFirst[0]);
+    for (const ChartFile& c : kCharts) {
+        SCOPED_TRACE(c.chart);
+        const std::wstring file = home.path() + L"0_600000.conf";
+        ::DeleteFileW(file.c_str());
+        c.write(file, many);
+        EXPECT_EQ(::GetPrivateProfileIntW(L"Count", L"count", -1, file.c_str()), 100u);
+        EXPECT_EQ(::GetPrivateProfileIntW(L"graph_101", L"dwType", -1, file.c_str()), (UINT)-1);
+        EXPECT_EQ(c.read(file).size(), 100u);
+    }
+}
+
 }  // namespace
