@@ -34,7 +34,7 @@ int64_t StoredPrice(double price) { return StoredHisPrice(price); }
 
 // The history chart's drawings: prices rounded and held within 32 bits, every type, the period
 // after the type, the text after the points, and a date allowed as the third point's time.
-const chartdata::DrawingsRules kDrawingsRules = [] {
+constexpr chartdata::DrawingsRules kDrawingsRules = [] {
     chartdata::DrawingsRules r;
     r.storedPrice = StoredPrice;
     r.maxStoredPrice = LONG_MAX;

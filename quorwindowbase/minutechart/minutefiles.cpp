@@ -23,7 +23,7 @@ const wchar_t* const kOverlaySections[kQuorMarketSlots] = {
 
 // The minute chart's drawings: prices cut toward zero and kept wide, only the drawing tools' own
 // types, no period, the text before the points.
-const chartdata::DrawingsRules kDrawingsRules = [] {
+constexpr chartdata::DrawingsRules kDrawingsRules = [] {
     chartdata::DrawingsRules r;
     r.storedPrice = StoredPrice;
     r.maxStoredPrice = kMaxStoredPrice;
