@@ -6,7 +6,7 @@
 
 #include "corvaneHistoryChart.h"
 #include "minutedata.h"
-#include "minutefiles.h"
+#include "chartfiles.h"
 #include "quorChartDrawing.h"
 #include "quorcharttitle.h"
 #include "quorcommands.h"
@@ -787,7 +787,7 @@ int corvaneHistoryChart::ReadOverlayStock() {
         int market = -1;
         std::string code;
         tagStockBaseIndex r{};
-        if (minutechart::SplitOverlayKey(key, &market, &code) && _dataQuote->GetIndexAnsi(market, code.c_str(), r) == 1)
+        if (chartdata::SplitOverlayKey(key, &market, &code) && _dataQuote->GetIndexAnsi(market, code.c_str(), r) == 1)
             OverlayStock(r);
     }
     return 0;

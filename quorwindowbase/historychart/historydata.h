@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chartfiles.h"
 #include "historyanswer.h"
 #include "quorrecords.h"
 #include "quorwindowbase_api.h"
@@ -19,7 +20,7 @@
 namespace historychart {
 
 constexpr int kMaxPanes = 6;
-constexpr int kMaxOverlays = 5;
+using chartdata::kMaxOverlays;
 
 // ---- periods ---------------------------------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 #pragma once
 // The history chart's two per-user files: the overlay instruments, one INI section per list
 // category ("stock_his", ...), and the drawings of one instrument's main pane
-// (<home><user>\config\paintConfig\history\<market>_<code>.conf). Both go through the library's
-// INI helpers.
+// (<home><user>\config\paintConfig\history\<market>_<code>.conf). Their layout is chartdata's;
+// the chart keeps the paths and its rules.
 #include <windows.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chartfiles.h"
 #include "quorrecords.h"
 #include "tagDrawGDI.h"
 #include "quorwindowbase_api.h"
@@ -33,8 +34,6 @@ using HistoryDrawing = tagStoredDrawing;
 using PositionOf = std::function<int(long date, long time, long period)>;
 // Date and time of a bar position (time -1 in daily periods).
 using DateTimeOf = std::function<void(long* date, long* time, long position, long period)>;
-
-constexpr int kMaxDrawings = 100;
 
 // The drawings file of an instrument; empty when the code cannot be part of a file name. With
 // createFolder its folder is made when missing.

@@ -496,7 +496,7 @@ int corvaneMinuteChart::ReadOverlayStock() {
         int keyMarket;
         std::string code;
         tagStockBaseIndex found{};
-        if (overlays.size() >= (size_t)kMaxOverlays || !SplitOverlayKey(key, &keyMarket, &code) ||
+        if (overlays.size() >= (size_t)kMaxOverlays || !chartdata::SplitOverlayKey(key, &keyMarket, &code) ||
             _dataQuote->GetIndexAnsi(keyMarket, code.c_str(), found) != 1)
             continue;
         OverlayEntry e{};

@@ -1,8 +1,8 @@
 #pragma once
 // The minute chart's two per-user files: the overlay instruments, one INI section per instrument
 // type ("stock_min", ...), and the drawings of one instrument's price pane
-// (<home><user>\config\paintConfig\minute\<market>_<code>.conf). Both go through the library's
-// INI helpers.
+// (<home><user>\config\paintConfig\minute\<market>_<code>.conf). Their layout is chartdata's;
+// the chart keeps the paths and its rules.
 #include <windows.h>
 
 #include <cstdint>
@@ -10,30 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "chartfiles.h"
 #include "quorrecords.h"
 #include "tagDrawGDI.h"
 #include "quorwindowbase_api.h"
 
 namespace minutechart {
 
-constexpr int kMaxOverlays = 5;
-constexpr int kMaxDrawings = 100;
+using chartdata::kMaxOverlays;
 
 // The overlay section of an instrument type byte (0..29); null for the types without one.
 QUORWB_API const wchar_t* OverlaySection(int type);
-// The non-empty values of "stock1".."stock5" of a section, in key order; and writing them with
-// empty values for the rest up to "stock5". The minute and the history chart use their own
-// sections of one file.
-QUORWB_API std::vector<std::string> ReadOverlayKeysIn(const wchar_t* section, const wchar_t* file);
-QUORWB_API void WriteOverlayKeysIn(const wchar_t* section, const std::vector<std::string>& keys, const wchar_t* file);
 // The non-empty values of "stock1".."stock5" of the type's section, in key order.
 QUORWB_API std::vector<std::string> ReadOverlayKeys(int type, const wchar_t* file);
 // Writes the keys as "stock1".. and empty values for the rest up to "stock5" (one replacement
 // of the file).
 QUORWB_API void WriteOverlayKeys(int type, const std::vector<std::string>& keys, const wchar_t* file);
-// Splits "market_code" at its first "_": false unless the market is a decimal 0..29 and the code
-// has 1..14 characters.
-QUORWB_API bool SplitOverlayKey(const std::string& key, int* market, std::string* code);
 
 // One drawing as the file keeps it: three points, each a slot of the shown series and a price.
 using MinuteDrawing = tagStoredDrawing;

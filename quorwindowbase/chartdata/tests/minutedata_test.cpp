@@ -1,6 +1,6 @@
-// The minute chart's data layer without windows: answers read within their bytes, records
-// decoded up to the day's end, chunked tick history kept whole or dropped, the title numbers,
-// and the overlay and drawings files.
+// The minute days without windows: answers read within their bytes, records decoded up to the
+// day's end, chunked tick history kept whole or dropped, the title numbers, the minute files; and
+// the minute chart's overlay and drawings files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chartfiles.h"
 #include "minutedata.h"
 #include "minutefiles.h"
 #include "quorIni.h"
@@ -300,7 +301,7 @@ TEST_F(ChartFiles, MinuteFilesPathsAndAppends) {
     EXPECT_FALSE(WriteMinuteFile(past, day.data(), 1400, 41)) << "no write past slot 1439";
 }
 
-TEST_F(ChartFiles, OverlayKeysAndTheirSplit) {
+TEST(OverlayKeys, SplitIntoMarketAndCode) {
     struct Case { const char* key; bool ok; int market; const char* code; };
     const Case cases[] = {
         {"13_ABC", true, 13, "ABC"}, {"0_600000", true, 0, "600000"}, {"7_AUT+D", true, 7, "AUT+D"},
@@ -311,12 +312,15 @@ TEST_F(ChartFiles, OverlayKeysAndTheirSplit) {
         SCOPED_TRACE(c.key);
         int market = -1;
         std::string code;
-        ASSERT_EQ(SplitOverlayKey(c.key, &market, &code), c.ok);
+        ASSERT_EQ(chartdata::SplitOverlayKey(c.key, &market, &code), c.ok);
         if (c.ok) {
             EXPECT_EQ(market, c.market);
             EXPECT_EQ(code, c.code);
         }
     }
+}
+
+TEST_F(ChartFiles, OverlayKeysOfEachTypeInTheirSection) {
     const std::wstring file = home_.path() + L"overlay.ini";
     WriteOverlayKeys(10, {"7_AUT+D", "8_XAGUSD"}, file.c_str());
     EXPECT_EQ(ReadOverlayKeys(10, file.c_str()), (std::vector<std::string>{"7_AUT+D", "8_XAGUSD"}));
