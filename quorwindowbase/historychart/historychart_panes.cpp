@@ -11,6 +11,7 @@
 #include "CToolTipControlEx.h"
 #include "ParamDlg_5.h"
 #include "corvaneHistoryChart.h"
+#include "historylabels.h"
 #include "quorChartDrawing.h"
 #include "quorDraw.h"
 #include "quorIni.h"
@@ -36,9 +37,6 @@ COLORREF EnvField(int k) {
 }
 
 bool Invalid(double v) { return quorCalc_invalid(v) != 0; }
-
-int MinuteOfBar(const tagMinuteDataBase& b) { return b.time / 60 % 60; }
-int HourOfBar(const tagMinuteDataBase& b) { return b.time / 3600; }
 
 }  // namespace
 
@@ -339,12 +337,9 @@ void corvaneHistoryChart::MakeScaleLabels(int pane, tagQuorCalcFormula* formula,
     const double step = (p.valueMax - p.valueMin) / count;
     for (int j = 0; j < count; ++j) {
         const double v = p.valueMax - j * step;
-        if (pane == 0 && overlays == 0) {
-            FormatPrice(text, (int64_t)std::llround(v * divisor), current);
-        } else if (pane == 0) {
-            // Percent change against the base value; no base gives "-".
-            if (p.baseValue != 0) swprintf(text, 64, L"%.02f%%", (v - p.baseValue) / p.baseValue * 100);
-            else wcscpy(text, L"-");
+        if (pane == 0) {
+            wcsncpy(text, PriceScaleText(v, divisor, overlays != 0, p.baseValue, current).c_str(), 63);
+            text[63] = 0;
         } else if (step >= 1) {
             quorFormatString2(text, (int64_t)v);
         } else {
@@ -357,123 +352,18 @@ void corvaneHistoryChart::MakeScaleLabels(int pane, tagQuorCalcFormula* formula,
 
 void corvaneHistoryChart::MakeTimeLabels(int pane, int first, int n) {
     quorChartBase& p = panes[pane];
-    const int limit = periodValue == 102 ? 64 : 32;
+    const std::vector<HistoryTimeLabel> labels = minutePeriod
+                                                     ? MinuteTimeLabels(periodValue, zoomLevel, minuteShown.data(), first, n)
+                                                     : DailyTimeLabels(periodValue, zoomLevel, dailyShown.data(), first, n);
     const COLORREF colour = EnvField(0);
     int count = 0;
-    int lastValue = -1;   // year or month last labelled
-    auto add = [&](int i, const wchar_t* text) {
-        if (count >= limit || count >= kChartTimeLabelMax) return;
-        p.timeLabels[count].slot = i + 1;
+    for (const HistoryTimeLabel& l : labels) {
+        if (count >= kChartTimeLabelMax) break;
+        p.timeLabels[count].slot = l.slot;
         p.timeLabels[count].colour = colour;
-        wcsncpy(p.timeLabels[count].label, text, 47);
+        wcsncpy(p.timeLabels[count].label, l.text.c_str(), 47);
         p.timeLabels[count].label[47] = 0;
         ++count;
-    };
-    wchar_t text[32];
-    const int z = zoomLevel;
-    for (int k = 0; k < n; ++k) {
-        const int i = first + k;
-        if (!minutePeriod) {
-            const int date = dailyShown[i].date, year = date / 10000, month = date / 100 % 100;
-            bool yearChanged = year != lastValue / 100, monthChanged = month != lastValue % 100;
-            if (lastValue < 0) yearChanged = monthChanged = true;
-            bool byMonth = false, due = false;
-            auto every = [](int v, int n2) { return n2 <= 0 || v % n2 == 0; };
-            switch (periodValue) {
-            case 104: due = yearChanged && year % 8 == 0; break;
-            case 103: due = yearChanged && year % 4 == 0; break;
-            case 102: {
-                const int v = std::max(0, (z - 14) / 2 + 1);
-                if (v < 2) { byMonth = true; due = monthChanged && every(month, 2 * v + 4); }
-                else due = yearChanged && every(year, 2 * v - 4 == 0 ? 1 : 2 * v - 4);
-                break;
-            }
-            case 101: {
-                const int v = std::max(0, z - 14);
-                if (v < 4) { byMonth = true; due = monthChanged && every(month, v == 0 ? 1 : 2 * v); }
-                else { const int w = (z - 17) / 2; due = yearChanged && every(year, w == 0 ? 1 : 2 * w); }
-                break;
-            }
-            default: {
-                const int v = std::max(0, (z - 15) / 2);
-                if (v < 4) { byMonth = true; due = monthChanged && every(month, v == 0 ? 1 : 2 * v); }
-                else due = yearChanged && every(year, 2 * v - 8 == 0 ? 1 : 2 * v - 8);
-                break;
-            }
-            }
-            if (due) {
-                if (byMonth) swprintf(text, 32, L"%02d", month);
-                else swprintf(text, 32, L"%04d", year);
-                add(k, text);
-                lastValue = year * 100 + month;
-            }
-            continue;
-        }
-        const tagMinuteDataBase& b = minuteShown[i];
-        const tagMinuteDataBase* prev = i > 0 ? &minuteShown[i - 1] : nullptr;
-        const int hour = HourOfBar(b), minute = MinuteOfBar(b), day = b.tradeDate % 100, month = b.tradeDate / 100 % 100;
-        const bool minuteChanged = !prev || MinuteOfBar(*prev) != minute;
-        const bool hourChanged = !prev || HourOfBar(*prev) != hour;
-        const bool dayChanged = !prev || prev->tradeDate != b.tradeDate;
-        bool due = false;
-        int clockUpTo = 28;   // zoom up to which labels show the clock
-        switch (periodValue) {
-        case 1:
-            due = z <= 15 ? minuteChanged && minute % 8 == 0 && minute != 0
-                : z == 16 ? minuteChanged && minute % 30 == 0
-                : z <= 18 ? hourChanged && minute == 0
-                : z <= 20 ? hourChanged && hour % 2 == 0
-                : z <= 28 ? hour % 5 == 0 && minute == 0 && hourChanged
-                          : dayChanged;
-            break;
-        case 3:
-            clockUpTo = 25;
-            due = z <= 15 ? minuteChanged && minute % 8 == 0 && minute != 0
-                : z == 16 ? minuteChanged && minute % 30 == 0
-                : z <= 18 ? hourChanged && minute == 0
-                : z <= 20 ? hourChanged && hour % 2 == 0
-                : z <= 25 ? hour % 5 == 0 && minute == 0 && hourChanged
-                : z <= 29 ? dayChanged
-                          : dayChanged && day % 2 == 0;
-            break;
-        case 5:
-            clockUpTo = 23;
-            due = z <= 16 ? minuteChanged && minute == 0
-                : z == 17 ? hourChanged && hour % 2 == 0
-                : z <= 20 ? hourChanged && hour % 5 == 0
-                : z <= 23 ? dayChanged
-                : z <= 28 ? dayChanged && day % 3 == 0
-                          : dayChanged && day % 5 == 0;
-            break;
-        case 15:
-            clockUpTo = 20;
-            due = z <= 16 ? hourChanged && hour % 2 == 0
-                : z <= 18 ? hourChanged && hour % 3 == 0
-                : z <= 20 ? hourChanged && hour % 5 == 0
-                : z <= 23 ? dayChanged && day % 2 == 0
-                : z <= 26 ? dayChanged && day % 5 == 0
-                          : dayChanged && day % 10 == 0;
-            break;
-        case 30:
-            clockUpTo = 16;
-            due = z <= 16 ? hourChanged && hour % 5 == 0
-                : z <= 18 ? dayChanged && day % 2 == 0
-                : z <= 21 ? dayChanged && day % 5 == 0
-                          : dayChanged && day % 8 == 0;
-            break;
-        case 60:
-            clockUpTo = -1;
-            due = z <= 16 ? dayChanged && day % 2 == 0 : z <= 19 ? dayChanged && day % 5 == 0 : dayChanged && day % 8 == 0;
-            break;
-        default:
-            break;   // 2, 3 and 4 hours: no labels but the last bar's
-        }
-        if (k == n - 1) due = true;
-        if (!due) continue;
-        if (z <= clockUpTo) swprintf(text, 32, L"%02d:%02d", hour, minute);
-        else if (periodValue == 15 || periodValue == 30 || periodValue >= 60) swprintf(text, 32, L"%02d月%02d", month, day);
-        else swprintf(text, 32, L"%02d月%02d日", month, day);
-        add(k, text);
     }
     p.timeLabelCount = count;
 }
