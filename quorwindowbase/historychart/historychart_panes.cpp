@@ -11,6 +11,7 @@
 #include "CToolTipControlEx.h"
 #include "ParamDlg_5.h"
 #include "corvaneHistoryChart.h"
+#include "historybuild.h"
 #include "historylabels.h"
 #include "quorChartDrawing.h"
 #include "quorDraw.h"
@@ -35,8 +36,6 @@ COLORREF EnvField(int k) {
     const COLORREF* f = reinterpret_cast<const COLORREF*>(&uwpEnvCorvane);
     return k >= 0 && k < (int)(sizeof uwpEnvCorvane / sizeof(COLORREF)) ? f[k] : 0xC8C8C8;
 }
-
-bool Invalid(double v) { return quorCalc_invalid(v) != 0; }
 
 }  // namespace
 
@@ -389,10 +388,7 @@ void corvaneHistoryChart::BuildPanes() {
         quorChartBase& p = panes[i];
         tagQuorCalcFormula* f = paneFormula[i];
         const int lines = f ? f->lineCount : 0;
-        for (int k = 0; k < lines && k < 6; ++k) {
-            const int style = f->lines[k].style;
-            p.drawTypes[k] = style == 1 ? 10 : style == 2 ? 2 : style == 3 ? 18 : 0;
-        }
+        for (int k = 0; k < lines && k < 6; ++k) p.drawTypes[k] = LineDrawType(f->lines[k].style);
         // The close-line style draws the close in the line after the formula's, and each
         // overlay's close in the lines after that.
         const int lineCount = std::min(kChartLineMax, lines + (i == 0 ? 1 + nOverlays : 0));
@@ -428,46 +424,16 @@ void corvaneHistoryChart::BuildPanes() {
                 tagPaneBarBuffers& buf = p.PaneBarBuffers[slot];
                 // Slot colours move up when an overlay before them goes.
                 if (p.GetLineColor(kPenSecondFirst + slot) != ov.colour) p.SetPen(kPenSecondFirst + slot, ov.colour, 1, PS_SOLID);
-                if (minutePeriod) {
-                    if (buf.sourceMinute) memset(buf.sourceMinute, 0, sizeof(tagMinuteDataBase) * (size_t)n);
-                    if (buf.shownMinute) memset(buf.shownMinute, 0, sizeof(tagMinuteDataBase) * (size_t)n);
-                } else {
-                    if (buf.sourceDaily) memset(buf.sourceDaily, 0, sizeof(tagHistoryData) * (size_t)n);
-                    if (buf.shownDaily) memset(buf.shownDaily, 0, sizeof(tagHistoryData) * (size_t)n);
+                const OverlayPlacement placed =
+                    minutePeriod
+                        ? PlaceOverlay(ov.minuteShown.data(), ov.alignedCount, first, n, m, buf.sourceMinute, buf.shownMinute)
+                        : PlaceOverlay(ov.dailyShown.data(), ov.alignedCount, first, n, m, buf.sourceDaily, buf.shownDaily);
+                if (placed.state == OverlayPlacement::kNoBase) continue;
+                if (placed.state == OverlayPlacement::kPlaced) {
+                    p.baseValue = m / divisor;
+                    overlayHigh = std::max(overlayHigh, placed.high);
+                    overlayLow = std::min(overlayLow, placed.low);
                 }
-                int lead = 0;
-                auto closeAt = [&](int k) {
-                    return minutePeriod ? (double)ov.minuteShown[first + k].close : (double)ov.dailyShown[first + k].close;
-                };
-                while (lead < n && first + lead < ov.alignedCount && closeAt(lead) == 0) ++lead;
-                if (lead >= n || first + lead >= ov.alignedCount) {
-                    ++slot;
-                    continue;
-                }
-                const double base = closeAt(lead);
-                if (base == 0 || m == 0) continue;
-                p.baseValue = m / divisor;
-                auto scale = [&](int32_t v) {
-                    const double r = (m + (v - base) / base * m) * 10;
-                    return (int32_t)std::max(-2147483648.0, std::min(2147483647.0, r));
-                };
-                auto rescale = [&](auto* source, auto* shown, const auto* bars) {
-                    for (int k = 0; k < n && first + k < ov.alignedCount; ++k) {
-                        const auto& src = bars[first + k];
-                        if (source) source[k] = src;
-                        if (!shown || src.close == 0) continue;
-                        auto r = src;
-                        r.open = scale(src.open);
-                        r.high = scale(src.high);
-                        r.low = scale(src.low);
-                        r.close = scale(src.close);
-                        shown[k] = r;
-                        overlayHigh = std::max(overlayHigh, (src.high - base) / base);
-                        if (src.low > 0) overlayLow = std::min(overlayLow, (src.low - base) / base);
-                    }
-                };
-                if (minutePeriod) rescale(buf.sourceMinute, buf.shownMinute, ov.minuteShown.data());
-                else rescale(buf.sourceDaily, buf.shownDaily, ov.dailyShown.data());
                 ++slot;
             }
         }
@@ -475,23 +441,6 @@ void corvaneHistoryChart::BuildPanes() {
         for (int k = lines - 1; k >= 0; --k) {
             if (!p.ChartOutputLine[k]) continue;
             for (int j = 0; j < n; ++j) p.ChartOutputLine[k][j] = outputs[k][(size_t)(first + j)];
-        }
-        double hi = 0, lo = 1e11;
-        if (i == 0) {
-            for (int k = 0; k < lines; ++k)
-                for (int j = 0; j + 1 < n; ++j) {
-                    const double v = outputs[k][(size_t)(first + j)];
-                    if (Invalid(v) || v <= 0) continue;
-                    const double raw = (double)(int64_t)(v * divisor);
-                    hi = std::max(hi, raw);
-                    lo = std::min(lo, raw);
-                }
-        }
-        for (int j = 0; j < n; ++j) {
-            const double h = minutePeriod ? minuteShown[first + j].high : dailyShown[first + j].high;
-            const double l = minutePeriod ? minuteShown[first + j].low : dailyShown[first + j].low;
-            hi = std::max(hi, h);
-            if (l > 0) lo = std::min(lo, l);
         }
         if (n > 0) MakeTimeLabels(i, first, n);
         else p.timeLabelCount = 0;
@@ -508,20 +457,13 @@ void corvaneHistoryChart::BuildPanes() {
             p.barCount = n;
             p.lineCount = lines;
             p.baseValue = base;
+            std::vector<const double*> lineValues;
+            for (int k = 0; k < lines; ++k) lineValues.push_back(outputs[k].data());
+            const RawRange raw = minutePeriod ? WindowRange(minuteShown.data(), first, n, lineValues, divisor)
+                                              : WindowRange(dailyShown.data(), first, n, lineValues, divisor);
             const double k0 = n > 0 ? (minutePeriod ? minuteShown[first].close : dailyShown[first].close) : 0;
-            if (nOverlays > 0 && k0 != 0) {
-                const double rmax = std::max((hi - k0) / k0, overlayHigh);
-                const double rmin = std::min((lo - k0) / k0, overlayLow);
-                hi = (double)(int64_t)(rmax * k0 + k0);
-                lo = (double)(int64_t)(rmin * k0 + k0);
-            }
-            if (lo > hi) lo = hi;
-            const double head = (hi - lo) * 0.1 / divisor;
-            double top = hi / divisor + head, bottom = lo / divisor - head;
-            if (top == bottom) {
-                bottom *= 0.98;
-                top *= 1.02;
-            }
+            const PriceScale scale = PricePaneScale(raw, k0, nOverlays > 0, overlayHigh, overlayLow, divisor);
+            const double top = scale.top, bottom = scale.bottom;
             if (f && (f->name[0] == L' ' || lstrcmpW(f->name, L"MFMA") == 0)) {
                 p.valueMax = top;
                 p.valueMin = bottom;
