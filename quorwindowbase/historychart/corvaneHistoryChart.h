@@ -278,6 +278,10 @@ private:
                                                                 // then are they written back to it
     void LayoutPanes(int width, int height);
     void BuildPanes();
+    // Steps of BuildPanes for the window of `n` bars from `first`: the overlays' bars into the
+    // price pane (widening the overlays' ratio range), a pane's value range.
+    void FillOverlays(int first, int n, double divisor, double& overlayHigh, double& overlayLow);
+    void ScalePane(int pane, int first, int n, double divisor, int nOverlays, double overlayHigh, double overlayLow);
     void MakeValueLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);
     void MakeScaleLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);
     void MakeTimeLabels(int pane, int first, int n);

@@ -279,72 +279,21 @@ void corvaneHistoryChart::MakeValueLabels(int pane, tagQuorCalcFormula* formula,
 
 void corvaneHistoryChart::MakeScaleLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays) {
     quorChartBase& p = panes[pane];
-    const int h = p.height;
-    int count = h < 200 ? 3 : h < 300 ? 5 : 9;
-    const int kind = formula ? formula->kind : 0;
+    const ValueScale scale = ScaleLabels(formula ? formula->kind : 0, pane == 0, p.height, p.valueMin, p.valueMax,
+                                         p.baseValue, overlays != 0, divisor, current);
+    p.valueMin = scale.min;
+    p.valueMax = scale.max;
     const COLORREF colour = EnvField(0);
-    auto put = [&](int j, double value, const wchar_t* text) {
-        if (j >= kChartValueLabelMax) return;
-        p.valueLabels[j].value = value;
-        p.valueLabels[j].colour = colour;
+    int count = 0;
+    for (const ScaleLabel& l : scale.labels) {
+        if (count >= kChartValueLabelMax) break;
+        p.valueLabels[count].value = l.value;
+        p.valueLabels[count].colour = colour;
         // The chart's axis is on the right.
-        p.valueLabels[j].left[0] = 0;
-        wcsncpy(p.valueLabels[j].right, text, 15);
-        p.valueLabels[j].right[15] = 0;
-    };
-    wchar_t text[64];
-    if (kind == 2 && pane > 0) {
-        p.valueMin = std::min(p.valueMin, 0.0);
-        p.valueMax = std::max(p.valueMax, 100.0);
-        const int v[5] = {0, 20, 50, 80, 100};
-        for (int j = 0; j < 5; ++j) {
-            swprintf(text, 64, L"%d", v[j]);
-            put(j, v[j], text);
-        }
-        p.valueLabelCount = 5;
-        return;
-    }
-    if (kind == 3 && pane > 0) {
-        p.valueMin = std::min(p.valueMin, -100.0);
-        p.valueMax = std::max(p.valueMax, 100.0);
-        const int v[3] = {-100, 0, 100};
-        for (int j = 0; j < 3; ++j) {
-            swprintf(text, 64, L"%d", v[j]);
-            put(j, v[j], text);
-        }
-        p.valueLabelCount = 3;
-        return;
-    }
-    if (kind == 4 && pane > 0) {
-        const double m = std::max(std::fabs(p.valueMax), std::fabs(p.valueMin));
-        p.valueMax = m;
-        p.valueMin = -m;
-        put(0, 0, L"0");
-        p.valueLabelCount = 1;
-        return;
-    }
-    if (kind == 1 && pane > 0) {
-        p.valueMin = 0;
-        for (int j = 0; j < count; ++j) {
-            const double v = p.valueMax * (count - j) / count;
-            quorFormatString2(text, (int64_t)v);
-            put(j, v, text);
-        }
-        p.valueLabelCount = count;
-        return;
-    }
-    const double step = (p.valueMax - p.valueMin) / count;
-    for (int j = 0; j < count; ++j) {
-        const double v = p.valueMax - j * step;
-        if (pane == 0) {
-            wcsncpy(text, PriceScaleText(v, divisor, overlays != 0, p.baseValue, current).c_str(), 63);
-            text[63] = 0;
-        } else if (step >= 1) {
-            quorFormatString2(text, (int64_t)v);
-        } else {
-            swprintf(text, 64, L"%.2f", v);
-        }
-        put(j, v, text);
+        p.valueLabels[count].left[0] = 0;
+        wcsncpy(p.valueLabels[count].right, l.text.c_str(), 15);
+        p.valueLabels[count].right[15] = 0;
+        ++count;
     }
     p.valueLabelCount = count;
 }
@@ -365,6 +314,75 @@ void corvaneHistoryChart::MakeTimeLabels(int pane, int first, int n) {
         ++count;
     }
     p.timeLabelCount = count;
+}
+
+// Overlays over the main pane, rescaled onto the main instrument's close at the window's start.
+void corvaneHistoryChart::FillOverlays(int first, int n, double divisor, double& overlayHigh, double& overlayLow) {
+    quorChartBase& p = panes[0];
+    p.baseValue = 0;
+    int slot = 0;
+    const double m = minutePeriod ? minuteShown[first].close : dailyShown[first].close;
+    for (auto& [seq, ov] : overlays) {
+        if (slot >= kChartOverlayMax) break;
+        tagPaneBarBuffers& buf = p.PaneBarBuffers[slot];
+        // Slot colours move up when an overlay before them goes.
+        if (p.GetLineColor(kPenSecondFirst + slot) != ov.colour) p.SetPen(kPenSecondFirst + slot, ov.colour, 1, PS_SOLID);
+        const OverlayPlacement placed =
+            minutePeriod
+                ? PlaceOverlay(ov.minuteShown.data(), ov.alignedCount, first, n, m, buf.sourceMinute, buf.shownMinute)
+                : PlaceOverlay(ov.dailyShown.data(), ov.alignedCount, first, n, m, buf.sourceDaily, buf.shownDaily);
+        if (placed.state == OverlayPlacement::kNoBase) continue;
+        if (placed.state == OverlayPlacement::kPlaced) {
+            p.baseValue = m / divisor;
+            overlayHigh = std::max(overlayHigh, placed.high);
+            overlayLow = std::min(overlayLow, placed.low);
+        }
+        ++slot;
+    }
+}
+
+// The value range of a pane filled with its window: its lines', and on the price pane the bars'
+// and the overlays' too.
+void corvaneHistoryChart::ScalePane(int i, int first, int n, double divisor, int nOverlays, double overlayHigh,
+                                    double overlayLow) {
+    quorChartBase& p = panes[i];
+    tagQuorCalcFormula* f = paneFormula[i];
+    const int lines = f ? f->lineCount : 0;
+    // The pane's reset also clears its bar and line counts and its base value.
+    const double base = p.baseValue;
+    p.ResetValueRange();
+    p.barCount = n;
+    p.lineCount = lines;
+    p.baseValue = base;
+    for (int k = 0; k < lines; ++k)
+        if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
+    if (i == 0) {
+        p.ResetValueRange();
+        p.barCount = n;
+        p.lineCount = lines;
+        p.baseValue = base;
+        std::vector<const double*> lineValues;
+        for (int k = 0; k < lines; ++k) lineValues.push_back(outputs[k].data());
+        const RawRange raw = minutePeriod ? WindowRange(minuteShown.data(), first, n, lineValues, divisor)
+                                          : WindowRange(dailyShown.data(), first, n, lineValues, divisor);
+        const double k0 = n > 0 ? (minutePeriod ? minuteShown[first].close : dailyShown[first].close) : 0;
+        const PriceScale scale = PricePaneScale(raw, k0, nOverlays > 0, overlayHigh, overlayLow, divisor);
+        const double top = scale.top, bottom = scale.bottom;
+        if (f && (f->name[0] == L' ' || lstrcmpW(f->name, L"MFMA") == 0)) {
+            p.valueMax = top;
+            p.valueMin = bottom;
+        } else {
+            for (int k = 0; k < lines; ++k)
+                if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
+            p.valueMax = std::max(p.valueMax, top);
+            p.valueMin = std::min(p.valueMin, bottom);
+            if (p.valueMin > p.valueMax) p.valueMin = bottom;
+        }
+    }
+    if (p.valueMax == p.valueMin) {
+        p.valueMax = p.valueMax == 0 ? 1 : p.valueMax * 1.02;
+        p.valueMin = p.valueMin * 0.98;
+    }
 }
 
 void corvaneHistoryChart::BuildPanes() {
@@ -414,29 +432,7 @@ void corvaneHistoryChart::BuildPanes() {
         p.mainMinute = n > 0 ? minuteShown.data() + first : nullptr;
         if (minutePeriod) p.mainDaily = nullptr;
         else p.mainMinute = nullptr;
-        // Overlays over the main pane, rescaled onto the main instrument's close at the window's start.
-        if (i == 0 && n > 0) {
-            p.baseValue = 0;
-            int slot = 0;
-            const double m = minutePeriod ? minuteShown[first].close : dailyShown[first].close;
-            for (auto& [seq, ov] : overlays) {
-                if (slot >= kChartOverlayMax) break;
-                tagPaneBarBuffers& buf = p.PaneBarBuffers[slot];
-                // Slot colours move up when an overlay before them goes.
-                if (p.GetLineColor(kPenSecondFirst + slot) != ov.colour) p.SetPen(kPenSecondFirst + slot, ov.colour, 1, PS_SOLID);
-                const OverlayPlacement placed =
-                    minutePeriod
-                        ? PlaceOverlay(ov.minuteShown.data(), ov.alignedCount, first, n, m, buf.sourceMinute, buf.shownMinute)
-                        : PlaceOverlay(ov.dailyShown.data(), ov.alignedCount, first, n, m, buf.sourceDaily, buf.shownDaily);
-                if (placed.state == OverlayPlacement::kNoBase) continue;
-                if (placed.state == OverlayPlacement::kPlaced) {
-                    p.baseValue = m / divisor;
-                    overlayHigh = std::max(overlayHigh, placed.high);
-                    overlayLow = std::min(overlayLow, placed.low);
-                }
-                ++slot;
-            }
-        }
+        if (i == 0 && n > 0) FillOverlays(first, n, divisor, overlayHigh, overlayLow);
         // The window of every output line.
         for (int k = lines - 1; k >= 0; --k) {
             if (!p.ChartOutputLine[k]) continue;
@@ -444,41 +440,7 @@ void corvaneHistoryChart::BuildPanes() {
         }
         if (n > 0) MakeTimeLabels(i, first, n);
         else p.timeLabelCount = 0;
-        // The pane's reset also clears its bar and line counts and its base value.
-        const double base = p.baseValue;
-        p.ResetValueRange();
-        p.barCount = n;
-        p.lineCount = lines;
-        p.baseValue = base;
-        for (int k = 0; k < lines; ++k)
-            if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
-        if (i == 0) {
-            p.ResetValueRange();
-            p.barCount = n;
-            p.lineCount = lines;
-            p.baseValue = base;
-            std::vector<const double*> lineValues;
-            for (int k = 0; k < lines; ++k) lineValues.push_back(outputs[k].data());
-            const RawRange raw = minutePeriod ? WindowRange(minuteShown.data(), first, n, lineValues, divisor)
-                                              : WindowRange(dailyShown.data(), first, n, lineValues, divisor);
-            const double k0 = n > 0 ? (minutePeriod ? minuteShown[first].close : dailyShown[first].close) : 0;
-            const PriceScale scale = PricePaneScale(raw, k0, nOverlays > 0, overlayHigh, overlayLow, divisor);
-            const double top = scale.top, bottom = scale.bottom;
-            if (f && (f->name[0] == L' ' || lstrcmpW(f->name, L"MFMA") == 0)) {
-                p.valueMax = top;
-                p.valueMin = bottom;
-            } else {
-                for (int k = 0; k < lines; ++k)
-                    if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
-                p.valueMax = std::max(p.valueMax, top);
-                p.valueMin = std::min(p.valueMin, bottom);
-                if (p.valueMin > p.valueMax) p.valueMin = bottom;
-            }
-        }
-        if (p.valueMax == p.valueMin) {
-            p.valueMax = p.valueMax == 0 ? 1 : p.valueMax * 1.02;
-            p.valueMin = p.valueMin * 0.98;
-        }
+        ScalePane(i, first, n, divisor, nOverlays, overlayHigh, overlayLow);
         MakeValueLabels(i, f, divisor, i == 0 ? nOverlays : 0);
         p.firstBar = first;
         p.RecalcDrawPositions();

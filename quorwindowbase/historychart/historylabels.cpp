@@ -166,6 +166,52 @@ std::wstring PriceScaleText(double v, double divisor, bool overlays, double base
     return text;
 }
 
+ValueScale ScaleLabels(int kind, bool pricePane, int h, double min, double max, double base, bool overlays,
+                       double divisor, const tagStockBaseIndex* stock) {
+    ValueScale out{min, max, {}};
+    const int count = h < 200 ? 3 : h < 300 ? 5 : 9;
+    wchar_t text[64];
+    if (kind == 2 && !pricePane) {
+        out.min = std::min(out.min, 0.0);
+        out.max = std::max(out.max, 100.0);
+        for (int v : {0, 20, 50, 80, 100}) out.labels.push_back({(double)v, std::to_wstring(v)});
+        return out;
+    }
+    if (kind == 3 && !pricePane) {
+        out.min = std::min(out.min, -100.0);
+        out.max = std::max(out.max, 100.0);
+        for (int v : {-100, 0, 100}) out.labels.push_back({(double)v, std::to_wstring(v)});
+        return out;
+    }
+    if (kind == 4 && !pricePane) {
+        const double m = std::max(std::fabs(out.max), std::fabs(out.min));
+        out.max = m;
+        out.min = -m;
+        out.labels.push_back({0, L"0"});
+        return out;
+    }
+    if (kind == 1 && !pricePane) {
+        out.min = 0;
+        for (int j = 0; j < count; ++j) {
+            const double v = out.max * (count - j) / count;
+            out.labels.push_back({v, quorFormatString2(text, (int64_t)v)});
+        }
+        return out;
+    }
+    const double step = (out.max - out.min) / count;
+    for (int j = 0; j < count; ++j) {
+        const double v = out.max - j * step;
+        if (pricePane) {
+            out.labels.push_back({v, PriceScaleText(v, divisor, overlays, base, stock)});
+            continue;
+        }
+        if (step >= 1) quorFormatString2(text, (int64_t)v);
+        else swprintf(text, 64, L"%.2f", v);
+        out.labels.push_back({v, text});
+    }
+    return out;
+}
+
 namespace {
 
 // The fields after the date, from a bar's prices, the close coloured against and the change

@@ -43,6 +43,24 @@ QUORWB_API std::wstring PeriodHeading(int periodIndex, int adjustMode);
 QUORWB_API std::wstring PriceScaleText(double value, double divisor, bool overlays, double base,
                                        const tagStockBaseIndex* stock);
 
+// A pane's value scale: its range, widened or set as the formula's kind wants it, and the labels
+// on its axis, top to bottom.
+struct ScaleLabel {
+    double value;
+    std::wstring text;
+};
+struct ValueScale {
+    double min, max;
+    std::vector<ScaleLabel> labels;
+};
+// The price pane (`pricePane`) and plain indicators get 3, 5 or 9 evenly spaced labels by the
+// pane's height (prices as PriceScaleText gives them, indicator values whole with thousands
+// shortened from a step of 1 on, else with two decimals). An indicator pane of kind 1 (volume-
+// like) starts at 0, kind 2 (0..100 oscillators) takes in 0..100 labelled 0/20/50/80/100, kind 3
+// -100..100 labelled -100/0/100, kind 4 is made symmetric about 0 labelled "0".
+QUORWB_API ValueScale ScaleLabels(int kind, bool pricePane, int height, double min, double max, double base,
+                                  bool overlays, double divisor, const tagStockBaseIndex* stock);
+
 // One field of the price pane's title after the heading.
 struct TitleField {
     std::wstring label;          // "开:", ...; empty for the date

@@ -275,3 +275,49 @@ TEST(HistoryTitle, FormulaHeadingAndLineLabels) {
         EXPECT_EQ(colours, c.colours) << c.name;
     }
 }
+
+TEST(HistoryTitle, ValueScaleByKindAndHeight) {
+    const tagStockBaseIndex stock = Stock(2);
+    struct Case {
+        const char* name;
+        int kind;
+        bool pricePane;
+        int height;
+        double min, max, base;
+        bool overlays;
+        double wantMin, wantMax;
+        std::vector<std::wstring> labels;   // "value text"
+    };
+    const Case cases[] = {
+        // Oscillators take in 0..100 with fixed rows.
+        {"kind 2", 2, false, 400, 10, 90, 0, false, 0, 100, {L"0 0", L"20 20", L"50 50", L"80 80", L"100 100"}},
+        {"kind 2 wider", 2, false, 100, -5, 120, 0, false, -5, 120, {L"0 0", L"20 20", L"50 50", L"80 80", L"100 100"}},
+        {"kind 3", 3, false, 100, -50, 150, 0, false, -100, 150, {L"-100 -100", L"0 0", L"100 100"}},
+        // Symmetric about 0.
+        {"kind 4", 4, false, 100, -3, 2, 0, false, -3, 3, {L"0 0"}},
+        // Volume-like from 0, five rows at 250 pixels, thousands shortened.
+        {"kind 1", 1, false, 250, 5, 50000, 0, false, 0, 50000,
+         {L"50000 5.00万", L"40000 4.00万", L"30000 3.00万", L"20000 2.00万", L"10000 1.00万"}},
+        // Plain indicators: whole values from a step of 1, two decimals below.
+        {"plain, step 1", 0, false, 150, 0, 3, 0, false, 0, 3, {L"3 3", L"2 2", L"1 1"}},
+        {"plain, step 0.5", 0, false, 150, 0, 1.5, 0, false, 0, 1.5, {L"1.5 1.50", L"1 1.00", L"0.5 0.50"}},
+        // The price pane: prices, or the change against the base with overlays; the kind does not count.
+        {"prices", 2, true, 150, 9, 12, 0, false, 9, 12, {L"12 12.00", L"11 11.00", L"10 10.00"}},
+        {"overlays", 0, true, 150, 9, 12, 10, true, 9, 12, {L"12 20.00%", L"11 10.00%", L"10 0.00%"}},
+    };
+    for (const Case& c : cases) {
+        const ValueScale got = ScaleLabels(c.kind, c.pricePane, c.height, c.min, c.max, c.base, c.overlays, 100, &stock);
+        EXPECT_DOUBLE_EQ(got.min, c.wantMin) << c.name;
+        EXPECT_DOUBLE_EQ(got.max, c.wantMax) << c.name;
+        std::vector<std::wstring> labels;
+        for (const ScaleLabel& l : got.labels) {
+            wchar_t value[32];
+            swprintf(value, 32, L"%g", l.value);
+            labels.push_back(std::wstring(value) + L" " + l.text);
+        }
+        EXPECT_EQ(labels, c.labels) << c.name;
+    }
+    // Nine rows from 300 pixels on.
+    EXPECT_EQ(ScaleLabels(0, true, 300, 10, 19, 0, false, 100, &stock).labels.size(), 9u);
+    EXPECT_EQ(ScaleLabels(0, true, 299, 10, 19, 0, false, 100, &stock).labels.size(), 5u);
+}
