@@ -304,6 +304,16 @@ private:
     // dialog.
     LRESULT OnPaneDoubleClick(int pane, LPARAM point);
     LRESULT OnKey(WPARAM key);
+    // Handlers of OnMessage.
+    LRESULT OnSocketData(WPARAM command, LPARAM block);
+    LRESULT OnOverlayAdd(tagStockBaseIndex* record);      // takes the record and deletes it
+    LRESULT OnOverlayRemove(tagStockBaseIndex* record);   // takes the record and deletes it
+    LRESULT OnPanePainted(int pane);
+    LRESULT OnPaneAfterDraw(int pane, HDC dc);
+    LRESULT OnClearDrawings();
+    LRESULT OnSetViewRange(int first, int zoom);
+    LRESULT OnKInfoShow(bool show);
+    LRESULT OnValueQuery(double* position);   // clamps a bar position to the shown bars
     int PaneIndex(HWND pane) const;
     int delayedLoadDone_ = 0;
     std::vector<historychart::HistoryDrawing> drawings_;
