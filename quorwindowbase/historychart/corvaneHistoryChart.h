@@ -277,6 +277,11 @@ private:
     int drawingsLoaded_ = 0;                                    // the panes hold the file's drawings: only
                                                                 // then are they written back to it
     void LayoutPanes(int width, int height);
+    // Parts of DrawFormulaInfo at the shown bar `bar`: the price pane's title (instrument, period,
+    // the bar's fields, the value box at the cursor) and a formula's heading, line values, date
+    // box and, over the price pane, the overlays' names.
+    void DrawPriceTitle(HDC dc, quorChartBase& p, int bar, const POINT& point, bool inside);
+    void DrawFormulaTitle(HDC dc, quorChartBase& p, const tagQuorCalcFormula& formula, int mainPane, int bar);
     void BuildPanes();
     // Steps of BuildPanes for the window of `n` bars from `first`: the overlays' bars into the
     // price pane (widening the overlays' ratio range), a pane's value range.

@@ -145,42 +145,49 @@ void corvaneHistoryChart::DrawFormulaInfo(HDC dc, int pane, tagQuorCalcFormula* 
     if (firstVisible < 0 || shownCount <= 0 || !current || !current->code[0]) return;
     quorChartBase& p = panes[pane];
     const RECT plot = p.PlotRect();
-    const double divisor = PriceDivisor(StockPriceDecimals(*current));
     const bool inside = point.x >= plot.left && point.x <= plot.right && point.y >= plot.top && point.y <= plot.bottom;
     wchar_t text[128];
     int bar = firstVisible + (cursorBar >= 0 ? cursorBar : windowCount - 1);
     if (bar >= shownCount || bar < 0) bar = shownCount - 1;
     if (mainPane) {
-        int x = p.marginLeft;
-        wchar_t code[16] = {}, name[22] = {};
-        memcpy(code, current->wcode, sizeof current->wcode);
-        memcpy(name, current->wname, sizeof current->wname);
-        x = Text(dc, x, 5, EnvField(1), code) + 4;
-        x = Text(dc, x, 5, EnvField(2), name);
-        x = Text(dc, x, 5, EnvField(0), PeriodHeading(periodIndex, fuquan).c_str()) + 8;
-        if (inside) {
-            const double v = p.YToValue(point.y, p.valueMax, p.valueMin);
-            RECT r{p.width - p.marginRight, point.y - 10, p.width, point.y + 10};
-            Box(dc, r, EnvField(0), EnvField(52),
-                PriceScaleText(v, divisor, !overlays.empty(), p.baseValue, current).c_str());
-        }
-        // From the date on, each field is written whole or left out with the rest: the title
-        // stops at the pane's right edge instead of running under the next window.
-        const int limit = p.width - 2;
-        for (const TitleField& f : minutePeriod ? MinuteTitleFields(minuteShown.data(), bar, current)
-                                                : DailyTitleFields(dailyShown.data(), bar, current)) {
-            const COLORREF colour = f.colourField >= 0 ? EnvField(f.colourField) : quorGetPriceColor(f.price, f.reference);
-            x = Field(dc, x, limit, EnvField(0), f.label.c_str(), colour, f.value.c_str()) + f.gap;
-        }
+        DrawPriceTitle(dc, p, bar, point, inside);
     } else if (inside) {
         const double v = p.YToValue(point.y, p.valueMax, p.valueMin);
         RECT r{p.width - p.marginRight, point.y - 10, p.width, point.y + 10};
         Box(dc, r, EnvField(0), EnvField(52), quorFormatString3(text, v));
     }
-    if (!formula) return;
+    if (formula) DrawFormulaTitle(dc, p, *formula, mainPane, bar);
+}
+
+void corvaneHistoryChart::DrawPriceTitle(HDC dc, quorChartBase& p, int bar, const POINT& point, bool inside) {
+    const double divisor = PriceDivisor(StockPriceDecimals(*current));
+    int x = p.marginLeft;
+    wchar_t code[16] = {}, name[22] = {};
+    memcpy(code, current->wcode, sizeof current->wcode);
+    memcpy(name, current->wname, sizeof current->wname);
+    x = Text(dc, x, 5, EnvField(1), code) + 4;
+    x = Text(dc, x, 5, EnvField(2), name);
+    x = Text(dc, x, 5, EnvField(0), PeriodHeading(periodIndex, fuquan).c_str()) + 8;
+    if (inside) {
+        const double v = p.YToValue(point.y, p.valueMax, p.valueMin);
+        RECT r{p.width - p.marginRight, point.y - 10, p.width, point.y + 10};
+        Box(dc, r, EnvField(0), EnvField(52), PriceScaleText(v, divisor, !overlays.empty(), p.baseValue, current).c_str());
+    }
+    // From the date on, each field is written whole or left out with the rest: the title
+    // stops at the pane's right edge instead of running under the next window.
+    const int limit = p.width - 2;
+    for (const TitleField& f : minutePeriod ? MinuteTitleFields(minuteShown.data(), bar, current)
+                                            : DailyTitleFields(dailyShown.data(), bar, current)) {
+        const COLORREF colour = f.colourField >= 0 ? EnvField(f.colourField) : quorGetPriceColor(f.price, f.reference);
+        x = Field(dc, x, limit, EnvField(0), f.label.c_str(), colour, f.value.c_str()) + f.gap;
+    }
+}
+
+void corvaneHistoryChart::DrawFormulaTitle(HDC dc, quorChartBase& p, const tagQuorCalcFormula& formula, int mainPane,
+                                           int bar) {
     int x = p.marginLeft + 1;
     const int y = p.marginTop + 1;
-    const FormulaHeading heading = FormulaHeadingOf(*formula);
+    const FormulaHeading heading = FormulaHeadingOf(formula);
     if (heading.shown) {
         x = Text(dc, x, y, EnvField(0), heading.name.c_str());
         if (!heading.params.empty()) x = Text(dc, x, y, EnvField(0), heading.params.c_str());
@@ -195,10 +202,13 @@ void corvaneHistoryChart::DrawFormulaInfo(HDC dc, int pane, tagQuorCalcFormula* 
             (minutePeriod ? CursorDateText(minuteShown[bar]) : CursorDateText(dailyShown[bar])).c_str());
     }
     const double* values[6] = {};
-    for (int k = 0; k < formula->lineCount && k < 6 && cursor >= 0; ++k) values[k] = p.ChartOutputLine[k] ? &p.ChartOutputLine[k][cursor] : nullptr;
-    for (const LineLabel& l : FormulaLineLabels(*formula, values)) x = Text(dc, x, y, EnvField(l.colourField), l.text.c_str()) + 6;
+    for (int k = 0; k < formula.lineCount && k < 6 && cursor >= 0; ++k)
+        values[k] = p.ChartOutputLine[k] ? &p.ChartOutputLine[k][cursor] : nullptr;
+    for (const LineLabel& l : FormulaLineLabels(formula, values))
+        x = Text(dc, x, y, EnvField(l.colourField), l.text.c_str()) + 6;
     if (mainPane) {
         int slot = 0;
+        wchar_t text[128];
         for (const auto& [seq, ov] : overlays) {
             wchar_t name[22] = {};
             memcpy(name, ov.index.record.wname, sizeof ov.index.record.wname);

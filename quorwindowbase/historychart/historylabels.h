@@ -29,8 +29,8 @@ QUORWB_API std::vector<HistoryTimeLabel> DailyTimeLabels(int period, int zoom, c
 // "%02d月%02d" from 15 minutes on). `bars` are all shown bars: the bar before `first` decides
 // whether the first of the window starts a minute, an hour or a day. The last bar is always
 // labelled; at most 32 labels.
-QUORWB_API std::vector<HistoryTimeLabel> MinuteTimeLabels(int period, int zoom, const tagMinuteDataBase* bars, int first,
-                                                          int n);
+QUORWB_API std::vector<HistoryTimeLabel> MinuteTimeLabels(int period, int zoom, const tagMinuteDataBase* bars,
+                                                          int first, int n);
 
 // The name of a period index 0..15 ("日线", "五分钟", ...); "" for indexes without a period.
 QUORWB_API const wchar_t* PeriodName(int index);
@@ -74,7 +74,8 @@ struct TitleField {
 // bar before, the first bar against its own open), volume, amount and the change against the
 // reference: the daily bar's previous close, a minute bar's previous bar (the first its own
 // close). `bars` are all shown bars; `bar` is one of them.
-QUORWB_API std::vector<TitleField> DailyTitleFields(const tagHistoryData* bars, int bar, const tagStockBaseIndex* stock);
+QUORWB_API std::vector<TitleField> DailyTitleFields(const tagHistoryData* bars, int bar,
+                                                    const tagStockBaseIndex* stock);
 QUORWB_API std::vector<TitleField> MinuteTitleFields(const tagMinuteDataBase* bars, int bar,
                                                      const tagStockBaseIndex* stock);
 
