@@ -277,7 +277,16 @@ private:
     int drawingsLoaded_ = 0;                                    // the panes hold the file's drawings: only
                                                                 // then are they written back to it
     void LayoutPanes(int width, int height);
+    // Parts of DrawFormulaInfo at the shown bar `bar`: the price pane's title (instrument, period,
+    // the bar's fields, the value box at the cursor) and a formula's heading, line values, date
+    // box and, over the price pane, the overlays' names.
+    void DrawPriceTitle(HDC dc, quorChartBase& p, int bar, const POINT& point, bool inside);
+    void DrawFormulaTitle(HDC dc, quorChartBase& p, const tagQuorCalcFormula& formula, int mainPane, int bar);
     void BuildPanes();
+    // Steps of BuildPanes for the window of `n` bars from `first`: the overlays' bars into the
+    // price pane (widening the overlays' ratio range), a pane's value range.
+    void FillOverlays(int first, int n, double divisor, double& overlayHigh, double& overlayLow);
+    void ScalePane(int pane, int first, int n, double divisor, int nOverlays, double overlayHigh, double overlayLow);
     void MakeValueLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);
     void MakeScaleLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);
     void MakeTimeLabels(int pane, int first, int n);
@@ -300,6 +309,16 @@ private:
     // dialog.
     LRESULT OnPaneDoubleClick(int pane, LPARAM point);
     LRESULT OnKey(WPARAM key);
+    // Handlers of OnMessage.
+    LRESULT OnSocketData(WPARAM command, LPARAM block);
+    LRESULT OnOverlayAdd(tagStockBaseIndex* record);      // takes the record and deletes it
+    LRESULT OnOverlayRemove(tagStockBaseIndex* record);   // takes the record and deletes it
+    LRESULT OnPanePainted(int pane);
+    LRESULT OnPaneAfterDraw(int pane, HDC dc);
+    LRESULT OnClearDrawings();
+    LRESULT OnSetViewRange(int first, int zoom);
+    LRESULT OnKInfoShow(bool show);
+    LRESULT OnValueQuery(double* position);   // clamps a bar position to the shown bars
     int PaneIndex(HWND pane) const;
     int delayedLoadDone_ = 0;
     std::vector<historychart::HistoryDrawing> drawings_;

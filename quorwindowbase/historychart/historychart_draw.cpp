@@ -10,6 +10,7 @@
 
 #include "CToolTipControlEx.h"
 #include "corvaneHistoryChart.h"
+#include "historylabels.h"
 #include "quorcalculation.h"
 #include "quordatacache.h"
 #include "quormathbase.h"
@@ -62,13 +63,6 @@ void Box(HDC dc, const RECT& r, COLORREF frame, COLORREF textColour, const wchar
     ::SetBkMode(dc, TRANSPARENT);
     RECT t = r;
     ::DrawTextW(dc, text, -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-}
-
-const wchar_t* PeriodName(int index) {
-    static const wchar_t* const kNames[kPeriodCount] = {L"日线",     L"周线",   L"月线",     L"季线",     L"年线", L"",
-                                                        L"一分钟",   L"三分钟", L"五分钟",   L"十五分钟", L"三十分钟",
-                                                        L"六十分钟", L"",       L"2小时",    L"3小时",    L"4小时"};
-    return index >= 0 && index < kPeriodCount ? kNames[index] : L"";
 }
 
 }  // namespace
@@ -151,121 +145,70 @@ void corvaneHistoryChart::DrawFormulaInfo(HDC dc, int pane, tagQuorCalcFormula* 
     if (firstVisible < 0 || shownCount <= 0 || !current || !current->code[0]) return;
     quorChartBase& p = panes[pane];
     const RECT plot = p.PlotRect();
-    const double divisor = PriceDivisor(StockPriceDecimals(*current));
     const bool inside = point.x >= plot.left && point.x <= plot.right && point.y >= plot.top && point.y <= plot.bottom;
     wchar_t text[128];
     int bar = firstVisible + (cursorBar >= 0 ? cursorBar : windowCount - 1);
     if (bar >= shownCount || bar < 0) bar = shownCount - 1;
     if (mainPane) {
-        int x = p.marginLeft;
-        wchar_t code[16] = {}, name[22] = {};
-        memcpy(code, current->wcode, sizeof current->wcode);
-        memcpy(name, current->wname, sizeof current->wname);
-        x = Text(dc, x, 5, EnvField(1), code) + 4;
-        x = Text(dc, x, 5, EnvField(2), name);
-        swprintf(text, 128, fuquan == 1 ? L"(%ls-前复权)" : fuquan == 2 ? L"(%ls-后复权)" : L"(%ls-除权)",
-                 PeriodName(periodIndex));
-        x = Text(dc, x, 5, EnvField(0), text) + 8;
-        if (inside) {
-            const double v = p.YToValue(point.y, p.valueMax, p.valueMin);
-            if (overlays.empty()) FormatPrice(text, (int64_t)std::llround(v * divisor), current);
-            else if (p.baseValue != 0) swprintf(text, 128, L"%.02f%%", (v - p.baseValue) / p.baseValue * 100);
-            else wcscpy(text, L"-");
-            RECT r{p.width - p.marginRight, point.y - 10, p.width, point.y + 10};
-            Box(dc, r, EnvField(0), EnvField(52), text);
-        }
-        int32_t open, high, low, close, reference;
-        int64_t volume, amount;
-        if (minutePeriod) {
-            const tagMinuteDataBase& b = minuteShown[bar];
-            swprintf(text, 128, L"%d-%d-%d %02d:%02d", b.tradeDate / 10000, b.tradeDate / 100 % 100, b.tradeDate % 100,
-                     b.time / 3600, b.time / 60 % 60);
-            open = b.open, high = b.high, low = b.low, close = b.close, volume = b.volume, amount = b.amount;
-            reference = bar > 0 ? minuteShown[bar - 1].close : b.close;
-        } else {
-            const tagHistoryData& b = dailyShown[bar];
-            swprintf(text, 128, L"%d-%d-%d", b.date / 10000, b.date / 100 % 100, b.date % 100);
-            open = b.open, high = b.high, low = b.low, close = b.close, volume = b.volume, amount = b.amount;
-            reference = b.preClose;
-        }
-        // From the date on, each field is written whole or left out with the rest: the title
-        // stops at the pane's right edge instead of running under the next window.
-        const int limit = p.width - 2;
-        x = Field(dc, x, limit, EnvField(0), L"", EnvField(0), text) + 8;
-        const int32_t previous = bar > 0 ? (minutePeriod ? minuteShown[bar - 1].close : dailyShown[bar - 1].close) : open;
-        const struct {
-            const wchar_t* label;
-            int32_t value;
-        } prices[4] = {{L"开:", open}, {L"高:", high}, {L"低:", low}, {L"收:", close}};
-        for (const auto& item : prices) {
-            FormatPrice(text, item.value, current);
-            x = Field(dc, x, limit, EnvField(0), item.label, quorGetPriceColor(item.value, previous), text) + 6;
-        }
-        x = Field(dc, x, limit, EnvField(0), L"量:", EnvField(6), quorFormatString2(text, volume)) + 6;
-        x = Field(dc, x, limit, EnvField(0), L"额:", EnvField(7), quorFormatString2(text, amount)) + 6;
-        if (reference != 0) swprintf(text, 128, L"%.02f%%", (close - reference) * 100.0 / reference);
-        else wcscpy(text, L"-");
-        Field(dc, x, limit, EnvField(0), L"涨幅:", quorGetPriceColor(close, reference), text);
+        DrawPriceTitle(dc, p, bar, point, inside);
     } else if (inside) {
         const double v = p.YToValue(point.y, p.valueMax, p.valueMin);
         RECT r{p.width - p.marginRight, point.y - 10, p.width, point.y + 10};
         Box(dc, r, EnvField(0), EnvField(52), quorFormatString3(text, v));
     }
-    if (!formula) return;
+    if (formula) DrawFormulaTitle(dc, p, *formula, mainPane, bar);
+}
+
+void corvaneHistoryChart::DrawPriceTitle(HDC dc, quorChartBase& p, int bar, const POINT& point, bool inside) {
+    const double divisor = PriceDivisor(StockPriceDecimals(*current));
+    int x = p.marginLeft;
+    wchar_t code[16] = {}, name[22] = {};
+    memcpy(code, current->wcode, sizeof current->wcode);
+    memcpy(name, current->wname, sizeof current->wname);
+    x = Text(dc, x, 5, EnvField(1), code) + 4;
+    x = Text(dc, x, 5, EnvField(2), name);
+    x = Text(dc, x, 5, EnvField(0), PeriodHeading(periodIndex, fuquan).c_str()) + 8;
+    if (inside) {
+        const double v = p.YToValue(point.y, p.valueMax, p.valueMin);
+        RECT r{p.width - p.marginRight, point.y - 10, p.width, point.y + 10};
+        Box(dc, r, EnvField(0), EnvField(52), PriceScaleText(v, divisor, !overlays.empty(), p.baseValue, current).c_str());
+    }
+    // From the date on, each field is written whole or left out with the rest: the title
+    // stops at the pane's right edge instead of running under the next window.
+    const int limit = p.width - 2;
+    for (const TitleField& f : minutePeriod ? MinuteTitleFields(minuteShown.data(), bar, current)
+                                            : DailyTitleFields(dailyShown.data(), bar, current)) {
+        const COLORREF colour = f.colourField >= 0 ? EnvField(f.colourField) : quorGetPriceColor(f.price, f.reference);
+        x = Field(dc, x, limit, EnvField(0), f.label.c_str(), colour, f.value.c_str()) + f.gap;
+    }
+}
+
+void corvaneHistoryChart::DrawFormulaTitle(HDC dc, quorChartBase& p, const tagQuorCalcFormula& formula, int mainPane,
+                                           int bar) {
     int x = p.marginLeft + 1;
     const int y = p.marginTop + 1;
-    bool named = false;
-    for (int k = 0; k < formula->lineCount && k < 6; ++k) named |= wcschr(formula->lines[k].name, L'%') != nullptr;
-    if (!named) {
-        x = Text(dc, x, y, EnvField(0), formula->name);
-        if (formula->paramCount > 0) {
-            std::wstring params = L"(";
-            for (int k = 0; k < formula->paramCount && k < 6; ++k) {
-                if (k) params += L",";
-                params += std::to_wstring(formula->params[k].value);
-            }
-            params += L")";
-            x = Text(dc, x, y, EnvField(0), params.c_str());
-        }
+    const FormulaHeading heading = FormulaHeadingOf(formula);
+    if (heading.shown) {
+        x = Text(dc, x, y, EnvField(0), heading.name.c_str());
+        if (!heading.params.empty()) x = Text(dc, x, y, EnvField(0), heading.params.c_str());
         x += 6;
     }
     const int cursor = cursorBar >= 0 && cursorBar < p.barCount ? cursorBar : p.barCount - 1;
     if (p.marginBottom > 10 && cursorBar >= 0) {
         const int cx = p.BarCenterX(cursorBar);
-        if (minutePeriod) {
-            const tagMinuteDataBase& b = minuteShown[bar];
-            swprintf(text, 128, L"%d-%d %02d:%02d", b.tradeDate / 100 % 100, b.tradeDate % 100, b.time / 3600,
-                     b.time / 60 % 60);
-        } else {
-            const int d = dailyShown[bar].date;
-            swprintf(text, 128, L"%d-%02d-%02d", d / 10000, d / 100 % 100, d % 100);
-        }
         RECT r{cx, p.height - p.marginBottom, cx + 75, p.height};
         if (r.right > p.width) r = RECT{cx - 80, p.height - p.marginBottom, cx, p.height};
-        Box(dc, r, EnvField(0), EnvField(52), text);
+        Box(dc, r, EnvField(0), EnvField(52),
+            (minutePeriod ? CursorDateText(minuteShown[bar]) : CursorDateText(dailyShown[bar])).c_str());
     }
-    int param = 0;
-    for (int k = 0; k < formula->lineCount && k < 6; ++k) {
-        const tagQuorCalcLine& line = formula->lines[k];
-        if (!line.name[0]) continue;
-        wchar_t label[64];
-        if (wcschr(line.name, L'%')) {
-            const int value = param < formula->paramCount ? formula->params[param++].value : 0;
-            swprintf(label, 64, line.name, value);
-            wcscat(label, L":");
-        } else {
-            swprintf(label, 64, L"%ls:", line.name);
-        }
-        if (cursor >= 0 && p.ChartOutputLine[k] && !quorCalc_invalid(p.ChartOutputLine[k][cursor])) {
-            wchar_t value[40];
-            wcscat(label, quorFormatString3(value, p.ChartOutputLine[k][cursor]));
-        }
-        const COLORREF colour = line.style == 3 ? EnvField(3) : (k > 0 && formula->lines[k - 1].style == 3) ? EnvField(4)
-                                                                                                          : EnvField(32 + k);
-        x = Text(dc, x, y, colour, label) + 6;
-    }
+    const double* values[6] = {};
+    for (int k = 0; k < formula.lineCount && k < 6 && cursor >= 0; ++k)
+        values[k] = p.ChartOutputLine[k] ? &p.ChartOutputLine[k][cursor] : nullptr;
+    for (const LineLabel& l : FormulaLineLabels(formula, values))
+        x = Text(dc, x, y, EnvField(l.colourField), l.text.c_str()) + 6;
     if (mainPane) {
         int slot = 0;
+        wchar_t text[128];
         for (const auto& [seq, ov] : overlays) {
             wchar_t name[22] = {};
             memcpy(name, ov.index.record.wname, sizeof ov.index.record.wname);

@@ -11,6 +11,8 @@
 #include "CToolTipControlEx.h"
 #include "ParamDlg_5.h"
 #include "corvaneHistoryChart.h"
+#include "historybuild.h"
+#include "historylabels.h"
 #include "quorChartDrawing.h"
 #include "quorDraw.h"
 #include "quorIni.h"
@@ -34,11 +36,6 @@ COLORREF EnvField(int k) {
     const COLORREF* f = reinterpret_cast<const COLORREF*>(&uwpEnvCorvane);
     return k >= 0 && k < (int)(sizeof uwpEnvCorvane / sizeof(COLORREF)) ? f[k] : 0xC8C8C8;
 }
-
-bool Invalid(double v) { return quorCalc_invalid(v) != 0; }
-
-int MinuteOfBar(const tagMinuteDataBase& b) { return b.time / 60 % 60; }
-int HourOfBar(const tagMinuteDataBase& b) { return b.time / 3600; }
 
 }  // namespace
 
@@ -282,200 +279,110 @@ void corvaneHistoryChart::MakeValueLabels(int pane, tagQuorCalcFormula* formula,
 
 void corvaneHistoryChart::MakeScaleLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays) {
     quorChartBase& p = panes[pane];
-    const int h = p.height;
-    int count = h < 200 ? 3 : h < 300 ? 5 : 9;
-    const int kind = formula ? formula->kind : 0;
+    const ValueScale scale = ScaleLabels(formula ? formula->kind : 0, pane == 0, p.height, p.valueMin, p.valueMax,
+                                         p.baseValue, overlays != 0, divisor, current);
+    p.valueMin = scale.min;
+    p.valueMax = scale.max;
     const COLORREF colour = EnvField(0);
-    auto put = [&](int j, double value, const wchar_t* text) {
-        if (j >= kChartValueLabelMax) return;
-        p.valueLabels[j].value = value;
-        p.valueLabels[j].colour = colour;
+    int count = 0;
+    for (const ScaleLabel& l : scale.labels) {
+        if (count >= kChartValueLabelMax) break;
+        p.valueLabels[count].value = l.value;
+        p.valueLabels[count].colour = colour;
         // The chart's axis is on the right.
-        p.valueLabels[j].left[0] = 0;
-        wcsncpy(p.valueLabels[j].right, text, 15);
-        p.valueLabels[j].right[15] = 0;
-    };
-    wchar_t text[64];
-    if (kind == 2 && pane > 0) {
-        p.valueMin = std::min(p.valueMin, 0.0);
-        p.valueMax = std::max(p.valueMax, 100.0);
-        const int v[5] = {0, 20, 50, 80, 100};
-        for (int j = 0; j < 5; ++j) {
-            swprintf(text, 64, L"%d", v[j]);
-            put(j, v[j], text);
-        }
-        p.valueLabelCount = 5;
-        return;
-    }
-    if (kind == 3 && pane > 0) {
-        p.valueMin = std::min(p.valueMin, -100.0);
-        p.valueMax = std::max(p.valueMax, 100.0);
-        const int v[3] = {-100, 0, 100};
-        for (int j = 0; j < 3; ++j) {
-            swprintf(text, 64, L"%d", v[j]);
-            put(j, v[j], text);
-        }
-        p.valueLabelCount = 3;
-        return;
-    }
-    if (kind == 4 && pane > 0) {
-        const double m = std::max(std::fabs(p.valueMax), std::fabs(p.valueMin));
-        p.valueMax = m;
-        p.valueMin = -m;
-        put(0, 0, L"0");
-        p.valueLabelCount = 1;
-        return;
-    }
-    if (kind == 1 && pane > 0) {
-        p.valueMin = 0;
-        for (int j = 0; j < count; ++j) {
-            const double v = p.valueMax * (count - j) / count;
-            quorFormatString2(text, (int64_t)v);
-            put(j, v, text);
-        }
-        p.valueLabelCount = count;
-        return;
-    }
-    const double step = (p.valueMax - p.valueMin) / count;
-    for (int j = 0; j < count; ++j) {
-        const double v = p.valueMax - j * step;
-        if (pane == 0 && overlays == 0) {
-            FormatPrice(text, (int64_t)std::llround(v * divisor), current);
-        } else if (pane == 0) {
-            // Percent change against the base value; no base gives "-".
-            if (p.baseValue != 0) swprintf(text, 64, L"%.02f%%", (v - p.baseValue) / p.baseValue * 100);
-            else wcscpy(text, L"-");
-        } else if (step >= 1) {
-            quorFormatString2(text, (int64_t)v);
-        } else {
-            swprintf(text, 64, L"%.2f", v);
-        }
-        put(j, v, text);
+        p.valueLabels[count].left[0] = 0;
+        wcsncpy(p.valueLabels[count].right, l.text.c_str(), 15);
+        p.valueLabels[count].right[15] = 0;
+        ++count;
     }
     p.valueLabelCount = count;
 }
 
 void corvaneHistoryChart::MakeTimeLabels(int pane, int first, int n) {
     quorChartBase& p = panes[pane];
-    const int limit = periodValue == 102 ? 64 : 32;
+    const std::vector<HistoryTimeLabel> labels = minutePeriod
+                                                     ? MinuteTimeLabels(periodValue, zoomLevel, minuteShown.data(), first, n)
+                                                     : DailyTimeLabels(periodValue, zoomLevel, dailyShown.data(), first, n);
     const COLORREF colour = EnvField(0);
     int count = 0;
-    int lastValue = -1;   // year or month last labelled
-    auto add = [&](int i, const wchar_t* text) {
-        if (count >= limit || count >= kChartTimeLabelMax) return;
-        p.timeLabels[count].slot = i + 1;
+    for (const HistoryTimeLabel& l : labels) {
+        if (count >= kChartTimeLabelMax) break;
+        p.timeLabels[count].slot = l.slot;
         p.timeLabels[count].colour = colour;
-        wcsncpy(p.timeLabels[count].label, text, 47);
+        wcsncpy(p.timeLabels[count].label, l.text.c_str(), 47);
         p.timeLabels[count].label[47] = 0;
         ++count;
-    };
-    wchar_t text[32];
-    const int z = zoomLevel;
-    for (int k = 0; k < n; ++k) {
-        const int i = first + k;
-        if (!minutePeriod) {
-            const int date = dailyShown[i].date, year = date / 10000, month = date / 100 % 100;
-            bool yearChanged = year != lastValue / 100, monthChanged = month != lastValue % 100;
-            if (lastValue < 0) yearChanged = monthChanged = true;
-            bool byMonth = false, due = false;
-            auto every = [](int v, int n2) { return n2 <= 0 || v % n2 == 0; };
-            switch (periodValue) {
-            case 104: due = yearChanged && year % 8 == 0; break;
-            case 103: due = yearChanged && year % 4 == 0; break;
-            case 102: {
-                const int v = std::max(0, (z - 14) / 2 + 1);
-                if (v < 2) { byMonth = true; due = monthChanged && every(month, 2 * v + 4); }
-                else due = yearChanged && every(year, 2 * v - 4 == 0 ? 1 : 2 * v - 4);
-                break;
-            }
-            case 101: {
-                const int v = std::max(0, z - 14);
-                if (v < 4) { byMonth = true; due = monthChanged && every(month, v == 0 ? 1 : 2 * v); }
-                else { const int w = (z - 17) / 2; due = yearChanged && every(year, w == 0 ? 1 : 2 * w); }
-                break;
-            }
-            default: {
-                const int v = std::max(0, (z - 15) / 2);
-                if (v < 4) { byMonth = true; due = monthChanged && every(month, v == 0 ? 1 : 2 * v); }
-                else due = yearChanged && every(year, 2 * v - 8 == 0 ? 1 : 2 * v - 8);
-                break;
-            }
-            }
-            if (due) {
-                if (byMonth) swprintf(text, 32, L"%02d", month);
-                else swprintf(text, 32, L"%04d", year);
-                add(k, text);
-                lastValue = year * 100 + month;
-            }
-            continue;
-        }
-        const tagMinuteDataBase& b = minuteShown[i];
-        const tagMinuteDataBase* prev = i > 0 ? &minuteShown[i - 1] : nullptr;
-        const int hour = HourOfBar(b), minute = MinuteOfBar(b), day = b.tradeDate % 100, month = b.tradeDate / 100 % 100;
-        const bool minuteChanged = !prev || MinuteOfBar(*prev) != minute;
-        const bool hourChanged = !prev || HourOfBar(*prev) != hour;
-        const bool dayChanged = !prev || prev->tradeDate != b.tradeDate;
-        bool due = false;
-        int clockUpTo = 28;   // zoom up to which labels show the clock
-        switch (periodValue) {
-        case 1:
-            due = z <= 15 ? minuteChanged && minute % 8 == 0 && minute != 0
-                : z == 16 ? minuteChanged && minute % 30 == 0
-                : z <= 18 ? hourChanged && minute == 0
-                : z <= 20 ? hourChanged && hour % 2 == 0
-                : z <= 28 ? hour % 5 == 0 && minute == 0 && hourChanged
-                          : dayChanged;
-            break;
-        case 3:
-            clockUpTo = 25;
-            due = z <= 15 ? minuteChanged && minute % 8 == 0 && minute != 0
-                : z == 16 ? minuteChanged && minute % 30 == 0
-                : z <= 18 ? hourChanged && minute == 0
-                : z <= 20 ? hourChanged && hour % 2 == 0
-                : z <= 25 ? hour % 5 == 0 && minute == 0 && hourChanged
-                : z <= 29 ? dayChanged
-                          : dayChanged && day % 2 == 0;
-            break;
-        case 5:
-            clockUpTo = 23;
-            due = z <= 16 ? minuteChanged && minute == 0
-                : z == 17 ? hourChanged && hour % 2 == 0
-                : z <= 20 ? hourChanged && hour % 5 == 0
-                : z <= 23 ? dayChanged
-                : z <= 28 ? dayChanged && day % 3 == 0
-                          : dayChanged && day % 5 == 0;
-            break;
-        case 15:
-            clockUpTo = 20;
-            due = z <= 16 ? hourChanged && hour % 2 == 0
-                : z <= 18 ? hourChanged && hour % 3 == 0
-                : z <= 20 ? hourChanged && hour % 5 == 0
-                : z <= 23 ? dayChanged && day % 2 == 0
-                : z <= 26 ? dayChanged && day % 5 == 0
-                          : dayChanged && day % 10 == 0;
-            break;
-        case 30:
-            clockUpTo = 16;
-            due = z <= 16 ? hourChanged && hour % 5 == 0
-                : z <= 18 ? dayChanged && day % 2 == 0
-                : z <= 21 ? dayChanged && day % 5 == 0
-                          : dayChanged && day % 8 == 0;
-            break;
-        case 60:
-            clockUpTo = -1;
-            due = z <= 16 ? dayChanged && day % 2 == 0 : z <= 19 ? dayChanged && day % 5 == 0 : dayChanged && day % 8 == 0;
-            break;
-        default:
-            break;   // 2, 3 and 4 hours: no labels but the last bar's
-        }
-        if (k == n - 1) due = true;
-        if (!due) continue;
-        if (z <= clockUpTo) swprintf(text, 32, L"%02d:%02d", hour, minute);
-        else if (periodValue == 15 || periodValue == 30 || periodValue >= 60) swprintf(text, 32, L"%02d月%02d", month, day);
-        else swprintf(text, 32, L"%02d月%02d日", month, day);
-        add(k, text);
     }
     p.timeLabelCount = count;
+}
+
+// Overlays over the main pane, rescaled onto the main instrument's close at the window's start.
+void corvaneHistoryChart::FillOverlays(int first, int n, double divisor, double& overlayHigh, double& overlayLow) {
+    quorChartBase& p = panes[0];
+    p.baseValue = 0;
+    int slot = 0;
+    const double m = minutePeriod ? minuteShown[first].close : dailyShown[first].close;
+    for (auto& [seq, ov] : overlays) {
+        if (slot >= kChartOverlayMax) break;
+        tagPaneBarBuffers& buf = p.PaneBarBuffers[slot];
+        // Slot colours move up when an overlay before them goes.
+        if (p.GetLineColor(kPenSecondFirst + slot) != ov.colour) p.SetPen(kPenSecondFirst + slot, ov.colour, 1, PS_SOLID);
+        const OverlayPlacement placed =
+            minutePeriod
+                ? PlaceOverlay(ov.minuteShown.data(), ov.alignedCount, first, n, m, buf.sourceMinute, buf.shownMinute)
+                : PlaceOverlay(ov.dailyShown.data(), ov.alignedCount, first, n, m, buf.sourceDaily, buf.shownDaily);
+        if (placed.state == OverlayPlacement::kNoBase) continue;
+        if (placed.state == OverlayPlacement::kPlaced) {
+            p.baseValue = m / divisor;
+            overlayHigh = std::max(overlayHigh, placed.high);
+            overlayLow = std::min(overlayLow, placed.low);
+        }
+        ++slot;
+    }
+}
+
+// The value range of a pane filled with its window: its lines', and on the price pane the bars'
+// and the overlays' too.
+void corvaneHistoryChart::ScalePane(int i, int first, int n, double divisor, int nOverlays, double overlayHigh,
+                                    double overlayLow) {
+    quorChartBase& p = panes[i];
+    tagQuorCalcFormula* f = paneFormula[i];
+    const int lines = f ? f->lineCount : 0;
+    // The pane's reset also clears its bar and line counts and its base value.
+    const double base = p.baseValue;
+    p.ResetValueRange();
+    p.barCount = n;
+    p.lineCount = lines;
+    p.baseValue = base;
+    for (int k = 0; k < lines; ++k)
+        if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
+    if (i == 0) {
+        p.ResetValueRange();
+        p.barCount = n;
+        p.lineCount = lines;
+        p.baseValue = base;
+        std::vector<const double*> lineValues;
+        for (int k = 0; k < lines; ++k) lineValues.push_back(outputs[k].data());
+        const RawRange raw = minutePeriod ? WindowRange(minuteShown.data(), first, n, lineValues, divisor)
+                                          : WindowRange(dailyShown.data(), first, n, lineValues, divisor);
+        const double k0 = n > 0 ? (minutePeriod ? minuteShown[first].close : dailyShown[first].close) : 0;
+        const PriceScale scale = PricePaneScale(raw, k0, nOverlays > 0, overlayHigh, overlayLow, divisor);
+        const double top = scale.top, bottom = scale.bottom;
+        if (f && (f->name[0] == L' ' || lstrcmpW(f->name, L"MFMA") == 0)) {
+            p.valueMax = top;
+            p.valueMin = bottom;
+        } else {
+            for (int k = 0; k < lines; ++k)
+                if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
+            p.valueMax = std::max(p.valueMax, top);
+            p.valueMin = std::min(p.valueMin, bottom);
+            if (p.valueMin > p.valueMax) p.valueMin = bottom;
+        }
+    }
+    if (p.valueMax == p.valueMin) {
+        p.valueMax = p.valueMax == 0 ? 1 : p.valueMax * 1.02;
+        p.valueMin = p.valueMin * 0.98;
+    }
 }
 
 void corvaneHistoryChart::BuildPanes() {
@@ -499,10 +406,7 @@ void corvaneHistoryChart::BuildPanes() {
         quorChartBase& p = panes[i];
         tagQuorCalcFormula* f = paneFormula[i];
         const int lines = f ? f->lineCount : 0;
-        for (int k = 0; k < lines && k < 6; ++k) {
-            const int style = f->lines[k].style;
-            p.drawTypes[k] = style == 1 ? 10 : style == 2 ? 2 : style == 3 ? 18 : 0;
-        }
+        for (int k = 0; k < lines && k < 6; ++k) p.drawTypes[k] = LineDrawType(f->lines[k].style);
         // The close-line style draws the close in the line after the formula's, and each
         // overlay's close in the lines after that.
         const int lineCount = std::min(kChartLineMax, lines + (i == 0 ? 1 + nOverlays : 0));
@@ -528,125 +432,15 @@ void corvaneHistoryChart::BuildPanes() {
         p.mainMinute = n > 0 ? minuteShown.data() + first : nullptr;
         if (minutePeriod) p.mainDaily = nullptr;
         else p.mainMinute = nullptr;
-        // Overlays over the main pane, rescaled onto the main instrument's close at the window's start.
-        if (i == 0 && n > 0) {
-            p.baseValue = 0;
-            int slot = 0;
-            const double m = minutePeriod ? minuteShown[first].close : dailyShown[first].close;
-            for (auto& [seq, ov] : overlays) {
-                if (slot >= kChartOverlayMax) break;
-                tagPaneBarBuffers& buf = p.PaneBarBuffers[slot];
-                // Slot colours move up when an overlay before them goes.
-                if (p.GetLineColor(kPenSecondFirst + slot) != ov.colour) p.SetPen(kPenSecondFirst + slot, ov.colour, 1, PS_SOLID);
-                if (minutePeriod) {
-                    if (buf.sourceMinute) memset(buf.sourceMinute, 0, sizeof(tagMinuteDataBase) * (size_t)n);
-                    if (buf.shownMinute) memset(buf.shownMinute, 0, sizeof(tagMinuteDataBase) * (size_t)n);
-                } else {
-                    if (buf.sourceDaily) memset(buf.sourceDaily, 0, sizeof(tagHistoryData) * (size_t)n);
-                    if (buf.shownDaily) memset(buf.shownDaily, 0, sizeof(tagHistoryData) * (size_t)n);
-                }
-                int lead = 0;
-                auto closeAt = [&](int k) {
-                    return minutePeriod ? (double)ov.minuteShown[first + k].close : (double)ov.dailyShown[first + k].close;
-                };
-                while (lead < n && first + lead < ov.alignedCount && closeAt(lead) == 0) ++lead;
-                if (lead >= n || first + lead >= ov.alignedCount) {
-                    ++slot;
-                    continue;
-                }
-                const double base = closeAt(lead);
-                if (base == 0 || m == 0) continue;
-                p.baseValue = m / divisor;
-                auto scale = [&](int32_t v) {
-                    const double r = (m + (v - base) / base * m) * 10;
-                    return (int32_t)std::max(-2147483648.0, std::min(2147483647.0, r));
-                };
-                auto rescale = [&](auto* source, auto* shown, const auto* bars) {
-                    for (int k = 0; k < n && first + k < ov.alignedCount; ++k) {
-                        const auto& src = bars[first + k];
-                        if (source) source[k] = src;
-                        if (!shown || src.close == 0) continue;
-                        auto r = src;
-                        r.open = scale(src.open);
-                        r.high = scale(src.high);
-                        r.low = scale(src.low);
-                        r.close = scale(src.close);
-                        shown[k] = r;
-                        overlayHigh = std::max(overlayHigh, (src.high - base) / base);
-                        if (src.low > 0) overlayLow = std::min(overlayLow, (src.low - base) / base);
-                    }
-                };
-                if (minutePeriod) rescale(buf.sourceMinute, buf.shownMinute, ov.minuteShown.data());
-                else rescale(buf.sourceDaily, buf.shownDaily, ov.dailyShown.data());
-                ++slot;
-            }
-        }
+        if (i == 0 && n > 0) FillOverlays(first, n, divisor, overlayHigh, overlayLow);
         // The window of every output line.
         for (int k = lines - 1; k >= 0; --k) {
             if (!p.ChartOutputLine[k]) continue;
             for (int j = 0; j < n; ++j) p.ChartOutputLine[k][j] = outputs[k][(size_t)(first + j)];
         }
-        double hi = 0, lo = 1e11;
-        if (i == 0) {
-            for (int k = 0; k < lines; ++k)
-                for (int j = 0; j + 1 < n; ++j) {
-                    const double v = outputs[k][(size_t)(first + j)];
-                    if (Invalid(v) || v <= 0) continue;
-                    const double raw = (double)(int64_t)(v * divisor);
-                    hi = std::max(hi, raw);
-                    lo = std::min(lo, raw);
-                }
-        }
-        for (int j = 0; j < n; ++j) {
-            const double h = minutePeriod ? minuteShown[first + j].high : dailyShown[first + j].high;
-            const double l = minutePeriod ? minuteShown[first + j].low : dailyShown[first + j].low;
-            hi = std::max(hi, h);
-            if (l > 0) lo = std::min(lo, l);
-        }
         if (n > 0) MakeTimeLabels(i, first, n);
         else p.timeLabelCount = 0;
-        // The pane's reset also clears its bar and line counts and its base value.
-        const double base = p.baseValue;
-        p.ResetValueRange();
-        p.barCount = n;
-        p.lineCount = lines;
-        p.baseValue = base;
-        for (int k = 0; k < lines; ++k)
-            if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
-        if (i == 0) {
-            p.ResetValueRange();
-            p.barCount = n;
-            p.lineCount = lines;
-            p.baseValue = base;
-            const double k0 = n > 0 ? (minutePeriod ? minuteShown[first].close : dailyShown[first].close) : 0;
-            if (nOverlays > 0 && k0 != 0) {
-                const double rmax = std::max((hi - k0) / k0, overlayHigh);
-                const double rmin = std::min((lo - k0) / k0, overlayLow);
-                hi = (double)(int64_t)(rmax * k0 + k0);
-                lo = (double)(int64_t)(rmin * k0 + k0);
-            }
-            if (lo > hi) lo = hi;
-            const double head = (hi - lo) * 0.1 / divisor;
-            double top = hi / divisor + head, bottom = lo / divisor - head;
-            if (top == bottom) {
-                bottom *= 0.98;
-                top *= 1.02;
-            }
-            if (f && (f->name[0] == L' ' || lstrcmpW(f->name, L"MFMA") == 0)) {
-                p.valueMax = top;
-                p.valueMin = bottom;
-            } else {
-                for (int k = 0; k < lines; ++k)
-                    if (p.ChartOutputLine[k]) p.MergeLineRange(k, n, 1, 0, 0);
-                p.valueMax = std::max(p.valueMax, top);
-                p.valueMin = std::min(p.valueMin, bottom);
-                if (p.valueMin > p.valueMax) p.valueMin = bottom;
-            }
-        }
-        if (p.valueMax == p.valueMin) {
-            p.valueMax = p.valueMax == 0 ? 1 : p.valueMax * 1.02;
-            p.valueMin = p.valueMin * 0.98;
-        }
+        ScalePane(i, first, n, divisor, nOverlays, overlayHigh, overlayLow);
         MakeValueLabels(i, f, divisor, i == 0 ? nOverlays : 0);
         p.firstBar = first;
         p.RecalcDrawPositions();
