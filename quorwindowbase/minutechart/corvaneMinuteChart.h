@@ -253,6 +253,7 @@ private:
     void ApplyLinePens();
     void LayOutTimeAxis();
     void FillPanes();
+    void AlignOverlays(const tagMinuteDataBase* shown, int span, int bars, std::vector<const tagMinuteDataBase*>& aligned);
     void OnPaneMouseMove(HWND paneWnd, LPARAM point);
     int PaneIndex(HWND paneWnd) const;
     bool PaneSeen(int which) const;

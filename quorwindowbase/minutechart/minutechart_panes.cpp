@@ -311,20 +311,10 @@ int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked) {
     return 0;
 }
 
-void corvaneMinuteChart::FillPanes() {
-    const tagMinuteDataBase* shown = ShownCurrent();
-    if (!shown || !panes_[0]) return;
-    // The series are built for the days shown when they were last built: the alignment and the
-    // lines stay within what they hold.
-    const int span = std::min(ShownSlots(), SlotsOf(shown_.at(InstrumentKey(*current))));
-    const int A = std::min(barCount, span);
-    PriceSeriesInput in;
-    in.current = shown;
-    in.bars = A;
-    in.market = market;
-    in.type = typeByte;
-    in.priceRows = panes_[0]->hGridCount;
-    in.leastRange = policy_.leastPriceRange;
+// The overlays aligned slot by slot to the shown series (span slots, the first `bars` with data),
+// one pointer each into `aligned` (null for one without data yet).
+void corvaneMinuteChart::AlignOverlays(const tagMinuteDataBase* shown, int span, int bars,
+                                       std::vector<const tagMinuteDataBase*>& aligned) {
     aligned_.resize(overlays.size());
     NeighbourDate neighbour;
     if (policy_.alignAcrossDates && _dataQuote) {
@@ -348,14 +338,14 @@ void corvaneMinuteChart::FillPanes() {
         AlignState& state = alignState_[k];
         if (it == shown_.end() || it->second.empty()) {
             state = AlignState{};
-            in.overlays.push_back(nullptr);   // no data yet: drawn as nothing
+            aligned.push_back(nullptr);   // no data yet: drawn as nothing
             continue;
         }
-        std::vector<tagMinuteDataBase>& out = aligned_[k];
-        if (out.size() != (size_t)span) out.resize((size_t)span);   // the alignment clears what it uses
+        std::vector<tagMinuteDataBase>& into = aligned_[k];
+        if (into.size() != (size_t)span) into.resize((size_t)span);   // the alignment clears what it uses
         const int count = std::min(span, SlotsOf(it->second));
         if (count < span) {
-            memset(out.data() + count, 0, (size_t)(span - count) * sizeof(tagMinuteDataBase));
+            memset(into.data() + count, 0, (size_t)(span - count) * sizeof(tagMinuteDataBase));
             state = AlignState{};
         }
         // Since the last whole rebuild only the last days changed: the walk goes on from where
@@ -364,13 +354,30 @@ void corvaneMinuteChart::FillPanes() {
         if (state.key != key || state.builds != shownBuilds_ || state.count != count ||
             state.resume.currentFrom != currentFrom || state.resume.overlayFrom != overlayFrom)
             state = AlignState{key, shownBuilds_, count, AlignResume{currentFrom, overlayFrom}};
-        AlignOverlaySeriesFrom(shown, it->second.records(), count, out.data(), neighbour, state.resume);
+        AlignOverlaySeriesFrom(shown, it->second.records(), count, into.data(), neighbour, state.resume);
         // A stock set against a futures or spot contract: its call auction is no price yet.
         if (typeByte >= 5 && typeByte <= 12 && IsStockExchange(StockMarket(overlays[k].record)))
-            for (int f = 0; f < A && f < span; ++f)
-                if (out[(size_t)f].time < 34259) out[(size_t)f].close = 0;
-        in.overlays.push_back(out.data());
+            for (int f = 0; f < bars && f < span; ++f)
+                if (into[(size_t)f].time < 34259) into[(size_t)f].close = 0;
+        aligned.push_back(into.data());
     }
+}
+
+void corvaneMinuteChart::FillPanes() {
+    const tagMinuteDataBase* shown = ShownCurrent();
+    if (!shown || !panes_[0]) return;
+    // The series are built for the days shown when they were last built: the alignment and the
+    // lines stay within what they hold.
+    const int span = std::min(ShownSlots(), SlotsOf(shown_.at(InstrumentKey(*current))));
+    const int A = std::min(barCount, span);
+    PriceSeriesInput in;
+    in.current = shown;
+    in.bars = A;
+    in.market = market;
+    in.type = typeByte;
+    in.priceRows = panes_[0]->hGridCount;
+    in.leastRange = policy_.leastPriceRange;
+    AlignOverlays(shown, span, A, in.overlays);
     BuildPriceSeries(in, series_);
     reference_ = (int)series_.reference;
 
