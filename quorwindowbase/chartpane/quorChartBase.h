@@ -31,6 +31,9 @@
 
 class CToolTipCtrl;
 class quorChartBase;
+namespace chartaxes {
+struct PlotFrame;
+}
 
 // ---- limits --------------------------------------------------------------------------------
 constexpr int kChartLineMax = 25;          // output lines 0..24
@@ -472,6 +475,12 @@ private:
     void RebuildCloseLines();
     void PaintSeries(HDC dc);
     void PaintLines(HDC dc, int fromBar = 0);
+    // The steps of DrawGridAndAxes (chartpane_axes.cpp).
+    void PaintArea(HDC dc);
+    void PaintGrid(HDC dc, const chartaxes::PlotFrame& frame);
+    void PaintTimeLabels(HDC dc, const chartaxes::PlotFrame& frame);
+    void PaintValueLabels(HDC dc, const chartaxes::PlotFrame& frame);
+    void PaintLastValues(HDC dc);
     // Every step of a picture in its order (beneath, then over), shared by DrawChart and
     // DrawChartFrom; fromBar lets the lines skip the bars a partial paint leaves as they were.
     void PaintLayers(HDC dc, int fromBar);

@@ -24,6 +24,7 @@
 #include "minuteseries.h"
 #include "ChartCorssCursor.h"
 #include "unique_handle.h"
+#include "minutepanes.h"
 #include "quorModuleWnd.h"
 #include "quorrecords.h"
 #include "quorwindowbase_api.h"
@@ -252,6 +253,7 @@ private:
     void ApplyLinePens();
     void LayOutTimeAxis();
     void FillPanes();
+    void AlignOverlays(const tagMinuteDataBase* shown, int span, int bars, std::vector<const tagMinuteDataBase*>& aligned);
     void OnPaneMouseMove(HWND paneWnd, LPARAM point);
     int PaneIndex(HWND paneWnd) const;
     bool PaneSeen(int which) const;
@@ -319,6 +321,7 @@ private:
     int mousePane_ = -1;
     minutechart::PriceSeries series_;     // what the panes show now
     std::vector<std::vector<tagMinuteDataBase>> aligned_;   // overlay series aligned to the current
+    minutechart::PaneFill fill_;          // one pane's lines and labels on their way into it
     int reference_ = 0;                   // the day's reference price the scale centres on
     tagStockBaseIndex linkedRecord_{};    // today's instrument of a linked show, posted to ourselves
     DWORD requestedAt_ = 0;               // when the last minute-data request was queued

@@ -8,6 +8,7 @@
 
 #include "corvaneMinuteChart.h"
 #include "minuteaxis.h"
+#include "minutepanes.h"
 #include "quorBarHitTest.h"
 #include "quorChartBase.h"
 #include "quorChartDrawing.h"
@@ -34,6 +35,24 @@ int32_t Ext32(const tagMinuteDataBase& r, size_t at) {
     int32_t v;
     memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + at, 4);
     return v;
+}
+
+// Lays a computed fill into a pane's first `buffers` lines (a line the fill lacks draws
+// nothing), with its scale and labels.
+void CopyFill(const PaneFill& fill, int buffers, quorChartBase& pane) {
+    for (int line = 0; line < buffers && line < kChartLineMax; ++line) {
+        double* out = pane.ChartOutputLine[line];
+        quorCalc_setinvalid(out, pane.capacity);
+        if (line >= (int)fill.lines.size()) continue;
+        const std::vector<double>& in = fill.lines[(size_t)line];
+        std::copy(in.begin(), in.begin() + std::min<ptrdiff_t>((ptrdiff_t)in.size(), pane.capacity), out);
+    }
+    pane.valueMax = fill.valueMax;
+    pane.valueMin = fill.valueMin;
+    pane.baseValue = fill.baseValue;
+    pane.valueLabelCount = std::min((int)fill.labels.size(), kChartValueLabelMax);
+    pane.evenLabelCount = 0;
+    std::copy(fill.labels.begin(), fill.labels.begin() + pane.valueLabelCount, pane.valueLabels);
 }
 
 HFONT TitleFont() { return fontRegular[0] ? fontRegular[0] : (HFONT)::GetStockObject(DEFAULT_GUI_FONT); }
@@ -292,20 +311,10 @@ int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked) {
     return 0;
 }
 
-void corvaneMinuteChart::FillPanes() {
-    const tagMinuteDataBase* shown = ShownCurrent();
-    if (!shown || !panes_[0]) return;
-    // The series are built for the days shown when they were last built: the alignment and the
-    // lines stay within what they hold.
-    const int span = std::min(ShownSlots(), SlotsOf(shown_.at(InstrumentKey(*current))));
-    const int A = std::min(barCount, span);
-    PriceSeriesInput in;
-    in.current = shown;
-    in.bars = A;
-    in.market = market;
-    in.type = typeByte;
-    in.priceRows = panes_[0]->hGridCount;
-    in.leastRange = policy_.leastPriceRange;
+// The overlays aligned slot by slot to the shown series (span slots, the first `bars` with data),
+// one pointer each into `aligned` (null for one without data yet).
+void corvaneMinuteChart::AlignOverlays(const tagMinuteDataBase* shown, int span, int bars,
+                                       std::vector<const tagMinuteDataBase*>& aligned) {
     aligned_.resize(overlays.size());
     NeighbourDate neighbour;
     if (policy_.alignAcrossDates && _dataQuote) {
@@ -329,14 +338,14 @@ void corvaneMinuteChart::FillPanes() {
         AlignState& state = alignState_[k];
         if (it == shown_.end() || it->second.empty()) {
             state = AlignState{};
-            in.overlays.push_back(nullptr);   // no data yet: drawn as nothing
+            aligned.push_back(nullptr);   // no data yet: drawn as nothing
             continue;
         }
-        std::vector<tagMinuteDataBase>& out = aligned_[k];
-        if (out.size() != (size_t)span) out.resize((size_t)span);   // the alignment clears what it uses
+        std::vector<tagMinuteDataBase>& into = aligned_[k];
+        if (into.size() != (size_t)span) into.resize((size_t)span);   // the alignment clears what it uses
         const int count = std::min(span, SlotsOf(it->second));
         if (count < span) {
-            memset(out.data() + count, 0, (size_t)(span - count) * sizeof(tagMinuteDataBase));
+            memset(into.data() + count, 0, (size_t)(span - count) * sizeof(tagMinuteDataBase));
             state = AlignState{};
         }
         // Since the last whole rebuild only the last days changed: the walk goes on from where
@@ -345,13 +354,30 @@ void corvaneMinuteChart::FillPanes() {
         if (state.key != key || state.builds != shownBuilds_ || state.count != count ||
             state.resume.currentFrom != currentFrom || state.resume.overlayFrom != overlayFrom)
             state = AlignState{key, shownBuilds_, count, AlignResume{currentFrom, overlayFrom}};
-        AlignOverlaySeriesFrom(shown, it->second.records(), count, out.data(), neighbour, state.resume);
+        AlignOverlaySeriesFrom(shown, it->second.records(), count, into.data(), neighbour, state.resume);
         // A stock set against a futures or spot contract: its call auction is no price yet.
         if (typeByte >= 5 && typeByte <= 12 && IsStockExchange(StockMarket(overlays[k].record)))
-            for (int f = 0; f < A && f < span; ++f)
-                if (out[(size_t)f].time < 34259) out[(size_t)f].close = 0;
-        in.overlays.push_back(out.data());
+            for (int f = 0; f < bars && f < span; ++f)
+                if (into[(size_t)f].time < 34259) into[(size_t)f].close = 0;
+        aligned.push_back(into.data());
     }
+}
+
+void corvaneMinuteChart::FillPanes() {
+    const tagMinuteDataBase* shown = ShownCurrent();
+    if (!shown || !panes_[0]) return;
+    // The series are built for the days shown when they were last built: the alignment and the
+    // lines stay within what they hold.
+    const int span = std::min(ShownSlots(), SlotsOf(shown_.at(InstrumentKey(*current))));
+    const int A = std::min(barCount, span);
+    PriceSeriesInput in;
+    in.current = shown;
+    in.bars = A;
+    in.market = market;
+    in.type = typeByte;
+    in.priceRows = panes_[0]->hGridCount;
+    in.leastRange = policy_.leastPriceRange;
+    AlignOverlays(shown, span, A, in.overlays);
     BuildPriceSeries(in, series_);
     reference_ = (int)series_.reference;
 
@@ -360,6 +386,9 @@ void corvaneMinuteChart::FillPanes() {
     quorChartBase& price = *panes_[0];
     // Without its buffers a pane keeps the picture it had.
     if (!price.AllocBuffers(priceLines, std::max(T, A), 0, 0)) return;
+    const tagUWPEnvConfig& env = Env();
+    FillPricePane(series_, A, priceLines, price.hGridCount, price.ValueHeight(), current,
+                  PriceLabelColours{env.upColor, env.downColor, env.flatColor}, fill_);
     price.slotCount = T;
     price.lineCount = priceLines;
     price.barCount = A;
@@ -367,54 +396,12 @@ void corvaneMinuteChart::FillPanes() {
     price.priceDecimals = StockPriceDecimals(*current);
     for (int line = 0; line < priceLines; ++line) {
         price.drawTypes[line] = 0;
-        quorCalc_setinvalid(price.ChartOutputLine[line], price.capacity);
         // Only an overlay's line is picked with the mouse (to remove it); the others need no
         // hit test.
         price.SetLineRegionEnabled(line, line >= kLinesPrice ? 1 : 0, false);
     }
-    for (int f = 0; f < A; ++f) {
-        if (series_.price[(size_t)f] <= 0) continue;   // a minute without a price draws nothing
-        price.ChartOutputLine[0][f] = series_.average[(size_t)f];
-        price.ChartOutputLine[1][f] = series_.price[(size_t)f];
-    }
-    for (size_t k = 0; k < series_.overlay.size(); ++k)
-        for (int f = 0; f < A; ++f)
-            if (series_.overlay[k][(size_t)f] > 0) price.ChartOutputLine[3 + k][f] = series_.overlay[k][(size_t)f];
     price.overlayCount = 0;
-    price.valueMax = series_.top;
-    price.valueMin = series_.bottom;
-    price.baseValue = series_.reference;
-
-    // Price labels: the reference in the middle, rising above, falling below, one on each grid
-    // line (each line is a whole price, see BuildPriceSeries); on a pane too short for a label
-    // per line, every second (third...) line counted from the reference, so that they stay
-    // evenly spaced and never overlap.
-    const tagUWPEnvConfig& env = Env();
-    const int rows = price.hGridCount;
-    const double step = (series_.top - series_.bottom) / (rows + 1);
-    const double R = series_.reference;
-    const int every = PriceLabelEvery(price.ValueHeight(), rows);
-    price.valueLabelCount = 0;
-    price.evenLabelCount = 0;
-    for (int k = 0; k <= rows + 1 && price.valueLabelCount < kChartValueLabelMax; ++k) {
-        if ((k - (rows + 1) / 2) % every != 0) continue;
-        tagChartValueLabel& l = price.valueLabels[price.valueLabelCount++];
-        l = tagChartValueLabel{};
-        wchar_t text[kQuorFormatChars] = L"-";
-        if (k == (rows + 1) / 2) {
-            l.value = R;
-            l.colour = env.flatColor;
-            FormatPrice(text, (int64_t)std::llround(R), current);
-            wcsncpy(l.left, text, 31);
-            wcscpy(l.right, L"0.00%");
-            continue;
-        }
-        l.value = std::round(series_.top - k * step);
-        l.colour = l.value > R ? env.upColor : env.downColor;
-        FormatPrice(text, (int64_t)l.value, current);
-        wcsncpy(l.left, text, 31);
-        if (R > 0) swprintf(l.right, 16, L"%.02f%%", std::fabs(l.value - R) * 100 / R);
-    }
+    CopyFill(fill_, priceLines, price);
 
     // Volume and the money-flow pane: volume sticks by direction, open interest of futures
     // mapped onto the volume scale.
@@ -422,40 +409,16 @@ void corvaneMinuteChart::FillPanes() {
     for (int which = 1; which <= 2; ++which) {
         quorChartBase* p = panes_[which];
         if (!p) continue;
-        if (!p->AllocBuffers(which == 1 ? kLinesVolume : kLinesThird, std::max(T, A), 0, 0)) continue;
+        const int buffers = which == 1 ? kLinesVolume : kLinesThird;
+        if (!p->AllocBuffers(buffers, std::max(T, A), 0, 0)) continue;
+        FillVolumePane(series_, A, p->hGridCount, which == 1 && futures, which == 1 && HasOpenInterest(typeByte),
+                       which == 1 ? env.textColor : env.flowLabelColor, fill_);
         p->slotCount = T;
         p->lineCount = which == 1 && futures ? 2 : 1;
         p->barCount = A;
-        p->baseValue = 0;
-        for (int line = 0; line < 2; ++line) {
-            quorCalc_setinvalid(p->ChartOutputLine[line], p->capacity);
-            p->SetLineRegionEnabled(line, 0, false);
-        }
-        const double top = series_.volumeMax > 0 ? series_.volumeMax : 1;
-        const double oiSpan = series_.openInterestMax - series_.openInterestMin;
-        for (int f = 0; f < A; ++f) {
-            p->ChartOutputLine[0][f] = series_.volume[(size_t)f];
-            if (which == 1 && futures && series_.openInterest[(size_t)f] != 0)
-                p->ChartOutputLine[1][f] = oiSpan > 0 ? (series_.openInterest[(size_t)f] - series_.openInterestMin) / oiSpan * top : top / 2;
-            if (f < kChartDirectionMax) p->barDirection[f] = series_.direction[(size_t)f];
-        }
-        p->valueMax = top;
-        p->valueMin = 0;
-        const int vr = p->hGridCount;
-        p->valueLabelCount = 0;
-        p->evenLabelCount = 0;
-        for (int k = 1; k <= vr && p->valueLabelCount < kChartValueLabelMax; ++k) {
-            tagChartValueLabel& l = p->valueLabels[p->valueLabelCount++];
-            l = tagChartValueLabel{};
-            l.value = top - k * (top / (vr + 1));
-            l.colour = which == 1 ? env.textColor : env.flowLabelColor;
-            wchar_t text[kQuorFormatChars];
-            quorFormatString2(text, (int64_t)l.value);
-            wcsncpy(l.left, text, 31);
-            if (which == 1 && HasOpenInterest(typeByte) && oiSpan >= 0)
-                quorFormatString2(text, (int64_t)(series_.openInterestMin + l.value / top * oiSpan));
-            wcsncpy(l.right, text, 15);
-        }
+        for (int line = 0; line < buffers; ++line) p->SetLineRegionEnabled(line, 0, false);
+        CopyFill(fill_, buffers, *p);
+        for (int f = 0; f < A && f < kChartDirectionMax; ++f) p->barDirection[f] = series_.direction[(size_t)f];
     }
 }
 

@@ -7,44 +7,21 @@
 #include <vector>
 
 #include "CRightFuturesInfoWnd.h"
+#include "PanelFields.h"
 #include "PanelRules.h"
 #include "quormathbase.h"
 #include "unique_handle.h"
 
+using panel::In;
+using panel::Integer;
 using panel::KindOf;
+using panel::kTextStyle;
+using panel::Price;
+using panel::SideStyle;
 using panel::Sign;
+using panel::Style;
 
 namespace {
-
-constexpr const wchar_t* kStyles[3][3] = {
-    {L"minute_chart_frame_wnd_right_green_style", L"minute_chart_frame_wnd_right_text_style",
-     L"minute_chart_frame_wnd_right_red_style"},
-    {L"minute_chart_frame_wnd_right_large_green_style", L"minute_chart_frame_wnd_right_large_text_style",
-     L"minute_chart_frame_wnd_right_large_red_style"},
-    {L"minute_chart_frame_wnd_left_large_green_style", L"minute_chart_frame_wnd_left_large_text_style",
-     L"minute_chart_frame_wnd_left_large_red_style"}};
-const wchar_t* Style(int sign, int size = 0) { return kStyles[size][sign < 0 ? 0 : sign > 0 ? 2 : 1]; }
-const wchar_t* const kTextStyle = kStyles[0][1];
-const wchar_t* SideStyle(int side) { return side == 0 ? kStyles[0][2] : side == 1 ? kStyles[0][0] : kTextStyle; }
-
-std::wstring Price(int64_t raw, const tagStockBaseIndex& r) {
-    wchar_t text[kQuorFormatChars] = L"-";
-    FormatPrice(text, raw, &r);
-    return text;
-}
-std::wstring Units(int64_t v) {
-    wchar_t text[kQuorFormatChars] = L"-";
-    quorFormatString2(text, v);
-    return text;
-}
-std::wstring Integer(int64_t v) {
-    wchar_t text[32];
-    swprintf(text, 32, L"%lld", (long long)v);
-    return text;
-}
-std::wstring Plus(const std::wstring& text, int64_t v) { return v > 0 ? L"+" + text : text; }
-
-bool In(int kind, int low, int high) { return kind >= low && kind <= high; }
 
 // The tick list as the screen shows it: the list, its bar, the newest line and the bar's range.
 struct TickListView {
@@ -117,88 +94,47 @@ bool ScrollTickList(HWND hwnd, const TickListView& before, const TickListView& a
 }  // namespace
 
 void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, int f2) {
-    const tagStockBaseIndex& r = m_current;
-    const int kind = KindOf(r);
+    const int kind = KindOf(m_current);
     const wchar_t* sfx = m_suffix;
     const bool suspended = s.snapshotFlag == 1;
-    const bool futuresLike = In(kind, 5, 12);
-    // The previous close that prices, limits and the average are judged against: the
-    // snapshot's, which is today's; the instrument list's copy may be from the day the list was
-    // last fetched (or absent), so it only stands in when the snapshot carries none.
-    const int32_t preClose = s.preClose ? (int32_t)s.preClose : r.preClose;
-    const int64_t ref = futuresLike ? s.preSettle : preClose;
-    const int64_t highRef = In(kind, 5, 8) ? s.preSettle : preClose;
+    const panel::SnapshotFields view = panel::FieldsOfSnapshot(m_current, s);
     // The controls whose text, style or image this snapshot changed: on a live tick only they are
     // painted again. `relaid` when something moved the layout: the whole panel is then.
     std::vector<SkinPlugin*> changed;
     bool relaid = false;
-    auto put = [&](const std::wstring& text, const wchar_t* style, const wchar_t* fmt, auto... args) {
-        if (SkinPlugin* c = Control(fmt, args...)) {
+    auto put = [&](const panel::Field& f) {
+        if (SkinPlugin* c = Control(f.name.c_str(), sfx)) {
             bool differs = false;
-            if (wcscmp(c->GetText(), text.c_str()) != 0) {
-                c->SetText(text.c_str());
+            if (wcscmp(c->GetText(), f.text.c_str()) != 0) {
+                c->SetText(f.text.c_str());
                 differs = true;
             }
-            if (style && wcscmp(c->GetStyleName(), style) != 0) {
-                c->SetStyle(style);
+            if (f.style && wcscmp(c->GetStyleName(), f.style) != 0) {
+                c->SetStyle(f.style);
                 differs = true;
             }
             if (differs) changed.push_back(c);
         }
     };
-    auto priceField = [&](const wchar_t* name, int64_t value, int64_t against) {
-        if (suspended) put(L"-", kTextStyle, name, sfx);
-        else put(Price(value, r), Style(Sign(value, against)), name, sfx);
-    };
 
-    put(r.wname, nullptr, L"static_position_data_wnd_name_%ls", sfx);
-    put(r.wcode, nullptr, L"static_position_data_wnd_spell_%ls", sfx);
-
-    if (kind == 0) {
-        for (int level = 1; level <= 5; ++level) {
-            const struct { const wchar_t* side; int32_t price; int64_t volume; } sides[2] = {
-                {L"bid", s.bidPrice[level - 1], s.bidVolume[level - 1]},
-                {L"ask", s.askPrice[level - 1], s.askVolume[level - 1]}};
-            for (const auto& side : sides) {
-                wchar_t name[64];
-                swprintf(name, 64, L"static_%ls_price_%d_number_%%ls", side.side, level);
-                if (side.price) put(Price(side.price, r), Style(Sign(side.price, preClose)), name, sfx);
-                else put(L"-", kTextStyle, name, sfx);
-                swprintf(name, 64, L"static_%ls_price_%d_amount_%%ls", side.side, level);
-                put(side.volume ? Integer(panel::LotsRoundedUp(side.volume)) : L"-", nullptr, name, sfx);
-            }
-        }
-    }
-
-    // Last price, with the arrow of the kinds that show one.
-    const bool bigLast = kind == 0 || kind == 3 || kind == 11;
-    if (suspended) {
-        put(L"-", bigLast ? Style(0, 1) : kTextStyle, L"static_detail_part_last_price_num_%ls", sfx);
-    } else {
-        const int sign = s.last ? Sign(s.last, ref) : 0;
-        put(Price(s.last, r), Style(sign, bigLast ? 1 : 0), L"static_detail_part_last_price_num_%ls", sfx);
-    }
-    if (bigLast) {
+    for (size_t k = 0; k < view.beforeArrow && k < view.fields.size(); ++k) put(view.fields[k]);
+    if (view.arrow) {
         if (SkinPlugin* icon = Control(L"static_detail_part_last_price_icon_%ls", sfx)) {
-            const int sign = Sign(s.last, ref);
-            icon->SetImage(sign > 0 ? L"chart_control_increase" : sign < 0 ? L"chart_control_lose" : L"chart_control_equal");
+            icon->SetImage(view.arrowImage);
             changed.push_back(icon);
-            const BOOL shown = s.last != 0 && !suspended;
+            const BOOL shown = view.arrowShown;
             if (!icon->IsShown() != !shown) {
                 icon->SetVisible(shown);
                 relaid = true;
             }
         }
     }
-    if (kind == 11 && s.last != 0) {
-        const struct { const wchar_t* name; int32_t price; int size; } quotes[2] = {
-            {L"static_detail_part_last_price_1", s.bidPrice[0], 1}, {L"static_detail_part_last_price_2", s.askPrice[0], 2}};
-        for (const auto& q : quotes) {
+    if (!view.quotes.empty()) {
+        for (const panel::SideQuote& q : view.quotes) {
             if (SkinPlugin* c = Control(L"%ls", q.name)) {
-                const std::wstring text = Price(q.price, r);
-                c->SetText(text.c_str());
-                c->SetStyle(Style(Sign(q.price, s.preSettle), q.size));
-                c->SetWidth((int)text.size() * 13);
+                c->SetText(q.text.c_str());
+                c->SetStyle(q.style);
+                c->SetWidth(q.width);
             }
         }
         relaid = true;
@@ -207,94 +143,7 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
             Plugin_Redraw(line, 0);
         }
     }
-
-    if (kind == 0 || kind == 3 || kind == 11)
-        put(Price(s.preClose, r), kind == 11 ? Style(Sign(s.preClose, s.preSettle)) : nullptr,
-            L"static_detail_part_pre_price_num_%ls", sfx);
-    else if (In(kind, 5, 10))
-        put(Price(s.preSettle, r), nullptr, L"static_detail_part_pre_price_num_%ls", sfx);
-
-    priceField(L"static_detail_part_open_price_num_%ls", s.open, ref);
-    priceField(L"static_detail_part_high_price_num_%ls", s.high, highRef);
-    priceField(L"static_detail_part_low_price_num_%ls", s.low, ref);
-
-    const int64_t base = futuresLike ? s.preSettle : s.preClose;
-    if (suspended) {
-        put(L"-", kTextStyle, L"static_detail_part_mixed_num_%ls", sfx);
-        put(L"-", kTextStyle, L"static_detail_part_range_num_%ls", sfx);
-    } else {
-        const int64_t change = s.last ? s.last - base : 0;
-        put(s.last ? Plus(Price(change, r), change) : Price(0, r), Style(Sign(change, 0)),
-            L"static_detail_part_mixed_num_%ls", sfx);
-        if (!s.last) put(L"0.00%", kTextStyle, L"static_detail_part_range_num_%ls", sfx);
-        else if (!base) put(L"-", kTextStyle, L"static_detail_part_range_num_%ls", sfx);
-        else put(panel::PercentText((double)change * 100.0 / (double)base), Style(Sign(change, 0)),
-                 L"static_detail_part_range_num_%ls", sfx);
-    }
-
-    if (kind == 0 || kind == 3 || kind == 11) {
-        if (suspended) {
-            put(L"-", nullptr, L"static_detail_part_amplitude_num_%ls", sfx);
-        } else {
-            wchar_t text[64];
-            swprintf(text, 64, L"%.2f%%", s.preClose ? (double)(s.high - s.low) * 100.0 / (double)s.preClose : 0.0);
-            put(text, nullptr, L"static_detail_part_amplitude_num_%ls", sfx);
-        }
-    }
-
-    if (kind == 0 || kind == 11) {
-        static const double kPowers[8] = {1, 10, 100, 1000, 1e4, 1e5, 1e6, 1e7};
-        const double scale = kPowers[panel::DecimalsOf(r)];
-        if (!s.last) {
-            put(L"-", kTextStyle, L"static_detail_part_fold_num_%ls", sfx);
-        } else if (!s.volume) {
-            put(preClose ? Price(preClose, r) : L"-", kTextStyle, L"static_detail_part_fold_num_%ls", sfx);
-        } else {
-            const double average = (double)s.amount / (double)s.volume / (double)(r.multiplier ? r.multiplier : 1);
-            const double reference = preClose / scale;
-            put(Price((int64_t)std::floor(average * scale + 0.5), r),
-                Style(average > reference ? 1 : average < reference ? -1 : 0), L"static_detail_part_fold_num_%ls", sfx);
-        }
-    }
-
-    if (kind == 0 || kind == 3 || In(kind, 5, 10))
-        put(Units(kind == 0 || kind == 3 ? s.volume / 100 : s.volume), nullptr, L"static_detail_part_total_num_%ls", sfx);
-    if (kind == 0 || kind == 3) put(Units(s.amount), nullptr, L"static_detail_part_money_num_%ls", sfx);
-
-    if (In(kind, 5, 10)) {
-        put(Units(s.currentVolume), SideStyle(s.tradeSide), L"static_detail_part_hand_now_num_%ls", sfx);
-        put(kind == 10 ? L"-" : Units(s.openInterest), nullptr, L"static_detail_part_position_num_%ls", sfx);
-        put(s.settle ? Price(s.settle, r) : L"-", nullptr, L"static_detail_part_accounts_num_%ls", sfx);
-        put(Price(s.bidPrice[0], r), Style(Sign(s.bidPrice[0], s.preSettle), 1), L"static_amount_nuy_part_number_1_%ls", sfx);
-        put(Price(s.askPrice[0], r), Style(Sign(s.askPrice[0], s.preSettle), 1), L"static_amount_sell_part_number_1_%ls", sfx);
-        put(Units(s.bidVolume[0]), nullptr, L"static_amount_buy_part_number_2_%ls", sfx);
-        put(Units(s.askVolume[0]), nullptr, L"static_amount_sell_part_number_2_%ls", sfx);
-        put(kind == 10 ? L"-" : Units((int64_t)s.openInterest - r.preOpenInterest), nullptr,
-            L"static_detail_part_position_diff_num_%ls", sfx);
-    }
-
-    if (kind == 0 || In(kind, 5, 10)) {
-        for (int up = 1; up >= 0; --up) {
-            const wchar_t* name = up ? L"static_detail_part_increase_stop_num_%ls" : L"static_detail_part_decrease_stop_num_%ls";
-            if (kind == 10) put(L"-", nullptr, name, sfx);
-            else if (kind == 0) put(Price(panel::StockLimit(preClose, r.name, up != 0), r), nullptr, name, sfx);
-            else put(Price(up ? r.limitUp : r.limitDown, r), nullptr, name, sfx);
-        }
-        const bool lots = kind == 0 || kind == 10;
-        put(suspended ? L"-" : Units(lots ? s.outerVolume / 100 : s.outerVolume), nullptr,
-            L"static_detail_part_foreign_num_%ls", sfx);
-        put(suspended ? L"-" : Units(lots ? s.innerVolume / 100 : s.innerVolume), nullptr,
-            L"static_detail_part_disk_num_%ls", sfx);
-    }
-
-    if (kind == 0) {
-        int64_t bids = 0, asks = 0;
-        for (int i = 0; i < 5; ++i) bids += s.bidVolume[i], asks += s.askVolume[i];
-        if (suspended || bids + asks == 0) put(L"-", kTextStyle, L"static_entrust_ratio_num_%ls", sfx);
-        else put(panel::BreadthRatioText(bids, asks), Style(Sign(bids, asks)), L"static_entrust_ratio_num_%ls", sfx);
-        const int64_t differ = suspended ? 0 : (bids - asks) / 100;
-        put(Integer(differ), Style(Sign(differ, 0)), L"static_entrust_differ_num_%ls", sfx);
-    }
+    for (size_t k = view.beforeArrow; k < view.fields.size(); ++k) put(view.fields[k]);
 
     SkinPlugin* layout = Control(L"layout_position_data_wnd_%ls", sfx);
     // One line per tick: a spot-metal tick that carries both a trade and a new price is still
