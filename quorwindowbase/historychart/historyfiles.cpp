@@ -10,6 +10,7 @@
 #include "minutefiles.h"
 #include "quorIni.h"
 #include "quordatacache.h"
+#include "quorbytes.h"
 #include "quorpathcheck.h"
 
 namespace historychart {
@@ -26,11 +27,7 @@ const wchar_t* const kSections[kQuorMarketSlots] = {
 
 constexpr COLORREF kOverlayColours[5] = {0x57CDCF, 0x65AC6B, 0xD7A25A, 0xD75AA2, 0xB454C9};
 
-std::wstring Widen(const std::string& text) {
-    std::wstring out;
-    for (char c : text) out += (wchar_t)(unsigned char)c;
-    return out;
-}
+using quor::Widen;
 
 const wchar_t* const kDateKeys[3] = {L"startDate", L"endDate", L"extDate"};
 const wchar_t* const kTimeKeys[3] = {L"startTradeTime", L"endTradeTime", L"extTradeTime"};

@@ -8,6 +8,7 @@
 
 #include "quorIni.h"
 #include "quordatacache.h"
+#include "quorbytes.h"
 #include "quorpathcheck.h"
 
 namespace minutechart {
@@ -22,11 +23,7 @@ const wchar_t* const kOverlaySections[kQuorMarketSlots] = {
     nullptr,         nullptr,        nullptr,        nullptr,         nullptr,         L"selfstock_min",
 };
 
-std::wstring Widen(const std::string& text) {
-    std::wstring out;
-    for (char c : text) out += (wchar_t)(unsigned char)c;
-    return out;
-}
+using quor::Widen;
 
 std::string Narrow(const wchar_t* text) {
     std::string out;
