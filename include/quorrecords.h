@@ -5,6 +5,7 @@
 // of 10^-decimals of the instrument (see StockPriceDecimals); volumes and amounts are 64-bit.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #pragma pack(push, 1)
 
@@ -218,6 +219,19 @@ inline bool StockFlag23(const tagStockBaseIndex& s) { return ((s.key >> 23) & 1)
 inline bool StockFlag25(const tagStockBaseIndex& s) { return ((s.key >> 25) & 1) != 0; }
 inline int StockNightEndCode(const tagStockBaseIndex& s) { return (int)((s.key >> 55) & 0x3); }
 inline int StockContractKind(const tagStockBaseIndex& s) { return (int)((s.key >> 57) & 0x3); }
+
+// Two records name the same instrument: same market and code.
+inline bool SameInstrument(const tagStockBaseIndex& a, const tagStockBaseIndex& b) {
+    return StockMarket(a) == StockMarket(b) && strncmp(a.code, b.code, sizeof a.code) == 0;
+}
+
+// The scale of a price with `decimals` decimals (see StockPriceDecimals): 10^decimals, 1 for 0
+// or fewer.
+inline double Pow10(int decimals) {
+    double p = 1;
+    while (decimals-- > 0) p *= 10;
+    return p;
+}
 
 // ---- the header word ahead of packed snapshots and minute bars --------------------------------
 enum { kHeaderFormSnapshot = 1, kHeaderFormMinute = 2 };

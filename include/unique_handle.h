@@ -127,9 +127,10 @@ private:
 
 // A selection is a resource: the guard puts the previous object back. Declare the object
 // before its guard so the guard is destroyed first and the object is never deleted while selected.
+// A null object selects nothing (a cell without a font of its own keeps the row's).
 class select_guard {
 public:
-    select_guard(HDC dc, HGDIOBJ obj) noexcept : dc_(dc), old_(::SelectObject(dc, obj)) {}
+    select_guard(HDC dc, HGDIOBJ obj) noexcept : dc_(dc), old_(obj ? ::SelectObject(dc, obj) : nullptr) {}
     ~select_guard() { if (old_ && old_ != HGDI_ERROR) ::SelectObject(dc_, old_); }
     select_guard(const select_guard&) = delete;
     select_guard& operator=(const select_guard&) = delete;

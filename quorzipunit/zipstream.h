@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "quorbytes.h"
+
 #if defined(__GNUC__)
 #define QUORZIP_INLINE inline __attribute__((always_inline))
 #define QUORZIP_RARE(x) __builtin_expect(!!(x), 0)
@@ -281,9 +283,7 @@ private:
     bool ok_ = true;
 };
 
-inline void PutU32(uint8_t* at, uint32_t v) {
-    at[0] = (uint8_t)v; at[1] = (uint8_t)(v >> 8); at[2] = (uint8_t)(v >> 16); at[3] = (uint8_t)(v >> 24);
-}
+using quor::PutU32;
 
 // The related-code text block shared by snapshots, minute and daily bars: after the related-code
 // flag, when it is not 0, a text-flag byte T and a length N, then N bytes of the first code (T

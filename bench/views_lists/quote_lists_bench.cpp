@@ -108,7 +108,7 @@ public:
     // Milliseconds for `count` rows from display position `first`.
     double Rows(quorListWnd& g, int first, int count) {
         const auto t = Clock::now();
-        HGDIOBJ oldFont = ::SelectObject(dc_, g.dataFont);
+        HGDIOBJ oldFont = ::SelectObject(dc_, g.dataFont.get());
         ::SetBkMode(dc_, TRANSPARENT);
         const int top = g.HeaderHeight() + (first - g._rowOffset) * g.dataHeight;
         for (int p = first; p < first + count && p < g._numRow; ++p) {

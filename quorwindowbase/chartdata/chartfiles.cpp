@@ -8,17 +8,14 @@
 #include <string>
 
 #include "quorIni.h"
+#include "quorbytes.h"
 #include "quormarkets.h"
 
 namespace chartdata {
 
 namespace {
 
-std::wstring Widen(const std::string& text) {
-    std::wstring out;
-    for (char c : text) out += (wchar_t)(unsigned char)c;
-    return out;
-}
+using quor::Widen;
 
 std::string Narrow(const wchar_t* text) {
     std::string out;

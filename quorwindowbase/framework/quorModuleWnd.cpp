@@ -8,6 +8,7 @@
 
 #include "quorDraw.h"
 #include "quorLiveBlock.h"
+#include "quorPaintBuffer.h"
 #include "quorLook.h"
 #include "unique_handle.h"
 
@@ -128,13 +129,11 @@ void OnPaintMessage(HWND hwnd, quorModuleWnd* m) {
         return;
     }
     if (m->paintMode != kPaintBuffered || m->width <= 0 || m->height <= 0) return;
-    quor::unique_hdc memory(::CreateCompatibleDC(dc));
-    quor::unique_hbitmap bitmap(::CreateCompatibleBitmap(dc, m->width, m->height));
-    if (!memory || !bitmap) return;
-    quor::select_guard selected(memory.get(), bitmap.get());
-    ::SetBkMode(memory.get(), TRANSPARENT);
-    m->OnPaint(memory.get());
-    quordraw::BlitExcludingChildren(hwnd, dc, memory.get(), m->width, m->height);
+    quordraw::MemoryPicture picture(dc, m->width, m->height);
+    if (!picture.valid()) return;
+    ::SetBkMode(picture.dc(), TRANSPARENT);
+    m->OnPaint(picture.dc());
+    quordraw::BlitExcludingChildren(hwnd, dc, picture.dc(), m->width, m->height);
 }
 
 // WM_PRINTCLIENT (pictures of the window, animations): the module draws into the given DC
@@ -146,13 +145,10 @@ bool PrintClient(quorModuleWnd* m, HDC dc) {
         return true;
     }
     if (m->width <= 0 || m->height <= 0) return true;
-    quor::unique_hdc memory(::CreateCompatibleDC(dc));
-    quor::unique_hbitmap bitmap(::CreateCompatibleBitmap(dc, m->width, m->height));
-    if (!memory || !bitmap) return true;
-    quor::select_guard selected(memory.get(), bitmap.get());
-    ::SetBkMode(memory.get(), TRANSPARENT);
-    m->OnPaint(memory.get());
-    ::BitBlt(dc, 0, 0, m->width, m->height, memory.get(), 0, 0, SRCCOPY);
+    quordraw::PaintBuffered(dc, m->width, m->height, [m](HDC memory) {
+        ::SetBkMode(memory, TRANSPARENT);
+        m->OnPaint(memory);
+    });
     return true;
 }
 

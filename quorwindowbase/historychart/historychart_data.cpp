@@ -20,11 +20,6 @@ using namespace historychart;
 
 namespace {
 
-
-bool SameInstrument(const tagStockBaseIndex& a, const tagStockBaseIndex& b) {
-    return StockMarket(a) == StockMarket(b) && strncmp(a.code, b.code, sizeof a.code) == 0;
-}
-
 const tagFuquanIndex* SeedsOf(const tagStockBaseIndex& stock) {
     return _dataFinance ? _dataFinance->getStockSeed(StockMarket(stock), CodeOf(stock).c_str()) : nullptr;
 }

@@ -14,6 +14,7 @@
 #include "quorcalculation.h"
 #include "quordatacache.h"
 #include "quormathbase.h"
+#include "unique_handle.h"
 #include "uwpEnv.h"
 
 using namespace historychart;
@@ -73,9 +74,10 @@ void corvaneHistoryChart::DrawAllChart(int withCursor) {
         if (!p.GetSafeHwnd() || !::IsWindowVisible(p.GetSafeHwnd())) continue;
         paneDrawn[i] = 1;
         if (zoomLevel < 23) {
-            HDC dc = ::GetDC(p.GetSafeHwnd());
-            p.DrawChart(dc);
-            ::ReleaseDC(p.GetSafeHwnd(), dc);
+            {
+                quor::unique_window_dc dc(p.GetSafeHwnd());
+                p.DrawChart(dc.get());
+            }
             if (withCursor && crossOn) DrawCorssCursor(i, cursors[i], i == 0, cursorPoint[i]);
         } else {
             ::InvalidateRect(p.GetSafeHwnd(), nullptr, FALSE);
@@ -90,9 +92,8 @@ void corvaneHistoryChart::DrawAllCorssCursor() {
         if (crossOn) {
             DrawCorssCursor(i, cursors[i], i == 0, cursorPoint[i]);
         } else {
-            HDC dc = ::GetDC(p.GetSafeHwnd());
-            ::BitBlt(dc, 0, 0, p.width, p.height, p.MemoryDC(), 0, 0, SRCCOPY);
-            ::ReleaseDC(p.GetSafeHwnd(), dc);
+            quor::unique_window_dc dc(p.GetSafeHwnd());
+            ::BitBlt(dc.get(), 0, 0, p.width, p.height, p.MemoryDC(), 0, 0, SRCCOPY);
         }
     }
 }

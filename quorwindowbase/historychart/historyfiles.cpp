@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quordatacache.h"
+#include "quorbytes.h"
 #include "quorpathcheck.h"
 
 namespace historychart {
@@ -24,11 +25,7 @@ const wchar_t* const kSections[kQuorMarketSlots] = {
 
 constexpr COLORREF kOverlayColours[5] = {0x57CDCF, 0x65AC6B, 0xD7A25A, 0xD75AA2, 0xB454C9};
 
-std::wstring Widen(const std::string& text) {
-    std::wstring out;
-    for (char c : text) out += (wchar_t)(unsigned char)c;
-    return out;
-}
+using quor::Widen;
 
 int64_t StoredPrice(double price) { return StoredHisPrice(price); }
 

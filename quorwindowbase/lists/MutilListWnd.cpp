@@ -4,8 +4,10 @@
 
 #include "quorListDraw.h"
 #include "quorLook.h"
+#include "quorPaintBuffer.h"
 #include "quorShared.h"
 #include "quormessages.h"
+#include "unique_handle.h"
 
 IMPLEMENT_DYNAMIC(MutilListWnd, CWnd)
 
@@ -122,10 +124,8 @@ void MutilListWnd::GetPointposition(int x, int y, int* outList, int* outRow, int
 BOOL MutilListWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void MutilListWnd::OnPaint() {
-    PAINTSTRUCT ps;
-    HDC screen = ::BeginPaint(m_hWnd, &ps);
-    PaintBuffered(screen);
-    ::EndPaint(m_hWnd, &ps);
+    quor::paint_dc screen(m_hWnd);
+    PaintBuffered(screen.get());
 }
 
 LRESULT MutilListWnd::OnPrintClient(WPARAM dc, LPARAM) {
@@ -134,7 +134,7 @@ LRESULT MutilListWnd::OnPrintClient(WPARAM dc, LPARAM) {
 }
 
 void MutilListWnd::PaintBuffered(HDC target) {
-    quorlist::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
+    quordraw::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
 }
 
 void MutilListWnd::Paint(HDC dc) {
@@ -176,11 +176,9 @@ void MutilListWnd::Paint(HDC dc) {
         visibleChanged[0] = visibleChanged[1] = 0;
         Notify(UWM_LIST_VISIBLE_CHANGED, 0, 0);
     }
-    HGDIOBJ oldPen = ::SelectObject(dc, firstList ? firstList->borderPen : ::GetStockObject(WHITE_PEN));
-    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    quor::select_guard pen(dc, firstList ? static_cast<HGDIOBJ>(firstList->borderPen.get()) : ::GetStockObject(WHITE_PEN));
+    quor::select_guard hollow(dc, ::GetStockObject(NULL_BRUSH));
     ::Rectangle(dc, 0, 0, w, h);
-    ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldPen);
 }
 
 void MutilListWnd::DrawListWnd(HDC dc, List* list, int& y, int bottom, int first, int fill) {
@@ -189,12 +187,10 @@ void MutilListWnd::DrawListWnd(HDC dc, List* list, int& y, int bottom, int first
     const int right = clientWidth - (verticalBarShown ? vertBar.buttonSize : 0);
     auto titleBand = [&](int top, int height) {
         if (!list->titleBitmap) return;
-        HDC source = ::CreateCompatibleDC(dc);
-        HGDIOBJ old = ::SelectObject(source, list->titleBitmap);
-        ::StretchBlt(dc, 0, top, right, height, source, 0, 0, list->titleBitmapWidth,
+        quor::unique_hdc source(::CreateCompatibleDC(dc));
+        quor::select_guard selected(source.get(), list->titleBitmap.get());
+        ::StretchBlt(dc, 0, top, right, height, source.get(), 0, 0, list->titleBitmapWidth,
                      std::min(list->titleBitmapHeight, std::max(1, h)), SRCCOPY);
-        ::SelectObject(source, old);
-        ::DeleteDC(source);
     };
     if (!(first && !showCaption)) {
         if (y + h > bottom) {
@@ -202,13 +198,12 @@ void MutilListWnd::DrawListWnd(HDC dc, List* list, int& y, int bottom, int first
             return;
         }
         titleBand(y, h);
-        HGDIOBJ oldFont = ::SelectObject(dc, list->titleFont);
+        quor::select_guard font(dc, list->titleFont.get());
         RECT text = {6, y, right - 3, y + h};
         ::SetTextColor(dc, list->columns.empty() || !list->ColumnCount() ? RGB(230, 230, 230)
                                                                       : list->Column(0, 0)->titleColor | 0x404040);
         const wchar_t* title = list->GetListTitle();
         ::DrawTextW(dc, title, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-        ::SelectObject(dc, oldFont);
         y += h;
     }
     if (!(first && !showCaption && !headerOnly)) {
@@ -252,9 +247,8 @@ void MutilListWnd::DrawListWnd(HDC dc, List* list, int& y, int bottom, int first
 void MutilListWnd::OnDrawItem(HDC dc, int rowIndex, tagListDIndex* row, int rightX, int& y, int& drawnCount,
                               int position, List* list) {
     if (!row || !list) return;
-    HGDIOBJ oldFont = ::SelectObject(dc, list->dataFont);
+    quor::select_guard font(dc, list->dataFont.get());
     quorlist::DrawRow(dc, *list, rowIndex, position, rightX, y, drawnCount);
-    ::SelectObject(dc, oldFont);
 }
 
 // ---- window events -----------------------------------------------------------------------------------

@@ -15,21 +15,6 @@ constexpr wchar_t kUp = L'\x2191';     // ↑
 constexpr wchar_t kDown = L'\x2193';   // ↓
 constexpr wchar_t kFilterMark[] = L"\x2228";   // ∨
 
-// A selection that puts the previous object back.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(object ? ::SelectObject(dc, object) : nullptr) {}
-    ~Selected() {
-        if (old_) ::SelectObject(dc_, old_);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
 void Fill(HDC dc, const RECT& r, COLORREF c) {
     ::SetBkColor(dc, c);
     ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
@@ -130,8 +115,8 @@ void ClearSortMarks(quorListGrid& grid, int headerRow) {
 void DrawHeaderRows(HDC dc, quorListGrid& grid, int top, int bandHeight, bool grip) {
     const int rowsCount = grid.HeaderRowCount();
     if (rowsCount <= 0) return;
-    Selected font(dc, grid.titleFont);
-    Selected pen(dc, grid.separatorPen);
+    quor::select_guard font(dc, grid.titleFont.get());
+    quor::select_guard pen(dc, grid.separatorPen.get());
     ::SetBkMode(dc, TRANSPARENT);
     KeyedBitmaps pictures(dc);
     for (int r = 0; r < rowsCount; ++r) {
@@ -140,7 +125,7 @@ void DrawHeaderRows(HDC dc, quorListGrid& grid, int top, int bandHeight, bool gr
             if (!rec.right || rec.right <= rec.left) continue;
             RECT cell = {rec.left, top + r * bandHeight, rec.right, top + (r + 1 + rec.mergeHeight) * bandHeight};
             if (grid.headerBorders) {
-                Selected brush(dc, ::GetStockObject(NULL_BRUSH));
+                quor::select_guard brush(dc, ::GetStockObject(NULL_BRUSH));
                 int bottom = cell.bottom - (r + rec.mergeHeight == rowsCount - 1 ? 1 : 0);
                 ::Rectangle(dc, cell.left, cell.top, cell.right + 1, bottom + 1);
             }
@@ -193,40 +178,172 @@ COLORREF RowBand(const quorListGrid& grid, const tagListDIndex& row, int drawnCo
     }
 }
 
-void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, int& y, int& drawnCount) {
-    tagListDIndex& row = grid.rows[storage];
-    const int columns = grid.ColumnCount();
-    row.top = y;
+namespace {
+
+// The row's height: its own or the grid's, or as tall as its tallest wrapped text when rows may
+// take several lines.
+int MeasureRowHeight(HDC dc, const quorListGrid& grid, const tagListDIndex& row) {
     int height = grid.RowHeight(row);
-    HFONT dataFont = grid.dataFont;
-    Selected font(dc, dataFont);
-    if (!grid.singleLineRows) {
-        for (int c = 0; c < columns; ++c) {
-            const tagListColumn* rec = CellColumn(grid, c);
-            if (!rec) continue;
-            RECT measure = {0, 0, std::max(1, rec->right - rec->left - 6), 0};
-            const std::wstring& text = row.Cell(c).text;
-            ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-            height = std::max<int>(height, measure.bottom + 6);
-        }
+    if (grid.singleLineRows) return height;
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        const tagListColumn* rec = CellColumn(grid, c);
+        if (!rec) continue;
+        RECT measure = {0, 0, std::max(1, rec->right - rec->left - 6), 0};
+        const std::wstring& text = row.Cell(c).text;
+        ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        height = std::max<int>(height, measure.bottom + 6);
     }
-    row.bottom = y + height;
+    return height;
+}
+
+// The band, the selection and the line under the row.
+void DrawRowBack(HDC dc, const quorListGrid& grid, const tagListDIndex& row, int position, int rightX, int drawnCount) {
     const COLORREF band = RowBand(grid, row, drawnCount);
     const bool fillBand = band != grid.backColor[0] || row.indexType != __index_type_normal__;
-    RECT rect = {1, y, rightX, row.bottom};
+    RECT rect = {1, row.top, rightX, row.bottom};
     if (fillBand) Fill(dc, rect, band);
     if (position == grid.currentRow && !grid.focusColorOff && row.indexType != __index_type_fixed__)
         Fill(dc, rect, grid.focusColor);
     ::SetBkMode(dc, TRANSPARENT);
     if (grid.rowLines) {
-        Selected pen(dc, grid.rowLinePen);
+        quor::select_guard pen(dc, grid.rowLinePen.get());
         Line(dc, 1, row.bottom - 1, rightX, row.bottom - 1);
     }
+}
+
+// A cell a merge covers: the merge is drawn by its last cell, over the whole merged box (*box
+// grows to it) with the head's text. The head cell, or null when this cell draws nothing.
+const tagListCell* MergeHeadToDraw(HDC dc, const quorListGrid& grid, const tagListDIndex& row, int position, int c,
+                                   int drawnCount, RECT* box) {
+    const tagListCell* cell = &row.Cell(c);
+    const int headPos = position - cell->mergedRowDistance;
+    const int headCol = c - cell->mergedColumnDistance;
+    const tagListDIndex* headRow = grid.RowAt(headPos);
+    if (!headRow || headCol < 0) return nullptr;
+    const tagListCell& head = headRow->Cell(headCol);
+    if (cell->mergedColumnDistance != head.mergeWidth || cell->mergedRowDistance != head.mergeHeight) return nullptr;
+    const tagListColumn* headRec = CellColumn(grid, headCol);
+    box->left = headRec ? headRec->left : box->left;
+    if (cell->mergedRowDistance && headRow->bottom > headRow->top && headRow->top < row.top) box->top = headRow->top;
+    Fill(dc, {box->left, box->top, box->right, box->bottom - (grid.rowLines ? 1 : 0)},
+         RowBand(grid, *headRow, drawnCount - cell->mergedRowDistance));
+    return &head;
+}
+
+// The tree mark in a parent's or child's first column ("+" closed, lines open); moves the text's
+// left edge past it.
+void DrawTreeMark(HDC dc, const quorListGrid& grid, const tagListDIndex& row, int position, const RECT& box, RECT* text) {
+    const int mid = (row.top + row.bottom) / 2;
+    if (row.indexType == __index_type_parent__) {
+        if (row.expanded) {
+            quor::select_guard pen(dc, ::GetStockObject(BLACK_PEN));
+            Line(dc, box.left + 2, mid, box.left + 12, mid);
+            Line(dc, box.left + 2, mid, box.left + 2, row.bottom);
+            text->left += 15;
+        } else {
+            RECT plus = *text;
+            ::DrawTextW(dc, L"+", 1, &plus, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            SIZE size = {};
+            ::GetTextExtentPoint32W(dc, L"+", 1, &size);
+            text->left += size.cx + 2;
+        }
+    } else if (row.indexType == __index_type_child__) {
+        const tagListDIndex* next = grid.RowAt(position + 1);
+        quor::select_guard pen(dc, ::GetStockObject(BLACK_PEN));
+        Line(dc, box.left + 2, mid, box.left + 12, mid);
+        Line(dc, box.left + 2, row.top, box.left + 2, next && next->indexType == __index_type_child__ ? row.bottom : mid);
+        text->left += 15;
+    }
+}
+
+// In a trend column "↑", "↓" or "---" in the text becomes an icon: takes the mark out of *value
+// and gives the icon (null when none).
+HICON TakeTrendIcon(std::wstring* value, UINT align) {
+    UINT id = 0;
+    size_t at;
+    if ((at = value->find(L"\x2191")) != std::wstring::npos) {
+        id = IDI_TREND_UP;
+        value->erase(at, 1);
+    } else if ((at = value->find(L"\x2193")) != std::wstring::npos) {
+        id = IDI_TREND_DOWN;
+        value->erase(at, 1);
+    } else if ((at = value->find(L"---")) != std::wstring::npos) {
+        id = IDI_TREND_FLAT;
+        value->erase(at, 3);
+    }
+    HICON icon = id ? quorwb::SharedIcon(id) : nullptr;
+    if (icon && align == DT_RIGHT) *value += L"    ";
+    return icon;
+}
+
+// One line when it fits (or rows are single-line), wrapped otherwise.
+UINT TextFlags(HDC dc, const quorListGrid& grid, const std::wstring& value, const RECT& text, UINT align) {
+    UINT flags = align | DT_NOPREFIX;
+    if (grid.singleLineRows) return flags | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+    RECT measure = {0, 0, std::max<int>(1, text.right - text.left), 0};
+    ::DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return flags | (measure.right <= text.right - text.left ? (DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS) : DT_WORDBREAK);
+}
+
+void DrawTrendIcon(HDC dc, const quorListGrid& grid, const tagListDIndex& row, HICON icon, const std::wstring& value,
+                   const RECT& box, const RECT& text, UINT align) {
+    const int tw = std::min<int>(TextWidth(dc, value), text.right - text.left);
+    int x = align == DT_RIGHT    ? box.right - 10 - 8
+            : align == DT_CENTER ? (text.left + text.right) / 2 + tw / 2 + 2
+                                 : text.left + tw + 2;
+    ::DrawIconEx(dc, x, row.top + (grid.DataHeight() - 10) / 2, icon, 8, 10, 0, nullptr, DI_NORMAL);
+}
+
+// One cell's content in `box`: background, column line, tree mark, icon, text and trend icon.
+// `firstColumn`: the row's first drawn column, which carries the tree mark.
+void DrawCell(HDC dc, const quorListGrid& grid, const tagListDIndex& row, int position, int c,
+              const tagListColumn& rec, const tagListCell& cell, RECT box, bool firstColumn, COLORREF* textColour) {
+    if (cell.backColor) Fill(dc, {box.left, box.top, box.right, box.bottom - (grid.rowLines ? 1 : 0)}, cell.backColor);
+    if (grid.columnLines) {
+        quor::select_guard pen(dc, grid.separatorPen.get());
+        Line(dc, box.right - 1, box.top, box.right - 1, box.bottom);
+    }
+    const COLORREF colour = cell.textColor ? cell.textColor : DefaultTextColour(grid, c);
+    if (colour != *textColour) ::SetTextColor(dc, *textColour = colour);
+    RECT text = {box.left + 3, box.top, box.right - 3, box.bottom};
+    if (!grid.singleLineRows) {
+        text.top += 3;
+        text.bottom -= 3;
+    }
+    std::wstring value = cell.text;
+    if (firstColumn) DrawTreeMark(dc, grid, row, position, box, &text);
+
+    const tagListCellExtra& extra = cell.Extra();
+    if (extra.icon) {
+        text.right -= 18;
+        const int iconHeight = 16;
+        ::DrawIconEx(dc, box.left + 5, (box.top + box.bottom - iconHeight) / 2, extra.icon, extra.iconWidth,
+                     iconHeight, 0, nullptr, DI_NORMAL);
+        text.left = std::max<int>(text.left, box.left + 5 + extra.iconWidth + 2);
+    }
+
+    HFONT dataFont = grid.dataFont.get();
+    HFONT cellFont = extra.font && *extra.font ? *extra.font : (rec.font && rec.font != dataFont ? rec.font : nullptr);
+    quor::select_guard own(dc, cellFont);
+    const UINT align = AlignFlags(rec.format);
+    HICON trendIcon = rec.trend ? TakeTrendIcon(&value, align) : nullptr;
+    ::DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &text, TextFlags(dc, grid, value, text, align));
+    if (trendIcon) DrawTrendIcon(dc, grid, row, trendIcon, value, box, text, align);
+}
+
+}  // namespace
+
+void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, int& y, int& drawnCount) {
+    tagListDIndex& row = grid.rows[storage];
+    quor::select_guard font(dc, grid.dataFont.get());
+    row.top = y;
+    row.bottom = y + MeasureRowHeight(dc, grid, row);
+    DrawRowBack(dc, grid, row, position, rightX, drawnCount);
 
     bool first = true;
     // Neighbouring cells mostly share a colour: the DC's text colour is set once per run of them.
     COLORREF textColour = CLR_INVALID;
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
         const tagListColumn* rec = CellColumn(grid, c);
         if (!rec) continue;
         const tagListCell* cell = &row.Cell(c);
@@ -235,122 +352,13 @@ void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, 
         first = false;
         if (cell->mergeWidth || cell->mergeHeight) continue;   // drawn by the merge's last cell
         if (cell->mergedColumnDistance || cell->mergedRowDistance) {
-            const int headPos = position - cell->mergedRowDistance;
-            const int headCol = c - cell->mergedColumnDistance;
-            const tagListDIndex* headRow = grid.RowAt(headPos);
-            if (!headRow || headCol < 0) continue;
-            const tagListCell& head = headRow->Cell(headCol);
-            if (cell->mergedColumnDistance != head.mergeWidth || cell->mergedRowDistance != head.mergeHeight) continue;
-            const tagListColumn* headRec = CellColumn(grid, headCol);
-            box.left = headRec ? headRec->left : box.left;
-            if (cell->mergedRowDistance && headRow->bottom > headRow->top && headRow->top < row.top) box.top = headRow->top;
-            Fill(dc, {box.left, box.top, box.right, box.bottom - (grid.rowLines ? 1 : 0)},
-                 RowBand(grid, *headRow, drawnCount - cell->mergedRowDistance));
-            cell = &head;
+            cell = MergeHeadToDraw(dc, grid, row, position, c, drawnCount, &box);
+            if (!cell) continue;
         }
-        if (cell->backColor) Fill(dc, {box.left, box.top, box.right, box.bottom - (grid.rowLines ? 1 : 0)}, cell->backColor);
-        if (grid.columnLines) {
-            Selected pen(dc, grid.separatorPen);
-            Line(dc, box.right - 1, box.top, box.right - 1, box.bottom);
-        }
-        const COLORREF colour = cell->textColor ? cell->textColor : DefaultTextColour(grid, c);
-        if (colour != textColour) ::SetTextColor(dc, textColour = colour);
-        RECT text = {box.left + 3, box.top, box.right - 3, box.bottom};
-        if (!grid.singleLineRows) {
-            text.top += 3;
-            text.bottom -= 3;
-        }
-        std::wstring value = cell->text;
-
-        if (firstColumn && row.indexType == __index_type_parent__) {
-            const int mid = (row.top + row.bottom) / 2;
-            if (row.expanded) {
-                Selected pen(dc, ::GetStockObject(BLACK_PEN));
-                Line(dc, box.left + 2, mid, box.left + 12, mid);
-                Line(dc, box.left + 2, mid, box.left + 2, row.bottom);
-                text.left += 15;
-            } else {
-                RECT plus = text;
-                ::DrawTextW(dc, L"+", 1, &plus, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-                SIZE size = {};
-                ::GetTextExtentPoint32W(dc, L"+", 1, &size);
-                text.left += size.cx + 2;
-            }
-        } else if (firstColumn && row.indexType == __index_type_child__) {
-            const int mid = (row.top + row.bottom) / 2;
-            const tagListDIndex* next = grid.RowAt(position + 1);
-            Selected pen(dc, ::GetStockObject(BLACK_PEN));
-            Line(dc, box.left + 2, mid, box.left + 12, mid);
-            Line(dc, box.left + 2, row.top, box.left + 2,
-                 next && next->indexType == __index_type_child__ ? row.bottom : mid);
-            text.left += 15;
-        }
-
-        const tagListCellExtra& extra = cell->Extra();
-        if (extra.icon) {
-            text.right -= 18;
-            const int iconHeight = 16;
-            ::DrawIconEx(dc, box.left + 5, (box.top + box.bottom - iconHeight) / 2, extra.icon, extra.iconWidth,
-                         iconHeight, 0, nullptr, DI_NORMAL);
-            text.left = std::max<int>(text.left, box.left + 5 + extra.iconWidth + 2);
-        }
-
-        HFONT cellFont = extra.font && *extra.font ? *extra.font : (rec->font && rec->font != dataFont ? rec->font : nullptr);
-        Selected own(dc, cellFont);
-        const UINT align = AlignFlags(rec->format);
-        UINT flags = align | DT_NOPREFIX;
-
-        HICON trendIcon = nullptr;
-        if (rec->trend) {
-            UINT id = 0;
-            size_t at;
-            if ((at = value.find(L"\x2191")) != std::wstring::npos) {
-                id = IDI_TREND_UP;
-                value.erase(at, 1);
-            } else if ((at = value.find(L"\x2193")) != std::wstring::npos) {
-                id = IDI_TREND_DOWN;
-                value.erase(at, 1);
-            } else if ((at = value.find(L"---")) != std::wstring::npos) {
-                id = IDI_TREND_FLAT;
-                value.erase(at, 3);
-            }
-            if (id) trendIcon = quorwb::SharedIcon(id);
-            if (trendIcon && align == DT_RIGHT) value += L"    ";
-        }
-
-        if (!grid.singleLineRows) {
-            RECT measure = {0, 0, std::max<int>(1, text.right - text.left), 0};
-            ::DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-            flags |= measure.right <= text.right - text.left ? (DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS) : DT_WORDBREAK;
-        } else {
-            flags |= DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
-        }
-        ::DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &text, flags);
-
-        if (trendIcon) {
-            const int tw = std::min<int>(TextWidth(dc, value), text.right - text.left);
-            int x = align == DT_RIGHT ? box.right - 10 - 8
-                    : align == DT_CENTER ? (text.left + text.right) / 2 + tw / 2 + 2
-                                         : text.left + tw + 2;
-            ::DrawIconEx(dc, x, row.top + (grid.DataHeight() - 10) / 2, trendIcon, 8, 10, 0, nullptr, DI_NORMAL);
-        }
+        DrawCell(dc, grid, row, position, c, *rec, *cell, box, firstColumn, &textColour);
     }
     y = row.bottom;
     ++drawnCount;
-}
-
-void PaintBuffered(HDC target, int width, int height, const std::function<void(HDC)>& paint) {
-    const int w = std::max(width, 1), h = std::max(height, 1);
-    HDC memory = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, w, h);
-    if (memory && bitmap) {
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        paint(memory);
-        ::BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-        ::SelectObject(memory, old);
-    }
-    if (bitmap) ::DeleteObject(bitmap);
-    if (memory) ::DeleteDC(memory);
 }
 
 void CaptureWhileInside(HWND hwnd, POINT point, int width, int height) {

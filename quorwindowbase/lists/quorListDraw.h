@@ -3,7 +3,6 @@
 // row with its band, selection, merges, tree marks, icons and trend icons. Not exported; UI thread.
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 #include "ScrollBarCtrl.h"
@@ -30,8 +29,6 @@ void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, 
 // The band colour a row was last drawn with (for the merged rectangles of later rows).
 COLORREF RowBand(const quorListGrid& grid, const tagListDIndex& row, int drawnCount);
 
-// Runs `paint` on a memory bitmap of width x height and copies it to `target` in one BitBlt.
-void PaintBuffered(HDC target, int width, int height, const std::function<void(HDC)>& paint);
 // Holds the mouse capture while `point` lies in the width x height client area, releases it
 // outside.
 void CaptureWhileInside(HWND hwnd, POINT point, int width, int height);

@@ -1,5 +1,6 @@
-// The grid model shared by quorListWnd and List: columns, rows, cells, merges, tree, fixed rows,
-// filters, sort, figures and styling. Drawing lives in quorListDraw.cpp.
+// The grid model shared by quorListWnd and List: columns, layout, rows, cells, figures and
+// styling. Merges are in quorListMerge.cpp, the row tree and fixed rows in quorListTree.cpp, the
+// sort in quorListSort.cpp, the filters in quorListFilters.cpp, drawing in quorListDraw.cpp.
 //
 // The Microsoft conventions of the wide printf family (%s wide) are the contract of
 // SetItemFormat, as with CString::Format.
@@ -15,7 +16,6 @@
 #include <cwchar>
 #include <new>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "quorDib.h"
 #include "quorListShared.h"
@@ -23,41 +23,6 @@
 #include "quormathbase.h"
 
 namespace {
-
-constexpr wchar_t kTenThousand = L'\x4E07';     // 万
-constexpr wchar_t kHundredMillion = L'\x4EBF';  // 亿
-
-// Gaps of the Shell sort, smallest first.
-constexpr int kGaps[] = {1, 5, 13, 43, 113, 297, 815, 1989, 4711, 11969, 27901, 84801, 213331, 543749, 1355339};
-
-int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
-
-// The number at the start of `text` and the scale of a trailing 万 or 亿.
-long double ParseScaled(const wchar_t* text) {
-    if (!text) return 0;
-    wchar_t* end = nullptr;
-    long double v = std::wcstold(text, &end);
-    if (end == text || !std::isfinite(v)) v = (end == text) ? 0 : v;
-    size_t n = std::wcslen(text);
-    if (n) {
-        if (text[n - 1] == kTenThousand) v *= 10000.0L;
-        else if (text[n - 1] == kHundredMillion) v *= 100000000.0L;
-    }
-    return v;
-}
-
-bool HasUnitOrFraction(const wchar_t* text) {
-    size_t n = std::wcslen(text);
-    if (n && (text[n - 1] == kTenThousand || text[n - 1] == kHundredMillion)) return true;
-    return std::wcspbrk(text, L".eE") != nullptr;
-}
-
-// The text in the form that case-insensitive comparisons of cell texts agree on.
-std::wstring Folded(const std::wstring& text) {
-    std::wstring out = text;
-    if (!out.empty()) ::CharUpperBuffW(&out[0], static_cast<DWORD>(out.size()));
-    return out;
-}
 
 void CopyBounded(wchar_t* out, size_t outChars, const wchar_t* text) {
     if (!out || !outChars) return;
@@ -72,56 +37,6 @@ void CopyBounded(wchar_t* out, size_t outChars, const wchar_t* text) {
 }
 
 }  // namespace
-
-// ---- comparators, parsing ------------------------------------------------------------------------
-
-QUORWB_C int quorListWnd_SortByString(void* a, void* b) {
-    return Sign(::lstrcmpiW(static_cast<const wchar_t*>(a), static_cast<const wchar_t*>(b)));
-}
-
-QUORWB_C int quorListWnd_SortByDouble(void* a, void* b) {
-    double x = *static_cast<const double*>(a), y = *static_cast<const double*>(b);
-    if (std::fabs(x - y) < 1e-6) return 0;
-    return x < y ? -1 : 1;
-}
-
-QUORWB_C int quorListWnd_SortByLong(void* a, void* b) {
-    int32_t x = *static_cast<const int32_t*>(a), y = *static_cast<const int32_t*>(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-QUORWB_C int quorListWnd_SortByInt64(void* a, void* b) {
-    int64_t x = *static_cast<const int64_t*>(a), y = *static_cast<const int64_t*>(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-QUORWB_C int quorListWnd_ChooseSimple(void* cell) {
-    const wchar_t* text = static_cast<const tagListCell*>(cell)->Text();
-    return std::wcsstr(text, L"01") != nullptr || std::wcsstr(text, L"03") != nullptr;
-}
-
-QUORWB_API double quorListParseDouble(const wchar_t* text) { return static_cast<double>(ParseScaled(text)); }
-
-QUORWB_API int64_t quorListParseInt64(const wchar_t* text) {
-    if (!text) return 0;
-    if (!HasUnitOrFraction(text)) {
-        // Plain integers exactly, saturated by the runtime.
-        errno = 0;
-        return static_cast<int64_t>(std::wcstoll(text, nullptr, 10));
-    }
-    long double v = ParseScaled(text);
-    if (std::isnan(v)) return 0;
-    if (v >= 9223372036854775807.0L) return INT64_MAX;
-    if (v <= -9223372036854775808.0L) return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
-
-QUORWB_API int32_t quorListParseLong(const wchar_t* text) {
-    int64_t v = quorListParseInt64(text);
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
 
 // ---- shared pens and fonts -------------------------------------------------------------------------
 
@@ -143,11 +58,11 @@ SharedSet& Shared(int host) {
     SharedSet& s = sets[host ? 1 : 0];
     if (!s.made) {
         s.made = true;
-        s.borderPen = ::CreatePen(PS_SOLID, 1, 0x8C8C8C);
-        s.separatorPen = ::CreatePen(PS_SOLID, 1, g_quorLook.listSeparator);
-        s.rowLinePen = ::CreatePen(PS_SOLID, 1, 0x161616);
-        s.titleFont = MakeFont(L"宋体", 16, 400);
-        s.dataFont = MakeFont(L"System", 14, 700);
+        s.borderPen = MakeShared(::CreatePen(PS_SOLID, 1, 0x8C8C8C));
+        s.separatorPen = MakeShared(::CreatePen(PS_SOLID, 1, g_quorLook.listSeparator));
+        s.rowLinePen = MakeShared(::CreatePen(PS_SOLID, 1, 0x161616));
+        s.titleFont = MakeShared(MakeFont(L"宋体", 16, 400));
+        s.dataFont = MakeShared(MakeFont(L"System", 14, 700));
     }
     return s;
 }
@@ -163,12 +78,14 @@ QUORWB_C void quorListWnd_Default_SetBkColor(COLORREF c1, COLORREF c2) {
     g_quorLook.listBack[1] = c2;
 }
 
-// Replaced shared objects stay alive: grids made earlier may still draw with them.
-QUORWB_C void quorListWnd_Default_SetBorderColor(COLORREF c) { Shared(0).borderPen = ::CreatePen(PS_SOLID, 1, c); }
+// A replaced shared object stays alive while grids made earlier still borrow it.
+QUORWB_C void quorListWnd_Default_SetBorderColor(COLORREF c) {
+    Shared(0).borderPen = quorlist::MakeShared(::CreatePen(PS_SOLID, 1, c));
+}
 
 QUORWB_C void quorListWnd_Default_SetCutapartColor(COLORREF c) {
     g_quorLook.listSeparator = c;
-    Shared(0).separatorPen = ::CreatePen(PS_SOLID, 1, c);
+    Shared(0).separatorPen = quorlist::MakeShared(::CreatePen(PS_SOLID, 1, c));
 }
 
 QUORWB_C void quorListWnd_Default_SetTitleColor(COLORREF c1, COLORREF c2) {
@@ -185,11 +102,11 @@ QUORWB_C void quorListWnd_Default_SetDataHeight(int h) {
 }
 
 QUORWB_C void quorListWnd_Default_SetTitleFont(const wchar_t* face, int h) {
-    if (HFONT f = quorlist::CreateListFont(face, h, 400)) Shared(0).titleFont = f;
+    if (HFONT f = quorlist::CreateListFont(face, h, 400)) Shared(0).titleFont = quorlist::MakeShared(f);
 }
 
 QUORWB_C void quorListWnd_Default_SetFont(const wchar_t* face, int h) {
-    if (HFONT f = quorlist::CreateListFont(face, h, 400)) Shared(0).dataFont = f;
+    if (HFONT f = quorlist::CreateListFont(face, h, 400)) Shared(0).dataFont = quorlist::MakeShared(f);
 }
 
 // ---- construction ------------------------------------------------------------------------------------
@@ -206,11 +123,11 @@ quorListGrid::quorListGrid(Host h)
     titleColor[0] = g_quorLook.listTitle[0];
     titleColor[1] = g_quorLook.listTitle[1];
     const quorlist::SharedSet& s = Shared(host);
-    borderPen = s.borderPen;
-    separatorPen = s.separatorPen;
-    rowLinePen = s.rowLinePen;
-    titleFont = s.titleFont;
-    dataFont = s.dataFont;
+    borderPen.Borrow(s.borderPen);
+    separatorPen.Borrow(s.separatorPen);
+    rowLinePen.Borrow(s.rowLinePen);
+    titleFont.Borrow(s.titleFont);
+    dataFont.Borrow(s.dataFont);
 }
 
 quorListGrid::~quorListGrid() {
@@ -219,15 +136,12 @@ quorListGrid::~quorListGrid() {
 }
 
 void quorListGrid::ReleaseGdi() {
-    const quorlist::SharedSet& s = Shared(host);
-    if (borderPen && borderPen != s.borderPen) ::DeleteObject(borderPen);
-    if (separatorPen && separatorPen != s.separatorPen) ::DeleteObject(separatorPen);
-    if (titleFont && titleFont != s.titleFont) ::DeleteObject(titleFont);
-    if (dataFont && dataFont != s.dataFont) ::DeleteObject(dataFont);
-    if (titleBitmap) ::DeleteObject(titleBitmap);
-    borderPen = separatorPen = nullptr;
-    titleFont = dataFont = nullptr;
-    titleBitmap = nullptr;
+    borderPen.Reset();
+    separatorPen.Reset();
+    rowLinePen.Reset();
+    titleFont.Reset();
+    dataFont.Reset();
+    titleBitmap.reset();
 }
 
 void quorListGrid::Reset() {
@@ -309,7 +223,7 @@ void quorListGrid::SetColumn(long headerRow, long col, const wchar_t* title, ULO
     c->sortDirection = static_cast<BYTE>(direction);
     c->sortId = sortId;
     c->sort = sort;
-    c->font = font ? font : dataFont;
+    c->font = font ? font : dataFont.get();
     c->trend = trend;
     c->nominalWidth = headerRow == 0 ? static_cast<int>(width) : columns[0][col].nominalWidth;
     c->sortable = (headerRow == static_cast<long>(columns.size()) - 1) ? static_cast<BYTE>(sortable != 0) : 0;
@@ -436,8 +350,7 @@ void quorListGrid::RecalcLayout() {
 
 void quorListGrid::RebuildTitleBitmap() {
     ++titleBitmapBuilds;
-    if (titleBitmap) ::DeleteObject(titleBitmap);
-    titleBitmap = nullptr;
+    titleBitmap.reset();
     titleBitmapWidth = titleBitmapHeight = 0;
     int width = std::max(clientWidth, 1);
     int band = std::max(titleHeight, 1);
@@ -460,126 +373,9 @@ void quorListGrid::RebuildTitleBitmap() {
         DWORD* row = dib.Row(y);
         for (int x = 0; x < width; ++x) row[x] = v;
     }
-    HBITMAP bitmap = dib.release();
-    titleBitmap = bitmap;
+    titleBitmap.reset(dib.release());
     titleBitmapWidth = width;
     titleBitmapHeight = height;
-}
-
-// ---- merges ------------------------------------------------------------------------------------------
-
-int quorListGrid::ColumnMerge(long headerRow, long col, long width, long height) {
-    if (headerRowCount < 2 || width < 0 || height < 0 || (width == 0 && height == 0)) return 0;
-    if (headerRow < 0 || col < 0 || headerRow + height >= headerRowCount || col + width >= columnCount) return 0;
-    tagListColumn& head = columns[headerRow][col];
-    if (head.mergedColumnDistance || head.mergedRowDistance) return 0;
-    if (head.mergeWidth || head.mergeHeight) ColumnUnMerge(headerRow, col);
-    for (long r = 0; r <= height; ++r) {
-        for (long c = 0; c <= width; ++c) {
-            if (!r && !c) continue;
-            tagListColumn& rec = columns[headerRow + r][col + c];
-            rec.mergedColumnDistance = static_cast<int>(c);
-            rec.mergedRowDistance = static_cast<int>(r);
-        }
-    }
-    head.mergeWidth = static_cast<int>(width);
-    head.mergeHeight = static_cast<int>(height);
-    RecalcLayout();
-    return 1;
-}
-
-int quorListGrid::ColumnUnMerge(long headerRow, long col) {
-    tagListColumn* head = Column(headerRow, col);
-    if (!head || (!head->mergeWidth && !head->mergeHeight)) return 0;
-    for (int r = 0; r <= head->mergeHeight && headerRow + r < static_cast<long>(columns.size()); ++r) {
-        for (int c = 0; c <= head->mergeWidth && col + c < columnCount; ++c) {
-            columns[headerRow + r][col + c].mergedColumnDistance = 0;
-            columns[headerRow + r][col + c].mergedRowDistance = 0;
-        }
-    }
-    head->mergeWidth = head->mergeHeight = 0;
-    RecalcLayout();
-    return 1;
-}
-
-void quorListGrid::ColumnUnMergeAll() {
-    for (auto& headerRow : columns)
-        for (auto& rec : headerRow) rec.mergeWidth = rec.mergeHeight = rec.mergedColumnDistance = rec.mergedRowDistance = 0;
-    RecalcLayout();
-}
-
-int quorListGrid::DataMerge(long row, long col, long width, long height) {
-    if (width < 0 || height < 0 || (width == 0 && height == 0)) return 0;
-    if (row < 0 || col < 0 || row + height >= _numRow || col + width >= columnCount) return 0;
-    // The merge's rows keep all their cells: the merge marks them.
-    try {
-        for (long r = 0; r <= height; ++r) {
-            std::vector<tagListCell>& cells = rows[order[row + r]].cells;
-            if (static_cast<int>(cells.size()) < columnCount) cells.resize(columnCount);
-        }
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    tagListCell& head = rows[order[row]].cells[col];
-    if (head.mergedColumnDistance || head.mergedRowDistance) return 0;
-    // A merge may not cover a cell of another merge, nor a parent or child row.
-    for (long r = 0; r <= height; ++r) {
-        const tagListDIndex& each = rows[order[row + r]];
-        if (each.indexType == __index_type_parent__ || each.indexType == __index_type_child__ ||
-            each.indexType == __index_type_fixed__)
-            return 0;
-        for (long c = 0; c <= width; ++c) {
-            if (!r && !c) continue;
-            const tagListCell& cell = each.cells[col + c];
-            if (cell.mergeWidth || cell.mergeHeight || cell.mergedColumnDistance || cell.mergedRowDistance) return 0;
-        }
-    }
-    if (head.mergeWidth || head.mergeHeight) ClearDataMerge(static_cast<int>(row), static_cast<int>(col));
-    for (long r = 0; r <= height; ++r) {
-        tagListDIndex& each = rows[order[row + r]];
-        each.indexType = __index_type_merged__;
-        for (long c = 0; c <= width; ++c) {
-            if (!r && !c) continue;
-            each.cells[col + c].mergedColumnDistance = static_cast<int>(c);
-            each.cells[col + c].mergedRowDistance = static_cast<int>(r);
-        }
-    }
-    head.mergeWidth = static_cast<int>(width);
-    head.mergeHeight = static_cast<int>(height);
-    return 1;
-}
-
-bool quorListGrid::RowInOtherMerge(int position) const {
-    for (const tagListCell& cell : rows[order[position]].cells)
-        if (cell.mergeWidth || cell.mergeHeight || cell.mergedColumnDistance || cell.mergedRowDistance) return true;
-    return false;
-}
-
-void quorListGrid::ClearDataMerge(int row, int col) {
-    if (col < 0 || col >= static_cast<int>(rows[order[row]].cells.size())) return;
-    tagListCell& head = rows[order[row]].cells[col];
-    int w = head.mergeWidth, h = head.mergeHeight;
-    head.mergeWidth = head.mergeHeight = 0;
-    for (int r = 0; r <= h && row + r < _numRow; ++r) {
-        tagListDIndex& each = rows[order[row + r]];
-        for (int c = 0; c <= w && col + c < static_cast<int>(each.cells.size()); ++c) {
-            each.cells[col + c].mergedColumnDistance = 0;
-            each.cells[col + c].mergedRowDistance = 0;
-        }
-    }
-    for (int r = 0; r <= h && row + r < _numRow; ++r) {
-        tagListDIndex& each = rows[order[row + r]];
-        if (each.indexType == __index_type_merged__ && !RowInOtherMerge(row + r))
-            each.indexType = __index_type_normal__;
-    }
-}
-
-int quorListGrid::DataUnMerge(long row, long col) {
-    if (row < 0 || row >= _numRow || col < 0 || col >= columnCount) return 0;
-    const tagListCell& head = rows[order[row]].Cell(static_cast<int>(col));
-    if (!head.mergeWidth && !head.mergeHeight) return 0;
-    ClearDataMerge(static_cast<int>(row), static_cast<int>(col));
-    return 1;
 }
 
 // ---- rows --------------------------------------------------------------------------------------------
@@ -933,301 +729,6 @@ long quorListGrid::GetFixedRowHeight() const {
     return h;
 }
 
-// ---- tree ----------------------------------------------------------------------------------------------
-
-int quorListGrid::BindParentItem(long p) {
-    tagListDIndex* r = RowAt(p);
-    if (!r) return 0;
-    if (r->indexType == __index_type_child__ || r->indexType == __index_type_merged__) return 0;
-    if (r->indexType == __index_type_parent__) return 1;
-    const int s = order[p];
-    r->indexType = __index_type_parent__;
-    r->expanded = 0;
-    r->hidden = kRowShown;
-    r->parent = r->index2 = r->index3 = s;
-    RecountShown();
-    return 1;
-}
-
-int quorListGrid::BindChildItem(long parentStorage, long childStorage) {
-    if (parentStorage < 0 || parentStorage >= _numRow || childStorage < 0 || childStorage >= _numRow) return 0;
-    if (parentStorage == childStorage) return 0;
-    tagListDIndex& parent = rows[parentStorage];
-    tagListDIndex& child = rows[childStorage];
-    if (parent.indexType != __index_type_parent__ || child.indexType != __index_type_normal__) return 0;
-    int pd = DisplayOf(static_cast<int>(parentStorage)), cd = DisplayOf(static_cast<int>(childStorage));
-    if (pd < 0 || cd < 0) return 0;
-    const int selected = currentRow >= 0 && currentRow < _numRow ? order[currentRow] : -1;
-    child.indexType = __index_type_child__;
-    child.parent = static_cast<int>(parentStorage);
-    child.hidden = parent.expanded ? kRowShown : kRowCollapsed;
-    order.erase(order.begin() + cd);
-    if (cd < pd) --pd;
-    order.insert(order.begin() + pd + 1, static_cast<int>(childStorage));
-    if (selected >= 0) currentRow = DisplayOf(selected);
-    RecountShown();
-    FixOffsets();
-    return 1;
-}
-
-int quorListGrid::UnbindChildItem(long storageIndex) {
-    if (storageIndex < 0 || storageIndex >= _numRow) return 0;
-    tagListDIndex& r = rows[storageIndex];
-    if (r.indexType != __index_type_child__) return 0;
-    const int selected = currentRow >= 0 && currentRow < _numRow ? order[currentRow] : -1;
-    int d = DisplayOf(static_cast<int>(storageIndex));
-    order.erase(order.begin() + d);
-    order.push_back(static_cast<int>(storageIndex));
-    r.indexType = __index_type_normal__;
-    r.hidden = kRowShown;
-    r.parent = static_cast<int>(storageIndex);
-    if (selected >= 0) currentRow = DisplayOf(selected);
-    _rowFixedBottom = 0;
-    for (const tagListDIndex& row : rows) _rowFixedBottom += row.indexType == __index_type_fixed__;
-    RecountShown();
-    return 1;
-}
-
-int quorListGrid::UnBindParentItem(long storageIndex) {
-    if (storageIndex < 0 || storageIndex >= _numRow) return 0;
-    tagListDIndex& r = rows[storageIndex];
-    if (r.indexType != __index_type_parent__) return 1;
-    int d = DisplayOf(static_cast<int>(storageIndex));
-    for (int p = d + 1; p < _numRow; ++p) {
-        tagListDIndex& child = rows[order[p]];
-        if (child.indexType != __index_type_child__ || child.parent != storageIndex) break;
-        child.indexType = __index_type_normal__;
-        child.hidden = kRowShown;
-        child.parent = order[p];
-    }
-    r.indexType = __index_type_normal__;
-    r.expanded = 0;
-    RecountShown();
-    return 1;
-}
-
-void quorListGrid::ToggleParent(long position) {
-    tagListDIndex* r = RowAt(position);
-    if (!r || r->indexType != __index_type_parent__) return;
-    r->expanded = !r->expanded;
-    const int s = order[position];
-    for (long p = position + 1; p < _numRow; ++p) {
-        tagListDIndex& child = rows[order[p]];
-        if (child.indexType != __index_type_child__ || child.parent != s) break;
-        child.hidden = r->expanded ? kRowShown : kRowCollapsed;
-    }
-    RecountShown();
-}
-
-void quorListGrid::SetFixedRowBottom(long count) {
-    if (count < 0 || count > _numRow) return;
-    for (tagListDIndex& r : rows)
-        if (r.indexType == __index_type_fixed__) r.indexType = __index_type_normal__;
-    int marked = 0;
-    for (int s = _numRow - 1; s >= 0 && marked < count; --s) {
-        tagListDIndex& r = rows[s];
-        if (r.indexType != __index_type_normal__) continue;
-        r.indexType = __index_type_fixed__;
-        int d = DisplayOf(s);
-        if (d >= 0 && d != s) std::swap(order[d], order[s]);
-        ++marked;
-    }
-    _rowFixedBottom = marked;
-    RecountShown();
-}
-
-// ---- sort ----------------------------------------------------------------------------------------------
-
-namespace {
-
-bool NumericComparator(quorListSortFn cmp) {
-    return cmp == quorListWnd_SortByDouble || cmp == quorListWnd_SortByLong || cmp == quorListWnd_SortByInt64;
-}
-
-// What a comparator receives for a cell: its key for the numeric comparators, its text otherwise.
-void* SortKeyOf(const tagListCell& cell, bool numeric) {
-    return numeric ? const_cast<void*>(static_cast<const void*>(&cell.key))
-                   : static_cast<void*>(const_cast<wchar_t*>(cell.Text()));
-}
-
-}  // namespace
-
-void quorListGrid::SortRange(std::vector<int>& a, quorListSortFn cmp, int col, bool ascending) const {
-    const int n = static_cast<int>(a.size());
-    if (n <= 1) return;
-    const bool numeric = NumericComparator(cmp);
-    int g = 0;
-    while (g + 1 < static_cast<int>(sizeof kGaps / sizeof kGaps[0]) && kGaps[g + 1] < n) ++g;
-    for (; g >= 0; --g) {
-        const int h = kGaps[g];
-        for (int i = h; i < n; ++i) {
-            int key = a[i];
-            void* k = SortKeyOf(rows[key].Cell(col), numeric);
-            int j = i - h;
-            while (j >= 0) {
-                int c = cmp(k, SortKeyOf(rows[a[j]].Cell(col), numeric));
-                if (ascending ? c >= 0 : c <= 0) break;
-                a[j + h] = a[j];
-                j -= h;
-            }
-            a[j + h] = key;
-        }
-    }
-}
-
-void quorListGrid::OnSort(long col, long headerRow, quorListSortFn sort, int ascending) {
-    if (!sort || col < 0 || col >= columnCount || _numRow == 0) return;
-    const int selected = currentRow >= 0 && currentRow < _numRow ? order[currentRow] : -1;
-
-    // Sorting units: a row with the children that follow it and the rows its merges cover.
-    // Fixed rows keep their display positions. A unit is a run of `sequence`; the sort moves
-    // the heads, each carrying its run along.
-    std::vector<int> sequence, freePositions, heads, runStart, runLength;
-    sequence.reserve(_numRow);
-    freePositions.reserve(_numRow);
-    for (int p = 0; p < _numRow; ++p) {
-        const int s = order[p];
-        const tagListDIndex& r = rows[s];
-        if (r.indexType == __index_type_fixed__) continue;
-        freePositions.push_back(p);
-        bool covered = false;
-        if (r.indexType == __index_type_merged__)
-            for (const tagListCell& cell : r.cells) covered = covered || cell.mergedRowDistance > 0;
-        if (!heads.empty() && (r.indexType == __index_type_child__ || covered)) {
-            ++runLength.back();
-        } else {
-            heads.push_back(s);
-            runStart.push_back(static_cast<int>(sequence.size()));
-            runLength.push_back(1);
-        }
-        sequence.push_back(s);
-    }
-    // Where each head's run lies, by head storage index.
-    std::vector<int> runOf(_numRow, -1);
-    for (size_t u = 0; u < heads.size(); ++u) runOf[heads[u]] = static_cast<int>(u);
-    SortRange(heads, sort, static_cast<int>(col), ascending != 0);
-    size_t k = 0;
-    for (int head : heads) {
-        const int u = runOf[head];
-        for (int i = 0; i < runLength[u]; ++i) order[freePositions[k++]] = sequence[runStart[u] + i];
-    }
-
-    lastSortColumn = static_cast<int>(col);
-    lastSortHeaderRow = static_cast<int>(headerRow);
-    lastSortDirection = ascending ? 1 : 0;
-
-    // Storage follows the display order, so that later appends and deletes see the sorted rows;
-    // every stored index is moved with it. Without memory the order array alone holds the sort.
-    std::vector<tagListDIndex> sorted;
-    std::vector<int> newIndex;
-    try {
-        sorted.reserve(std::max<size_t>(capacity, _numRow));
-        newIndex.resize(_numRow);
-    } catch (const std::bad_alloc&) {
-        if (selected >= 0) currentRow = DisplayOf(selected);
-        return;
-    }
-    for (int p = 0; p < _numRow; ++p) newIndex[order[p]] = p;
-    for (int p = 0; p < _numRow; ++p) sorted.push_back(std::move(rows[order[p]]));
-    auto remap = [&](int& index) {
-        if (index >= 0 && index < _numRow) index = newIndex[index];
-    };
-    for (tagListDIndex& r : sorted) {
-        remap(r.parent);
-        remap(r.index2);
-        remap(r.index3);
-    }
-    rows.swap(sorted);
-    for (int p = 0; p < _numRow; ++p) order[p] = p;
-    if (selected >= 0) currentRow = newIndex[selected];
-}
-
-void quorListGrid::OnSort() {
-    const tagListColumn* c = Column(lastSortHeaderRow, lastSortColumn);
-    if (!c || !c->sortable || !c->sort) return;
-    OnSort(lastSortColumn, lastSortHeaderRow, c->sort, lastSortDirection);
-}
-
-void quorListGrid::ResetDrawdata() {
-    const int selected = currentRow >= 0 && currentRow < _numRow ? order[currentRow] : -1;
-    // Storage order, except that children stay right after their parent (a bound child's
-    // storage slot may lie anywhere).
-    std::vector<int> fresh;
-    fresh.reserve(_numRow);
-    for (int s = 0; s < _numRow; ++s) {
-        if (rows[s].indexType == __index_type_child__ && rows[s].parent >= 0 && rows[s].parent < _numRow &&
-            rows[rows[s].parent].indexType == __index_type_parent__)
-            continue;
-        fresh.push_back(s);
-        if (rows[s].indexType != __index_type_parent__) continue;
-        // Children in their current display order.
-        for (int p = 0; p < _numRow; ++p) {
-            const tagListDIndex& c = rows[order[p]];
-            if (c.indexType == __index_type_child__ && c.parent == s) fresh.push_back(order[p]);
-        }
-    }
-    if (static_cast<int>(fresh.size()) == _numRow) order.swap(fresh);
-    if (selected >= 0) currentRow = DisplayOf(selected);
-    OnSort();
-}
-
-// ---- filters ---------------------------------------------------------------------------------------
-
-void quorListGrid::OnDoChoose(long col, long headerRow, quorListChooseFn pred) {
-    (void)headerRow;
-    if (!pred || col < 0 || col >= columnCount) return;
-    for (int p = 0; p < _numRow; ++p) {
-        tagListDIndex& r = rows[order[p]];
-        if (r.shown && !pred(const_cast<tagListCell*>(&r.Cell(static_cast<int>(col))))) r.shown = 0;
-    }
-    RecountShown();
-}
-
-void quorListGrid::OnChoose(long col, long headerRow) {
-    (void)col;
-    (void)headerRow;
-    if (columns.empty()) return;
-    const std::vector<tagListColumn>& last = columns.back();
-    for (tagListDIndex& r : rows) {
-        r.shown = 1;
-        for (int c = 0; c < columnCount && r.shown; ++c) {
-            const tagListColumn& rec = last[c];
-            for (int e = 0; e < rec.filterCount && e < kListFilterEntries; ++e) {
-                if ((rec.filterMask & (1 << e)) && rec.filters[e].pred && !rec.filters[e].pred(const_cast<tagListCell*>(&r.Cell(c)))) {
-                    r.shown = 0;
-                    break;
-                }
-            }
-        }
-    }
-    RecountShown();
-}
-
-std::vector<std::wstring> quorListGrid::DistinctColumnTexts(long col) const {
-    std::vector<std::wstring> out;
-    if (col < 0 || col >= columnCount) return out;
-    std::unordered_set<std::wstring> seen;
-    for (int p = 0; p < _numRow; ++p) {
-        const std::wstring& text = rows[order[p]].Cell(static_cast<int>(col)).text;
-        if (seen.insert(Folded(text)).second) out.push_back(text);
-    }
-    return out;
-}
-
-void quorListGrid::ApplyValueFilter(long col, const std::vector<std::wstring>& values) {
-    if (values.empty() || col < 0 || col >= columnCount) return;
-    std::unordered_set<std::wstring> chosen;
-    for (const std::wstring& v : values) chosen.insert(Folded(v));
-    for (tagListDIndex& r : rows) {
-        if (r.indexType != __index_type_normal__) continue;
-        r.hidden = chosen.count(Folded(r.Cell(static_cast<int>(col)).text)) ? kRowShown : kRowHidden;
-    }
-    RecountShown();
-    _cbVertOffset = 0;
-    _rowOffset = static_cast<int>(FixRowOffset(0, static_cast<short>(0x8000)));
-    if (_rowOffset >= _numRow) _rowOffset = 0;
-}
-
 // ---- figures -------------------------------------------------------------------------------------
 
 void quorListGrid::SumColumn(int col, double* sum, int64_t* isum, int* count, int* kind) const {
@@ -1298,15 +799,13 @@ void quorListGrid::List_SetBkColor(COLORREF c1, COLORREF c2, int) {
 
 void quorListGrid::List_SetBorderColor(COLORREF c, int) {
     if (!c) return;
-    if (borderPen && borderPen != Shared(host).borderPen) ::DeleteObject(borderPen);
-    borderPen = ::CreatePen(PS_SOLID, 1, c);
+    borderPen.Own(::CreatePen(PS_SOLID, 1, c));
 }
 
 void quorListGrid::List_SetCutapartColor(COLORREF c, int) {
     if (!c) return;
     separatorColor = c;
-    if (separatorPen && separatorPen != Shared(host).separatorPen) ::DeleteObject(separatorPen);
-    separatorPen = ::CreatePen(PS_SOLID, 1, c);
+    separatorPen.Own(::CreatePen(PS_SOLID, 1, c));
     RebuildTitleBitmap();
 }
 
@@ -1327,18 +826,16 @@ void quorListGrid::List_SetTitleColor(COLORREF c1, COLORREF c2, int) {
     if (headerRowCount > 0) RebuildTitleBitmap();
 }
 
-void quorListGrid::Restyle(HFONT* slot, const wchar_t* face, int h) {
+void quorListGrid::Restyle(quorListGdi<HFONT>* slot, const wchar_t* face, int h) {
     HFONT font = quorlist::CreateListFont(face, h, 400);
     if (!font) return;
-    const quorlist::SharedSet& s = Shared(host);
-    HFONT old = *slot;
-    *slot = font;
+    const HFONT old = slot->get();
     // Columns that drew in the old data font follow the new one.
     if (slot == &dataFont)
         for (auto& headerRow : columns)
             for (auto& rec : headerRow)
                 if (rec.font == old) rec.font = font;
-    if (old && old != s.titleFont && old != s.dataFont) ::DeleteObject(old);
+    slot->Own(font);   // frees the old font when it was the grid's own
 }
 
 void quorListGrid::List_SetTitleFont(const wchar_t* face, int h, int) { Restyle(&titleFont, face, h); }

@@ -19,6 +19,7 @@
 #include "ResizeTracker.h"
 #include "ScrollBarCtrl.h"
 #include "quorwindowbase_api.h"
+#include "unique_handle.h"
 
 typedef int (*quorListSortFn)(void*, void*);
 typedef int (*quorListChooseFn)(void*);
@@ -174,6 +175,32 @@ QUORWB_API double quorListParseDouble(const wchar_t* text);
 QUORWB_API int64_t quorListParseInt64(const wchar_t* text);
 QUORWB_API int32_t quorListParseLong(const wchar_t* text);
 
+// A pen or font a grid draws with: either its own (made by a List_Set... call, freed when replaced
+// or with the grid) or borrowed from the process-wide shared set. A shared object the defaults
+// replace lives on while a grid made before still borrows it, and is freed with the last one.
+template <class T>
+class quorListGdi {
+public:
+    using Owner = quor::unique_handle<quor::gdi_traits<T>>;
+    using Shared = std::shared_ptr<const Owner>;
+
+    T get() const { return own_ ? own_.get() : shared_ ? shared_->get() : nullptr; }
+    bool owned() const { return own_.valid(); }
+    void Own(T object) {
+        own_.reset(object);
+        shared_.reset();
+    }
+    void Borrow(Shared shared) {
+        own_.reset();
+        shared_ = std::move(shared);
+    }
+    void Reset() { Borrow(nullptr); }
+
+private:
+    Owner own_;
+    Shared shared_;
+};
+
 class QUORWB_API quorListGrid {
 public:
     enum Host { kWindowHost = 0, kListHost = 1 };
@@ -326,12 +353,12 @@ public:
     COLORREF parentColor = 0x5C5CCD;
     COLORREF childColor = 0x8F8FBC;
     COLORREF fixedColor = 0x3030FF;
-    HPEN borderPen = nullptr;
-    HPEN separatorPen = nullptr;
-    HPEN rowLinePen = nullptr;
-    HFONT titleFont = nullptr;
-    HFONT dataFont = nullptr;
-    HBITMAP titleBitmap = nullptr;
+    quorListGdi<HPEN> borderPen;
+    quorListGdi<HPEN> separatorPen;
+    quorListGdi<HPEN> rowLinePen;
+    quorListGdi<HFONT> titleFont;
+    quorListGdi<HFONT> dataFont;
+    quor::unique_hbitmap titleBitmap;
     int titleBitmapWidth = 0, titleBitmapHeight = 0;
     int titleBitmapBuilds = 0;        // counts the rebuilds: a new bitmap may reuse an old handle
     int columnResizing = 1;
@@ -368,5 +395,5 @@ protected:
     // Clears `out` and sums the column; false when there is nothing to write.
     bool StartFigure(int col, wchar_t* out, size_t outChars, double* sum, int64_t* isum, int* count, int* kind) const;
     void ReleaseGdi();
-    void Restyle(HFONT* slot, const wchar_t* face, int h);
+    void Restyle(quorListGdi<HFONT>* slot, const wchar_t* face, int h);
 };

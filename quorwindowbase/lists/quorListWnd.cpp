@@ -136,24 +136,10 @@ RECT quorListWnd::DirtyRect(const DirtyRow& row) const {
 
 bool quorListWnd::EnsurePicture() {
     const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
-    if (pictureDc_ && picture_ && w == pictureWidth_ && h == pictureHeight_) return true;
-    if (pictureDc_) ::SelectObject(pictureDc_.get(), pictureOld_);
-    pictureDc_.reset();
-    picture_.reset();
+    if (picture_.valid() && w == picture_.width() && h == picture_.height()) return true;
     pictureValid_ = false;
     quor::unique_window_dc screen(m_hWnd);
-    pictureDc_.reset(::CreateCompatibleDC(screen.get()));
-    picture_.reset(::CreateCompatibleBitmap(screen.get(), w, h));
-    if (!pictureDc_ || !picture_) {
-        pictureDc_.reset();
-        picture_.reset();
-        pictureWidth_ = pictureHeight_ = 0;
-        return false;
-    }
-    pictureOld_ = ::SelectObject(pictureDc_.get(), picture_.get());
-    pictureWidth_ = w;
-    pictureHeight_ = h;
-    return true;
+    return picture_.Make(screen.get(), w, h);
 }
 
 bool quorListWnd::DirtyRowsCover(HRGN update) const {
@@ -202,22 +188,19 @@ void quorListWnd::OnPaint() {
     // The update region before BeginPaint validates it: whether the dirty rows alone cover it.
     quor::unique_hrgn update(::CreateRectRgn(0, 0, 0, 0));
     const bool rowsOnly = update && ::GetUpdateRgn(m_hWnd, update.get(), FALSE) != ERROR && DirtyRowsCover(update.get());
-    PAINTSTRUCT ps;
-    HDC screen = ::BeginPaint(m_hWnd, &ps);
+    quor::paint_dc screen(m_hWnd);
     if (!EnsurePicture()) {
-        quorlist::PaintBuffered(screen, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
+        quordraw::PaintBuffered(screen.get(), clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
     } else {
         if (rowsOnly && pictureValid_) {
-            PaintDirtyRows(pictureDc_.get());
+            PaintDirtyRows(picture_.dc());
         } else {
-            Paint(pictureDc_.get());
+            Paint(picture_.dc());
             pictureValid_ = true;
         }
-        const RECT& r = ps.rcPaint;
-        ::BitBlt(screen, r.left, r.top, r.right - r.left, r.bottom - r.top, pictureDc_.get(), r.left, r.top, SRCCOPY);
+        picture_.CopyTo(screen.get(), screen.dirty());
     }
     dirty_.clear();
-    ::EndPaint(m_hWnd, &ps);
 }
 
 LRESULT quorListWnd::OnPrintClient(WPARAM dc, LPARAM) {
@@ -227,22 +210,27 @@ LRESULT quorListWnd::OnPrintClient(WPARAM dc, LPARAM) {
 
 void quorListWnd::PaintBuffered(HDC target) {
     if (!EnsurePicture()) {
-        quorlist::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
+        quordraw::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
         return;
     }
-    Paint(pictureDc_.get());
+    Paint(picture_.dc());
     pictureValid_ = true;
-    ::BitBlt(target, 0, 0, pictureWidth_, pictureHeight_, pictureDc_.get(), 0, 0, SRCCOPY);
+    picture_.CopyTo(target);
 }
 
 void quorListWnd::Paint(HDC dc) {
+    PaintContent(dc);   // every selection is undone before the after-draw handlers get the DC
+    Notify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc), true);
+}
+
+void quorListWnd::PaintContent(HDC dc) {
     const int w = clientWidth, h = clientHeight;
     RECT all = {0, 0, w, h};
     ::SetBkColor(dc, backColor[0]);
     ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
     ::SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldPen = ::SelectObject(dc, separatorPen);
-    HGDIOBJ oldFont = ::SelectObject(dc, titleFont);
+    quor::select_guard pen(dc, separatorPen.get());
+    quor::select_guard font(dc, titleFont.get());
 
     const int header = HeaderHeight();
     if (headerRowCount > 0) DrawHeader(dc, w, header);
@@ -276,7 +264,7 @@ void quorListWnd::Paint(HDC dc) {
     // Only rows drawn by this paint have a place: a merge reaches up to its head only when the
     // head is on the page.
     for (tagListDIndex& row : rows) row.top = row.bottom = 0;
-    ::SelectObject(dc, dataFont);
+    quor::select_guard rowFont(dc, dataFont.get());
     int y = header, drawnCount = 0;
     const int rightX = w - 1;
     for (int p = std::max(0, _rowOffset); p < _numRow && y + dataHeight * 2 / 3 < usable; ++p) {
@@ -324,13 +312,9 @@ void quorListWnd::Paint(HDC dc) {
         firstPaint = visibleChanged = 0;
         Notify(UWM_LIST_VISIBLE_CHANGED, 0, 0);
     }
-    ::SelectObject(dc, borderPen);
-    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    quor::select_guard border(dc, borderPen.get());
+    quor::select_guard hollow(dc, ::GetStockObject(NULL_BRUSH));
     ::Rectangle(dc, 0, 0, w, h);
-    ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldFont);
-    ::SelectObject(dc, oldPen);
-    Notify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc), true);
 }
 
 std::vector<BYTE> quorListWnd::HeaderKey(int width, int height) const {
@@ -345,10 +329,10 @@ std::vector<BYTE> quorListWnd::HeaderKey(int width, int height) const {
     add(&backColor[0], sizeof backColor[0]);
     // Fonts and pens by what they draw: one made anew may come back with a deleted one's handle.
     LOGFONTW font = {};
-    if (titleFont) ::GetObjectW(titleFont, sizeof font, &font);
+    if (titleFont.get()) ::GetObjectW(titleFont.get(), sizeof font, &font);
     add(&font, sizeof font);
     LOGPEN pen = {};
-    if (separatorPen) ::GetObjectW(separatorPen, sizeof pen, &pen);
+    if (separatorPen.get()) ::GetObjectW(separatorPen.get(), sizeof pen, &pen);
     add(&pen, sizeof pen);
     for (int r = 0; r < headerRowCount; ++r)
         for (int c = 0; c < columnCount; ++c)
@@ -358,32 +342,21 @@ std::vector<BYTE> quorListWnd::HeaderKey(int width, int height) const {
 
 void quorListWnd::DrawHeader(HDC dc, int w, int header) {
     std::vector<BYTE> key = HeaderKey(w, header);
-    if (headerDc_ && key == headerKey_) {
-        ::BitBlt(dc, 0, 0, w, header, headerDc_.get(), 0, 0, SRCCOPY);
+    if (header_.valid() && key == headerKey_) {
+        ::BitBlt(dc, 0, 0, w, header, header_.dc(), 0, 0, SRCCOPY);
         return;
     }
     if (titleBitmap) {
-        HDC source = ::CreateCompatibleDC(dc);
-        HGDIOBJ old = ::SelectObject(source, titleBitmap);
-        ::BitBlt(dc, 0, 0, std::min(w, titleBitmapWidth), std::min(header, titleBitmapHeight), source, 0, 0, SRCCOPY);
-        ::SelectObject(source, old);
-        ::DeleteDC(source);
+        quor::unique_hdc source(::CreateCompatibleDC(dc));
+        quor::select_guard selected(source.get(), titleBitmap.get());
+        ::BitBlt(dc, 0, 0, std::min(w, titleBitmapWidth), std::min(header, titleBitmapHeight), source.get(), 0, 0,
+                 SRCCOPY);
     }
     quorlist::DrawHeaderRows(dc, *this, 0, titleHeight, true);
     // Kept for the paints to come.
-    if (headerDc_) ::SelectObject(headerDc_.get(), headerOld_);
-    headerDc_.reset();
-    header_.reset();
     headerKey_.clear();
-    header_.reset(::CreateCompatibleBitmap(dc, std::max(w, 1), std::max(header, 1)));
-    headerDc_.reset(::CreateCompatibleDC(dc));
-    if (!header_ || !headerDc_) {
-        headerDc_.reset();
-        header_.reset();
-        return;
-    }
-    headerOld_ = ::SelectObject(headerDc_.get(), header_.get());
-    ::BitBlt(headerDc_.get(), 0, 0, w, header, dc, 0, 0, SRCCOPY);
+    if (!header_.Make(dc, w, header)) return;
+    ::BitBlt(header_.dc(), 0, 0, w, header, dc, 0, 0, SRCCOPY);
     headerKey_ = std::move(key);
 }
 

@@ -18,6 +18,7 @@
 
 #include "CWnd.h"
 #include "quorListGrid.h"
+#include "quorPaintBuffer.h"
 #include "unique_handle.h"
 
 class QUORWB_API quorListWnd : public CWnd, public quorListGrid {
@@ -118,6 +119,7 @@ private:
     void DrawHeader(HDC dc, int width, int height);
     void PaintBuffered(HDC target);
     void Paint(HDC dc);
+    void PaintContent(HDC dc);
     void HeaderClick(CPoint point);
     void OpenFilter(int col, CPoint point);
     void Notify(UINT msg, WPARAM wParam, LPARAM lParam, bool send = false) const;
@@ -130,13 +132,8 @@ private:
     int rowsLimit_ = 0;             // last paint: where page rows end (fixed rows, bar or border)
     int fixedLimit_ = 0;            // last paint: where fixed rows end
     std::vector<DirtyRow> dirty_;
-    quor::unique_hbitmap picture_;   // before the DC: the DC goes first and lets the bitmap go
-    quor::unique_hdc pictureDc_;
-    HGDIOBJ pictureOld_ = nullptr;
-    int pictureWidth_ = 0, pictureHeight_ = 0;
+    quordraw::MemoryPicture picture_;
     bool pictureValid_ = false;
-    quor::unique_hbitmap header_;    // the header as last drawn, and what it was drawn from
-    quor::unique_hdc headerDc_;
-    HGDIOBJ headerOld_ = nullptr;
+    quordraw::MemoryPicture header_;   // the header as last drawn, and what it was drawn from
     std::vector<BYTE> headerKey_;
 };

@@ -8,6 +8,7 @@
 #include <unzip.h>
 
 #include "files_archive_check.h"
+#include "quorbytes.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ int ZCALLBACK Error(voidpf, voidpf) { return 0; }
 // The entry name as the reader sees it; the code page conversion is the platform's, so here
 // UTF-8 names (flag bit 11) are taken byte by byte like the others: the cleaner's property does
 // not depend on how the characters were spelled.
-std::wstring Widen(const char* raw, size_t n) {
-    std::wstring out;
-    for (size_t i = 0; i < n; ++i) out += (wchar_t)(unsigned char)raw[i];
-    return out;
-}
+using quor::Widen;
 
 constexpr size_t kMaxRawName = 0xFFFF, kMaxExtraField = 0xFFFF;
 constexpr int kMaxEntries = 64;

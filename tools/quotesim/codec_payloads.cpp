@@ -146,12 +146,6 @@ DayMinutesAnswer PackDay(const MarketModel& model, const Instrument& in, int32_t
 
 }  // namespace
 
-uint32_t ReadU32(const std::string& bytes, size_t at) {
-    uint32_t v = 0;
-    if (at <= bytes.size() && bytes.size() - at >= 4) memcpy(&v, bytes.data() + at, 4);
-    return v;
-}
-
 std::string ReadText(const std::string& bytes, size_t at, size_t width) {
     if (at >= bytes.size()) return {};
     const size_t room = std::min(width, bytes.size() - at);

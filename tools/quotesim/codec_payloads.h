@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "market.h"
+#include "quorbytes.h"
 #include "quorrecords.h"
 #include "quorwire.h"
 #include "universe.h"
@@ -74,7 +75,7 @@ std::string PushPayload(const std::string& items);
 std::vector<tagSubscribeItem> ReadSubscribeItems(const std::string& payload, size_t countAt, size_t itemsAt);
 
 // Bounded little-endian reads of request fields; 0 / empty past the end.
-uint32_t ReadU32(const std::string& bytes, size_t at);
+using quor::ReadU32;
 std::string ReadText(const std::string& bytes, size_t at, size_t width);
 
 }  // namespace quotesim

@@ -10,11 +10,6 @@ namespace {
 
 constexpr int kBookLevels = 5;
 
-double Pow10(int d) {
-    static const double table[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    return table[d & 7];
-}
-
 bool IsFutures(int market) { return market >= 2 && market <= 6; }
 
 // Average price in tenths of a price unit, as the terminal's decoders compute it.

@@ -16,11 +16,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kPeriods[] = {9.7, 31.0, 87.0, 233.0, 610.0, 1597.0};
 constexpr double kAmplitudes[] = {0.004, 0.010, 0.030, 0.060, 0.110, 0.180};
 
-double Pow10(int d) {
-    static const double table[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    return table[d & 7];
-}
-
 int32_t RoundTick(const Instrument& in, double x) {
     const double steps = std::llround(x / in.tick);
     return (int32_t)std::max<double>(in.tick, steps * in.tick);

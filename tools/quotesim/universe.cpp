@@ -80,11 +80,6 @@ Instrument Blank(uint8_t market, uint8_t type, uint8_t decimals, const char* cod
     return in;
 }
 
-double Pow10(int d) {
-    static const double table[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    return table[d & 7];
-}
-
 // Indices: market, code, name, pinyin, level (points).
 struct IndexRow {
     uint8_t market;

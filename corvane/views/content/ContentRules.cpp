@@ -114,15 +114,14 @@ MainLayout LayoutMain(int w, int h) {
 }
 
 bool SameInstrument(const tagStockBaseIndex& a, const tagStockBaseIndex& b) {
-    return StockMarket(a) == StockMarket(b) && StockType(a) == StockType(b) &&
-           strncmp(a.code, b.code, sizeof a.code) == 0;
+    return ::SameInstrument(a, b) && StockType(a) == StockType(b);
 }
 
 int NeighbourRow(const std::vector<tagStockBaseIndex>& rows, const tagStockBaseIndex& record, bool next,
                  bool& inList) {
     inList = false;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (!SameInstrument(rows[i], record)) continue;
+        if (!content::SameInstrument(rows[i], record)) continue;
         inList = true;
         if (next) return i + 1 < rows.size() ? (int)(i + 1) : -1;
         return i > 0 ? (int)(i - 1) : -1;

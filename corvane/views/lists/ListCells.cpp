@@ -99,12 +99,6 @@ ListCell CloseCell(int64_t close, const tagStockBaseIndex& r, const ListColours&
     return close > 0 ? ListCell{Price(close, r), c.normal} : Dash(c);
 }
 
-double Pow10(int d) {
-    double p = 1;
-    while (d-- > 0) p *= 10;
-    return p;
-}
-
 }  // namespace
 
 ListColours ListEnvColours() {

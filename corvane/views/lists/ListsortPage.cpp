@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-uint32_t U32(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
-void PutU32(std::string& s, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = (char)((v >> (8 * i)) & 0xFF);
-}
-}  // namespace
+#include "quorbytes.h"
+
+using quor::PutU32;
+using quor::ReadU32;
 
 std::string ListsortRequest(int listType, int sortId, int direction) {
     std::string payload(kListsortRequestSize, '\0');
@@ -33,7 +31,7 @@ bool ParseListsortReply(const uint8_t* data, size_t length, ListsortPage& out) {
     const int listType = data[0];
     if (InstrumentTypeOfList(listType) < 0) return false;
     out.listType = listType;
-    out.announced = U32(data + 3);
+    out.announced = ReadU32(data + 3);
     const size_t entrySize = listType <= 3 ? 4 : listType == 15 ? 20 : 6;
     // The count is the server's word; the payload decides how many entries there really are.
     const size_t room = (length - kListsortHeadSize) / entrySize;
@@ -43,12 +41,12 @@ bool ParseListsortReply(const uint8_t* data, size_t length, ListsortPage& out) {
     for (size_t j = 0; j < n; ++j, p += entrySize) {
         ListsortEntry e{};
         if (listType <= 3) {
-            const int32_t number = (int32_t)U32(p);
+            const int32_t number = (int32_t)ReadU32(p);
             if (number < 0 || number > 999999) continue;   // not a six-digit code
             snprintf(e.code, sizeof e.code, "%06d", (int)number);
             e.instrumentType = InstrumentTypeOfList(listType);
         } else if (listType == 15) {
-            const uint32_t type = U32(p + 1);
+            const uint32_t type = ReadU32(p + 1);
             e.instrumentType = type <= 0xFF ? (int)type : -1;
             memcpy(e.code, p + 5, 15);
             e.code[15] = 0;

@@ -39,10 +39,6 @@ const tagStockBaseIndex* StableStockCopy(const tagStockBaseIndex& record) {
     return &ring[at];
 }
 
-bool SameInstrument(const tagStockBaseIndex& a, const tagStockBaseIndex& b) {
-    return StockMarket(a) == StockMarket(b) && strncmp(a.code, b.code, sizeof a.code) == 0;
-}
-
 QuoteListModule::QuoteListModule() {
     ::InitializeCriticalSection(&m_lock);
     queryInterval = kListQueryInterval;

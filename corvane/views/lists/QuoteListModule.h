@@ -25,9 +25,6 @@ constexpr COLORREF kListFlashColour = 0x41264A;
 // in a ring of 1024; a receiver handles its message long before the ring comes round.
 const tagStockBaseIndex* StableStockCopy(const tagStockBaseIndex& record);
 
-// Two records name the same instrument: same market and code.
-bool SameInstrument(const tagStockBaseIndex& a, const tagStockBaseIndex& b);
-
 class QuoteListModule : public quorModuleWnd {
 public:
     QuoteListModule();

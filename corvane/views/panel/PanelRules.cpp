@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "quorbytes.h"
 #include "quorzipunit.h"
 
 namespace panel {
@@ -25,11 +26,7 @@ bool LayoutForKind(int kind, int* index, const wchar_t** suffix) {
 
 namespace {
 
-uint32_t ReadU32(const unsigned char* p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
+using quor::ReadU32;
 
 int32_t DecodeFull(int market, int32_t date, const unsigned char* p, size_t n, tagMARKETDATABase* out,
                    const tagStockBaseIndex* r) {

@@ -552,4 +552,49 @@ TEST(ListGrid, ScrollSupportAndGuards) {
     EXPECT_STREQ(out, L"");
 }
 
+COLORREF PenColour(HPEN pen) {
+    LOGPEN lp = {};
+    return ::GetObjectW(pen, sizeof lp, &lp) == sizeof lp ? lp.lopnColor : CLR_INVALID;
+}
+
+// The window grids borrow the shared pens and fonts: a default replaced while a grid made before
+// still draws with the old object keeps it alive for that grid and frees it with the last one;
+// replaced when no grid borrows it, it is freed at once. A grid's own objects go when replaced.
+TEST(ListGrid, ReplacedSharedPensAndFontsAreFreedWithTheirLastBorrower) {
+    quorListWnd_Default_SetBorderColor(RGB(1, 2, 3));
+    HPEN first = nullptr;
+    HFONT firstFont = nullptr;
+    {
+        quorListGrid earlier(quorListGrid::kWindowHost);
+        first = earlier.borderPen.get();
+        firstFont = earlier.titleFont.get();
+        ASSERT_NE(first, nullptr);
+        quorListWnd_Default_SetBorderColor(RGB(4, 5, 6));
+        quorListWnd_Default_SetTitleFont(L"Arial", 15);
+        quorListGrid later(quorListGrid::kWindowHost);
+        EXPECT_EQ(earlier.borderPen.get(), first);
+        EXPECT_EQ(PenColour(earlier.borderPen.get()), RGB(1, 2, 3));
+        EXPECT_EQ(PenColour(later.borderPen.get()), RGB(4, 5, 6));
+        EXPECT_NE(::GetObjectType(firstFont), 0u);
+    }
+    EXPECT_EQ(::GetObjectType(first), 0u);
+    EXPECT_EQ(::GetObjectType(firstFont), 0u);
+
+    HPEN unborrowed = quorListGrid(quorListGrid::kWindowHost).borderPen.get();
+    EXPECT_NE(::GetObjectType(unborrowed), 0u);
+    quorListWnd_Default_SetBorderColor(RGB(7, 8, 9));
+    EXPECT_EQ(::GetObjectType(unborrowed), 0u);
+
+    quorListGrid grid(quorListGrid::kWindowHost);
+    grid.List_SetCutapartColor(RGB(10, 11, 12));
+    HPEN own = grid.separatorPen.get();
+    EXPECT_TRUE(grid.separatorPen.owned());
+    grid.List_SetCutapartColor(RGB(13, 14, 15));
+    EXPECT_EQ(::GetObjectType(own), 0u);
+    EXPECT_EQ(PenColour(grid.separatorPen.get()), RGB(13, 14, 15));
+
+    quorListWnd_Default_SetBorderColor(0x8C8C8C);
+    quorListWnd_Default_SetTitleFont(L"宋体", 16);
+}
+
 }  // namespace
