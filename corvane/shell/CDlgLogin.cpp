@@ -6,10 +6,10 @@
 #include <cwchar>
 #include <string>
 
-#include "AnsiText.h"
 #include "CDlgLoginSet.h"
 #include "CDlgRegister.h"
 #include "CPromptDlg.h"
+#include "CodePageText.h"
 #include "ConnectFailover.h"
 #include "ServerExchange.h"
 #include "SessionState.h"

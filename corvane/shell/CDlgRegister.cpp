@@ -4,9 +4,9 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "AnsiText.h"
 #include "CDlgLogin.h"
 #include "CPromptDlg.h"
+#include "CodePageText.h"
 #include "ConnectFailover.h"
 #include "LoginWorker.h"
 #include "ServerExchange.h"

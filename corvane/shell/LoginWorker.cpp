@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "AnsiText.h"
 #include "CacheFile.h"
+#include "CodePageText.h"
 #include "ServerExchange.h"
 #include "ServerReplies.h"
 #include "SessionState.h"

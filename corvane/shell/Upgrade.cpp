@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AnsiText.h"
 #include "CacheFile.h"
+#include "CodePageText.h"
 #include "LoginWorker.h"
 #include "ServerExchange.h"
 #include "ServerReplies.h"

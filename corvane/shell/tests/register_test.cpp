@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AnsiText.h"
 #include "CDlgLogin.h"
 #include "CDlgRegister.h"
+#include "CodePageText.h"
 #include "SessionState.h"
 #include "ShellConfig.h"
 #include "SkinHelpers.h"
