@@ -14,6 +14,7 @@
 #include "SessionState.h"
 #include "ShellConfig.h"
 #include "StartupDownloads.h"
+#include "Upgrade.h"
 #include "VersionCache.h"
 #include "quorcommands.h"
 #include "quorcommondata.h"

@@ -1,4 +1,5 @@
-// The program upgrade: the update program and the parts listed by the server, fetched in chunks.
+#include "Upgrade.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -7,7 +8,6 @@
 
 #include "CacheFile.h"
 #include "CodePageText.h"
-#include "LoginWorker.h"
 #include "ServerExchange.h"
 #include "ServerReplies.h"
 #include "UpgradeSignature.h"
