@@ -6,10 +6,10 @@
 #include <cwchar>
 #include <string>
 
-#include "AnsiText.h"
 #include "CDlgLoginSet.h"
 #include "CDlgRegister.h"
 #include "CPromptDlg.h"
+#include "CodePageText.h"
 #include "ConnectFailover.h"
 #include "ServerExchange.h"
 #include "SessionState.h"
@@ -166,7 +166,11 @@ void CDlgLogin::RunAccountDialog(int mode) {
     {
         // The dialog closes its service connection when it goes: before any login starts.
         CDlgRegister account(this);
-        account.SetLoginWnd(this);
+        account.SetServerList(&serverList());
+        account.SetAccountMade([this](const std::wstring& phone, const std::wstring& password) {
+            SetControlText(m_hWnd, kUserField, phone);
+            SetControlText(m_hWnd, kPasswordField, password);
+        });
         account.SetMode(mode);
         if (mode == 0) account.SetPhoneNumber(ControlText(m_hWnd, kUserField));
         account.DoModal();

@@ -2,8 +2,8 @@
 
 #include <cwctype>
 
-#include "AnsiText.h"
 #include "CPromptDlg.h"
+#include "CodePageText.h"
 #include "ShellConfig.h"
 #include "SkinHelpers.h"
 #include "resource.h"

@@ -4,12 +4,12 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "AnsiText.h"
-#include "CDlgLogin.h"
 #include "CPromptDlg.h"
+#include "CodePageText.h"
 #include "ConnectFailover.h"
 #include "LoginWorker.h"
 #include "ServerExchange.h"
+#include "ServerList.h"
 #include "SessionState.h"
 #include "SkinHelpers.h"
 #include "resource.h"
@@ -108,9 +108,8 @@ bool CDlgRegister::OpenService() {
     tagNetConnInfo info = {};
     readProxySettings(info);
     buildLoginRequest(_mySocket.m_login, kVisitorUser, kVisitorPassword);
-    if (!m_login) return false;
-    ServerList& servers = m_login->serverList();
-    if (!connectWithFailover(_mySocket, info, servers, nullptr, m_hWnd)) return false;
+    if (!m_servers) return false;
+    if (!connectWithFailover(_mySocket, info, *m_servers, nullptr, m_hWnd)) return false;
     SocketExchange server(_mySocket, m_hWnd);
     unsigned long command = cmd_userlogon, length = 0;
     const char* reply = server.Exchange(command, _mySocket.m_login, kLoginRequestSize, kLoginReplySize, length);
@@ -128,7 +127,8 @@ bool CDlgRegister::OpenService() {
 
 void CDlgRegister::Close() {
     EndDialog(IDCANCEL);
-    if (m_login) m_login->ShowWindow(SW_SHOW);
+    // The window that opened it comes back before this one goes, so the activation stays here.
+    if (m_pParentWnd) m_pParentWnd->ShowWindow(SW_SHOW);
 }
 
 BOOL CDlgRegister::PreTranslateMessage(MSG* pMsg) {
@@ -147,7 +147,7 @@ LRESULT CDlgRegister::OnClose(SkinPlugin*, int, int) {
 LRESULT CDlgRegister::OnLoginNow(SkinPlugin*, int, int) {
     m_loginRequested = true;
     EndDialog(IDOK);
-    if (m_login) m_login->ShowWindow(SW_SHOW);
+    if (m_pParentWnd) m_pParentWnd->ShowWindow(SW_SHOW);
     return 0;
 }
 
@@ -281,8 +281,5 @@ void CDlgRegister::ShowSuccess(const std::wstring& phone, const std::wstring& pa
     Plugin_Redraw(done, 1);
     const std::wstring text = m_mode == 1 ? L"恭喜您，" + phone + L"已成功注册！" : L"恭喜您，密码修改成功！";
     SetControlText(m_hWnd, L"static_register_dlg_ok_text", text);
-    if (m_login && m_login->m_hWnd) {
-        SetControlText(m_login->m_hWnd, L"edit_login_username", phone);
-        SetControlText(m_login->m_hWnd, L"edit_login_password", password);
-    }
+    if (m_accountMade) m_accountMade(phone, password);
 }

@@ -6,17 +6,18 @@
 // program's connection (_mySocket), logged in as the visitor, with blocking exchanges: the
 // communication thread does not exist yet while the login dialog is up.
 //
-// After a success the dialog shows its second layout and fills the login dialog's user and
-// password fields. Its "立即登录" button ends it with IDOK and asks for a login, which the login
+// After a success the dialog shows its second layout and hands the phone number and password to
+// whoever opened it (the login dialog puts them into its fields). Its "立即登录" button ends it with IDOK and asks for a login, which the login
 // dialog starts only once this dialog is gone (loginRequested).
 #include "quorsocketcomm.h"   // WinSock 2 before <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "CDialog.h"
 #include "quorguibase.h"
 
-class CDlgLogin;
+class ServerList;
 
 class CDlgRegister : public CDialog {
 public:
@@ -27,7 +28,11 @@ public:
     explicit CDlgRegister(CWnd* pParent = nullptr);
     ~CDlgRegister() override;
 
-    void SetLoginWnd(CDlgLogin* login) { m_login = login; }
+    // The servers the dialog connects through (the login dialog's list); none: it cannot connect.
+    void SetServerList(ServerList* servers) { m_servers = servers; }
+    // Called after a success with the account's phone number and password.
+    using AccountMade = std::function<void(const std::wstring& phone, const std::wstring& password)>;
+    void SetAccountMade(AccountMade made) { m_accountMade = std::move(made); }
     void SetPhoneNumber(const std::wstring& phone) { m_presetPhone = phone; }
     void SetMode(int mode) { m_mode = mode; }   // 1 sign-up, 0 password reset
     int mode() const { return m_mode; }
@@ -56,7 +61,8 @@ private:
 
     int m_mode = 1;
     std::wstring m_presetPhone;
-    CDlgLogin* m_login = nullptr;
+    ServerList* m_servers = nullptr;
+    AccountMade m_accountMade;
     int m_countdown = 60;
     char m_requestedPhone[20] = {};   // the number the code was asked for, system code page
     char m_receivedCode[10] = {};     // the code the service handed back

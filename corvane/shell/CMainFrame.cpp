@@ -22,20 +22,17 @@
 #include "resource.h"
 
 HWND g_mainFrameWnd = nullptr;
-int g_keyboardWizardArmed = 1;
 
 namespace {
-FrameWindowHooks g_frameHooks = {};
-}
-void SetFrameWindowHooks(const FrameWindowHooks& hooks) { g_frameHooks = hooks; }
-const FrameWindowHooks& GetFrameWindowHooks() { return g_frameHooks; }
+// The views' windows of the frame (FrameHooks.h), installed before any frame is made.
+const FrameWindowHooks& g_frameHooks = GetFrameWindowHooks();
+}  // namespace
+
 long g_secondsOfDay = 0;
 long g_localDate = 0;
 long g_localTime = 0;
 long g_localTimeMs = 0;
 long g_minutesOfDay = 0;
-int bremind = 1;
-int bTray = 0;
 
 namespace {
 
@@ -227,13 +224,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     ShowUser();
 
     g_mainFrameWnd = m_hWnd;
+    SetMainWorkspaceFrame(this);
     quorMainFrameSocketComm(m_hWnd);
     quorMainFrameDataCache(m_hWnd);
 
     for (const TitlePage& page : kTitlePages)
         if (SkinPlugin* c = GetPluginByName(m_hWnd, page.control)) c->SetUserData(page.pageId);
 
-    m_mainView = GetPageViewMakers().mainView(this, kMainPageId);
+    const PageViewMakers& makers = GetPageViewMakers();
+    m_mainView = makers.mainView ? makers.mainView(this, kMainPageId) : nullptr;
     if (!m_mainView) return -1;
 
     SelectPage(kMainPageId);
@@ -319,6 +318,7 @@ void CMainFrame::TearDownSession() {
     // Nothing may reach the frame any more: the communication thread first, then the session's
     // threads it feeds.
     if (g_mainFrameWnd == m_hwndForTeardown) g_mainFrameWnd = nullptr;
+    if (MainWorkspaceFrame() == this) SetMainWorkspaceFrame(nullptr);
     quorMainFrameSocketComm(nullptr);
     quorMainFrameDataCache(nullptr);
     quorSocketExit();
@@ -401,8 +401,9 @@ void CMainFrame::SelectPage(int pageId) {
 }
 
 int CMainFrame::CreatePageWindow(SkinPlugin*, int pageId) {
+    const PageViewMakers& makers = GetPageViewMakers();
     if (IsWebPageId(pageId)) {
-        CHtmlView* view = GetPageViewMakers().webPage(this, pageId);
+        CHtmlView* view = makers.webPage ? makers.webPage(this, pageId) : nullptr;
         if (!view) return 0;
         wchar_t key[32], address[257] = {};
         swprintf(key, 32, L"title_%d", pageId);
@@ -413,7 +414,7 @@ int CMainFrame::CreatePageWindow(SkinPlugin*, int pageId) {
         return 1;
     }
     if (IsMarketPageId(pageId)) {
-        CPageView* view = GetPageViewMakers().marketPage(this, pageId);
+        CPageView* view = makers.marketPage ? makers.marketPage(this, pageId) : nullptr;
         if (!view) return 0;
         m_marketPages[pageId] = view;
         return 1;

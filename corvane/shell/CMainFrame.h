@@ -27,6 +27,7 @@
 #include "LiveSession.h"
 #include "PageTabs.h"
 #include "PageViews.h"
+#include "WorkspaceFrame.h"
 #include "quorguibase.h"
 
 // The main frame's window (null while there is none): status senders and the bottom bar's owner.
@@ -37,12 +38,6 @@ extern long g_localDate;         // YYYYMMDD
 extern long g_localTime;         // HHMMSS
 extern long g_localTimeMs;       // HHMMSSmmm: hour x 10,000,000 + minute x 100,000 + second x 1000 + ms
 extern long g_minutesOfDay;      // minutes since midnight
-// Section "setting" of the system configuration, read when the frame is constructed.
-extern int bremind;   // 1: ask before closing (default)
-extern int bTray;     // 1: closing hides the window in the notification area (default 0)
-// 1 while typing anywhere in the frame starts the code search; a web page clears it for the key
-// it handles itself (the frame re-arms it as it sees that key).
-extern int g_keyboardWizardArmed;
 
 // Timers of the frame.
 constexpr UINT_PTR kClockTimer = 1;         // 1000 ms: the clock values and text
@@ -53,7 +48,7 @@ constexpr UINT kTrayIconId = 128;
 constexpr UINT kTrayOpenCommand = 32773;    // "打开主面板"
 constexpr UINT kTrayExitCommand = 32774;    // "退出"
 
-class CMainFrame : public CFrameWnd {
+class CMainFrame : public CFrameWnd, public WorkspaceFrame {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -65,7 +60,7 @@ public:
     // Opens or selects the page's tab, then shows the page.
     void OpenPageTab(const std::wstring& title, int pageId);
     // Shows the page in the page host (creating its window on first use).
-    void SelectPage(int pageId);
+    void SelectPage(int pageId) override;
     // Creates the window of a page: 1 created, 0 failed (nothing kept).
     int CreatePageWindow(SkinPlugin* placeholder, int pageId);
     // The close button of a tab was clicked: the tab and its page go; a neighbouring tab's page
@@ -73,20 +68,21 @@ public:
     void ClosePageTab(SkinPlugin* closeButton);
     // A market-data page: id 1000 when `reuse`, else the next enlarged-page id. Returns the page
     // id, 0 when no id is free.
-    int OpenEnlargedPage(const std::wstring& title, bool reuse, bool list);
+    int OpenEnlargedPage(const std::wstring& title, bool reuse, bool list) override;
     // Web pages 1 and 2 only: opens or selects the tab and shows `address` there.
-    void OpenHtmlPage(const std::wstring& title, int pageId, const std::wstring& address);
+    void OpenHtmlPage(const std::wstring& title, int pageId, const std::wstring& address) override;
     // Deletes a web page (below 100) or a market-data page (1000..9999): 1 when found.
-    int ClosePage(int pageId);
+    int ClosePage(int pageId) override;
     // Closes every page but the main view's and shows page 100.
     void CloseAllPages();
     // Detached pages (a tab dragged out into a window of its own).
-    void AddIndependentWindow(int pageId, HWND window) { m_detached[pageId] = window; }
-    void RemoveIndependentWindow(int pageId) { m_detached.erase(pageId); }
+    void AddIndependentWindow(int pageId, HWND window) override { m_detached[pageId] = window; }
+    void RemoveIndependentWindow(int pageId) override { m_detached.erase(pageId); }
     // The window keys and drawing-tool commands go to: the active module of the page in front.
     HWND CurrentPageWindow() const;
-    int CurrentPageId() const { return m_currentPage; }
-    HWND PageWindow(int pageId) const;
+    int CurrentPageId() const override { return m_currentPage; }
+    HWND PageWindow(int pageId) const override;
+    HWND FrameWindow() const override { return m_hWnd; }
     CPageView* MainView() const { return m_mainView; }
 
     // ---- notification area ----

@@ -4,8 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "AnsiText.h"
 #include "CPromptDlg.h"
+#include "CodePageText.h"
 #include "SessionState.h"
 #include "ShellConfig.h"
 

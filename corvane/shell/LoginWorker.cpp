@@ -7,13 +7,14 @@
 #include <new>
 #include <string>
 
-#include "AnsiText.h"
 #include "CacheFile.h"
+#include "CodePageText.h"
 #include "ServerExchange.h"
 #include "ServerReplies.h"
 #include "SessionState.h"
 #include "ShellConfig.h"
 #include "StartupDownloads.h"
+#include "Upgrade.h"
 #include "VersionCache.h"
 #include "quorcommands.h"
 #include "quorcommondata.h"

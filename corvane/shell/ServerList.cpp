@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AnsiText.h"
 #include "CInternetSession.h"
 #include "CStringA.h"
+#include "CodePageText.h"
 #include "ServerListParse.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "AnsiText.h"
 #include "BlowfishCipher.h"
+#include "CodePageText.h"
 #include "quordatacache.h"
 
 namespace {

@@ -1,13 +1,13 @@
-// The program upgrade: the update program and the parts listed by the server, fetched in chunks.
+#include "Upgrade.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "AnsiText.h"
 #include "CacheFile.h"
-#include "LoginWorker.h"
+#include "CodePageText.h"
 #include "ServerExchange.h"
 #include "ServerReplies.h"
 #include "UpgradeSignature.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "AnsiText.h"
+#include "CodePageText.h"
 #include "ShellConfig.h"
 #include "VersionText.h"
 #include "quordatacache.h"

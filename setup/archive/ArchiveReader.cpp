@@ -9,7 +9,7 @@
 
 #include <unzip.h>
 
-#include "InstallPaths.h"
+#include "Folders.h"
 #include "archive_io.h"
 #include "unique_handle.h"
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "AnsiText.h"
 #include "BlowfishCipher.h"
+#include "CodePageText.h"
 #include "ShellConfig.h"
 #include "VersionCache.h"
 #include "shell_home.h"

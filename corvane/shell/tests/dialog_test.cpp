@@ -11,16 +11,16 @@
 #include <thread>
 #include <vector>
 
-#include "AnsiText.h"
 #include "CDlgLogin.h"
 #include "CDlgLoginSet.h"
 #include "CPromptDlg.h"
+#include "CodePageText.h"
 #include "SessionState.h"
 #include "ShellConfig.h"
 #include "SkinHelpers.h"
 #include "VersionCache.h"
-#include "quordatacache.h"
 #include "dialog_driver.h"
+#include "quordatacache.h"
 #include "shell_home.h"
 #include "testkit.h"
 #include "unique_socket.h"

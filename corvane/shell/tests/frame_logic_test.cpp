@@ -16,6 +16,7 @@
 #include "ModuleFactory.h"
 #include "PageTabs.h"
 #include "corvaneMinuteChart.h"
+#include "stand_in_views.h"
 
 TEST(TabTitle, IsTrimmedAndBrokenForTheNarrowTab) {
     struct Case {
@@ -107,6 +108,7 @@ TEST(BottomBarCell, ShowsPriceChangeAndPercentInTheirColours) {
 }
 
 TEST(ModuleFactory, MakesTheModuleOfEachClassIgnoringCase) {
+    installStandInViews();
     struct Case {
         const wchar_t* name;
         bool minuteChart;
@@ -153,15 +155,21 @@ quorModuleWnd* MakeInstalledList() { return new InstalledList; }
 }  // namespace
 
 TEST(ModuleFactory, TheViewsInstallTheirOwnMakers) {
+    installStandInViews();
     ASSERT_TRUE(SetModuleMaker(L"@quorbasiclist", &MakeInstalledList));
     std::unique_ptr<quorModuleWnd> list(createModuleWindow(L"@QUORBASICLIST"));
     EXPECT_NE(dynamic_cast<InstalledList*>(list.get()), nullptr);
     std::unique_ptr<quorModuleWnd> other(createModuleWindow(L"@QUORBASICMUTILLIST"));
     EXPECT_NE(dynamic_cast<PlaceholderModule*>(other.get()), nullptr) << "only that class";
     EXPECT_FALSE(SetModuleMaker(L"@SomethingElse", &MakeInstalledList));
-    ASSERT_TRUE(SetModuleMaker(L"@QUORBASICLIST", nullptr));
-    std::unique_ptr<quorModuleWnd> again(createModuleWindow(L"@QUORBASICLIST"));
-    EXPECT_NE(dynamic_cast<PlaceholderModule*>(again.get()), nullptr);
+    // Without a maker the views' classes make nothing; the minute chart is the library's own.
+    for (const wchar_t* name : {L"@HistoryChart_corvane", L"@QUORBASICLIST", L"@QUORBASICMUTILLIST"}) {
+        ASSERT_TRUE(SetModuleMaker(name, nullptr));
+        EXPECT_EQ(createModuleWindow(name), nullptr) << testing::PrintToString(std::wstring(name));
+    }
+    std::unique_ptr<quorModuleWnd> chart(createModuleWindow(L"@MinuteChart_corvane"));
+    EXPECT_NE(dynamic_cast<corvaneMinuteChart*>(chart.get()), nullptr);
+    installStandInViews();
 }
 
 TEST(FramePlacement, ASavedRectangleIsFittedOntoAMonitor) {

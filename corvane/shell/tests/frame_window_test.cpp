@@ -29,6 +29,7 @@
 #include "quorfinancedata.h"
 #include "resource.h"
 #include "shell_home.h"
+#include "stand_in_views.h"
 #include "testkit.h"
 
 namespace {
@@ -59,6 +60,7 @@ protected:
         SetSkinStyle(style);
         registerCorvaneWindowClass(GetModuleHandleW(nullptr));
         registerModuleWindowClasses();
+        installStandInViews();
         MakeStores();
         g_visitorLogin = 1;
         g_userLevel = 0;
@@ -243,13 +245,13 @@ CPageView* MakeInstalledPage(CWnd* frame, int pageId) {
 }  // namespace
 
 TEST_F(MainFrame, PagesAreMadeByTheInstalledViewMakers) {
-    SetPageViewMakers({nullptr, &MakeInstalledPage, nullptr});
+    SetPageViewMakers({nullptr, &MakeInstalledPage, nullptr});   // the other kinds keep theirs
     Create();
     const int page = frame->OpenEnlargedPage(L"放大窗口", false, false);
     EXPECT_NE(dynamic_cast<InstalledView*>(CWnd::FromHandle(frame->PageWindow(page))), nullptr);
     EXPECT_EQ(frame->CurrentPageWindow(), frame->PageWindow(page));
     EXPECT_NE(dynamic_cast<CStandInMainView*>(frame->MainView()), nullptr) << "the main view is still the stand-in";
-    SetPageViewMakers({});
+    SetPageViewMakers(StandInPageMakers());
 }
 
 TEST_F(MainFrame, TheServiceMenuOpensTheWizardPageAndClosesAllPages) {
@@ -719,7 +721,7 @@ TEST_F(MainFrame, StatusMessagesSetTheConnectionIndicator) {
 // prompt has returned (its handler is still running in the frame), then closes.
 namespace {
 bool g_wizardUp = false;
-bool WizardUp(CMainFrame*) { return g_wizardUp; }
+bool WizardUp(WorkspaceFrame*) { return g_wizardUp; }
 
 // Answers the next prompt after choosing 退出 in the tray menu under it, and notes whether the
 // frame was still there when the prompt was answered.

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AnsiText.h"
 #include "CDlgLogin.h"
 #include "CDlgRegister.h"
+#include "CodePageText.h"
 #include "SessionState.h"
 #include "ShellConfig.h"
 #include "SkinHelpers.h"
@@ -142,9 +142,9 @@ TEST_F(Account, SignUpFromTheLoginDialogThenLogInAfterItCloses) {
 }
 
 TEST_F(Account, PhoneNumbersAndTheFormAreCheckedInOrder) {
-    CDlgLogin login;   // only its server list and its fields are used
+    CDlgLogin login;   // only its server list is used
     CDlgRegister dlg;
-    dlg.SetLoginWnd(&login);
+    dlg.SetServerList(&login.serverList());
     std::vector<std::wstring> phoneAnswers;
     std::wstring changed, wrongCode, tooShort, differ, tooLong, noRequest, accepted;
     testkit::TimerScript script([&] {
@@ -178,7 +178,7 @@ TEST_F(Account, PhoneNumbersAndTheFormAreCheckedInOrder) {
 TEST_F(Account, ResetSetsANewPasswordTheServiceThenAccepts) {
     CDlgLogin login;
     CDlgRegister dlg;
-    dlg.SetLoginWnd(&login);
+    dlg.SetServerList(&login.serverList());
     dlg.SetMode(0);
     dlg.SetPhoneNumber(L"13800000001");
     SkinControlInfo title = {}, caption = {}, submit = {}, phone = {}, okText = {};
@@ -208,7 +208,7 @@ TEST_F(Account, ResetSetsANewPasswordTheServiceThenAccepts) {
 TEST_F(Account, ServiceAnswersThatFailArePromptedAndTheCountdownEnds) {
     CDlgLogin login;
     CDlgRegister dlg;
-    dlg.SetLoginWnd(&login);
+    dlg.SetServerList(&login.serverList());
     std::wstring exists;
     SkinControlInfo afterCountdown = {}, phoneHint = {}, passwordTyped = {};
     testkit::TimerScript script([&] {
@@ -245,7 +245,7 @@ TEST_F(Account, NoServiceClosesTheDialogAfterSayingSo) {
     WriteConfigInt(L"remote", L"port", 1);   // nobody listens there
     CDlgLogin login;
     CDlgRegister dlg;
-    dlg.SetLoginWnd(&login);
+    dlg.SetServerList(&login.serverList());
     PromptAnswerer answerer(IDCANCEL);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     ASSERT_EQ(answerer.messages.size(), 1u);

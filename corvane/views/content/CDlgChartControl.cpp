@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "CMainFrame.h"
 #include "CPromptDlg.h"
 #include "ContentRules.h"
 #include "SkinHelpers.h"
+#include "WorkspaceFrame.h"
 #include "corvaneHistoryChart.h"
 #include "corvaneMinuteChart.h"
 #include "quorcharttitle.h"
@@ -309,7 +309,7 @@ LRESULT CDlgChartControl::OnPeriodButton(SkinPlugin* button, int param1, int) {
 }
 
 LRESULT CDlgChartControl::OnEnlarge(SkinPlugin*, int, int) {
-    if (auto* frame = dynamic_cast<CMainFrame*>(CWnd::FromHandle(g_mainFrameWnd)))
+    if (WorkspaceFrame* frame = MainWorkspaceFrame())
         frame->OpenEnlargedPage(L"放大窗口", false, false);
     return 0;
 }

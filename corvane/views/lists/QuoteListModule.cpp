@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CMainFrame.h"
+#include "WorkspaceFrame.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quormemoryfactory.h"
@@ -124,7 +124,7 @@ void QuoteListModule::PostShowStock(LPARAM source) {
 }
 
 void QuoteListModule::OpenEnlarged() {
-    if (CMainFrame* frame = dynamic_cast<CMainFrame*>(CWnd::FromHandle(GetMainHWND(hwnd))))
+    if (WorkspaceFrame* frame = MainWorkspaceFrame())
         frame->OpenEnlargedPage(L"放大窗口", false, true);
 }
 

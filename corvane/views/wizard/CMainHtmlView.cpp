@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "CMainFrame.h"
+#include "WorkspaceFrame.h"
 #include "quorIni.h"
 #include "quordatacache.h"
 
@@ -19,7 +19,7 @@ END_MESSAGE_MAP()
 
 namespace {
 void OpenInMainFrame(const std::wstring& title, int kind, const std::wstring& address) {
-    if (auto* frame = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(g_mainFrameWnd)))
+    if (WorkspaceFrame* frame = MainWorkspaceFrame())
         frame->OpenHtmlPage(title, kind, address);
 }
 

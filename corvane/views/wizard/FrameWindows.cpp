@@ -4,74 +4,75 @@
 #include <memory>
 
 #include "CDlgKeynav.h"
-#include "CMainFrame.h"
+#include "FrameHooks.h"
 #include "HtmlPanels.h"
 #include "PageTabs.h"
 #include "SkinHelpers.h"
 #include "SmallDialogs.h"
+#include "WorkspaceFrame.h"
 
 namespace {
 
 const wchar_t kPagePlaceholder[] = L"hwndobj_mainframe_html_view_page";
 
 struct FrameWindows {
-    explicit FrameWindows(CMainFrame* frame) : host(frame) {}
+    explicit FrameWindows(WorkspaceFrame* frame) : host(frame) {}
     CDlgKeynav keynav;
     MainFrameDragHost host;
     CDragWnd drag;
 };
-std::map<CMainFrame*, std::unique_ptr<FrameWindows>> g_windows;
+std::map<WorkspaceFrame*, std::unique_ptr<FrameWindows>> g_windows;
 
-FrameWindows& WindowsOf(CMainFrame* frame) {
+FrameWindows& WindowsOf(WorkspaceFrame* frame) {
     auto& slot = g_windows[frame];
     if (!slot) {
         slot.reset(new FrameWindows(frame));
-        slot->keynav.SetMainFrame(frame->m_hWnd);
+        slot->keynav.SetMainFrame(frame->FrameWindow());
     }
     return *slot;
 }
 
-void SearchChanged(CMainFrame* frame, SkinPlugin* box) {
+void SearchChanged(WorkspaceFrame* frame, SkinPlugin* box) {
     CDlgKeynav& keynav = WindowsOf(frame).keynav;
-    if (!keynav.Anchor()) keynav.SetAnchor(box, frame->m_hWnd);
+    if (!keynav.Anchor()) keynav.SetAnchor(box, frame->FrameWindow());
     // The popup stays modeless: the box keeps typing and the frame hands it the keys and tells
     // it of the presses and activation changes that close it.
     if (keynav.IsOpen()) keynav.Search();
     else keynav.Open();
 }
 
-bool SearchKey(CMainFrame* frame, UINT key) {
+bool SearchKey(WorkspaceFrame* frame, UINT key) {
     auto it = g_windows.find(frame);
     return it != g_windows.end() && it->second->keynav.IsOpen() && it->second->keynav.OnKey(key);
 }
 
-void SearchClosed(CMainFrame* frame) {
+void SearchClosed(WorkspaceFrame* frame) {
     auto it = g_windows.find(frame);
     if (it != g_windows.end()) it->second->keynav.Close();
 }
 
-void SearchPressAt(CMainFrame* frame, POINT screen) {
+void SearchPressAt(WorkspaceFrame* frame, POINT screen) {
     auto it = g_windows.find(frame);
     if (it != g_windows.end()) it->second->keynav.PressedAt(screen);
 }
 
-int ClosePrompt(CMainFrame* frame) { return (int)CDlgClose(frame).DoModal(); }
-void About(CMainFrame* frame) { CDlgAboutUs(frame).DoModal(); }
-void HotKeys(CMainFrame* frame) { CDlgSensitiveHelp(frame).DoModal(); }
-void Feedback(CMainFrame* frame) {
-    CDlgHtmlMessage dialog(frame);
+int ClosePrompt(WorkspaceFrame* frame) { return (int)CDlgClose(CWnd::FromHandle(frame->FrameWindow())).DoModal(); }
+void About(WorkspaceFrame* frame) { CDlgAboutUs(CWnd::FromHandle(frame->FrameWindow())).DoModal(); }
+void HotKeys(WorkspaceFrame* frame) { CDlgSensitiveHelp(CWnd::FromHandle(frame->FrameWindow())).DoModal(); }
+void Feedback(WorkspaceFrame* frame) {
+    CDlgHtmlMessage dialog(CWnd::FromHandle(frame->FrameWindow()));
     dialog.m_page = 61;
     dialog.DoModal();
 }
 
-void BeginTabDrag(CMainFrame* frame, SkinPlugin* tab, POINT cursor, POINT grab) {
+void BeginTabDrag(WorkspaceFrame* frame, SkinPlugin* tab, POINT cursor, POINT grab) {
     FrameWindows& w = WindowsOf(frame);
-    if (!w.drag.m_hWnd && !w.drag.CreateDragWnd(&w.host, frame->m_hWnd)) return;
+    if (!w.drag.m_hWnd && !w.drag.CreateDragWnd(&w.host, frame->FrameWindow())) return;
     const int pageId = PageTabBar::PageOf(tab);
     w.host.SetDraggedPage(pageId);
-    PageTabBar bar(frame->m_hWnd);
+    PageTabBar bar(frame->FrameWindow());
     RECT barRect = bar.Bar() ? bar.Bar()->GetRect() : RECT{};
-    ::MapWindowPoints(frame->m_hWnd, nullptr, reinterpret_cast<POINT*>(&barRect), 2);
+    ::MapWindowPoints(frame->FrameWindow(), nullptr, reinterpret_cast<POINT*>(&barRect), 2);
     w.drag.SetTabBarRect(barRect);
     w.drag.SetGrab(grab.x, grab.y);
     w.drag.SetTab(pageId, tab->GetText() ? tab->GetText() : L"", tab->GetCheck() != 0);
@@ -80,12 +81,12 @@ void BeginTabDrag(CMainFrame* frame, SkinPlugin* tab, POINT cursor, POINT grab) 
     w.drag.SetCapture();
 }
 
-void FrameMade(CMainFrame* frame) {
+void FrameMade(WorkspaceFrame* frame) {
     FrameWindows& w = WindowsOf(frame);
-    if (!w.drag.m_hWnd) w.drag.CreateDragWnd(&w.host, frame->m_hWnd);
+    if (!w.drag.m_hWnd) w.drag.CreateDragWnd(&w.host, frame->FrameWindow());
 }
 
-void FrameGone(CMainFrame* frame) {
+void FrameGone(WorkspaceFrame* frame) {
     auto it = g_windows.find(frame);
     if (it == g_windows.end()) return;
     it->second->keynav.Close();
@@ -93,7 +94,7 @@ void FrameGone(CMainFrame* frame) {
     g_windows.erase(it);
 }
 
-bool WizardOpen(CMainFrame* frame) {
+bool WizardOpen(WorkspaceFrame* frame) {
     auto it = g_windows.find(frame);
     return it != g_windows.end() && it->second->keynav.IsOpen();
 }
@@ -105,16 +106,16 @@ void installFrameWindowHooks() {
                          &BeginTabDrag, &FrameGone, &FrameMade, &WizardOpen, &SearchPressAt});
 }
 
-CDlgKeynav& FrameKeyboardWizard(CMainFrame* frame) { return WindowsOf(frame).keynav; }
-CDragWnd& FrameDragWindow(CMainFrame* frame) { return WindowsOf(frame).drag; }
+CDlgKeynav& FrameKeyboardWizard(WorkspaceFrame* frame) { return WindowsOf(frame).keynav; }
+CDragWnd& FrameDragWindow(WorkspaceFrame* frame) { return WindowsOf(frame).drag; }
 
 // ---- the frame as drag host ------------------------------------------------------------------
 
 void MainFrameDragHost::DropDraggedTab(POINT screen) {
-    PageTabBar bar(m_frame->m_hWnd);
+    PageTabBar bar(m_frame->FrameWindow());
     SkinPlugin* dragged = bar.TabOf(m_pageId);
     POINT at = screen;
-    ::ScreenToClient(m_frame->m_hWnd, &at);
+    ::ScreenToClient(m_frame->FrameWindow(), &at);
     SkinPlugin* target = bar.TabAt(at);
     if (!dragged || !target || target == dragged) return;
     SkinPlugin* parent = dragged->GetParentPlugin();
@@ -130,7 +131,7 @@ void MainFrameDragHost::DropDraggedTab(POINT screen) {
 HWND MainFrameDragHost::GetDraggedPageWindow() {
     HWND page = m_frame->PageWindow(m_pageId);
     // The page leaves the host: the host must not hide it when it shows the next page.
-    SkinPlugin* slot = GetPluginByName(m_frame->m_hWnd, kPagePlaceholder);
+    SkinPlugin* slot = GetPluginByName(m_frame->FrameWindow(), kPagePlaceholder);
     if (page && slot && slot->GetPutWindow() == page) slot->PutWindow(nullptr);
     return page;
 }
@@ -140,7 +141,7 @@ void MainFrameDragHost::AddIndependentWindow(int pageId, HWND window) { m_frame-
 void MainFrameDragHost::RemoveIndependentWindow(int pageId) { m_frame->RemoveIndependentWindow(pageId); }
 
 void MainFrameDragHost::DetachDraggedTab() {
-    PageTabBar bar(m_frame->m_hWnd);
+    PageTabBar bar(m_frame->FrameWindow());
     const bool shown = m_frame->CurrentPageId() == m_pageId;
     const int next = bar.RemoveTab(m_pageId);
     bar.ApplyHeightRule();
@@ -151,7 +152,7 @@ void MainFrameDragHost::DetachDraggedTab() {
 int MainFrameDragHost::ClosePage(int pageId) { return m_frame->ClosePage(pageId); }
 
 void MainFrameDragHost::RestorePage(int pageId, HWND pageWindow, const std::wstring& caption) {
-    PageTabBar bar(m_frame->m_hWnd);
+    PageTabBar bar(m_frame->FrameWindow());
     // The caption is the one-line title; the narrow tab shows it broken into short lines.
     if (!bar.TabOf(pageId))
         if (SkinPlugin* tab = bar.AddTab(pageId, caption)) tab->SetText(BreakTabTitle(caption).c_str());
@@ -160,4 +161,4 @@ void MainFrameDragHost::RestorePage(int pageId, HWND pageWindow, const std::wstr
     m_frame->SelectPage(pageId);
 }
 
-HWND MainFrameDragHost::PageHostWindow() { return m_frame->m_hWnd; }
+HWND MainFrameDragHost::PageHostWindow() { return m_frame->FrameWindow(); }

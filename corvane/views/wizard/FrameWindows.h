@@ -4,12 +4,12 @@
 // frame, made on first use and gone with the frame.
 #include "DragWnd.h"
 
-class CMainFrame;
+class WorkspaceFrame;
 
 // The drag windows' view of a main frame: its tab bar, page host and detached pages.
 class MainFrameDragHost : public TabDragHost {
 public:
-    explicit MainFrameDragHost(CMainFrame* frame) : m_frame(frame) {}
+    explicit MainFrameDragHost(WorkspaceFrame* frame) : m_frame(frame) {}
     void SetDraggedPage(int pageId) { m_pageId = pageId; }
     int DraggedPage() const { return m_pageId; }
 
@@ -23,7 +23,7 @@ public:
     HWND PageHostWindow() override;
 
 private:
-    CMainFrame* m_frame;
+    WorkspaceFrame* m_frame;
     int m_pageId = 0;
 };
 
@@ -31,5 +31,5 @@ void installFrameWindowHooks();
 
 // The frame's keyboard wizard and drag window (made on first use).
 class CDlgKeynav;
-CDlgKeynav& FrameKeyboardWizard(CMainFrame* frame);
-CDragWnd& FrameDragWindow(CMainFrame* frame);
+CDlgKeynav& FrameKeyboardWizard(WorkspaceFrame* frame);
+CDragWnd& FrameDragWindow(WorkspaceFrame* frame);

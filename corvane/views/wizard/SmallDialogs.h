@@ -7,12 +7,10 @@
 //   CDlgDeskTip        a popup window the frame creates (CreateTip) and that closes itself.
 #include "CDialog.h"
 #include "CWnd.h"
+#include "WorkspaceFrame.h"   // the close settings bremind and bTray
 #include "quorguibase.h"
 #include "wizard_resource.h"
 
-// Section "setting" of the system configuration, mirrored in the main frame's flags.
-extern int bremind;   // 1: show the close prompt on the next close
-extern int bTray;     // 1: closing hides the main window in the notification area
 
 class CDlgClose : public CDialog {
 public:

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "CDlgChartControl.h"
-#include "CMainFrame.h"
 #include "CRightFuturesInfoWnd.h"
 #include "ChartStrips.h"
 #include "ContentViews.h"
 #include "SkinHelpers.h"
+#include "WorkspaceFrame.h"
 #include "quorModuleWnd.h"
 #include "quorcharttitle.h"
 #include "quorcommondata.h"

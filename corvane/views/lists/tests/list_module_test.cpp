@@ -21,6 +21,7 @@
 #include "ModuleFactory.h"
 #include "MutilListWnd.h"
 #include "SkinHelpers.h"
+#include "WorkspaceFrame.h"
 #include "codec_payloads.h"
 #include "quotesim_store.h"
 #include "quorLibrary.h"
@@ -47,6 +48,29 @@ std::string CodeOf(const wchar_t* text) {
     for (; text && *text; ++text) s += (char)*text;
     return s;
 }
+
+// A main frame that notes the enlarged pages the views ask for.
+class RecordingFrame : public WorkspaceFrame {
+public:
+    struct Enlarged {
+        std::wstring title;
+        bool reuse, list;
+    };
+    std::vector<Enlarged> enlarged;
+
+    HWND FrameWindow() const override { return nullptr; }
+    int OpenEnlargedPage(const std::wstring& title, bool reuse, bool list) override {
+        enlarged.push_back({title, reuse, list});
+        return 1001;
+    }
+    void OpenHtmlPage(const std::wstring&, int, const std::wstring&) override {}
+    HWND PageWindow(int) const override { return nullptr; }
+    int CurrentPageId() const override { return 0; }
+    void SelectPage(int) override {}
+    int ClosePage(int) override { return 0; }
+    void AddIndependentWindow(int, HWND) override {}
+    void RemoveIndependentWindow(int) override {}
+};
 
 std::vector<std::wstring> g_prompts;
 void RecordPrompt(HWND, const wchar_t* text) { g_prompts.push_back(text); }
@@ -448,11 +472,20 @@ TEST_F(ListLive, ShowStockCarriesACopyThatOutlivesTheRows) {
     ::SendMessageW(listWnd_, UWM_PANE_DBLCLK, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
     testkit::PumpPending();
     EXPECT_EQ(view_.Count(WM_SHOW_STOCK), 0u);
-    // In the main view a double click opens an enlarged page instead (no frame here: nothing at
-    // all); the relay goes to the view unchanged.
+    // In the main view a double click asks the running frame for an enlarged page that follows
+    // the list instead, whatever window the list sits in (no frame: nothing at all); the relay
+    // goes to the view unchanged.
     list->grid()->currentRow = 0;
     list->enlargeMode = 1;
     ::SendMessageW(listWnd_, UWM_PANE_DBLCLK, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+    RecordingFrame frame;
+    SetMainWorkspaceFrame(&frame);
+    ::SendMessageW(listWnd_, UWM_PANE_DBLCLK, reinterpret_cast<WPARAM>(list->gridWindow()), 0);
+    SetMainWorkspaceFrame(nullptr);
+    ASSERT_EQ(frame.enlarged.size(), 1u);
+    EXPECT_EQ(frame.enlarged[0].title, L"放大窗口");
+    EXPECT_FALSE(frame.enlarged[0].reuse);
+    EXPECT_TRUE(frame.enlarged[0].list);
     ::SendMessageW(listWnd_, WM_LIST_RELAY, 0, 0);
     ASSERT_TRUE(view_.WaitFor(WM_LIST_RELAY));
     EXPECT_EQ(view_.Count(WM_SHOW_STOCK), 0u);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CMainFrame.h"
 #include "HtmlPanels.h"
 #include "SkinHelpers.h"
+#include "WorkspaceFrame.h"
 #include "http_fixture.h"
 #include "quordatacache.h"
 #include "screenshot.h"

@@ -1,4 +1,4 @@
-#include "AnsiText.h"
+#include "CodePageText.h"
 
 #include <windows.h>
 

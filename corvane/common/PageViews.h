@@ -5,10 +5,8 @@
 //   pages 1-99      a web page each (the page id as control id).
 // Each window owns its object: destroying the window deletes it.
 //
-// The workspace views are built on this library, so the frame makes its views through the
-// makers below: until a views library installs its own (SetPageViewMakers, before the frame is
-// created), small stand-ins are made (CStandInMainView, CStandInPage: one quote-list module each;
-// CPlainHtmlView: the plain HTML view; the views install CMainHtmlView).
+// The frame makes its views through the makers below, which the program sets to the workspace
+// views' (SetPageViewMakers, before the frame is created); the shell's tests set small stand-ins.
 #include <string>
 
 #include "CHtmlView.h"
@@ -31,9 +29,6 @@ public:
     virtual void FollowView(const CPageView& mainView, bool list) { (void)mainView, (void)list; }
 };
 
-// A web page of the page host.
-class CPlainHtmlView : public CHtmlView {};
-
 struct PageViewMakers {
     // Each makes the view's window as a visible child of `frame` with the control id given, or
     // returns null (and keeps nothing).
@@ -41,38 +36,7 @@ struct PageViewMakers {
     CPageView* (*marketPage)(CWnd* frame, int pageId);
     CHtmlView* (*webPage)(CWnd* frame, int pageId);
 };
-// Null members keep the stand-in of that kind.
+// Null members keep the maker set before of that kind. A kind that has none is not made (without
+// a main view the frame is not made either).
 void SetPageViewMakers(const PageViewMakers& makers);
 const PageViewMakers& GetPageViewMakers();
-
-// ---- stand-ins ----------------------------------------------------------------------------------
-
-// A market-data view that hosts one module window (a quote list) filling it.
-class CPlaceholderView : public CPageView {
-public:
-    // A visible child window "MarketDataView" of `parent` with `id` as control id.
-    BOOL CreateView(CWnd* parent, UINT id);
-    HWND CurrentModuleWindow() const override { return m_module; }
-
-protected:
-    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    void PostNcDestroy() override;
-    DECLARE_MESSAGE_MAP()
-
-private:
-    HWND m_module = nullptr;
-};
-
-class CStandInMainView : public CPlaceholderView {};
-
-class CStandInPage : public CPlaceholderView {
-public:
-    CStandInPage(int pageId, HWND owner) : m_pageId(pageId), m_owner(owner) {}
-    int pageId() const { return m_pageId; }
-
-private:
-    int m_pageId;
-    HWND m_owner;
-};

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "codec_payloads.h"
-#include "../../lists/tests/quotesim_store.h"
+#include "quotesim_store.h"
 #include "CMainFrame.h"
 #include "CQuorBasicList.h"
 #include "CRightFuturesInfoWnd.h"

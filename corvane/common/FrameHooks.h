@@ -8,32 +8,32 @@
 
 #include "quorguibase.h"
 
-class CMainFrame;
+class WorkspaceFrame;
 
 struct FrameWindowHooks {
     // The code box's text changed: open the keyboard wizard over it, or search again.
-    void (*searchChanged)(CMainFrame* frame, SkinPlugin* box);
+    void (*searchChanged)(WorkspaceFrame* frame, SkinPlugin* box);
     // A key pressed in the code box: true when the wizard took it (Enter, Up, Down).
-    bool (*searchKey)(CMainFrame* frame, UINT key);
+    bool (*searchKey)(WorkspaceFrame* frame, UINT key);
     // A click off the code box, the frame minimised or no longer active: the wizard closes.
-    void (*searchClosed)(CMainFrame* frame);
+    void (*searchClosed)(WorkspaceFrame* frame);
     // The close button: IDOK when the frame should go on closing (as bTray now says).
-    int (*closePrompt)(CMainFrame* frame);
-    void (*about)(CMainFrame* frame);
-    void (*hotKeys)(CMainFrame* frame);
-    void (*feedback)(CMainFrame* frame);
+    int (*closePrompt)(WorkspaceFrame* frame);
+    void (*about)(WorkspaceFrame* frame);
+    void (*hotKeys)(WorkspaceFrame* frame);
+    void (*feedback)(WorkspaceFrame* frame);
     // A page tab dragged away from where it was pressed (`cursor` on the screen, `grab` the
     // press point inside the tab).
-    void (*beginTabDrag)(CMainFrame* frame, SkinPlugin* tab, POINT cursor, POINT grab);
+    void (*beginTabDrag)(WorkspaceFrame* frame, SkinPlugin* tab, POINT cursor, POINT grab);
     // The frame is being destroyed: windows kept for it go.
-    void (*frameGone)(CMainFrame* frame);
+    void (*frameGone)(WorkspaceFrame* frame);
     // The frame's window was created: windows made with it (the tab drag window) are made.
-    void (*frameMade)(CMainFrame* frame);
+    void (*frameMade)(WorkspaceFrame* frame);
     // True while the keyboard wizard's popup is up (a notice waits for it to go).
-    bool (*wizardOpen)(CMainFrame* frame);
+    bool (*wizardOpen)(WorkspaceFrame* frame);
     // A mouse press at a screen point outside the frame's client windows (another window of the
     // program, or any window's border or caption): the wizard closes unless it was hit.
-    void (*searchPressAt)(CMainFrame* frame, POINT screen);
+    void (*searchPressAt)(WorkspaceFrame* frame, POINT screen);
 };
 
 void SetFrameWindowHooks(const FrameWindowHooks& hooks);

@@ -1,6 +1,8 @@
-#include "PageViews.h"
+#include "stand_in_views.h"
 
-#include "ModuleFactory.h"
+#include <new>
+
+#include "unique_handle.h"
 
 namespace {
 
@@ -25,17 +27,20 @@ CHtmlView* MakeWebPage(CWnd* frame, int pageId) {
     return nullptr;
 }
 
-PageViewMakers g_makers = {&MakeMainView, &MakeMarketPage, &MakeWebPage};
+quorModuleWnd* MakeHistoryChart() { return new (std::nothrow) PlaceholderModule(L"日线图"); }
+quorModuleWnd* MakeBasicList() { return new (std::nothrow) PlaceholderModule(L"行情列表"); }
+quorModuleWnd* MakeMultiList() { return new (std::nothrow) PlaceholderModule(L"多市场行情列表"); }
 
 }  // namespace
 
-void SetPageViewMakers(const PageViewMakers& makers) {
-    g_makers.mainView = makers.mainView ? makers.mainView : &MakeMainView;
-    g_makers.marketPage = makers.marketPage ? makers.marketPage : &MakeMarketPage;
-    g_makers.webPage = makers.webPage ? makers.webPage : &MakeWebPage;
-}
+PageViewMakers StandInPageMakers() { return {&MakeMainView, &MakeMarketPage, &MakeWebPage}; }
 
-const PageViewMakers& GetPageViewMakers() { return g_makers; }
+void installStandInViews() {
+    SetPageViewMakers(StandInPageMakers());
+    SetModuleMaker(L"@HistoryChart_corvane", &MakeHistoryChart);
+    SetModuleMaker(L"@QUORBASICLIST", &MakeBasicList);
+    SetModuleMaker(L"@QUORBASICMUTILLIST", &MakeMultiList);
+}
 
 BEGIN_MESSAGE_MAP(CPlaceholderView, CWnd)
     ON_WM_CREATE()
@@ -61,3 +66,16 @@ void CPlaceholderView::OnSize(UINT, int cx, int cy) {
 BOOL CPlaceholderView::OnEraseBkgnd(CDC*) { return TRUE; }   // the module covers the view
 
 void CPlaceholderView::PostNcDestroy() { delete this; }
+
+void PlaceholderModule::OnPaint(HDC dc) {
+    quor::unique_hbrush black(CreateSolidBrush(RGB(0, 0, 0)));
+    FillRect(dc, &clientRect, black.get());
+    quor::unique_hfont font(CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
+                                        L"微软雅黑"));
+    quor::select_guard selected(dc, font.get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(140, 140, 140));
+    RECT r = clientRect;
+    const std::wstring text = std::wstring(m_caption) + L"（建设中）";
+    DrawTextW(dc, text.c_str(), (int)text.size(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}

@@ -10,6 +10,7 @@
 #include "CDlgKeynav.h"
 #include "CMainFrame.h"
 #include "CcorvaneApp.h"
+#include "ContentViews.h"
 #include "FrameWindows.h"
 #include "HtmlPanels.h"
 #include "ModuleFactory.h"
@@ -31,6 +32,7 @@ protected:
         SetSkinStyle(style);
         registerCorvaneWindowClass(GetModuleHandleW(nullptr));
         registerModuleWindowClasses();
+        registerContentViews();
         registerWizardViews();
         if (!_commonData) _commonData = new quorCommonData;
         keynavtest::LoadUniverse();   // makes the quote and finance stores too
