@@ -6,9 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace testkit {
-class DibSurface;
-}
+#include "dib_surface.h"
 
 // The program has drawn everything it had to draw.
 void WaitUntilIdle(HWND hwnd);
