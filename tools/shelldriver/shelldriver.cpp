@@ -108,23 +108,12 @@ void WatchListRoundTrip(HWND frame, HWND bar, const std::wstring& home, const st
         return;
     }
     // Where the button lies: the bar's skin laid out at the bar's size with the K-line buttons shown.
-    HSKINSTYLE style = LoadStyleW((home + L"fskin\\config.xml").c_str());
-    HWND probe = style ? CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, client.right, client.bottom,
-                                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)
-                       : nullptr;
-    bool placed = probe && WindowManager_Attach(style, probe, L"right_chart_control_wnd");
-    if (placed) {
-        MoveWindow(probe, 0, 0, client.right, client.bottom, FALSE);
-        for (const wchar_t* name : {L"btn_mainframe_index_page_middle_part_Kline", L"btn_mainframe_index_page_middle_part_american_line",
-                                    L"btn_mainframe_index_page_middle_part_price_close_line",
-                                    L"btn_mainframe_index_page_middle_part_show_index", L"btn_mainframe_index_page_middle_part_statistics"})
-            Plugin_SetVisible(GetPluginByName(probe, name), 1);
-        SkinPlugin* watch = GetPluginByName(probe, L"btn_mainframe_index_page_middle_part_add_custom_stock");
-        placed = watch && Plugin_GetRect(watch, &button);
-    }
-    if (probe) DestroyWindow(probe);
-    if (style) ReleaseStyle(style);
-    if (!placed) {
+    const driverkit::SkinMirror mirror(home, L"right_chart_control_wnd", SIZE{client.right, client.bottom},
+                                       {L"btn_mainframe_index_page_middle_part_Kline", L"btn_mainframe_index_page_middle_part_american_line",
+                                        L"btn_mainframe_index_page_middle_part_price_close_line",
+                                        L"btn_mainframe_index_page_middle_part_show_index", L"btn_mainframe_index_page_middle_part_statistics"});
+    SkinPlugin* watch = mirror.Plugin(L"btn_mainframe_index_page_middle_part_add_custom_stock");
+    if (!watch || !Plugin_GetRect(watch, &button)) {
         fwprintf(stderr, L"shelldriver: the title bar's skin did not load\n");
         return;
     }
@@ -141,8 +130,8 @@ void WatchListRoundTrip(HWND frame, HWND bar, const std::wstring& home, const st
 // The market views: the main view on its stock list with a stock's minute chart and K-line
 // beside it; then an enlarged page: its list, Enter to the minute chart, F5 to the K-line.
 void WalkMarketViews(HWND frame, const std::wstring& home, const std::wstring& out) {
-    constexpr int kGridId = 0x8801;   // the grid inside a quote list
-    HWND view = Descendant(frame, 100, L"MarketDataView");
+    using driverkit::kGridId;
+    HWND view = driverkit::PageView(frame, 100);
     if (!view) {
         fwprintf(stderr, L"shelldriver: no main market view\n");
         return;
@@ -163,7 +152,7 @@ void WalkMarketViews(HWND frame, const std::wstring& home, const std::wstring& o
     // Enter on the main view's list opens an enlarged page on that list.
     Key(grid, VK_RETURN);
     Settle(4000);
-    HWND page = Descendant(frame, 1001, L"MarketDataView");
+    HWND page = driverkit::PageView(frame, 1001);
     HWND pageGrid = page ? GetDlgItem(ShownChild(page, L"basiclist"), kGridId) : nullptr;
     if (!pageGrid) {
         fwprintf(stderr, L"shelldriver: no enlarged page with a list\n");
@@ -182,11 +171,7 @@ void WalkMarketViews(HWND frame, const std::wstring& home, const std::wstring& o
 }
 
 // The window that has the keyboard in the terminal's user-interface thread (the frame when none).
-HWND FocusOf(HWND frame) {
-    GUITHREADINFO info = {sizeof info};
-    const DWORD thread = GetWindowThreadProcessId(frame, nullptr);
-    return GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : frame;
-}
+HWND FocusOf(HWND frame) { return driverkit::Focus(frame, frame); }
 
 // A key pressed and let go over window `to`, with its scan code, so that the terminal's own
 // translation makes the character of a letter or digit.
