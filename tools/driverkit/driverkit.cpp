@@ -185,7 +185,8 @@ void WaitUntilIdle(HWND hwnd) {
 // ---- the skin ----------------------------------------------------------------------------------
 
 SkinMirror::SkinMirror(const std::wstring& home, const wchar_t* layout, SIZE size,
-                       const std::vector<const wchar_t*>& shown, const std::vector<const wchar_t*>& hidden) {
+                       const std::vector<const wchar_t*>& shown, const std::vector<const wchar_t*>& hidden,
+                       MirrorSize sizing) {
     const std::wstring folder = home.empty() || home.back() == L'\\' ? home : home + L"\\";
     style_ = LoadStyleW((folder + L"fskin\\config.xml").c_str());
     if (!style_) return;
@@ -195,6 +196,7 @@ SkinMirror::SkinMirror(const std::wstring& home, const wchar_t* layout, SIZE siz
     if (!attached_) return;
     for (const wchar_t* name : shown) Plugin_SetVisible(GetPluginByName(probe_, name), 1);
     for (const wchar_t* name : hidden) Plugin_SetVisible(GetPluginByName(probe_, name), 0);
+    if (sizing == MirrorSize::kAsAttached) return;
     // Laid out at the real window's size: a size change is what makes the skin lay out.
     ::SetWindowPos(probe_, nullptr, 0, 0, size.cx + 1, size.cy + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::SetWindowPos(probe_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

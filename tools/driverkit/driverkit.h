@@ -88,6 +88,11 @@ void WaitUntilIdle(HWND hwnd);
 
 // ---- the skin ----------------------------------------------------------------------------------
 
+// How a skin mirror takes its size: the real window's (laid out again at `size` once the shown and
+// hidden controls are set), or the one attaching the skin gives it (a top-level window takes the
+// skin's own size where the skin names one; `size` otherwise).
+enum class MirrorSize { kRealWindow, kAsAttached };
+
 // The skin of the terminal installed in `home` (HOME\fskin) laid out on a hidden window of ours,
 // `size` big, with the `shown` controls made visible and the `hidden` ones hidden first: where the
 // skin puts a control of one of the terminal's windows, and how it draws it, without touching the
@@ -95,7 +100,7 @@ void WaitUntilIdle(HWND hwnd);
 class SkinMirror {
 public:
     SkinMirror(const std::wstring& home, const wchar_t* layout, SIZE size, const std::vector<const wchar_t*>& shown = {},
-               const std::vector<const wchar_t*>& hidden = {});
+               const std::vector<const wchar_t*>& hidden = {}, MirrorSize sizing = MirrorSize::kRealWindow);
     ~SkinMirror();
     SkinMirror(const SkinMirror&) = delete;
     SkinMirror& operator=(const SkinMirror&) = delete;

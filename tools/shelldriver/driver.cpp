@@ -13,7 +13,7 @@ bool SaveWindow(HWND hwnd, const std::wstring& path) {
 
 bool ControlRect(const std::wstring& home, const wchar_t* layout, const wchar_t* control, RECT& out, int width,
                  int height) {
-    const driverkit::SkinMirror mirror(home, layout, SIZE{width, height});
+    const driverkit::SkinMirror mirror(home, layout, SIZE{width, height}, {}, {}, driverkit::MirrorSize::kAsAttached);
     SkinPlugin* c = mirror.Plugin(control);
     return c && Plugin_GetRect(c, &out);
 }

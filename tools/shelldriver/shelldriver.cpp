@@ -108,12 +108,23 @@ void WatchListRoundTrip(HWND frame, HWND bar, const std::wstring& home, const st
         return;
     }
     // Where the button lies: the bar's skin laid out at the bar's size with the K-line buttons shown.
-    const driverkit::SkinMirror mirror(home, L"right_chart_control_wnd", SIZE{client.right, client.bottom},
-                                       {L"btn_mainframe_index_page_middle_part_Kline", L"btn_mainframe_index_page_middle_part_american_line",
-                                        L"btn_mainframe_index_page_middle_part_price_close_line",
-                                        L"btn_mainframe_index_page_middle_part_show_index", L"btn_mainframe_index_page_middle_part_statistics"});
-    SkinPlugin* watch = mirror.Plugin(L"btn_mainframe_index_page_middle_part_add_custom_stock");
-    if (!watch || !Plugin_GetRect(watch, &button)) {
+    HSKINSTYLE style = LoadStyleW((home + L"fskin\\config.xml").c_str());
+    HWND probe = style ? CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, client.right, client.bottom,
+                                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)
+                       : nullptr;
+    bool placed = probe && WindowManager_Attach(style, probe, L"right_chart_control_wnd");
+    if (placed) {
+        MoveWindow(probe, 0, 0, client.right, client.bottom, FALSE);
+        for (const wchar_t* name : {L"btn_mainframe_index_page_middle_part_Kline", L"btn_mainframe_index_page_middle_part_american_line",
+                                    L"btn_mainframe_index_page_middle_part_price_close_line",
+                                    L"btn_mainframe_index_page_middle_part_show_index", L"btn_mainframe_index_page_middle_part_statistics"})
+            Plugin_SetVisible(GetPluginByName(probe, name), 1);
+        SkinPlugin* watch = GetPluginByName(probe, L"btn_mainframe_index_page_middle_part_add_custom_stock");
+        placed = watch && Plugin_GetRect(watch, &button);
+    }
+    if (probe) DestroyWindow(probe);
+    if (style) ReleaseStyle(style);
+    if (!placed) {
         fwprintf(stderr, L"shelldriver: the title bar's skin did not load\n");
         return;
     }

@@ -137,7 +137,8 @@ std::vector<RECT> TabRects(HWND frame, const std::wstring& home, size_t pages) {
     std::vector<RECT> rects;
     RECT client;
     GetClientRect(frame, &client);
-    const driverkit::SkinMirror mirror(home, L"mainframe", SIZE{client.right, client.bottom});
+    const driverkit::SkinMirror mirror(home, L"mainframe", SIZE{client.right, client.bottom}, {}, {},
+                                       driverkit::MirrorSize::kAsAttached);
     if (mirror.hwnd()) {
         SkinPlugin* bar = mirror.Plugin(L"layout_mainframe_left_tabbtns");
         SkinPlugin* fixed = mirror.Plugin(L"radio_mainframe_left_tabbtns_index");
