@@ -1,6 +1,7 @@
-// What every step of the user's session shares: finding the terminal's windows from outside,
-// clicking where its skin puts a control, looking at the screen, and the session itself (the
-// quote server, the running terminal and what it showed). Steps are free functions taking the
+// What every step of the user's session shares: the driver kit (tools/driverkit: finding the
+// terminal's windows from outside, clicking where its skin puts a control, looking at the
+// screen) on the installed terminal, and the session itself (the quote server, the running
+// terminal and what it showed). Steps are free functions taking the
 // Session, so the steps of one part of the program can live in a file of their own while
 // session_driver.cpp runs them all in the order a user would.
 #pragma once
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "InstallFrame.h"
+#include "driverkit.h"
 #include "quorguibase.h"
 #include "quormessages.h"
 #include "quotesim.h"
@@ -30,6 +32,26 @@ inline const wchar_t kInstall[] = L"C:\\Program Files\\corvane";
 inline const UINT kTrayIcon = 128;
 inline const UINT kTrayExitItem = 32774;
 
+
+using driverkit::At;
+using driverkit::Centre;
+using driverkit::Click;
+using driverkit::ClientSize;
+using driverkit::Descendant;
+using driverkit::FindTopLevel;
+using driverkit::kGridId;
+using driverkit::Key;
+using driverkit::kPageViewName;
+using driverkit::Look;
+using driverkit::LookAll;
+using driverkit::PageView;
+using driverkit::Panes;
+using driverkit::Plain;
+using driverkit::PluginRect;
+using driverkit::Settled;
+using driverkit::ShownChild;
+using driverkit::Title;
+using driverkit::WindowRect;
 
 inline std::wstring Join(const std::wstring& a, const std::wstring& b) {
     return a.empty() || a.back() == L'\\' ? a + b : a + L"\\" + b;
@@ -63,33 +85,6 @@ inline bool Ended(HANDLE process, DWORD timeout = kLong) {
     return testkit::PumpUntil([&] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, timeout);
 }
 
-// A visible top-level window of process `pid` that `match` accepts, or null.
-template <class Match>
-HWND FindTopLevel(DWORD pid, Match match) {
-    struct Search {
-        DWORD pid;
-        Match* match;
-        HWND found;
-    } search = {pid, &match, nullptr};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(hwnd, &owner);
-            if ((s->pid && owner != s->pid) || !::IsWindowVisible(hwnd) || !(*s->match)(hwnd)) return TRUE;
-            s->found = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-inline std::wstring Title(HWND hwnd) {
-    wchar_t text[128] = {};
-    ::GetWindowTextW(hwnd, text, 128);
-    return text;
-}
-
 // The installer's last page starts the terminal; the user closes it at its login dialog, before
 // it knows a quote server. Call under ASSERT_NO_FATAL_FAILURE.
 inline void CloseTheTerminalTheInstallerStarted() {
@@ -105,46 +100,14 @@ inline void CloseTheTerminalTheInstallerStarted() {
     ASSERT_TRUE(terminal.h && Ended(terminal.h));
 }
 
-// The installed skin laid out on a hidden window of ours, `size` big, with the `shown` controls
-// made visible and the `hidden` ones hidden first: where the skin puts a control of one of the
-// terminal's windows, and how it draws it, without touching the terminal.
-class SkinMirror {
+// The installed skin laid out on a hidden window of ours (driverkit::SkinMirror on the
+// installation's skin).
+class SkinMirror : public driverkit::SkinMirror {
 public:
     SkinMirror(const wchar_t* layout, SIZE size, const std::vector<const wchar_t*>& shown = {},
                const std::vector<const wchar_t*>& hidden = {})
-        : style_(LoadStyleW(Join(kInstall, L"fskin\\config.xml").c_str())) {
-        if (!style_) return;
-        probe_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, -4000, -4000, size.cx, size.cy, nullptr,
-                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
-        attached_ = probe_ && WindowManager_Attach(style_, probe_, layout);
-        if (!attached_) return;
-        for (const wchar_t* name : shown) Plugin_SetVisible(GetPluginByName(probe_, name), 1);
-        for (const wchar_t* name : hidden) Plugin_SetVisible(GetPluginByName(probe_, name), 0);
-        // Laid out at the real window's size: a size change is what makes the skin lay out.
-        ::SetWindowPos(probe_, nullptr, 0, 0, size.cx + 1, size.cy + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SetWindowPos(probe_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    ~SkinMirror() {
-        if (probe_) ::DestroyWindow(probe_);
-        if (style_) ReleaseStyle(style_);
-    }
-    SkinMirror(const SkinMirror&) = delete;
-    SkinMirror& operator=(const SkinMirror&) = delete;
-
-    HWND hwnd() const { return probe_; }
-    // A control of the layout by name, or null.
-    SkinPlugin* Plugin(const wchar_t* name) const { return attached_ ? GetPluginByName(probe_, name) : nullptr; }
-
-private:
-    HSKINSTYLE style_ = nullptr;
-    HWND probe_ = nullptr;
-    bool attached_ = false;
+        : driverkit::SkinMirror(kInstall, layout, size, shown, hidden) {}
 };
-
-// Where the control lies in the mirror; false when it is not there or takes no room.
-inline bool PluginRect(SkinPlugin* c, RECT* out) {
-    return c && Plugin_GetRect(c, out) && out->right > out->left && out->bottom > out->top;
-}
 
 // Where a control of a skinned window lies (client coordinates of a window `size` big).
 // A control the window shows only in some states (the prompt's OK button) is shown on the copy.
@@ -170,56 +133,17 @@ std::vector<COLORREF> SkinPicture(const wchar_t* layout, SIZE size, const RECT& 
     return pixels;
 }
 
-inline LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
-inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-inline RECT WindowRect(HWND hwnd) {
-    RECT r = {};
-    ::GetWindowRect(hwnd, &r);
-    return r;
-}
 // A rectangle as a failure message shows it.
 inline std::string Text(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
 }
 
-inline SIZE ClientSize(HWND hwnd) {
-    RECT r = {};
-    ::GetClientRect(hwnd, &r);
-    return SIZE{r.right, r.bottom};
-}
-
 inline bool ClickControl(HWND hwnd, const wchar_t* layout, const wchar_t* control) {
     RECT r;
     if (!ControlRect(layout, control, ClientSize(hwnd), &r)) return false;
-    const LPARAM at = At(Centre(r));
     ::SetForegroundWindow(hwnd);
-    ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-    ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
-    return true;
-}
-
-// The pixels of a client rectangle of `hwnd` as the screen shows them.
-inline std::vector<COLORREF> Look(HWND hwnd, RECT r) {
-    POINT origin = {r.left, r.top};
-    ::ClientToScreen(hwnd, &origin);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    testkit::DibSurface shot(w, h);
-    HDC screen = ::GetDC(nullptr);
-    ::BitBlt(shot.dc(), 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-    ::ReleaseDC(nullptr, screen);
-    ::GdiFlush();
-    std::vector<COLORREF> pixels;
-    pixels.reserve(w * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) pixels.push_back(shot.Pixel(x, y));
-    return pixels;
-}
-
-inline bool Plain(const std::vector<COLORREF>& pixels) {
-    for (COLORREF c : pixels)
-        if (c != pixels.front()) return false;
+    Click(hwnd, Centre(r));
     return true;
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kGridId = 0x8801;         // the grid inside a quote list
 constexpr int kGridRow = 33;            // height of the grid's header and of each row
 constexpr int kChangeColumnX = 216;     // inside the 涨幅% header (序号 50, 代码 60, 名称 75, then it)
 constexpr int kFirstEnlargedPage = 1001;
@@ -32,75 +31,10 @@ struct ChartsState {
 
 }  // namespace
 
-// ---- finding windows --------------------------------------------------------------------------------
-
-HWND Descendant(HWND parent, const std::function<bool(HWND)>& match) {
-    struct Search {
-        const std::function<bool(HWND)>* match;
-        HWND found;
-    } search = {&match, nullptr};
-    if (!parent) return nullptr;
-    ::EnumChildWindows(
-        parent,
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            if (!(*s->match)(w)) return TRUE;
-            s->found = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// A market-data page of the frame by its page id (its control id).
-HWND PageView(HWND frame, int id) {
-    return Descendant(frame, [id](HWND w) { return ::GetDlgCtrlID(w) == id && Title(w) == kPageViewName; });
-}
-
-// The shown direct child of `parent` with this window name.
-HWND ShownChild(HWND parent, const wchar_t* name) {
-    for (HWND w = parent ? ::FindWindowExW(parent, nullptr, nullptr, name) : nullptr; w;
-         w = ::FindWindowExW(parent, w, nullptr, name))
-        if (::IsWindowVisible(w)) return w;
-    return nullptr;
-}
-
-// The chart panes of a chart module, top to bottom.
-std::vector<HWND> Panes(HWND chart) {
-    std::vector<HWND> panes;
-    for (HWND w = chart ? ::GetWindow(chart, GW_CHILD) : nullptr; w; w = ::GetWindow(w, GW_HWNDNEXT)) {
-        RECT r;
-        if (::IsWindowVisible(w) && ::GetWindowRect(w, &r) && r.bottom - r.top > 20) panes.push_back(w);
-    }
-    std::sort(panes.begin(), panes.end(), [](HWND a, HWND b) {
-        RECT ra, rb;
-        ::GetWindowRect(a, &ra);
-        ::GetWindowRect(b, &rb);
-        return ra.top < rb.top;
-    });
-    return panes;
-}
-
-// ---- mouse and keys -----------------------------------------------------------------------------------
-
-void Click(HWND w, POINT p) {
-    ::PostMessageW(w, WM_MOUSEMOVE, 0, At(p));
-    ::PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, At(p));
-    ::PostMessageW(w, WM_LBUTTONUP, 0, At(p));
-}
-
-void Key(HWND w, UINT key) {
-    ::PostMessageW(w, WM_KEYDOWN, key, 1);
-    ::PostMessageW(w, WM_KEYUP, key, 0xC0000001);
-}
+// ---- finding windows, mouse and keys (the driver kit on the session's terminal) ----------------------
 
 // The window of the terminal that has the keyboard focus (`fallback` when none does).
-HWND Focus(Session& s, HWND fallback) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    const DWORD thread = ::GetWindowThreadProcessId(s.frame, nullptr);
-    return ::GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : fallback;
-}
+HWND Focus(Session& s, HWND fallback) { return driverkit::Focus(s.frame, fallback); }
 
 bool ControlRectAt(const wchar_t* layout, const wchar_t* control, SIZE size, std::vector<const wchar_t*> shown,
                    std::vector<const wchar_t*> hidden, RECT* out) {
@@ -137,23 +71,11 @@ bool ClickBarButton(HWND bar, const wchar_t* control) {
 void Snap(const wchar_t* name) {
     wchar_t folder[MAX_PATH] = {};
     if (!::GetEnvironmentVariableW(L"CORVANE_SESSION_SHOTS", folder, MAX_PATH)) return;
-    RECT r = {};
-    ::GetWindowRect(::GetDesktopWindow(), &r);
-    testkit::DibSurface shot(r.right - r.left, r.bottom - r.top);
-    HDC screen = ::GetDC(nullptr);
-    ::BitBlt(shot.dc(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-    ::ReleaseDC(nullptr, screen);
-    ::GdiFlush();
-    testkit::SavePng(shot, Join(folder, name) + L".png");
+    const auto shot = driverkit::ShootScreenRect(WindowRect(::GetDesktopWindow()));
+    if (shot) testkit::SavePng(*shot, Join(folder, name) + L".png");
 }
 
 // ---- what the screen and the server show -----------------------------------------------------------
-
-std::vector<COLORREF> LookAll(HWND w) {
-    RECT r = {};
-    ::GetClientRect(w, &r);
-    return Look(w, r);
-}
 
 namespace {
 
@@ -166,23 +88,6 @@ RECT OlderBars(HWND pane) {
 }
 
 }  // namespace
-
-// The picture once it has stopped moving for a moment (live ticks may keep a part of it moving:
-// then what shows after a few seconds).
-std::vector<COLORREF> Settled(HWND w, RECT r) {
-    std::vector<COLORREF> last = Look(w, r);
-    DWORD since = ::GetTickCount();
-    const DWORD start = since;
-    testkit::PumpUntil([&] {
-        std::vector<COLORREF> now = Look(w, r);
-        if (now != last) {
-            last = std::move(now);
-            since = ::GetTickCount();
-        }
-        return ::GetTickCount() - since > 700 || ::GetTickCount() - start > 5000;
-    }, kLong);
-    return last;
-}
 
 namespace {
 
@@ -274,29 +179,8 @@ std::string RequestedInstrument(Session& s, uint32_t command, size_t after) {
 
 namespace {
 
-// Top-level windows of the terminal of a window class, topmost first (its popup menus: one per
-// open level, the newest on top).
-std::vector<HWND> TopLevels(DWORD pid, const wchar_t* cls) {
-    struct Search {
-        DWORD pid;
-        const wchar_t* cls;
-        std::vector<HWND> found;
-    } search = {pid, cls, {}};
-    ::EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(w, &owner);
-            wchar_t name[64] = {};
-            ::GetClassNameW(w, name, 64);
-            if (owner == s->pid && ::IsWindowVisible(w) && wcscmp(name, s->cls) == 0) s->found.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-std::vector<HWND> Menus(Session& s) { return TopLevels(s.pid, L"@QuorMenu"); }
+// The terminal's open popup menus, the newest on top.
+std::vector<HWND> Menus(Session& s) { return driverkit::TopLevels(s.pid, L"@QuorMenu"); }
 
 // A right click in a chart pane, then the keys a user walks its context menu with: for each
 // level Down so many times, Right into the sub-menu, and Enter on the last level.

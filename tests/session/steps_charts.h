@@ -37,18 +37,7 @@ std::map<std::wstring, std::string> UsersOwnFiles();
 // ---- what the steps of other parts of the session share with the chart steps -------------------
 
 inline constexpr int kWizardPage = 1000;   // the page the keyboard wizard shows its choices on
-inline constexpr wchar_t kPageViewName[] = L"MarketDataView";   // the window name of a market-data page
 
-// The first window below `parent`, at any depth, that `match` accepts, or null.
-HWND Descendant(HWND parent, const std::function<bool(HWND)>& match);
-// A market-data page of the frame by its page id (its control id).
-HWND PageView(HWND frame, int id);
-// The shown direct child of `parent` with this window name.
-HWND ShownChild(HWND parent, const wchar_t* name);
-// The chart panes of a chart module, top to bottom.
-std::vector<HWND> Panes(HWND chart);
-void Click(HWND w, POINT p);
-void Key(HWND w, UINT key);
 // The window of the terminal that has the keyboard focus (`fallback` when none does).
 HWND Focus(Session& s, HWND fallback);
 // Presses a key where the terminal has the keyboard.
@@ -63,9 +52,6 @@ bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, 
                       std::vector<const wchar_t*> hidden, RECT* out);
 // What the screen shows now, kept as <name>.png when CORVANE_SESSION_SHOTS names a folder.
 void Snap(const wchar_t* name);
-std::vector<COLORREF> LookAll(HWND w);
-// The picture once it has stopped moving for a moment (at most a few seconds).
-std::vector<COLORREF> Settled(HWND w, RECT r);
 // The requests of this command the terminal sent so far.
 std::vector<quotesim::Frame> Requests(Session& s, uint32_t command);
 // The instrument ("market_code") of the newest request of this command after the first `after`.

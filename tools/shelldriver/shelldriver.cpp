@@ -141,8 +141,8 @@ void WatchListRoundTrip(HWND frame, HWND bar, const std::wstring& home, const st
 // The market views: the main view on its stock list with a stock's minute chart and K-line
 // beside it; then an enlarged page: its list, Enter to the minute chart, F5 to the K-line.
 void WalkMarketViews(HWND frame, const std::wstring& home, const std::wstring& out) {
-    constexpr int kGridId = 0x8801;   // the grid inside a quote list
-    HWND view = Descendant(frame, 100, L"MarketDataView");
+    using driverkit::kGridId;
+    HWND view = driverkit::PageView(frame, 100);
     if (!view) {
         fwprintf(stderr, L"shelldriver: no main market view\n");
         return;
@@ -163,7 +163,7 @@ void WalkMarketViews(HWND frame, const std::wstring& home, const std::wstring& o
     // Enter on the main view's list opens an enlarged page on that list.
     Key(grid, VK_RETURN);
     Settle(4000);
-    HWND page = Descendant(frame, 1001, L"MarketDataView");
+    HWND page = driverkit::PageView(frame, 1001);
     HWND pageGrid = page ? GetDlgItem(ShownChild(page, L"basiclist"), kGridId) : nullptr;
     if (!pageGrid) {
         fwprintf(stderr, L"shelldriver: no enlarged page with a list\n");
@@ -182,11 +182,7 @@ void WalkMarketViews(HWND frame, const std::wstring& home, const std::wstring& o
 }
 
 // The window that has the keyboard in the terminal's user-interface thread (the frame when none).
-HWND FocusOf(HWND frame) {
-    GUITHREADINFO info = {sizeof info};
-    const DWORD thread = GetWindowThreadProcessId(frame, nullptr);
-    return GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : frame;
-}
+HWND FocusOf(HWND frame) { return driverkit::Focus(frame, frame); }
 
 // A key pressed and let go over window `to`, with its scan code, so that the terminal's own
 // translation makes the character of a letter or digit.

@@ -10,8 +10,10 @@
 
 namespace {
 
+using driverkit::kGridId;
+using driverkit::PageView;
+
 constexpr int kMainPage = 100;
-constexpr int kGridId = 0x8801;   // the grid inside a quote list
 constexpr DWORD kLoadMs = 3000;   // a list page or a chart's day to arrive from the server
 
 // One enlarged page, opened with Enter on the main view's stock list: its category (0: the
@@ -42,8 +44,6 @@ std::set<int> PageIds(HWND frame) {
     }
     return ids;
 }
-
-HWND PageView(HWND frame, int page) { return Descendant(frame, page, L"MarketDataView"); }
 
 HWND ShownList(HWND view) {
     HWND list = ShownChild(view, L"basiclist");
@@ -137,14 +137,12 @@ std::vector<RECT> TabRects(HWND frame, const std::wstring& home, size_t pages) {
     std::vector<RECT> rects;
     RECT client;
     GetClientRect(frame, &client);
-    HSKINSTYLE style = LoadStyleW((home + L"fskin\\config.xml").c_str());
-    if (!style) return rects;
-    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, client.right, client.bottom,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (probe && WindowManager_Attach(style, probe, L"mainframe")) {
-        SkinPlugin* bar = GetPluginByName(probe, L"layout_mainframe_left_tabbtns");
-        SkinPlugin* fixed = GetPluginByName(probe, L"radio_mainframe_left_tabbtns_index");
-        SkinPlugin* templ = GetPluginByName(probe, L"radio_mainframe_left_tabbtns_template_");
+    const driverkit::SkinMirror mirror(home, L"mainframe", SIZE{client.right, client.bottom}, {}, {},
+                                       driverkit::MirrorSize::kAsAttached);
+    if (mirror.hwnd()) {
+        SkinPlugin* bar = mirror.Plugin(L"layout_mainframe_left_tabbtns");
+        SkinPlugin* fixed = mirror.Plugin(L"radio_mainframe_left_tabbtns_index");
+        SkinPlugin* templ = mirror.Plugin(L"radio_mainframe_left_tabbtns_template_");
         std::vector<SkinPlugin*> tabs;
         for (size_t i = 0; bar && fixed && templ && i < pages; ++i)
             if (SkinPlugin* tab = Plugin_Clone(templ, bar, fixed)) tabs.push_back(tab);
@@ -159,8 +157,6 @@ std::vector<RECT> TabRects(HWND frame, const std::wstring& home, size_t pages) {
             rects.push_back(r);
         }
     }
-    if (probe) DestroyWindow(probe);
-    ReleaseStyle(style);
     return rects;
 }
 

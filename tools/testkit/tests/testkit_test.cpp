@@ -65,6 +65,32 @@ TEST(DibSurface, SolidRectangleAndChineseText) {
     EXPECT_TRUE(::TextOutW(dib.dc(), 50, 35, text, 4));
 }
 
+// Pixels are read from the top-left in either row order, and nothing is read outside the bitmap.
+TEST(DibSurface, PixelsFromTheTopLeftInBothRowOrders) {
+    for (const auto order : {quordraw::Dib::kTopDown, quordraw::Dib::kBottomUp}) {
+        testkit::DibSurface dib(8, 4, order);
+        ASSERT_TRUE(dib.valid());
+        dib.Fill(RGB(0, 0, 0));
+        quor::unique_hbrush blue(::CreateSolidBrush(RGB(0, 0, 255)));
+        const RECT topRow = {0, 0, 8, 1};
+        ::FillRect(dib.dc(), &topRow, blue.get());
+        struct {
+            int x, y;
+            COLORREF expected;
+        } const cases[] = {
+            {0, 0, RGB(0, 0, 255)}, {7, 0, RGB(0, 0, 255)},  {0, 1, RGB(0, 0, 0)},   {7, 3, RGB(0, 0, 0)},
+            {-1, 0, CLR_INVALID},   {8, 0, CLR_INVALID},     {0, -1, CLR_INVALID},  {0, 4, CLR_INVALID},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(c.expected, dib.Pixel(c.x, c.y)) << "at " << c.x << "," << c.y << " order " << order;
+        EXPECT_TRUE(dib.AllPixels(topRow, RGB(0, 0, 255)));
+    }
+    testkit::DibSurface none(0, 4);
+    EXPECT_FALSE(none.valid());
+    none.Fill(RGB(1, 2, 3));
+    EXPECT_EQ(CLR_INVALID, none.Pixel(0, 0));
+}
+
 TEST(TempHome, IsCreatedAndRemoved) {
     std::wstring path;
     {

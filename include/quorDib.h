@@ -1,6 +1,7 @@
 #pragma once
-// A 32-bit DIB section selected into its own memory DC, for the drawing code of this library
-// that works on pixels. Coordinates are from the top-left whatever the row order in memory.
+// A 32-bit DIB section selected into its own memory DC: the window library draws on its pixels,
+// and the test kit draws into it and reads the pixels back. Coordinates are from the top-left
+// whatever the row order in memory.
 #include <windows.h>
 
 #include "unique_handle.h"
@@ -47,7 +48,22 @@ public:
     DWORD* Row(int y) const { return bits_ + static_cast<size_t>(order_ == kTopDown ? y : height_ - 1 - y) * width_; }
     void Set(int x, int y, DWORD pixel) { Row(y)[x] = pixel; }
     DWORD Get(int x, int y) const { return Row(y)[x]; }
+    // The pixel as COLORREF once GDI has finished drawing; CLR_INVALID outside the bitmap.
+    COLORREF Pixel(int x, int y) const {
+        if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+        ::GdiFlush();
+        return ColorOf(Get(x, y));
+    }
+    // Whether every pixel of the rectangle has this colour.
+    bool AllPixels(const RECT& r, COLORREF colour) const {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (Pixel(x, y) != colour) return false;
+        return true;
+    }
     void Fill(COLORREF colour) {
+        if (!bits_) return;
+        ::GdiFlush();   // what GDI still has to draw would land on the filled pixels
         const DWORD p = PixelOf(colour);
         for (size_t i = 0, n = static_cast<size_t>(width_) * height_; i < n; ++i) bits_[i] = p;
     }
