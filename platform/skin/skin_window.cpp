@@ -425,6 +425,14 @@ void SkinWindow::UpdateTip() {
     if (tooltip_) ::SendMessageW(tooltip_, TTM_POP, 0, 0);   // the next tip shows the new control's text
 }
 
+// A tip is a top-level window of its own: hiding the window it belongs to (closing to the tray,
+// say) would leave it standing on the desktop.
+void SkinWindow::HideTip() {
+    if (!tooltip_) return;
+    ::SendMessageW(tooltip_, TTM_POP, 0, 0);
+    if (::IsWindowVisible(tooltip_)) ::ShowWindow(tooltip_, SW_HIDE);
+}
+
 void SkinWindow::OnButtonDown(POINT pt, bool dbl) {
     Layout();
     Node* hit = HitTest(pt);
@@ -717,6 +725,7 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
     case WM_PRINTCLIENT: OnPrintClient(reinterpret_cast<HDC>(wParam)); *handled = true; return 0;
     case WM_ERASEBKGND: *handled = true; return 1;   // painting covers everything
     case WM_SIZE: OnSize(); return 0;
+    case WM_SHOWWINDOW: if (!wParam) HideTip(); return 0;
     case WM_NOTIFY: *handled = OnNotify(reinterpret_cast<NMHDR*>(lParam)); return 0;
     case WM_SETCURSOR: *handled = OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam)); return *handled;
     case WM_MOUSEMOVE: OnMouseMove(pt); return 0;

@@ -464,10 +464,9 @@ TEST_F(SkinWindowTest, TheCaptionMovesTheWindowAndTheGripResizesIt) {
     EXPECT_EQ(status.bottom, client.bottom);
 }
 
-TEST_F(SkinWindowTest, TipsFollowTheControlUnderThePointer) {
-    window_->Mouse(WM_MOUSEMOVE, window_->Centre(L"btn_demo_close"));
-    HWND tip = nullptr;
-    struct Search { HWND owner; HWND found; } search = {window_->hwnd(), nullptr};
+// The tooltip window the skin made for `owner`, if any.
+HWND TipOf(HWND owner) {
+    struct Search { HWND owner; HWND found; } search = {owner, nullptr};
     ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND h, LPARAM p) -> BOOL {
         auto* s = reinterpret_cast<Search*>(p);
         wchar_t cls[64] = {};
@@ -475,7 +474,12 @@ TEST_F(SkinWindowTest, TipsFollowTheControlUnderThePointer) {
         if (::GetWindow(h, GW_OWNER) == s->owner && _wcsicmp(cls, L"tooltips_class32") == 0) s->found = h;
         return TRUE;
     }, (LPARAM)&search);
-    tip = search.found;
+    return search.found;
+}
+
+TEST_F(SkinWindowTest, TipsFollowTheControlUnderThePointer) {
+    window_->Mouse(WM_MOUSEMOVE, window_->Centre(L"btn_demo_close"));
+    HWND tip = TipOf(window_->hwnd());
     ASSERT_NE(tip, nullptr);
     auto askText = [&]() -> std::wstring {
         NMTTDISPINFOW info = {};
@@ -489,6 +493,17 @@ TEST_F(SkinWindowTest, TipsFollowTheControlUnderThePointer) {
     EXPECT_EQ(askText(), L"");
     window_->Find(L"btn_demo_ok")->SetTip(L"确认代码");
     EXPECT_EQ(askText(), L"确认代码");
+}
+
+TEST_F(SkinWindowTest, HidingTheWindowHidesItsTip) {
+    ::ShowWindow(window_->hwnd(), SW_SHOWNOACTIVATE);
+    window_->Mouse(WM_MOUSEMOVE, window_->Centre(L"btn_demo_close"));
+    HWND tip = TipOf(window_->hwnd());
+    ASSERT_NE(tip, nullptr);
+    ::ShowWindow(tip, SW_SHOWNOACTIVATE);   // as when the pointer has rested on the button
+    ASSERT_TRUE(::IsWindowVisible(tip));
+    ::ShowWindow(window_->hwnd(), SW_HIDE);
+    EXPECT_FALSE(::IsWindowVisible(tip));
 }
 
 TEST_F(SkinWindowTest, ImagesAndScrollValuesAreSetByTheProgram) {
