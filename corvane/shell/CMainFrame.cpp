@@ -2,6 +2,7 @@
 
 #include "CMainFrame.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstring>
@@ -987,12 +988,27 @@ LRESULT CMainFrame::OnFeedback(SkinPlugin*, int, int) {
 
 // ---- notification area ----------------------------------------------------------------------------
 
+// A tip (a chart's bar values, a button's name) is a window of its own that the frame owns:
+// hiding the frame leaves one that shows standing on the desktop.
+static void HideOwnedTips(HWND frame) {
+    ::EnumWindows([](HWND w, LPARAM owner) -> BOOL {
+        wchar_t cls[32] = {};
+        if (::GetWindow(w, GW_OWNER) == (HWND)owner && ::IsWindowVisible(w) && ::GetClassNameW(w, cls, 32) &&
+            _wcsicmp(cls, TOOLTIPS_CLASSW) == 0) {
+            ::SendMessageW(w, TTM_POP, 0, 0);
+            ::ShowWindow(w, SW_HIDE);
+        }
+        return TRUE;
+    }, (LPARAM)frame);
+}
+
 void CMainFrame::HideToTray() {
     if (!m_inTray) {
         NOTIFYICONDATAW data = TrayIcon(m_hWnd, m_icon);
         m_inTray = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
     }
     ShowWindow(SW_HIDE);
+    HideOwnedTips(m_hWnd);
 }
 
 void CMainFrame::ShowFromTray() {

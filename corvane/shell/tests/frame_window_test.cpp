@@ -4,6 +4,7 @@
 #include "quotesim.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <cstring>
@@ -817,9 +818,15 @@ TEST_F(MainFrame, CloseHidesToTheNotificationAreaOrAsksFirst) {
     Create();
     bremind = 0;
     bTray = 1;
+    // A tip that shows when the frame goes (a chart's bar values under the pointer) goes with it.
+    HWND tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 10, 10, 100, 100, hwnd, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(tip, nullptr);
+    ::ShowWindow(tip, SW_SHOWNOACTIVATE);
     Click(hwnd, L"btn_mainframe_sysbtns_close");
     EXPECT_TRUE(frame->InTray());
     EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_FALSE(IsWindowVisible(tip)) << "a tip stays on the desktop";
     SendMessageW(hwnd, WM_TRAY_NOTIFY, 7, WM_LBUTTONDBLCLK);   // another icon: nothing
     EXPECT_FALSE(IsWindowVisible(hwnd));
     SendMessageW(hwnd, WM_TRAY_NOTIFY, kTrayIconId, WM_LBUTTONDBLCLK);
