@@ -27,6 +27,12 @@ inline void PutU32(void* at, uint32_t v) {
 inline void PutU32(std::string& out, size_t at, uint32_t v) {
     if (at <= out.size() && out.size() - at >= 4) PutU32(&out[at], v);
 }
+// Appends the field to the end of `out`.
+inline void AppendU32(std::string& out, uint32_t v) {
+    const size_t at = out.size();
+    out.resize(at + 4);
+    PutU32(&out[at], v);
+}
 
 // Each byte as the character of the same value (Latin-1): for texts that are ASCII by contract,
 // and for names whose code page is not known, where a byte must never be lost or merged.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "quorbytes.h"
+
 // The home folder (__main_home__) joined with a relative path.
 std::wstring homePath(const std::wstring& relative);
 
@@ -14,11 +16,7 @@ bool readCacheFile(const std::wstring& path, std::string& contents, size_t maxBy
 // Replaces the file with `contents`. False when the new file could not be put in place.
 bool writeCacheFile(const std::wstring& path, const std::string& contents);
 
-// Little-endian fields of replies and files; the caller has checked the room.
-inline uint32_t ReadU32(const char* p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-inline void AppendU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
-inline void PutU32(std::string& out, size_t offset, uint32_t v) { memcpy(&out[offset], &v, 4); }
+// Replies and files hold little-endian fields; the shell reads and writes them unqualified.
+using quor::AppendU32;
+using quor::PutU32;
+using quor::ReadU32;

@@ -39,6 +39,19 @@ TEST(SharedHelpers, PutU32WritesLittleEndianOnlyWhereThereIsRoom) {
     EXPECT_EQ(raw[4], 0xEE);
 }
 
+TEST(SharedHelpers, AppendU32AddsFourLittleEndianBytesAtTheEnd) {
+    struct Case { const char* before; size_t size; uint32_t v; const char* want; size_t wantSize; } cases[] = {
+        {"", 0, 0x12345678u, "\x78\x56\x34\x12", 4},
+        {"ab", 2, 1u, "ab\x01\x00\x00\x00", 6},
+        {"\x00", 1, 0xFFFFFFFFu, "\x00\xFF\xFF\xFF\xFF", 5},
+    };
+    for (const Case& c : cases) {
+        std::string out(c.before, c.size);
+        quor::AppendU32(out, c.v);
+        EXPECT_EQ(out, std::string(c.want, c.wantSize)) << c.size << " " << c.v;
+    }
+}
+
 TEST(SharedHelpers, WidenKeepsEveryByteAsItsOwnCharacter) {
     EXPECT_EQ(quor::Widen(std::string("SH600000")), L"SH600000");
     EXPECT_EQ(quor::Widen(std::string("\xC4\xE3\x00z", 4)), std::wstring(L"\x00C4\x00E3\x0000z", 4));

@@ -23,7 +23,7 @@ int PaneValueToY(double value, const void* pane) {
 
 void quorChartBase::DrawGridAndAxes(HDC dc) {
     const chartaxes::PlotFrame frame{width, height, marginLeft, marginRight, marginTop, marginBottom, titleHeight};
-    Select dotted(dc, PenOr(gridDotPen.get()));
+    quor::select_guard dotted(dc, PenOr(gridDotPen.get()));
     ::SetBkMode(dc, TRANSPARENT);
     PaintArea(dc);
     PaintGrid(dc, frame);
@@ -32,7 +32,7 @@ void quorChartBase::DrawGridAndAxes(HDC dc) {
     PaintLastValues(dc);
 
     // Plot frame, both far edges included.
-    Select frameLine(dc, PenOr(gridPen.get()));
+    quor::select_guard frameLine(dc, PenOr(gridPen.get()));
     const int plotBottom = height - marginBottom;
     const POINT box[5] = {{marginLeft, marginTop},
                           {width - marginRight - 1, marginTop},
@@ -63,8 +63,8 @@ void quorChartBase::PaintArea(HDC dc) {
     area.push_back(POINT{marginLeft, plotBottom});
     quor::unique_hbrush brush(::CreateSolidBrush(areaColour));
     quor::unique_hpen pen(::CreatePen(PS_SOLID, 1, areaColour));
-    Select sb(dc, brush.get());
-    Select sp(dc, pen.get());
+    quor::select_guard sb(dc, brush.get());
+    quor::select_guard sp(dc, pen.get());
     ::Polygon(dc, area.data(), static_cast<int>(area.size()));
 }
 
@@ -78,11 +78,11 @@ void quorChartBase::PaintGrid(HDC dc, const chartaxes::PlotFrame& frame) {
     grid.evenCount = evenGridCount;
     grid.splitSlot = splitSlot;
     for (const chartaxes::GridLine& g : chartaxes::VerticalGrid(frame, grid)) {
-        Select pen(dc, g.strong ? PenOr(gridPen.get()) : PenOr(gridDotPen.get()));
+        quor::select_guard pen(dc, g.strong ? PenOr(gridPen.get()) : PenOr(gridDotPen.get()));
         Line(dc, g.at, marginTop + 1, g.at, plotBottom - 1);
     }
     for (const chartaxes::GridLine& g : chartaxes::HorizontalGrid(frame, hGridCount, valueMax, valueMin, baseValue)) {
-        Select pen(dc, g.strong ? PenOr(middlePen.get()) : PenOr(gridDotPen.get()));
+        quor::select_guard pen(dc, g.strong ? PenOr(middlePen.get()) : PenOr(gridDotPen.get()));
         Line(dc, marginLeft, g.at, width - marginRight, g.at);
     }
 }
@@ -141,15 +141,15 @@ void quorChartBase::PaintLastValues(HDC dc) {
         if (!v || last < 0 || !Valid(v[last])) continue;
         const int y = ValueToY(v[last], 0, 1);
         {
-            Select pen(dc, PenOr(lastValuePen.get()));
+            quor::select_guard pen(dc, PenOr(lastValuePen.get()));
             Line(dc, marginLeft, y, width - marginRight, y);
         }
         const double q = v[last] / PriceDivisor();
         if (q < 0) continue;
         const std::wstring text = chartaxes::LastValueText(q, priceDecimals);
         {
-            Select pen(dc, PenOr(labelPen.get()));
-            Select brush(dc, labelBrush.get());
+            quor::select_guard pen(dc, PenOr(labelPen.get()));
+            quor::select_guard brush(dc, labelBrush.get());
             ::Rectangle(dc, width - marginRight, y - 10, width - 1, y + 10);
         }
         RECT box{width - marginRight, y - 10, width - 1, y + 10};

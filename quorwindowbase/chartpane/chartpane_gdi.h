@@ -8,6 +8,7 @@
 
 #include "quorChartBase.h"
 #include "quorcalculation.h"
+#include "unique_handle.h"
 
 namespace chartpane {
 
@@ -33,21 +34,6 @@ inline int Px(double v) {
     if (!(v == v)) return 0;
     return static_cast<int>(std::max<double>(-kChartPixelLimit, std::min<double>(kChartPixelLimit, v)));
 }
-
-// Selects an object for one renderer and puts the previous one back.
-class Select {
-public:
-    Select(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? ::SelectObject(dc, obj) : nullptr) {}
-    ~Select() {
-        if (old_) ::SelectObject(dc_, old_);
-    }
-    Select(const Select&) = delete;
-    Select& operator=(const Select&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
 
 inline HGDIOBJ PenOr(HPEN pen, int stock = WHITE_PEN) { return pen ? static_cast<HGDIOBJ>(pen) : ::GetStockObject(stock); }
 

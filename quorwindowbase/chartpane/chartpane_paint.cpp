@@ -199,7 +199,7 @@ public:
             hit->clear();
         }
         if (!v) return;
-        Select pen_(dc, PenOr(pen));
+        quor::select_guard pen_(dc, PenOr(pen));
         // Points that fall into one pixel column only move vertically there, so a column keeps
         // its first, lowest, highest and last point: the same pixels, and the same bands for
         // the hit test, from far fewer points when thousands of bars share a few columns.
@@ -254,7 +254,7 @@ public:
         path.Close();
         *hit = std::move(path.points);
         if (!dotPoints.empty()) {
-            Select white(dc, p.highlightPen.get());
+            quor::select_guard white(dc, p.highlightPen.get());
             for (const POINT& d : dotPoints) Dot(dc, d.x, d.y);
         }
     }
@@ -305,7 +305,7 @@ public:
     };
 
     void HighlightDots(const std::vector<POINT>& pts, const std::vector<int>& index) {
-        Select pen_(dc, p.highlightPen.get());
+        quor::select_guard pen_(dc, p.highlightPen.get());
         int dots = 0;
         for (size_t k = 0; k < pts.size() && dots < 11; ++k) {
             if (index[k] >= p.barCount - 11) break;
@@ -647,7 +647,7 @@ public:
             pts.push_back(POINT{x, Y(v[i])});
         }
         if (pts.empty()) return;
-        Select pen(dc, PenOr(LinePen(m)));
+        quor::select_guard pen(dc, PenOr(LinePen(m)));
         if (pts.size() == 1) {
             Line(dc, pts[0].x, pts[0].y, pts[0].x + 2, pts[0].y);
             return;
@@ -658,8 +658,8 @@ public:
         quor::unique_hbrush brush(::CreateSolidBrush(0x960096));
         quor::unique_hpen edge(::CreatePen(PS_SOLID, 1, 0x960096));
         {
-            Select sb(dc, brush.get());
-            Select se(dc, edge.get());
+            quor::select_guard sb(dc, brush.get());
+            quor::select_guard se(dc, edge.get());
             ::Polygon(dc, area.data(), static_cast<int>(area.size()));
         }
         ::Polyline(dc, pts.data(), static_cast<int>(pts.size()));
@@ -672,7 +672,7 @@ public:
         const double* c = LineValues(m + 2);
         const double* d = LineValues(m + 3);
         if (!a || !b || !c || !d) return;
-        Select pen(dc, PenOr(LinePen(m)));
+        quor::select_guard pen(dc, PenOr(LinePen(m)));
         const int tick = static_cast<int>(p.barWidth / 2 - 0.5);
         for (int i = 0; i < bars; ++i) {
             if (!Valid(a[i]) || !Valid(b[i]) || !Valid(c[i]) || !Valid(d[i])) continue;
@@ -688,7 +688,7 @@ public:
     void BarTexts(int m) {
         const double* v = LineValues(m);
         if (!v || p.timeLabelCount <= 0 || p.timeLabels[0].label[0] == 0) return;
-        Select font(dc, p.barTextFont.get());
+        quor::select_guard font(dc, p.barTextFont.get());
         ::SetTextColor(dc, 0xFFFF);
         TEXTMETRICW tm = {};
         ::GetTextMetricsW(dc, &tm);
@@ -712,7 +712,7 @@ public:
         const double* b = LineValues(m + 1);
         if (!a || !b) return;
         {
-            Select pen(dc, PenOr(p.gridPen.get()));
+            quor::select_guard pen(dc, PenOr(p.gridPen.get()));
             const int y0 = Y(0);
             Line(dc, p.marginLeft, y0, p.width - p.marginRight, y0);
         }
@@ -721,7 +721,7 @@ public:
             if (!Valid(a[i]) || !Valid(b[i])) continue;
             const int x = X(i);
             if (p.barLayout && PastRight(x)) break;
-            Select pen(dc, PenOr(a[i] > b[i] ? p.upDownPens[0].get() : p.upDownPens[1].get()));
+            quor::select_guard pen(dc, PenOr(a[i] > b[i] ? p.upDownPens[0].get() : p.upDownPens[1].get()));
             VLine(dc, x, Y(a[i]), Y(b[i]));
         }
         Polyline(a, p.upDownPens[0].get(), SplitAtZero(), nullptr);
@@ -762,13 +762,13 @@ public:
             first = false;
             prevY = y;
             if (y < e) {
-                Select s(dc, p.directionPens[0].get());
+                quor::select_guard s(dc, p.directionPens[0].get());
                 VLine(dc, x, start, y - p.height / 4);
             } else if (y == e) {
-                Select s(dc, p.directionPens[2].get());
+                quor::select_guard s(dc, p.directionPens[2].get());
                 VLine(dc, x, start, y);
             } else {
-                Select s(dc, p.directionPens[1].get());
+                quor::select_guard s(dc, p.directionPens[1].get());
                 VLine(dc, x, start, y - p.height / 2);
             }
         }
@@ -791,7 +791,7 @@ public:
             if (PastRight(c)) break;
             const bool continued = i + 1 < bars && (p.segmentRecords[i + 1].lineFlags & 1);
             if (!continued) {
-                Select pen(dc, red.get());
+                quor::select_guard pen(dc, red.get());
                 VLine(dc, c, Y(s.firstPrice), Y(s.secondPrice));
             }
             if ((s.lineFlags & 2) && s.backCount > 0) {
@@ -801,7 +801,7 @@ public:
                     start = s.backEnd - i * (s.backEnd - s.backStart) / n;
                     n = i;
                 }
-                Select pen(dc, green.get());
+                quor::select_guard pen(dc, green.get());
                 Line(dc, Px(c - n * step), Y(start), c, Y(s.backEnd));
             }
             if ((s.boxFlags & 1) && s.boxCount > 0) {
@@ -809,7 +809,7 @@ public:
                 const int x0 = Px(c - n * step);
                 const int yt = Y(s.boxTop), yb = Y(s.boxBottom);
                 Blend(x0, std::min(yt, yb), c, std::max(yt, yb), 0xC8C8C8, 63);
-                Select pen(dc, grey.get());
+                quor::select_guard pen(dc, grey.get());
                 Line(dc, x0, yt, c, yt);
                 Line(dc, x0, yb, c, yb);
             }
@@ -830,7 +830,7 @@ public:
         quor::unique_hdc src(::CreateCompatibleDC(dc));
         if (!pixel || !src || !bits) return;
         *static_cast<DWORD*>(bits) = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-        Select s(src.get(), pixel.get());
+        quor::select_guard s(src.get(), pixel.get());
         BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
         ::AlphaBlend(dc, left, top, right - left, bottom - top, src.get(), 0, 0, 1, 1, blend);
     }
@@ -853,7 +853,7 @@ public:
         case 1:
             if (r.shown && v) {
                 quor::unique_hpen dots(::CreatePen(PS_DOT, 5, p.lineColours[m]));
-                Select s(dc, dots.get());
+                quor::select_guard s(dc, dots.get());
                 for (int i = FirstValid(v); i < bars; ++i) {
                     if (!Valid(v[i]) || v[i] == 0) continue;
                     const int x = X(i);
@@ -1085,7 +1085,7 @@ void quorChartBase::PaintSignals(HDC dc) {
     quor::scoped_lock lock(&paneLock);
     if (signalList.empty()) return;
     quor::unique_hfont font(::CreateFontW(iconHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"宋体"));
-    Select sf(dc, font.get());
+    quor::select_guard sf(dc, font.get());
     ::SetTextColor(dc, uwpEnv.textColor);
     ::SetBkMode(dc, TRANSPARENT);
     int rowX = INT_MIN, down = 0, up = 0;
@@ -1122,8 +1122,8 @@ void quorChartBase::PaintSignals(HDC dc) {
 
 void quorChartBase::PaintDragBox(HDC dc) {
     if (!dragBoxShown) return;
-    Select pen(dc, PenOr(specialPen.get()));
-    Select brush(dc, ::GetStockObject(NULL_BRUSH));
+    quor::select_guard pen(dc, PenOr(specialPen.get()));
+    quor::select_guard brush(dc, ::GetStockObject(NULL_BRUSH));
     ::Rectangle(dc, std::min(dragBox.left, dragBox.right), std::min(dragBox.top, dragBox.bottom),
                 std::max(dragBox.left, dragBox.right), std::max(dragBox.top, dragBox.bottom));
 }

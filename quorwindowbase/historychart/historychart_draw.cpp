@@ -54,12 +54,8 @@ int Field(HDC dc, int x, int limit, COLORREF labelColour, const wchar_t* label, 
 }
 
 void Box(HDC dc, const RECT& r, COLORREF frame, COLORREF textColour, const wchar_t* text) {
-    HBRUSH back = ::CreateSolidBrush(0x000000);
-    ::FillRect(dc, &r, back);
-    ::DeleteObject(back);
-    HBRUSH edge = ::CreateSolidBrush(frame);
-    ::FrameRect(dc, &r, edge);
-    ::DeleteObject(edge);
+    ::FillRect(dc, &r, quor::unique_hbrush(::CreateSolidBrush(0x000000)).get());
+    ::FrameRect(dc, &r, quor::unique_hbrush(::CreateSolidBrush(frame)).get());
     ::SetTextColor(dc, textColour);
     ::SetBkMode(dc, TRANSPARENT);
     RECT t = r;
@@ -109,9 +105,7 @@ void corvaneHistoryChart::DrawAllFormulaInfo() {
         if (!scratch) continue;
         ::SelectObject(scratch, ::GetCurrentObject(mem, OBJ_FONT));
         RECT all{0, 0, p.width, p.height};
-        HBRUSH back = ::CreateSolidBrush(p.backColour);
-        ::FillRect(scratch, &all, back);
-        ::DeleteObject(back);
+        ::FillRect(scratch, &all, quor::unique_hbrush(::CreateSolidBrush(p.backColour)).get());
         p.DrawGridAndAxes(scratch);
         DrawFormulaInfo(scratch, i, paneFormula[i], i == 0, cursorPoint[i]);
         const int band = p.marginTop + p.marginBottom;

@@ -60,25 +60,21 @@ HFONT TitleFont() { return fontRegular[0] ? fontRegular[0] : (HFONT)::GetStockOb
 // The title font selected for the life of the object, with transparent text.
 class TitleText {
 public:
-    explicit TitleText(HDC dc) : dc_(dc), old_(::SelectObject(dc, TitleFont())) { ::SetBkMode(dc, TRANSPARENT); }
-    ~TitleText() { ::SelectObject(dc_, old_); }
-    TitleText(const TitleText&) = delete;
-    TitleText& operator=(const TitleText&) = delete;
+    explicit TitleText(HDC dc) : font_(dc, TitleFont()) { ::SetBkMode(dc, TRANSPARENT); }
 
 private:
-    HDC dc_;
-    HGDIOBJ old_;
+    quor::select_guard font_;
 };
 
 // A box in a margin with a value at the mouse's height.
 void ValueBox(HDC dc, const RECT& box, const wchar_t* text, COLORREF textColour, COLORREF frame) {
     quor::unique_hbrush fill(::CreateSolidBrush(0x202020));
     quor::unique_hpen pen(::CreatePen(PS_SOLID, 1, frame));
-    HGDIOBJ oldBrush = ::SelectObject(dc, fill.get());
-    HGDIOBJ oldPen = ::SelectObject(dc, pen.get());
-    ::Rectangle(dc, box.left, box.top, box.right, box.bottom);
-    ::SelectObject(dc, oldPen);
-    ::SelectObject(dc, oldBrush);
+    {
+        quor::select_guard selFill(dc, fill.get());
+        quor::select_guard selPen(dc, pen.get());
+        ::Rectangle(dc, box.left, box.top, box.right, box.bottom);
+    }
     RECT r = box;
     ::SetTextColor(dc, textColour);
     ::DrawTextW(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "quorbytes.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quorzipunit.h"
@@ -98,14 +99,12 @@ inline std::string EmptyMinuteItem(int market, uint32_t position) {
     return std::string(reinterpret_cast<char*>(out), 4);
 }
 
-inline void PutU32(std::string& s, uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); }
-
 // A payload: full answers (0x20002, 0x20015) with a count word first, pushes without; L is the
 // items' length unless given.
 inline std::string Payload(bool full, const std::string& items, long declared = -1) {
     std::string out;
-    if (full) PutU32(out, 1);
-    PutU32(out, declared < 0 ? (uint32_t)items.size() : (uint32_t)declared);
+    if (full) quor::AppendU32(out, 1);
+    quor::AppendU32(out, declared < 0 ? (uint32_t)items.size() : (uint32_t)declared);
     return out + items;
 }
 
