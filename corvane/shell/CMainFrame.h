@@ -22,11 +22,11 @@
 
 #include "BottomBar.h"
 #include "CFrameWnd.h"
-#include "FrameHooks.h"
 #include "FramePlacement.h"
 #include "LiveSession.h"
 #include "PageTabs.h"
 #include "PageViews.h"
+#include "ViewsWiring.h"
 #include "WorkspaceFrame.h"
 #include "quorguibase.h"
 

@@ -80,7 +80,9 @@ protected:
     static void SetUpTestSuite() {
         if (!_dataQuote) _dataQuote = new quorQuoteData();
         if (!_commonData) _commonData = new quorCommonData();
-        registerListModules();
+        ViewsWiring wiring;
+        wireListModules(wiring);
+        InstallViews(wiring);
         registerModuleWindowClasses();
         quorui_InitInstance();   // the grids' direction marks, as the main frame sets them up
         SetListPrompt(&RecordPrompt);
