@@ -351,6 +351,8 @@ void CMainFrame::ReleaseQueuedFrames(HWND frame) {
 
 // ---- pages ----------------------------------------------------------------------------------------
 
+HWND CMainFrame::DrawPaletteWindow() const { return _commonData ? _commonData->m_hToolWindow : nullptr; }
+
 HWND CMainFrame::PageWindow(int pageId) const {
     if (pageId == kMainPageId) return m_mainView ? m_mainView->m_hWnd : nullptr;
     if (IsWebPageId(pageId)) {

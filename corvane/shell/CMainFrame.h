@@ -83,6 +83,7 @@ public:
     int CurrentPageId() const override { return m_currentPage; }
     HWND PageWindow(int pageId) const override;
     HWND FrameWindow() const override { return m_hWnd; }
+    HWND DrawPaletteWindow() const override;
     CPageView* MainView() const { return m_mainView; }
 
     // ---- notification area ----
