@@ -156,7 +156,9 @@ void Figure(const char* name, double value, const char* unit, const char* refNam
 int wmain() {
     commtest::WinSock winsock;
     _dataQuote = new quorQuoteData();
-    registerListModules();
+    ViewsWiring wiring;
+    wireListModules(wiring);
+    InstallViews(wiring);
     registerModuleWindowClasses();
     quorui_InitInstance();
 

@@ -7,8 +7,9 @@
 //   "@HistoryChart_corvane"  the history chart
 //   "@QUORBASICLIST"         the quote list
 //   "@QUORBASICMUTILLIST"    the multi-exchange list
-// The last three are modules of the workspace views: the program installs their makers with
-// SetModuleMaker before any such window is created (the shell's tests install placeholders).
+// The last three are modules of the workspace views: their makers come with the views' wiring
+// (ViewsWiring.h), installed before any such window is created (the shell's tests install
+// placeholders).
 // A class without a maker makes no module.
 #include <windows.h>
 

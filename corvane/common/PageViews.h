@@ -5,8 +5,8 @@
 //   pages 1-99      a web page each (the page id as control id).
 // Each window owns its object: destroying the window deletes it.
 //
-// The frame makes its views through the makers below, which the program sets to the workspace
-// views' (SetPageViewMakers, before the frame is created); the shell's tests set small stand-ins.
+// The frame makes its views through the makers below, part of the views' wiring the program
+// installs before the frame is created (ViewsWiring.h); the shell's tests install small stand-ins.
 #include <string>
 
 #include "CHtmlView.h"
@@ -36,7 +36,3 @@ struct PageViewMakers {
     CPageView* (*marketPage)(CWnd* frame, int pageId);
     CHtmlView* (*webPage)(CWnd* frame, int pageId);
 };
-// Null members keep the maker set before of that kind. A kind that has none is not made (without
-// a main view the frame is not made either).
-void SetPageViewMakers(const PageViewMakers& makers);
-const PageViewMakers& GetPageViewMakers();

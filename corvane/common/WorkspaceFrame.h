@@ -1,6 +1,6 @@
 #pragma once
-// What the workspace views ask of the main frame: open a page, enlarge, and the page host's
-// pages as the tab drag moves them. The shell's main frame implements it and makes itself the
+// What the workspace views ask of the main frame: open a page, enlarge, the drawing palette, and
+// the page host's pages as the tab drag moves them. The shell's main frame implements it and makes itself the
 // running frame while its window exists; the views reach it through MainWorkspaceFrame() and
 // never see the frame's class.
 #include <windows.h>
@@ -17,6 +17,10 @@ public:
     virtual int OpenEnlargedPage(const std::wstring& title, bool reuse, bool list) = 0;
     // Web pages 1 and 2: opens or selects the tab and shows `address` there.
     virtual void OpenHtmlPage(const std::wstring& title, int pageId, const std::wstring& address) = 0;
+
+    // The drawing-tool palette the frame made at its start (hidden until a chart's 画线 shows it),
+    // null when there is none.
+    virtual HWND DrawPaletteWindow() const = 0;
 
     // ---- pages, for the tab drag and the detached pages ----
     virtual HWND PageWindow(int pageId) const = 0;

@@ -10,7 +10,6 @@
 
 #include "CPromptDlg.h"
 #include "CcorvaneApp.h"
-#include "DrawPaletteHooks.h"
 #include "LiveCounters.h"
 #include "SessionState.h"
 #include "SkinHelpers.h"
@@ -25,8 +24,8 @@
 HWND g_mainFrameWnd = nullptr;
 
 namespace {
-// The views' windows of the frame (FrameHooks.h), installed before any frame is made.
-const FrameWindowHooks& g_frameHooks = GetFrameWindowHooks();
+// The views' windows of the frame (ViewsWiring.h), installed before any frame is made.
+const FrameWindowHooks& g_frameHooks = InstalledViews().windows;
 }  // namespace
 
 long g_secondsOfDay = 0;
@@ -232,7 +231,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     for (const TitlePage& page : kTitlePages)
         if (SkinPlugin* c = GetPluginByName(m_hWnd, page.control)) c->SetUserData(page.pageId);
 
-    const PageViewMakers& makers = GetPageViewMakers();
+    const PageViewMakers& makers = InstalledViews().pages;
     m_mainView = makers.mainView ? makers.mainView(this, kMainPageId) : nullptr;
     if (!m_mainView) return -1;
 
@@ -252,7 +251,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     SetTimer(kClockTimer, 1000);
     SetTimer(kStartupTimer, 5000);
     SetTimer(kPaletteTimer, 500);
-    if (_commonData && GetDrawPaletteHooks().create) _commonData->m_hToolWindow = GetDrawPaletteHooks().create(m_hWnd);
+    const DrawPaletteHooks& palette = InstalledViews().palette;
+    if (_commonData && palette.create) _commonData->m_hToolWindow = palette.create(m_hWnd);
     RefreshClock();
 
     SetControlText(m_hWnd, kSearchEdit, kSearchHint, false);
@@ -351,6 +351,8 @@ void CMainFrame::ReleaseQueuedFrames(HWND frame) {
 
 // ---- pages ----------------------------------------------------------------------------------------
 
+HWND CMainFrame::DrawPaletteWindow() const { return _commonData ? _commonData->m_hToolWindow : nullptr; }
+
 HWND CMainFrame::PageWindow(int pageId) const {
     if (pageId == kMainPageId) return m_mainView ? m_mainView->m_hWnd : nullptr;
     if (IsWebPageId(pageId)) {
@@ -402,7 +404,7 @@ void CMainFrame::SelectPage(int pageId) {
 }
 
 int CMainFrame::CreatePageWindow(SkinPlugin*, int pageId) {
-    const PageViewMakers& makers = GetPageViewMakers();
+    const PageViewMakers& makers = InstalledViews().pages;
     if (IsWebPageId(pageId)) {
         CHtmlView* view = makers.webPage ? makers.webPage(this, pageId) : nullptr;
         if (!view) return 0;
@@ -665,7 +667,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     } else if (id == kStartupTimer) {
         KillTimer(kStartupTimer);
     }
-    else if (id == kPaletteTimer && GetDrawPaletteHooks().checkTool) GetDrawPaletteHooks().checkTool();
+    else if (id == kPaletteTimer && InstalledViews().palette.checkTool) InstalledViews().palette.checkTool();
 }
 
 void CMainFrame::RefreshClock() {

@@ -22,11 +22,11 @@
 
 #include "BottomBar.h"
 #include "CFrameWnd.h"
-#include "FrameHooks.h"
 #include "FramePlacement.h"
 #include "LiveSession.h"
 #include "PageTabs.h"
 #include "PageViews.h"
+#include "ViewsWiring.h"
 #include "WorkspaceFrame.h"
 #include "quorguibase.h"
 
@@ -83,6 +83,7 @@ public:
     int CurrentPageId() const override { return m_currentPage; }
     HWND PageWindow(int pageId) const override;
     HWND FrameWindow() const override { return m_hWnd; }
+    HWND DrawPaletteWindow() const override;
     CPageView* MainView() const { return m_mainView; }
 
     // ---- notification area ----

@@ -23,6 +23,7 @@
 #include "PageTabs.h"
 #include "SessionState.h"
 #include "SkinHelpers.h"
+#include "WorkspaceViews.h"
 #include "corvaneMinuteChart.h"
 #include "quorListWnd.h"
 #include "quorcommands.h"
@@ -61,8 +62,7 @@ protected:
     static void SetUpTestSuite() {
         registerCorvaneWindowClass(::GetModuleHandleW(nullptr));
         registerModuleWindowClasses();
-        registerContentViews();
-        registerWizardViews();
+        InstallViews(WorkspaceViews());
     }
 
     void SetUp() override {

@@ -16,6 +16,7 @@
 #include "ModuleFactory.h"
 #include "SessionState.h"
 #include "SkinHelpers.h"
+#include "WorkspaceViews.h"
 #include "keynav_universe.h"
 #include "quorcommondata.h"
 #include "resource.h"
@@ -32,8 +33,7 @@ protected:
         SetSkinStyle(style);
         registerCorvaneWindowClass(GetModuleHandleW(nullptr));
         registerModuleWindowClasses();
-        registerContentViews();
-        registerWizardViews();
+        InstallViews(WorkspaceViews());
         if (!_commonData) _commonData = new quorCommonData;
         keynavtest::LoadUniverse();   // makes the quote and finance stores too
         g_visitorLogin = 1;

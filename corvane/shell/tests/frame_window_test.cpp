@@ -15,7 +15,7 @@
 
 #include "CMainFrame.h"
 #include "CcorvaneApp.h"
-#include "FrameHooks.h"
+#include "ViewsWiring.h"
 #include "LoginWorker.h"
 #include "ModuleFactory.h"
 #include "ServerExchange.h"
@@ -246,13 +246,15 @@ CPageView* MakeInstalledPage(CWnd* frame, int pageId) {
 }  // namespace
 
 TEST_F(MainFrame, PagesAreMadeByTheInstalledViewMakers) {
-    SetPageViewMakers({nullptr, &MakeInstalledPage, nullptr});   // the other kinds keep theirs
+    ViewsWiring wiring = StandInViews();
+    wiring.pages.marketPage = &MakeInstalledPage;
+    InstallViews(wiring);
     Create();
     const int page = frame->OpenEnlargedPage(L"放大窗口", false, false);
     EXPECT_NE(dynamic_cast<InstalledView*>(CWnd::FromHandle(frame->PageWindow(page))), nullptr);
     EXPECT_EQ(frame->CurrentPageWindow(), frame->PageWindow(page));
     EXPECT_NE(dynamic_cast<CStandInMainView*>(frame->MainView()), nullptr) << "the main view is still the stand-in";
-    SetPageViewMakers(StandInPageMakers());
+    installStandInViews();
 }
 
 TEST_F(MainFrame, TheServiceMenuOpensTheWizardPageAndClosesAllPages) {
@@ -762,10 +764,10 @@ private:
 }  // namespace
 
 TEST_F(MainFrame, ExitFromTheTrayWaitsForAPromptOfTheFrame) {
-    const FrameWindowHooks saved = GetFrameWindowHooks();
-    FrameWindowHooks hooks = saved;
-    hooks.wizardOpen = &WizardUp;
-    SetFrameWindowHooks(hooks);
+    const ViewsWiring saved = InstalledViews();
+    ViewsWiring wiring = saved;
+    wiring.windows.wizardOpen = &WizardUp;
+    InstallViews(wiring);
     const std::wstring upgrade = L"Corvane贵金属终端需要升级。\r\n为了不影响您的正常使用，请关闭软件重新登录。";
     const struct {
         const char* what;
@@ -811,7 +813,7 @@ TEST_F(MainFrame, ExitFromTheTrayWaitsForAPromptOfTheFrame) {
         testkit::PumpUntil([] { return false; }, 1500);
         EXPECT_EQ(answerer.messages.size(), 1u) << "shown once";
     }
-    SetFrameWindowHooks(saved);
+    InstallViews(saved);
 }
 
 TEST_F(MainFrame, CloseHidesToTheNotificationAreaOrAsksFirst) {

@@ -33,14 +33,14 @@ quorModuleWnd* MakeMultiList() { return new (std::nothrow) PlaceholderModule(L"å
 
 }  // namespace
 
-PageViewMakers StandInPageMakers() { return {&MakeMainView, &MakeMarketPage, &MakeWebPage}; }
-
-void installStandInViews() {
-    SetPageViewMakers(StandInPageMakers());
-    SetModuleMaker(L"@HistoryChart_corvane", &MakeHistoryChart);
-    SetModuleMaker(L"@QUORBASICLIST", &MakeBasicList);
-    SetModuleMaker(L"@QUORBASICMUTILLIST", &MakeMultiList);
+ViewsWiring StandInViews() {
+    ViewsWiring wiring;
+    wiring.pages = {&MakeMainView, &MakeMarketPage, &MakeWebPage};
+    wiring.modules = {&MakeHistoryChart, &MakeBasicList, &MakeMultiList};
+    return wiring;
 }
+
+void installStandInViews() { InstallViews(StandInViews()); }
 
 BEGIN_MESSAGE_MAP(CPlaceholderView, CWnd)
     ON_WM_CREATE()

@@ -6,12 +6,13 @@
 #include "CHtmlView.h"
 #include "ModuleFactory.h"
 #include "PageViews.h"
+#include "ViewsWiring.h"
 
-// Sets the page makers to the stand-ins below and the history chart's and lists' module makers
-// to placeholders.
+// The stand-in pages below and placeholder modules for the history chart and the lists, as the
+// views' wiring (no frame windows, no palette).
+ViewsWiring StandInViews();
+// Installs StandInViews().
 void installStandInViews();
-// The stand-in page makers (installStandInViews sets them).
-PageViewMakers StandInPageMakers();
 
 // A module that only says what it stands for: the history chart's and lists' classes make one
 // in the shell's tests. It paints its caption centred on the module background.

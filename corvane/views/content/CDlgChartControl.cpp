@@ -387,8 +387,9 @@ LRESULT CDlgChartControl::OnDayStep(SkinPlugin* button, int, int) {
 }
 
 LRESULT CDlgChartControl::OnDrawPalette(SkinPlugin* button, int, int) {
-    HWND palette = _commonData ? _commonData->m_hToolWindow : nullptr;
-    if (!palette || !::IsWindow(palette) || ::IsWindowVisible(palette) || !button) return 0;
+    WorkspaceFrame* frame = MainWorkspaceFrame();
+    HWND palette = frame ? frame->DrawPaletteWindow() : nullptr;
+    if (!palette || !::IsWindow(palette) || ::IsWindowVisible(palette) || !button || !_commonData) return 0;
     RECT r = button->GetRect();
     POINT corner = {r.left, r.bottom};
     ::ClientToScreen(m_hWnd, &corner);

@@ -47,9 +47,11 @@ CPageView* MakeMarketPage(CWnd* frame, int pageId) {
 quorModuleWnd* MakeHistoryChart() { return new (std::nothrow) corvaneHistoryChart(); }
 }  // namespace
 
-void registerContentViews() {
-    SetPageViewMakers({&MakeMainView, &MakeMarketPage, nullptr});
-    SetModuleMaker(kHistoryChartClass, &MakeHistoryChart);
+void wireContentViews(ViewsWiring& wiring) {
+    wiring.pages.mainView = &MakeMainView;
+    wiring.pages.marketPage = &MakeMarketPage;
+    wiring.modules.historyChart = &MakeHistoryChart;
+    wireListModules(wiring);
 }
 
 BOOL CContentView::CreateView(CWnd* parent, UINT id) {
@@ -96,7 +98,6 @@ HWND CContentView::CreateModule(const wchar_t* cls, const wchar_t* name, bool sh
 }
 
 bool CContentView::CreateModules(int listOption, bool enlarge) {
-    registerListModules();
     m_categoryBar = new CDlgListControl;
     if (m_categoryBar->CreateControl(this, 1000, CRect(0, 0, 0, 0))) {
         m_categoryBar->m_notifyWnd = m_hWnd;

@@ -12,6 +12,7 @@
 
 #include "ContentRules.h"
 #include "PageViews.h"
+#include "ViewsWiring.h"
 #include "quorrecords.h"
 
 class CDlgChartControl;
@@ -22,9 +23,9 @@ class CDlgChartTotal;
 class CDlgInformation;
 class CDlgLiveNews;
 
-// Installs the views as the main frame's market-data pages and the history chart as its module
-// class; runs once at start, before the frame is created.
-void registerContentViews();
+// The views as the main frame's market-data pages, the history chart and the quote lists as
+// their module classes.
+void wireContentViews(ViewsWiring& wiring);
 
 class CContentView : public CPageView {
 public:

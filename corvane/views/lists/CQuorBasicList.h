@@ -7,7 +7,7 @@
 // content view) which instrument the user picked.
 //
 // Hosts (the content views) create the window as a visible child of size 0, then call SetUp and
-// set linkedWnd and enlargeMode; registerListModules() must have run once before (ListModules.h).
+// set linkedWnd and enlargeMode; the list makers must be installed before (ListModules.h).
 //
 // What goes out:
 //   WM_SHOW_STOCK (record, 1) to linkedWnd on a double click or Enter, (record, 4) on a click.

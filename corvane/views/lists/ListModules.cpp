@@ -4,14 +4,13 @@
 
 #include "CQuorBasicList.h"
 #include "CQuorBasicMutilList.h"
-#include "ModuleFactory.h"
 
 namespace {
 quorModuleWnd* MakeBasicList() { return new (std::nothrow) CQuorBasicList(); }
 quorModuleWnd* MakeMutilList() { return new (std::nothrow) CQuorBasicMutilList(); }
 }  // namespace
 
-void registerListModules() {
-    SetModuleMaker(L"@QUORBASICLIST", &MakeBasicList);
-    SetModuleMaker(L"@QUORBASICMUTILLIST", &MakeMutilList);
+void wireListModules(ViewsWiring& wiring) {
+    wiring.modules.basicList = &MakeBasicList;
+    wiring.modules.multiList = &MakeMutilList;
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "CColorSelectWnd.h"
-#include "DrawPaletteHooks.h"
 #include "SkinHelpers.h"
 #include "quorcommondata.h"
 #include "quordatacache.h"
@@ -52,8 +51,8 @@ void CDrawLinePopupDlg::PostNcDestroy() {
     delete this;
 }
 
-void registerDrawPalette() {
-    DrawPaletteHooks hooks;
+void wireDrawPalette(ViewsWiring& wiring) {
+    DrawPaletteHooks& hooks = wiring.palette;
     hooks.create = [](HWND frame) -> HWND {
         auto* palette = new CDrawLinePopupDlg;
         if (!palette->CreatePalette()) {
@@ -72,7 +71,6 @@ void registerDrawPalette() {
     hooks.checkTool = [] {
         if (g_palette) g_palette->CheckToolButton(nullptr);
     };
-    SetDrawPaletteHooks(hooks);
 }
 
 BOOL CDrawLinePopupDlg::OnInitDialog() {

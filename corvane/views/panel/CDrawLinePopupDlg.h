@@ -7,11 +7,12 @@
 // Made once, hidden, by the main frame (modeless dialog 318, no parent); the object deletes
 // itself with its window.
 #include "CDialog.h"
+#include "ViewsWiring.h"
 #include "quorguibase.h"
 
-// Installs the palette with the main frame (DrawPaletteHooks): made hidden at the frame's
-// creation with the frame as its target, its mark checked on the frame's 500 ms tick.
-void registerDrawPalette();
+// The palette as the main frame's (ViewsWiring.h): made hidden at the frame's creation with the
+// frame as its target, its mark checked on the frame's 500 ms tick.
+void wireDrawPalette(ViewsWiring& wiring);
 
 class CDrawLinePopupDlg : public CDialog {
 public:

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "CDlgKeynav.h"
-#include "FrameHooks.h"
+#include "ViewsWiring.h"
 #include "HtmlPanels.h"
 #include "PageTabs.h"
 #include "SkinHelpers.h"
@@ -101,9 +101,9 @@ bool WizardOpen(WorkspaceFrame* frame) {
 
 }  // namespace
 
-void installFrameWindowHooks() {
-    SetFrameWindowHooks({&SearchChanged, &SearchKey, &SearchClosed, &ClosePrompt, &About, &HotKeys, &Feedback,
-                         &BeginTabDrag, &FrameGone, &FrameMade, &WizardOpen, &SearchPressAt});
+FrameWindowHooks FrameWindowHooksOfViews() {
+    return {&SearchChanged, &SearchKey, &SearchClosed, &ClosePrompt, &About, &HotKeys, &Feedback,
+            &BeginTabDrag, &FrameGone, &FrameMade, &WizardOpen, &SearchPressAt};
 }
 
 CDlgKeynav& FrameKeyboardWizard(WorkspaceFrame* frame) { return WindowsOf(frame).keynav; }

@@ -1,6 +1,6 @@
 #pragma once
 // The main frame's side of the keyboard wizard, the tab drag and the small dialogs: installed
-// as the frame's window hooks (FrameHooks.h) by registerWizardViews. One set of windows per
+// as the frame's window hooks (ViewsWiring.h) by wireWizardViews. One set of windows per
 // frame, made on first use and gone with the frame.
 #include "DragWnd.h"
 
@@ -27,7 +27,8 @@ private:
     int m_pageId = 0;
 };
 
-void installFrameWindowHooks();
+struct FrameWindowHooks;
+FrameWindowHooks FrameWindowHooksOfViews();
 
 // The frame's keyboard wizard and drag window (made on first use).
 class CDlgKeynav;

@@ -1,7 +1,6 @@
 #include "HtmlPanels.h"
 
 #include "FrameWindows.h"
-#include "PageViews.h"
 #include "SkinHelpers.h"
 
 namespace {
@@ -28,11 +27,9 @@ const wchar_t kFeedbackSlot[] = L"hwndobj_feedback_message_html_view_page";
 
 }  // namespace
 
-void registerWizardViews() {
-    PageViewMakers makers = GetPageViewMakers();
-    makers.webPage = &MakeWebPage;
-    SetPageViewMakers(makers);
-    installFrameWindowHooks();
+void wireWizardViews(ViewsWiring& wiring) {
+    wiring.pages.webPage = &MakeWebPage;
+    wiring.windows = FrameWindowHooksOfViews();
 }
 
 // ---- panels ---------------------------------------------------------------------------------

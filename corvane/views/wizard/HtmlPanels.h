@@ -14,15 +14,16 @@
 #include "CDialog.h"
 #include "CMainHtmlView.h"
 #include "CWnd.h"
+#include "ViewsWiring.h"
 #include "quorguibase.h"
 #include "wizard_resource.h"
 
 constexpr UINT_PTR kPanelViewTimer = 1;
 constexpr UINT kPanelViewDelayMs = 1000;
 
-// Installs CMainHtmlView as the view of the main frame's web-page tabs; runs once at start,
-// before the frame is created, after any other views library has installed its makers.
-void registerWizardViews();
+// CMainHtmlView as the view of the main frame's web-page tabs, and the frame's windows
+// (FrameWindows.h).
+void wireWizardViews(ViewsWiring& wiring);
 
 // A panel of web panes: attaches its layout, and at its first timer tick makes one view per pane
 // in the pane's placeholder; the views follow the panel's size.

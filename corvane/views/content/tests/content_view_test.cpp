@@ -15,6 +15,7 @@
 #include "ContentViews.h"
 #include "SkinHelpers.h"
 #include "WorkspaceFrame.h"
+#include "quiet_workspace_frame.h"
 #include "quorModuleWnd.h"
 #include "quorcharttitle.h"
 #include "quorcommondata.h"
@@ -621,6 +622,46 @@ TEST_F(ChartBarTest, AMenuChoiceTakesItsOwnItemsInstrument) {
         if (m.msg == WM_SHOW_STOCK && m.lParam == 21) posted.push_back(reinterpret_cast<const tagStockBaseIndex*>(m.wParam)->code);
     EXPECT_EQ(posted, std::vector<std::string>({"600006"}));
     ::DestroyWindow(popup);
+}
+
+namespace {
+// A main frame that only has a drawing palette.
+class PaletteFrame : public QuietWorkspaceFrame {
+public:
+    explicit PaletteFrame(HWND palette) : m_palette(palette) {}
+    HWND DrawPaletteWindow() const override { return m_palette; }
+
+private:
+    HWND m_palette;
+};
+}  // namespace
+
+// 画线 shows the palette the running frame has, under the button at the size kept for it; with no
+// frame it does nothing.
+TEST_F(ChartBarTest, TheDrawButtonShowsTheFramesPalette) {
+    HWND palette = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"palette", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(::IsWindow(palette));
+    const RECT savedKept = _commonData->m_rcSecond;
+    _commonData->m_rcSecond = RECT{100, 100, 220, 400};
+    const wchar_t kDraw[] = L"btn_mainframe_index_page_middle_part_draw_line";
+
+    SetMainWorkspaceFrame(nullptr);
+    Click(kDraw);
+    EXPECT_FALSE(::IsWindowVisible(palette)) << "no frame, no palette";
+
+    PaletteFrame frame(palette);
+    SetMainWorkspaceFrame(&frame);
+    Click(kDraw);
+    EXPECT_TRUE(::IsWindowVisible(palette));
+    RECT r = {};
+    ::GetWindowRect(palette, &r);
+    EXPECT_EQ(r.right - r.left, 120);
+    EXPECT_EQ(r.bottom - r.top, 300);
+
+    SetMainWorkspaceFrame(nullptr);
+    _commonData->m_rcSecond = savedKept;
+    ::DestroyWindow(palette);
 }
 
 TEST_F(ChartBarTest, ModeAndPeriodButtonsTellTheOwner) {

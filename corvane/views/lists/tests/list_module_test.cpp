@@ -23,6 +23,7 @@
 #include "SkinHelpers.h"
 #include "WorkspaceFrame.h"
 #include "codec_payloads.h"
+#include "quiet_workspace_frame.h"
 #include "quotesim_store.h"
 #include "quorLibrary.h"
 #include "quorListWnd.h"
@@ -50,7 +51,7 @@ std::string CodeOf(const wchar_t* text) {
 }
 
 // A main frame that notes the enlarged pages the views ask for.
-class RecordingFrame : public WorkspaceFrame {
+class RecordingFrame : public QuietWorkspaceFrame {
 public:
     struct Enlarged {
         std::wstring title;
@@ -58,18 +59,10 @@ public:
     };
     std::vector<Enlarged> enlarged;
 
-    HWND FrameWindow() const override { return nullptr; }
     int OpenEnlargedPage(const std::wstring& title, bool reuse, bool list) override {
         enlarged.push_back({title, reuse, list});
         return 1001;
     }
-    void OpenHtmlPage(const std::wstring&, int, const std::wstring&) override {}
-    HWND PageWindow(int) const override { return nullptr; }
-    int CurrentPageId() const override { return 0; }
-    void SelectPage(int) override {}
-    int ClosePage(int) override { return 0; }
-    void AddIndependentWindow(int, HWND) override {}
-    void RemoveIndependentWindow(int) override {}
 };
 
 std::vector<std::wstring> g_prompts;
@@ -80,7 +73,9 @@ protected:
     static void SetUpTestSuite() {
         if (!_dataQuote) _dataQuote = new quorQuoteData();
         if (!_commonData) _commonData = new quorCommonData();
-        registerListModules();
+        ViewsWiring wiring;
+        wireListModules(wiring);
+        InstallViews(wiring);
         registerModuleWindowClasses();
         quorui_InitInstance();   // the grids' direction marks, as the main frame sets them up
         SetListPrompt(&RecordPrompt);

@@ -11,7 +11,7 @@
 
 #include "CColorSelectWnd.h"
 #include "CDrawLinePopupDlg.h"
-#include "DrawPaletteHooks.h"
+#include "ViewsWiring.h"
 #include "SkinHelpers.h"
 #include "dib_surface.h"
 #include "quorcommondata.h"
@@ -83,9 +83,10 @@ HSKINSTYLE Palette::style_ = nullptr;
 // shows it at that size (with none kept it came up 0 by 0 pixels, out of the user's reach).
 TEST_F(Palette, TheFramesPaletteKeepsItsSizeForTheTitleBar) {
     _commonData->m_rcSecond = RECT{};
-    registerDrawPalette();
-    ASSERT_TRUE(GetDrawPaletteHooks().create);
-    HWND made = GetDrawPaletteHooks().create(target_.hwnd());
+    ViewsWiring wiring;
+    wireDrawPalette(wiring);
+    ASSERT_TRUE(wiring.palette.create);
+    HWND made = wiring.palette.create(target_.hwnd());
     ASSERT_NE(made, nullptr);
     RECT r = {};
     ::GetWindowRect(made, &r);
@@ -321,8 +322,9 @@ TEST(PaletteWithTheFrame, TheFrameMakesItHiddenAndItsTickMovesTheMarkBack) {
     SetSkinStyle(style);
     if (!_commonData) _commonData = new quorCommonData();
     testkit::RecorderWindow frame;
-    registerDrawPalette();
-    const DrawPaletteHooks& hooks = GetDrawPaletteHooks();
+    ViewsWiring wiring;
+    wireDrawPalette(wiring);
+    const DrawPaletteHooks& hooks = wiring.palette;
     ASSERT_TRUE(hooks.create && hooks.checkTool);
     HWND palette = hooks.create(frame.hwnd());
     ASSERT_TRUE(::IsWindow(palette));
