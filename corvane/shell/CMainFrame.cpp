@@ -992,17 +992,17 @@ LRESULT CMainFrame::OnFeedback(SkinPlugin*, int, int) {
 
 // A tip (a chart's bar values, a button's name) is a window of its own that the frame owns:
 // hiding the frame leaves one that shows standing on the desktop.
-static void HideOwnedTips(HWND frame) {
-    ::EnumWindows([](HWND w, LPARAM owner) -> BOOL {
-        wchar_t cls[32] = {};
-        if (::GetWindow(w, GW_OWNER) == (HWND)owner && ::IsWindowVisible(w) && ::GetClassNameW(w, cls, 32) &&
-            _wcsicmp(cls, TOOLTIPS_CLASSW) == 0) {
-            ::SendMessageW(w, TTM_POP, 0, 0);
-            ::ShowWindow(w, SW_HIDE);
-        }
-        return TRUE;
-    }, (LPARAM)frame);
+static BOOL CALLBACK HideTipOf(HWND w, LPARAM owner) {
+    wchar_t cls[32] = {};
+    if (::GetWindow(w, GW_OWNER) == (HWND)owner && ::IsWindowVisible(w) && ::GetClassNameW(w, cls, 32) &&
+        _wcsicmp(cls, TOOLTIPS_CLASSW) == 0) {
+        ::SendMessageW(w, TTM_POP, 0, 0);
+        ::ShowWindow(w, SW_HIDE);
+    }
+    return TRUE;
 }
+
+static void HideOwnedTips(HWND frame) { ::EnumWindows(&HideTipOf, (LPARAM)frame); }
 
 void CMainFrame::HideToTray() {
     if (!m_inTray) {

@@ -44,23 +44,64 @@ std::wstring Title(HWND hwnd) {
     return text;
 }
 
+// The enumeration callbacks are named functions: a lambda does not convert to the stdcall
+// pointer the 32-bit API takes.
+namespace {
+
+struct TopLevelSearch {
+    DWORD pid;
+    const std::function<bool(HWND)>* match;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<TopLevelSearch*>(param);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(hwnd, &owner);
+    if ((s->pid && owner != s->pid) || !::IsWindowVisible(hwnd) || !(*s->match)(hwnd)) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
+struct ClassSearch {
+    DWORD pid;
+    const wchar_t* cls;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOfClass(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<ClassSearch*>(p);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(w, &owner);
+    wchar_t name[64] = {};
+    ::GetClassNameW(w, name, 64);
+    if (owner == s->pid && ::IsWindowVisible(w) && wcscmp(name, s->cls) == 0) s->found.push_back(w);
+    return TRUE;
+}
+
+struct ChildSearch {
+    const std::function<bool(HWND)>* match;
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<ChildSearch*>(p);
+    if (!(*s->match)(w)) return TRUE;
+    s->found = w;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindTopLevel(DWORD pid, const std::function<bool(HWND)>& match) {
+    TopLevelSearch search = {pid, &match, nullptr};
+    ::EnumWindows(&MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::vector<HWND> TopLevels(DWORD pid, const wchar_t* cls) {
-    struct Search {
-        DWORD pid;
-        const wchar_t* cls;
-        std::vector<HWND> found;
-    } search = {pid, cls, {}};
-    ::EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(w, &owner);
-            wchar_t name[64] = {};
-            ::GetClassNameW(w, name, 64);
-            if (owner == s->pid && ::IsWindowVisible(w) && wcscmp(name, s->cls) == 0) s->found.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ClassSearch search = {pid, cls, {}};
+    ::EnumWindows(&CollectOfClass, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -75,20 +116,9 @@ HWND WaitForTopLevel(const wchar_t* title, const wchar_t* property, DWORD deadli
 }
 
 HWND Descendant(HWND parent, const std::function<bool(HWND)>& match) {
-    struct Search {
-        const std::function<bool(HWND)>* match;
-        HWND found;
-    } search = {&match, nullptr};
     if (!parent) return nullptr;
-    ::EnumChildWindows(
-        parent,
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            if (!(*s->match)(w)) return TRUE;
-            s->found = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ChildSearch search = {&match, nullptr};
+    ::EnumChildWindows(parent, &MatchChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

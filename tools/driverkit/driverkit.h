@@ -24,25 +24,7 @@ inline constexpr wchar_t kPageViewName[] = L"MarketDataView";   // the window na
 std::wstring Title(HWND hwnd);
 
 // A visible top-level window of process `pid` (any process when 0) that `match` accepts, or null.
-template <class Match>
-HWND FindTopLevel(DWORD pid, Match match) {
-    struct Search {
-        DWORD pid;
-        Match* match;
-        HWND found;
-    } search = {pid, &match, nullptr};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(hwnd, &owner);
-            if ((s->pid && owner != s->pid) || !::IsWindowVisible(hwnd) || !(*s->match)(hwnd)) return TRUE;
-            s->found = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
+HWND FindTopLevel(DWORD pid, const std::function<bool(HWND)>& match);
 
 // The visible top-level windows of process `pid` of a window class, topmost first (the
 // terminal's popup menus: one per open level, the newest on top).

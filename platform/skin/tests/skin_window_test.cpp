@@ -464,16 +464,20 @@ TEST_F(SkinWindowTest, TheCaptionMovesTheWindowAndTheGripResizesIt) {
     EXPECT_EQ(status.bottom, client.bottom);
 }
 
+struct TipSearch { HWND owner; HWND found; };
+
+BOOL CALLBACK MatchTip(HWND h, LPARAM p) {
+    auto* s = reinterpret_cast<TipSearch*>(p);
+    wchar_t cls[64] = {};
+    ::GetClassNameW(h, cls, 64);
+    if (::GetWindow(h, GW_OWNER) == s->owner && _wcsicmp(cls, L"tooltips_class32") == 0) s->found = h;
+    return TRUE;
+}
+
 // The tooltip window the skin made for `owner`, if any.
 HWND TipOf(HWND owner) {
-    struct Search { HWND owner; HWND found; } search = {owner, nullptr};
-    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND h, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        wchar_t cls[64] = {};
-        ::GetClassNameW(h, cls, 64);
-        if (::GetWindow(h, GW_OWNER) == s->owner && _wcsicmp(cls, L"tooltips_class32") == 0) s->found = h;
-        return TRUE;
-    }, (LPARAM)&search);
+    TipSearch search = {owner, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &MatchTip, (LPARAM)&search);
     return search.found;
 }
 
