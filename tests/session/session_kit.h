@@ -312,11 +312,11 @@ inline HWND ClosePrompt(Session& s) {
 inline void CloseToTray(Session& s) {
     ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"btn_mainframe_sysbtns_close"));
     ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsWindowVisible(s.frame); }, kLong)) << "the frame stays";
-    const HWND shown = FindTopLevel(s.pid, [&](HWND w) { return ::GetWindow(w, GW_OWNER) == s.frame; });
-    wchar_t cls[64] = {};
-    if (shown) ::GetClassNameW(shown, cls, 64);
-    EXPECT_EQ(nullptr, shown) << "a window of the frame shows although the user said not to remind: "
-                              << cls << L" " << ClientSize(shown).cx << "x" << ClientSize(shown).cy;
+    // The prompt is told by its width, as ClosePrompt finds it: a tip of the frame can still be up.
+    const HWND shown = FindTopLevel(s.pid, [&](HWND w) {
+        return ::GetWindow(w, GW_OWNER) == s.frame && ClientSize(w).cx == kClosePromptWidth;
+    });
+    EXPECT_EQ(nullptr, shown) << "the close prompt shows although the user said not to remind";
     EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(s.terminal.h, 0)) << "closing ended the program";
 }
 

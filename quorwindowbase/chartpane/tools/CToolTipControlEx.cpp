@@ -25,6 +25,21 @@ void CToolTipControlEx::DelTools(CWnd* window, UINT_PTR id, int count) {
     for (int i = 0; i < count; ++i) DelTool(window, id);
 }
 
+BOOL CToolTipControlEx::Create(CWnd* pParentWnd, DWORD dwStyle) {
+    tool_ = pParentWnd ? pParentWnd->m_hWnd : nullptr;
+    return CToolTipCtrl::Create(pParentWnd, dwStyle);
+}
+
+// The platform control shows a tip from its own timer, which can fire after the pane under the
+// pointer has gone from the screen: such a tip would stand alone on the desktop.
+LRESULT CToolTipControlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING && lParam) {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if ((pos->flags & SWP_SHOWWINDOW) && tool_ && !::IsWindowVisible(tool_)) pos->flags &= ~SWP_SHOWWINDOW;
+    }
+    return CToolTipCtrl::WindowProc(message, wParam, lParam);
+}
+
 int CToolTipControlEx::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return CToolTipCtrl::OnCreate(lpCreateStruct) == -1 ? -1 : 0;
 }

@@ -202,6 +202,18 @@ TEST(CToolTipControlEx, DelaysByKindActiveFlagAndRepeatedRemoval) {
     EXPECT_EQ(1, tip.GetToolCount());
 }
 
+TEST(CToolTipControlEx, ShowsOnlyWhileItsWindowIsOnScreen) {
+    testkit::RecorderWindow owner(false);
+    CToolTipControlEx tip;
+    ASSERT_TRUE(tip.Create(CWnd::FromHandle(owner.hwnd())));
+    ::ShowWindow(owner.hwnd(), SW_HIDE);
+    tip.SetWindowPos(&CWnd::wndTopMost, 0, 0, 50, 20, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    EXPECT_FALSE(::IsWindowVisible(tip.m_hWnd)) << "a tip about a hidden window stands on the desktop";
+    ::ShowWindow(owner.hwnd(), SW_SHOWNOACTIVATE);
+    tip.SetWindowPos(&CWnd::wndTopMost, 0, 0, 50, 20, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    EXPECT_TRUE(::IsWindowVisible(tip.m_hWnd));
+}
+
 TEST(CToolTipControlEx, PaneTooltipsAreTheChartControl) {
     quorChartBase pane;
     drawtest::OpenPane(pane, 300, 200);
