@@ -269,7 +269,9 @@ TEST_F(ContentViewTest, NextAtTheEndOfTheListFallsBackToTheMarketsCodeList) {
     ASSERT_EQ(next.size(), 1u);
     EXPECT_STREQ(next[0].record.code, "600004");
     EXPECT_EQ(next[0].lParam, 23);
-    EXPECT_EQ(view->DelayCounter(), 0);
+    // The step starts the delayed load: its 30 ms timer counts from then (how far it has counted
+    // by now depends on the machine's load).
+    EXPECT_TRUE(testkit::PumpUntil([&] { return view->DelayCounter() > 0; }, 10000)) << "no delayed load started";
     // On the last row: the market's next instrument of the same type.
     g_received.clear();
     shown = market[2];
