@@ -35,6 +35,9 @@ void ScrollBarCtrl::ReleaseImages() {
     DeleteBitmaps(backgroundImages_, 2);
     DeleteBitmaps(firstButtonImages_, 3);
     DeleteBitmaps(secondButtonImages_, 3);
+    DeleteBitmaps(&canvas_, 1);
+    canvasWidth_ = canvasHeight_ = 0;
+    thumbImagesLength_ = thumbImagesThickness_ = 0;
     for (quorwb::SharedGdiPen& pen : arrowPens_) pen.reset();
     thumbLength = 0;
 }
@@ -187,17 +190,21 @@ void ScrollBarCtrl::BuildStaticImages() {
 }
 
 void ScrollBarCtrl::BuildThumbImages() {
-    for (HBITMAP& b : thumbImages_) {
-        if (b) ::DeleteObject(b);
-        b = nullptr;
-    }
     const int thickness = buttonSize - 2;
+    if (thumbImages_[0] && thumbImagesLength_ == thumbLength && thumbImagesThickness_ == thickness &&
+        std::memcmp(thumbImagesColors_, partColors, sizeof partColors) == 0)
+        return;
+    DeleteBitmaps(thumbImages_, 3);
+    thumbImagesLength_ = thumbImagesThickness_ = 0;
     if (thumbLength <= 0 || thickness <= 0) return;
     for (int s = 0; s < 3; ++s) {
         const COLORREF* c = partColors + 3 * s;
         const int w = horizontal ? thumbLength : thickness, h = horizontal ? thickness : thumbLength;
         thumbImages_[s] = quordraw::GradientBitmap(w, h, 0xFFFFFF, c[0], 0, c[2], c[2], c[2], c[1], true, horizontal != 0);
     }
+    thumbImagesLength_ = thumbLength;
+    thumbImagesThickness_ = thickness;
+    std::memcpy(thumbImagesColors_, partColors, sizeof partColors);
 }
 
 void ScrollBarCtrl::PlaceThumb(int x, int y) {
@@ -271,10 +278,50 @@ void ScrollBarCtrl::Draw(HDC dc, int x, int y, int w, int h, int barOffset) {
     }
     PlaceThumb(x, y);
 
+    const CanvasKey key = KeyOfCanvas(w, h);
+    if (!canvas_ || key != canvasKey_) DrawCanvas(dc, x, y, w, h);
+    if (!canvas_) return;
     quor::unique_hdc memory(::CreateCompatibleDC(dc));
-    quor::unique_hbitmap canvas(::CreateCompatibleBitmap(dc, w, h));
-    if (!memory || !canvas) return;
-    quor::select_guard selected(memory.get(), canvas.get());
+    if (!memory) return;
+    quor::select_guard selected(memory.get(), canvas_);
+    const BYTE constant = alpha[hotPart != kNone ? 1 : 0];
+    if (constant == 255) {
+        ::BitBlt(dc, x, y, w, h, memory.get(), 0, 0, SRCCOPY);
+    } else {
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, constant, 0};
+        ::AlphaBlend(dc, x, y, w, h, memory.get(), 0, 0, w, h, blend);
+    }
+}
+
+ScrollBarCtrl::CanvasKey ScrollBarCtrl::KeyOfCanvas(int w, int h) const {
+    // The hot part and a drag give every part's state; the thumb's place is relative to the bar.
+    CanvasKey key = {w,
+                     h,
+                     buttonSize,
+                     hotPart,
+                     StateOf(kThumb),
+                     thumbLength,
+                     static_cast<int>(thumbRect.left - barRect.left),
+                     static_cast<int>(thumbRect.top - barRect.top),
+                     static_cast<int>(thumbRect.right - thumbRect.left)};
+    for (int i = 0; i < 9; ++i) key[9 + i] = static_cast<int>(partColors[i]);
+    for (int i = 0; i < 3; ++i) key[18 + i] = static_cast<int>(arrowColors[i]);
+    return key;
+}
+
+void ScrollBarCtrl::DrawCanvas(HDC like, int x, int y, int w, int h) {
+    canvasKey_ = {};
+    if (!canvas_ || canvasWidth_ != w || canvasHeight_ != h) {
+        DeleteBitmaps(&canvas_, 1);
+        canvasWidth_ = canvasHeight_ = 0;
+        canvas_ = ::CreateCompatibleBitmap(like, w, h);
+        if (!canvas_) return;
+        canvasWidth_ = w;
+        canvasHeight_ = h;
+    }
+    quor::unique_hdc memory(::CreateCompatibleDC(like));
+    if (!memory) return;
+    quor::select_guard selected(memory.get(), canvas_);
     BuildStaticImages();
     const bool hot = hotPart != kNone;
     quordraw::DrawNineGrid(memory.get(), 0, 0, w, h, 1, 1, 1, 1, backgroundImages_[hot ? 1 : 0], 0, buttonSize,
@@ -293,12 +340,5 @@ void ScrollBarCtrl::Draw(HDC dc, int x, int y, int w, int h, int barOffset) {
     const int sx = w - buttonSize + 1, sy = h - buttonSize + 1;
     quordraw::BlitBitmap(memory.get(), secondButtonImages_[state], sx, sy, inner, inner);
     DrawArrow(memory.get(), sx, sy, false, state);
-
-    const BYTE constant = alpha[hot ? 1 : 0];
-    if (constant == 255) {
-        ::BitBlt(dc, x, y, w, h, memory.get(), 0, 0, SRCCOPY);
-    } else {
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, constant, 0};
-        ::AlphaBlend(dc, x, y, w, h, memory.get(), 0, 0, w, h, blend);
-    }
+    canvasKey_ = KeyOfCanvas(w, h);
 }

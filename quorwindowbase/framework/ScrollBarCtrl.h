@@ -10,6 +10,8 @@
 // Coordinates are the owner's client coordinates. UI thread only.
 #include <windows.h>
 
+#include <array>
+
 #include "quorGdiShare.h"
 #include "quorwindowbase_api.h"
 
@@ -35,7 +37,7 @@ public:
     int OnLButtonUp(POINT point);
     int OnMouseMove(POINT point);
     int OnTimer(UINT_PTR id);
-    // Deletes the built bitmaps and pens; the next Draw builds them again.
+    // Deletes the built bitmaps, pens and the kept bar picture; the next Draw builds them again.
     void ReleaseImages();
 
     UINT_PTR TimerId() const { return horizontal ? kHorizontalTimer : kVerticalTimer; }
@@ -68,10 +70,22 @@ private:
     void BuildThumbImages();
     void PlaceThumb(int x, int y);
     void DrawArrow(HDC dc, int left, int top, bool first, int state) const;
+    // What the bar's picture is drawn from: its size, the parts' states and places, the colours.
+    using CanvasKey = std::array<int, 21>;
+    CanvasKey KeyOfCanvas(int w, int h) const;
+    // Draws the bar's picture (w x h, at 0, 0) into canvas_.
+    void DrawCanvas(HDC like, int x, int y, int w, int h);
 
     HBITMAP backgroundImages_[2] = {};
     HBITMAP firstButtonImages_[3] = {};
     HBITMAP secondButtonImages_[3] = {};
     HBITMAP thumbImages_[3] = {};
+    int thumbImagesLength_ = 0, thumbImagesThickness_ = 0;   // what thumbImages_ were built for
+    COLORREF thumbImagesColors_[9] = {};
+    // The bar as last drawn, kept across paints: a paint that changes nothing on the bar copies
+    // it instead of building the bar again.
+    HBITMAP canvas_ = nullptr;
+    int canvasWidth_ = 0, canvasHeight_ = 0;
+    CanvasKey canvasKey_ = {};
     quorwb::SharedGdiPen arrowPens_[3];   // shared with the other scroll bars
 };

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "ScrollBarCtrl.h"
@@ -234,6 +237,61 @@ TEST_F(ScrollBar, DrawsTheArrowsInTheArrowColour) {
     const COLORREF track = surface_.Pixel(120, 9);
     EXPECT_LE(GetRValue(track), 0x60);                  // dark, not the ground behind the bar
     EXPECT_EQ(surface_.Pixel(200, 9), 0x0000FFu);        // nothing outside the bar
+}
+
+// The bar keeps its picture across paints and builds it again only when something it shows
+// changed: after each change, a bar drawn many times shows what a new bar in the same state draws.
+TEST_F(ScrollBar, KeptPictureShowsWhatABarDrawnAfreshShows) {
+    for (int horizontal = 0; horizontal <= 1; ++horizontal) {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        ScrollBarCtrl kept(owner_.hwnd(), horizontal);
+        int length = 300;
+        auto size = [&](int w, int h) -> POINT { return horizontal ? POINT{h, w} : POINT{w, h}; };
+        const struct {
+            const char* name;
+            std::function<void()> change;
+        } cases[] = {
+            {"nothing", [] {}},
+            {"position", [&] { kept.SetRange(1000, 0, 400, 50); }},
+            {"page", [&] { kept.SetRange(1000, 0, 400, 300); }},
+            {"hot track", [&] { kept.hotPart = ScrollBarCtrl::kTrack; }},
+            {"hot first button", [&] { kept.hotPart = ScrollBarCtrl::kFirstButton; }},
+            {"hot second button", [&] { kept.hotPart = ScrollBarCtrl::kSecondButton; }},
+            {"hot thumb", [&] { kept.hotPart = ScrollBarCtrl::kThumb; }},
+            {"dragged", [&] { kept.dragging = 1; kept.hotPart = ScrollBarCtrl::kNone; }},
+            {"dropped", [&] { kept.dragging = 0; }},
+            {"longer", [&] { length = 360; }},
+            // New colours take effect through ReleaseImages.
+            {"arrow colour", [&] { kept.arrowColors[0] = 0x00FF00; kept.ReleaseImages(); }},
+            {"part colours", [&] {
+                 kept.partColors[0] = 0xFF0000;
+                 kept.partColors[1] = 0x0000FF;
+                 kept.ReleaseImages();
+             }},
+        };
+        kept.SetRange(1000, 0, 100, 50);
+        testkit::DibSurface afresh(640, 480);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.change();
+            const POINT extent = size(18, length);
+            for (int i = 0; i < 2; ++i) {   // the second paint copies what the first one kept
+                surface_.Fill(0x405060);
+                kept.SetRange(kept.maximum, kept.minimum, kept.position, kept.page);
+                Paint(kept, 20, 10, extent.x, extent.y);
+            }
+            ScrollBarCtrl fresh(owner_.hwnd(), horizontal);
+            fresh.SetRange(kept.maximum, kept.minimum, kept.position, kept.page);
+            fresh.hotPart = kept.hotPart;
+            fresh.dragging = kept.dragging;
+            std::memcpy(fresh.arrowColors, kept.arrowColors, sizeof fresh.arrowColors);
+            std::memcpy(fresh.partColors, kept.partColors, sizeof fresh.partColors);
+            afresh.Fill(0x405060);
+            fresh.Draw(afresh.dc(), 20, 10, extent.x, extent.y, 10);
+            ::GdiFlush();
+            EXPECT_TRUE(std::equal(surface_.bits(), surface_.bits() + 640 * 480, afresh.bits()));
+        }
+    }
 }
 
 }  // namespace
