@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "quorIconStamp.h"
 #include "quorResources.h"
 #include "quorShared.h"
 #include "unique_handle.h"
@@ -287,11 +288,13 @@ UINT TextFlags(HDC dc, const quorListGrid& grid, const std::wstring& value, cons
 
 void DrawTrendIcon(HDC dc, const quorListGrid& grid, const tagListDIndex& row, HICON icon, const std::wstring& value,
                    const RECT& box, const RECT& text, UINT align) {
-    const int tw = std::min<int>(TextWidth(dc, value), text.right - text.left);
-    int x = align == DT_RIGHT    ? box.right - 10 - 8
-            : align == DT_CENTER ? (text.left + text.right) / 2 + tw / 2 + 2
-                                 : text.left + tw + 2;
-    ::DrawIconEx(dc, x, row.top + (grid.DataHeight() - 10) / 2, icon, 8, 10, 0, nullptr, DI_NORMAL);
+    int x = box.right - 10 - 8;
+    if (align != DT_RIGHT) {
+        const int tw = std::min<int>(TextWidth(dc, value), text.right - text.left);
+        x = align == DT_CENTER ? (text.left + text.right) / 2 + tw / 2 + 2 : text.left + tw + 2;
+    }
+    const int y = row.top + (grid.DataHeight() - 10) / 2;
+    quordraw::DrawIconStamped(dc, icon, x, y, 8, 10);
 }
 
 // One cell's content in `box`: background, column line, tree mark, icon, text and trend icon.

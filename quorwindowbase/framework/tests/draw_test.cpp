@@ -3,9 +3,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "quorDraw.h"
+#include "quorIconStamp.h"
 #include "quorResources.h"
 #include "testkit.h"
 #include "unique_handle.h"
@@ -235,6 +238,80 @@ TEST(IconSilhouette, PaintsTheShapeOnly) {
     EXPECT_EQ(dest.Pixel(0, 0), 0xFFFFFFu);   // transparent corner
     EXPECT_EQ(quordraw::LoadIconResource(0), nullptr);
     EXPECT_EQ(quordraw::LoadIconResource(1), nullptr);
+}
+
+// An icon made from a 32-bit colour image (alpha in the top byte) and a monochrome AND mask.
+HICON IconOf(int width, int height, const std::vector<DWORD>& argb, const std::vector<BYTE>& andMask) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    quor::unique_hbitmap colour(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    std::copy(argb.begin(), argb.end(), static_cast<DWORD*>(bits));
+    quor::unique_hbitmap mask(::CreateBitmap(width, height, 1, 1, andMask.data()));
+    ICONINFO info = {TRUE, 0, 0, mask.get(), colour.get()};
+    return ::CreateIconIndirect(&info);
+}
+
+// Stamped icons show what DrawIconEx shows, over any ground; icons with blended or inverted
+// pixels are left to DrawIconEx. The icons are never destroyed: stamps are known by handle.
+TEST(IconStamp, DrawsWhatDrawIconExDraws) {
+    const int w = 8, h = 10;
+    std::vector<DWORD> opaqueOrClear(w * h), blended(w * h), noAlpha(w * h);
+    for (int i = 0; i < w * h; ++i) {
+        const DWORD rgb = static_cast<DWORD>(i * 0x030507) & 0xFFFFFF;
+        opaqueOrClear[i] = (i % 3 ? 0xFF000000u : 0) | rgb;
+        blended[i] = (i % 3 ? 0x80000000u : 0xFF000000u) | rgb;
+        noAlpha[i] = i % 4 ? rgb : 0;
+    }
+    const std::vector<BYTE> clearMask((w + 15) / 16 * 2 * h, 0x00), cornerMask = [&] {
+        std::vector<BYTE> m((w + 15) / 16 * 2 * h, 0x00);
+        for (int y = 0; y < h; y += 2) m[y * 2] = 0xA5;   // ground kept (colour 0) or inverted (colour set)
+        return m;
+    }();
+    const struct {
+        const char* name;
+        HICON icon;
+        bool stamped;
+    } icons[] = {
+        {"trend up", quordraw::LoadIconResource(IDI_TREND_UP), true},
+        {"trend down", quordraw::LoadIconResource(IDI_TREND_DOWN), true},
+        {"trend flat", quordraw::LoadIconResource(IDI_TREND_FLAT), true},
+        {"opaque or clear", IconOf(w, h, opaqueOrClear, clearMask), true},
+        {"half transparent", IconOf(w, h, blended, clearMask), false},
+        {"mask that inverts", IconOf(w, h, noAlpha, cornerMask), false},
+    };
+    const struct {
+        const char* name;
+        std::function<DWORD(int, int)> pixel;
+    } grounds[] = {
+        {"black", [](int, int) { return 0u; }},
+        {"white", [](int, int) { return 0xFFFFFFu; }},
+        {"list band", [](int, int) { return 0x161817u; }},
+        {"noise", [](int x, int y) { return static_cast<DWORD>((x * 7919 + y * 104729) * 2654435761u) & 0xFFFFFF; }},
+    };
+    for (const auto& icon : icons) {
+        SCOPED_TRACE(icon.name);
+        ASSERT_NE(icon.icon, nullptr);
+        EXPECT_EQ(quordraw::IconIsStamped(icon.icon, w, h), icon.stamped);
+        for (const auto& ground : grounds) {
+            SCOPED_TRACE(ground.name);
+            DibSurface stamped(20, 20), drawn(20, 20);
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 0; x < 20; ++x) stamped.Set(x, y, ground.pixel(x, y)), drawn.Set(x, y, ground.pixel(x, y));
+            }
+            quordraw::DrawIconStamped(stamped.dc(), icon.icon, 5, 4, w, h);
+            ::DrawIconEx(drawn.dc(), 5, 4, icon.icon, w, h, 0, nullptr, DI_NORMAL);
+            ::GdiFlush();
+            int differ = 0;
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x) differ += (stamped.Get(x, y) & 0xFFFFFF) != (drawn.Get(x, y) & 0xFFFFFF);
+            EXPECT_EQ(differ, 0);
+        }
+    }
 }
 
 // Every effect, however many steps, ends on the exact image and touches nothing outside.
