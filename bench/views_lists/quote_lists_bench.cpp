@@ -235,6 +235,8 @@ int wmain() {
     Line("list_push_to_cell_p50_ms", Percentile(latency, 0.5), "ms", Percentile(floorRow, 0.5));
     Line("list_push_to_cell_p99_ms", Percentile(latency, 0.99), "ms", Percentile(floorRow, 0.99));
     Line("list_full_paint_ms", Percentile(emptyPaint, 0.5), "ms", Percentile(floorPage, 0.5));
+    // The full paint over its floor as a figure of its own: the floor is 1.
+    Line("list_full_paint_ratio", Percentile(emptyPaint, 0.5) / Percentile(floorPage, 0.5), "x", 1.0);
     Figure("live repaint: CPU share at 50 ticks/s", 100.0 * cpu / wall, "%");
     Figure("live repaint: push -> cell repainted p50", Percentile(latency, 0.5), "ms", "full grid paint p50",
            Percentile(emptyPaint, 0.5));
