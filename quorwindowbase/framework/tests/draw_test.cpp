@@ -29,17 +29,24 @@ COLORREF PixelOfBitmap(HBITMAP bitmap, int x, int y) {
     return copy.Pixel(x, y);
 }
 
-// A 32-bit bitmap filled row by row from a table of colours.
-HBITMAP BitmapOf(int width, int height, const std::vector<COLORREF>& pixels) {
+// A top-down 32-bit DIB section; *bits gets its pixels.
+HBITMAP DibSectionOf(int width, int height, DWORD** bits) {
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = width;
     bi.bmiHeader.biHeight = -height;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* p = static_cast<DWORD*>(bits);
+    void* p = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    *bits = static_cast<DWORD*>(p);
+    return bitmap;
+}
+
+// A 32-bit bitmap filled row by row from a table of colours.
+HBITMAP BitmapOf(int width, int height, const std::vector<COLORREF>& pixels) {
+    DWORD* p = nullptr;
+    HBITMAP bitmap = DibSectionOf(width, height, &p);
     for (size_t i = 0; i < pixels.size(); ++i) {
         COLORREF c = pixels[i];
         p[i] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
@@ -242,15 +249,9 @@ TEST(IconSilhouette, PaintsTheShapeOnly) {
 
 // An icon made from a 32-bit colour image (alpha in the top byte) and a monochrome AND mask.
 HICON IconOf(int width, int height, const std::vector<DWORD>& argb, const std::vector<BYTE>& andMask) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    quor::unique_hbitmap colour(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    std::copy(argb.begin(), argb.end(), static_cast<DWORD*>(bits));
+    DWORD* bits = nullptr;
+    quor::unique_hbitmap colour(DibSectionOf(width, height, &bits));
+    std::copy(argb.begin(), argb.end(), bits);
     quor::unique_hbitmap mask(::CreateBitmap(width, height, 1, 1, andMask.data()));
     ICONINFO info = {TRUE, 0, 0, mask.get(), colour.get()};
     return ::CreateIconIndirect(&info);
