@@ -282,8 +282,11 @@ public:
     bool Subclass();
     void Layout();                     // now, if dirty
     void Invalidate(const RECT* r);
-    // Paints the `count` rectangles of `parts` (at least one) through the back buffer.
+    // Paints the `count` rectangles of `parts` (at least one) through the back buffer, copied to
+    // dc as the box around them: with more than one part dc must clip to them (a paint DC does).
     void Paint(HDC dc, const RECT* parts, size_t count);
+    // WindowManager_PaintNow.
+    bool PaintNow(HRGN region, const RECT* scroll, int dy);
     Node* Find(const std::wstring& name) const;
     Node* HitTest(POINT pt) const;     // deepest visible node under pt
     // Clears every reference to `subtree` (hover, press, focus, menu choice; with `selection`

@@ -552,6 +552,61 @@ TEST_F(PanelDisplay, TickLineScrollsTheListAndShowsWhatAFullRepaintShows) {
     EXPECT_GT(checked, 10);
 }
 
+// A live tick is on screen when the panel has taken it: the list moved and the new line and
+// changed fields painted at once, nothing left owed to a later WM_PAINT, the picture the one a
+// full repaint gives. A paint owed inside the list is not copied along the screen: that tick is
+// left to a paint, which shows the same picture.
+TEST_F(PanelDisplay, ALiveTickIsPaintedBeforeThePanelReturns) {
+    ::SetWindowPos(host_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowMade(0, "PFYH", 1005);
+    ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT client = {};
+    ::GetClientRect(panel_->m_hWnd, &client);
+    testkit::DibSurface surface(client.right, client.bottom);
+    auto capture = [&] {
+        HDC dc = ::GetDC(panel_->m_hWnd);
+        ::BitBlt(surface.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        ::ReleaseDC(panel_->m_hWnd, dc);
+        ::GdiFlush();
+        return std::vector<DWORD>(surface.bits(), surface.bits() + client.right * client.bottom);
+    };
+    auto tick = [&](int k) {
+        tagMARKETDATABase s{};
+        s.time = 342000 + 20 * k;
+        s.preClose = 1005;
+        s.last = 1000 + (k * 5) % 11;
+        s.volumeFlag = 1;
+        s.tradeSide = (int8_t)(k % 3);
+        s.currentVolume = 100 + 41 * (k % 30);
+        panel_->DisplaySnapshot(s, 1, 1);
+    };
+    for (int k = 0; k < CRightFuturesInfoWnd::kMaxTickLines + 5; ++k) tick(k);
+    ::UpdateWindow(panel_->m_hWnd);
+    SkinPlugin* list = GetPluginByName(panel_->m_hWnd, L"listboxex_bottom_info_part_stock");
+    ASSERT_NE(list, nullptr);
+    const RECT view = list->GetRect();
+    const struct { const char* what; bool owedInList; } cases[] = {{"nothing owed", false}, {"a paint owed in the list", true}};
+    int k = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int n = 0; n < 3; ++n, ++k) {
+            if (c.owedInList) {
+                const RECT r = {view.left + 20, (view.top + view.bottom) / 2, view.left + 40, (view.top + view.bottom) / 2 + 3};
+                ::InvalidateRect(panel_->m_hWnd, &r, FALSE);
+            }
+            tick(k);
+            quor::unique_hrgn owed(::CreateRectRgn(0, 0, 0, 0));
+            const int kind = ::GetUpdateRgn(panel_->m_hWnd, owed.get(), FALSE);
+            if (c.owedInList) EXPECT_NE(kind, NULLREGION) << "tick " << k;
+            else EXPECT_EQ(kind, NULLREGION) << "tick " << k;
+            ::UpdateWindow(panel_->m_hWnd);
+            const std::vector<DWORD> afterTick = capture();
+            ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            EXPECT_TRUE(afterTick == capture()) << "tick " << k;
+        }
+    }
+}
+
 TEST_F(PanelDisplay, PricesLimitsAndAverageAreJudgedAgainstTheSnapshotsPreviousClose) {
     // The instrument list's previous close can be missing or from an earlier day (the list is
     // kept between sessions); the snapshot's is today's and wins. With 10.05 as the close an
