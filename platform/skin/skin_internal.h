@@ -263,8 +263,10 @@ ScrollGeometry MeasureScrollBar(const Node* bar);
 int ScrollPosAtPixel(const Node* bar, int pixel);
 bool IsStack(const Node* n);
 // Draws the tree into dc (client coordinates), with the window's interaction state: every
-// control that touches one of the `count` rectangles of `parts` (at least one).
-void PaintTree(HDC dc, const RECT* parts, size_t count, SkinWindow* w);
+// control that touches one of the `count` rectangles of `parts` (at least one). Images are drawn
+// from `images`, a memory DC with nothing of ours selected (null: one is made for the paint); it
+// is left so.
+void PaintTree(HDC dc, HDC images, const RECT* parts, size_t count, SkinWindow* w);
 
 // One skinned window: the instance of a skin window tree attached to an HWND.
 class SkinWindow : Counted {

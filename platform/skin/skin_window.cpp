@@ -140,6 +140,18 @@ struct PaintBuffer {
     quor::unique_hbitmap bitmap;
     SIZE size = {0, 0};
     bool painting = false;   // a paint is drawing into it now
+    // The memory DCs a paint draws with, kept with the bitmap: making a DC costs a paint of a few
+    // fields as much again. `dc` holds the bitmap (its own one put back before the bitmap goes),
+    // `images` takes each image in turn during a paint and none between paints.
+    quor::unique_hdc dc;
+    HGDIOBJ dcOriginal = nullptr;
+    quor::unique_hdc images;
+
+    ~PaintBuffer() { Unselect(); }
+    void Unselect() {
+        if (dc && dcOriginal) ::SelectObject(dc.get(), dcOriginal);
+        dcOriginal = nullptr;
+    }
 
     static std::shared_ptr<PaintBuffer> For(DWORD thread, HWND root) {
         static std::mutex lock;
@@ -196,39 +208,50 @@ void SkinWindow::Paint(HDC dc, const RECT* parts, size_t count) {
     PaintBuffer& shared = *buffer_;
     // A paint inside another one (a window drawn while its parent draws) gets a bitmap of its own.
     quor::unique_hbitmap own;
-    HBITMAP target = nullptr;
+    quor::unique_hdc ownDc;
+    std::unique_ptr<quor::select_guard> ownSel;
+    HDC mem = nullptr;
     if (shared.painting) {
         own.reset(MakeBuffer(dc, w, h));
-        target = own.get();
+        ownDc.reset(::CreateCompatibleDC(dc));
+        if (!own || !ownDc) return;
+        ownSel = std::make_unique<quor::select_guard>(ownDc.get(), own.get());
+        mem = ownDc.get();
     } else {
+        if (!shared.dc) shared.dc.reset(::CreateCompatibleDC(dc));
+        if (!shared.images) shared.images.reset(::CreateCompatibleDC(dc));
         if (!shared.bitmap || shared.size.cx < w || shared.size.cy < h) {
             const int cx = std::max<int>(w, shared.size.cx), cy = std::max<int>(h, shared.size.cy);
+            shared.Unselect();
             shared.bitmap.reset();   // the old one goes before the larger one is made
             shared.bitmap.reset(MakeBuffer(dc, cx, cy));
             shared.size = shared.bitmap ? SIZE{cx, cy} : SIZE{0, 0};
         }
-        target = shared.bitmap.get();
+        if (!shared.dc || !shared.bitmap) return;
+        if (!shared.dcOriginal) {
+            HGDIOBJ previous = ::SelectObject(shared.dc.get(), shared.bitmap.get());
+            if (!previous || previous == HGDI_ERROR) return;
+            shared.dcOriginal = previous;
+        }
+        mem = shared.dc.get();
     }
-    quor::unique_hdc mem(::CreateCompatibleDC(dc));
-    if (!mem || !target) return;
     struct Painting {
         PaintBuffer& b;
         const bool mine;
         ~Painting() { if (mine) b.painting = false; }
     } painting{shared, !own};
     if (!own) shared.painting = true;
-    quor::select_guard sel(mem.get(), target);
-    ::SetBkColor(mem.get(), RGB(0, 0, 0));
+    ::SetBkColor(mem, RGB(0, 0, 0));
     RECT box = parts[0];
     for (size_t i = 0; i < count; ++i) {
-        ::ExtTextOutW(mem.get(), 0, 0, ETO_OPAQUE, &parts[i], nullptr, 0, nullptr);
+        ::ExtTextOutW(mem, 0, 0, ETO_OPAQUE, &parts[i], nullptr, 0, nullptr);
         box = {std::min(box.left, parts[i].left), std::min(box.top, parts[i].top),
                std::max(box.right, parts[i].right), std::max(box.bottom, parts[i].bottom)};
     }
     // One walk of the tree draws every part: a control that spans several is drawn once.
-    PaintTree(mem.get(), parts, count, this);
+    PaintTree(mem, own ? nullptr : shared.images.get(), parts, count, this);
     // One copy of the box: the DC clips it to the parts (see the declaration).
-    ::BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, mem.get(), box.left, box.top, SRCCOPY);
+    ::BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, mem, box.left, box.top, SRCCOPY);
 }
 
 bool SkinWindow::PaintNow(HRGN region, const RECT* scroll, int dy) {
