@@ -441,6 +441,23 @@ protected:
         SkinPlugin* c = GetPluginByName(panel_->m_hWnd, name);
         return c ? c->GetStyleName() : L"?";
     }
+    // A made stock shown with the panel on screen and painted whole; the panel's client rectangle.
+    RECT ShowMadeOnScreen() {
+        ::SetWindowPos(host_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowMade(0, "PFYH", 1005);
+        ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RECT client = {};
+        ::GetClientRect(panel_->m_hWnd, &client);
+        return client;
+    }
+    // The panel's client area as the screen shows it, read through `into` (its size).
+    std::vector<DWORD> Capture(testkit::DibSurface& into) {
+        HDC dc = ::GetDC(panel_->m_hWnd);
+        ::BitBlt(into.dc(), 0, 0, into.width(), into.height(), dc, 0, 0, SRCCOPY);
+        ::ReleaseDC(panel_->m_hWnd, dc);
+        ::GdiFlush();
+        return std::vector<DWORD>(into.bits(), into.bits() + into.width() * into.height());
+    }
     tagStockBaseIndex made_{};
 };
 
@@ -490,24 +507,14 @@ TEST_F(PanelDisplay, StockLimitsOrderBookAndSuspension) {
     EXPECT_EQ(panel_->TickLinesShown(), 1);
 }
 
-// A live tick's line moves what the screen shows of the tick list up by a copy and invalidates
+// A live tick's line moves what the screen shows of the tick list up by a copy and paints again
 // only the new line (no older line is painted again once the list is full) and the fields the
 // tick changed, and the panel then shows what a full repaint shows: while the list fills, when it
 // first scrolls, and full.
 TEST_F(PanelDisplay, TickLineScrollsTheListAndShowsWhatAFullRepaintShows) {
-    ::SetWindowPos(host_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowMade(0, "PFYH", 1005);
-    ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT client = {};
-    ::GetClientRect(panel_->m_hWnd, &client);
+    const RECT client = ShowMadeOnScreen();
     testkit::DibSurface shown(client.right, client.bottom), full(client.right, client.bottom);
-    auto capture = [&](testkit::DibSurface& into) {
-        HDC dc = ::GetDC(panel_->m_hWnd);
-        ::BitBlt(into.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-        ::ReleaseDC(panel_->m_hWnd, dc);
-        ::GdiFlush();
-        return std::vector<DWORD>(into.bits(), into.bits() + client.right * client.bottom);
-    };
+    auto capture = [&](testkit::DibSurface& into) { return Capture(into); };
     SkinPlugin* list = GetPluginByName(panel_->m_hWnd, L"listboxex_bottom_info_part_stock");
     ASSERT_NE(list, nullptr);
     // Fields a tick leaves as they are: not painted again either.
@@ -557,19 +564,9 @@ TEST_F(PanelDisplay, TickLineScrollsTheListAndShowsWhatAFullRepaintShows) {
 // full repaint gives. A paint owed inside the list is not copied along the screen: that tick is
 // left to a paint, which shows the same picture.
 TEST_F(PanelDisplay, ALiveTickIsPaintedBeforeThePanelReturns) {
-    ::SetWindowPos(host_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowMade(0, "PFYH", 1005);
-    ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT client = {};
-    ::GetClientRect(panel_->m_hWnd, &client);
+    const RECT client = ShowMadeOnScreen();
     testkit::DibSurface surface(client.right, client.bottom);
-    auto capture = [&] {
-        HDC dc = ::GetDC(panel_->m_hWnd);
-        ::BitBlt(surface.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-        ::ReleaseDC(panel_->m_hWnd, dc);
-        ::GdiFlush();
-        return std::vector<DWORD>(surface.bits(), surface.bits() + client.right * client.bottom);
-    };
+    auto capture = [&] { return Capture(surface); };
     auto tick = [&](int k) {
         tagMARKETDATABase s{};
         s.time = 342000 + 20 * k;
