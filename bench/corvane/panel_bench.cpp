@@ -2,8 +2,10 @@
 // list, fills its columns, deletes the line that falls out of the 100, scrolls to the end and
 // repaints the panel. Reports the time per tick with the whole panel repainted, the time per tick
 // as the panel takes a snapshot (panel_tick_ratio: its fields and a tick line, then what the panel
-// invalidated painted), the share of one core that 50 ticks/s take, and a reference measured in
-// the same run: plain GDI drawing the texts of the same 100 lines.
+// invalidated painted), the same with the thread's queue drained to idle after each tick as the
+// program's loop does (panel_tick_to_idle_us: the picture handed to the display included), the
+// share of one core that 50 ticks/s take, and a reference measured in the same run: plain GDI
+// drawing the texts of the same 100 lines.
 // Needs a display (scripts/bench starts Xvfb when DISPLAY is not set).
 #include <windows.h>
 
@@ -84,6 +86,18 @@ int main() {
         ::UpdateWindow(panel->m_hWnd);
     }
     const double liveSeconds = Seconds(liveStart);
+
+    // The same ticks as the program takes them: after each one the thread's queue is drained to
+    // idle, which is when Wine hands the window's picture to the display; a paint done inside the
+    // tick has its pixels shown here, not later.
+    const auto idleStart = std::chrono::steady_clock::now();
+    for (int k = 0; k < kTicks; ++k) {
+        panel->DisplaySnapshot(TickAt(2 * kTicks + k), 1, 1);
+        ::UpdateWindow(panel->m_hWnd);
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    }
+    const double idleSeconds = Seconds(idleStart);
     const int shown = panel->TickLinesShown();
 
     // Reference: the same 100 lines' texts drawn with GDI into a bitmap of the list's size.
@@ -118,6 +132,8 @@ int main() {
     std::printf("panel_tick_show_us %.1f us %.1f %.2f\n", showPerTick, refPerTick, showPerTick / refPerTick);
     std::printf("panel_tick_paint_us %.1f us %.1f %.2f\n", livePerTick - showPerTick, refPerTick,
                 (livePerTick - showPerTick) / refPerTick);
+    const double idlePerTick = idleSeconds / kTicks * 1e6;
+    std::printf("panel_tick_to_idle_us %.1f us %.1f %.2f\n", idlePerTick, refPerTick, idlePerTick / refPerTick);
     std::printf("panel_tick_lines_core_share_at_50_per_s %.2f %% (reference %.2f %%)\n", perTick * 50 / 1e4,
                 refPerTick * 50 / 1e4);
     std::printf("panel_tick_lines_kept %d lines\n", shown);

@@ -216,6 +216,15 @@ BOOL SetFocusPlugin(HWND hwnd, SkinPlugin* control);
 
 // Repaints the control's area; `now` nonzero paints before returning. Null is accepted.
 void Plugin_Redraw(SkinPlugin* control, int now);
+// Paints `region` (client coordinates) of the window `control` lies in now, without a WM_PAINT:
+// when `scroll` is given and `dy` is not 0, what the window shows inside `scroll` first moves
+// down by `dy` pixels (up when negative) by a copy on the screen, and what the copy uncovers or
+// cannot take from the screen is painted too; every control touching what is painted is drawn in
+// one walk of the tree through the back buffer and copied to the window at once. Whatever is
+// already owed a paint outside what this paints stays owed. FALSE, with nothing moved or drawn,
+// when it cannot stand for the repaint: the window is hidden or minimised, or a paint is owed
+// inside `scroll` (the copy would move a stale picture); the caller invalidates instead.
+BOOL Plugin_PaintNow(SkinPlugin* control, HRGN region, const RECT* scroll, int dy);
 void Plugin_SetVisible(SkinPlugin* control, int visible);
 int Plugin_IsVisible(SkinPlugin* control);
 BOOL Plugin_GetRect(SkinPlugin* control, RECT* rect);

@@ -163,6 +163,11 @@ void Plugin_Redraw(SkinPlugin* control, int now) {
     if (now) ::UpdateWindow(w->hwnd);
 }
 
+BOOL Plugin_PaintNow(SkinPlugin* control, HRGN region, const RECT* scroll, int dy) {
+    SkinWindow* w = LiveWindow(LiveNodeOnOwnerThread(control, L"Plugin_PaintNow"));
+    return w && w->PaintNow(region, scroll, dy) ? TRUE : FALSE;
+}
+
 void Plugin_SetVisible(SkinPlugin* control, int visible) {
     if (Node* n = LiveNodeOnOwnerThread(control, L"Plugin_SetVisible")) n->SetVisible(visible ? TRUE : FALSE);
 }

@@ -263,8 +263,10 @@ ScrollGeometry MeasureScrollBar(const Node* bar);
 int ScrollPosAtPixel(const Node* bar, int pixel);
 bool IsStack(const Node* n);
 // Draws the tree into dc (client coordinates), with the window's interaction state: every
-// control that touches one of the `count` rectangles of `parts` (at least one).
-void PaintTree(HDC dc, const RECT* parts, size_t count, SkinWindow* w);
+// control that touches one of the `count` rectangles of `parts` (at least one). Images are drawn
+// from `images`, a memory DC with nothing of ours selected (null: one is made for the paint); it
+// is left so.
+void PaintTree(HDC dc, HDC images, const RECT* parts, size_t count, SkinWindow* w);
 
 // One skinned window: the instance of a skin window tree attached to an HWND.
 class SkinWindow : Counted {
@@ -282,8 +284,11 @@ public:
     bool Subclass();
     void Layout();                     // now, if dirty
     void Invalidate(const RECT* r);
-    // Paints the `count` rectangles of `parts` (at least one) through the back buffer.
+    // Paints the `count` rectangles of `parts` (at least one) through the back buffer, copied to
+    // dc as the box around them: with more than one part dc must clip to them (a paint DC does).
     void Paint(HDC dc, const RECT* parts, size_t count);
+    // WindowManager_PaintNow.
+    bool PaintNow(HRGN region, const RECT* scroll, int dy);
     Node* Find(const std::wstring& name) const;
     Node* HitTest(POINT pt) const;     // deepest visible node under pt
     // Clears every reference to `subtree` (hover, press, focus, menu choice; with `selection`

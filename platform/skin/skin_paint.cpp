@@ -31,25 +31,29 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF c) {
     ::LineTo(dc, x2, y2);
 }
 
-// The memory DC images are drawn from: made once per paint (making one costs more than drawing a
-// small image), each image selected into it in turn, its own bitmap put back at the end.
+// The memory DC images are drawn from: the paint's kept one, or one made for the paint (making
+// one costs more than drawing a small image); each image selected into it in turn, its own bitmap
+// put back at the end.
 class ImageSource {
 public:
-    explicit ImageSource(HDC dc) : dc_(dc) {}
-    ~ImageSource() { if (original_) ::SelectObject(mem_.get(), original_); }
+    ImageSource(HDC dc, HDC kept) : dc_(dc), kept_(kept) {}
+    ~ImageSource() { if (original_) ::SelectObject(Dc(), original_); }
     ImageSource(const ImageSource&) = delete;
     ImageSource& operator=(const ImageSource&) = delete;
     // The DC with `bitmap` selected, or null.
     HDC With(HBITMAP bitmap) {
-        if (!mem_) mem_.reset(::CreateCompatibleDC(dc_));
-        if (!mem_) return nullptr;
-        HGDIOBJ previous = ::SelectObject(mem_.get(), bitmap);
+        if (!kept_ && !mem_) mem_.reset(::CreateCompatibleDC(dc_));
+        HDC mem = Dc();
+        if (!mem) return nullptr;
+        HGDIOBJ previous = ::SelectObject(mem, bitmap);
         if (!previous || previous == HGDI_ERROR) return nullptr;
         if (!original_) original_ = previous;
-        return mem_.get();
+        return mem;
     }
 private:
+    HDC Dc() const { return kept_ ? kept_ : mem_.get(); }
     HDC dc_;
+    HDC kept_;
     quor::unique_hdc mem_;
     HGDIOBJ original_ = nullptr;
 };
@@ -216,12 +220,12 @@ void PaintNode(HDC dc, FontSelector& fonts, ImageSource& images, const Clip& cli
 
 }  // namespace
 
-void PaintTree(HDC dc, const RECT* parts, size_t count, SkinWindow* w) {
+void PaintTree(HDC dc, HDC imageDc, const RECT* parts, size_t count, SkinWindow* w) {
     if (!parts || count == 0) return;
     Clip clip = {parts[0], parts, count};
     for (size_t i = 1; i < count; ++i) ::UnionRect(&clip.box, &clip.box, &parts[i]);
     FontSelector fonts(dc);
-    ImageSource images(dc);
+    ImageSource images(dc, imageDc);
     ::SetBkMode(dc, TRANSPARENT);
     PaintNode(dc, fonts, images, clip, w->root.get(), w);
 }

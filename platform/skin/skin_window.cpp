@@ -140,6 +140,18 @@ struct PaintBuffer {
     quor::unique_hbitmap bitmap;
     SIZE size = {0, 0};
     bool painting = false;   // a paint is drawing into it now
+    // The memory DCs a paint draws with, kept with the bitmap: making a DC costs a paint of a few
+    // fields as much again. `dc` holds the bitmap (its own one put back before the bitmap goes),
+    // `images` takes each image in turn during a paint and none between paints.
+    quor::unique_hdc dc;
+    HGDIOBJ dcOriginal = nullptr;
+    quor::unique_hdc images;
+
+    ~PaintBuffer() { Unselect(); }
+    void Unselect() {
+        if (dc && dcOriginal) ::SelectObject(dc.get(), dcOriginal);
+        dcOriginal = nullptr;
+    }
 
     static std::shared_ptr<PaintBuffer> For(DWORD thread, HWND root) {
         static std::mutex lock;
@@ -164,6 +176,21 @@ HBITMAP MakeBuffer(HDC dc, int w, int h) {
     return ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
+// The rectangles of a region made of a few separate parts; empty for a single rectangle or too
+// many parts, which are painted as one box.
+std::vector<RECT> PartsOf(HRGN rgn) {
+    enum { kMostParts = 32 };
+    const DWORD bytes = ::GetRegionData(rgn, 0, nullptr);
+    if (bytes < sizeof(RGNDATAHEADER)) return {};
+    std::vector<BYTE> data(bytes);
+    RGNDATA* region = reinterpret_cast<RGNDATA*>(data.data());
+    if (::GetRegionData(rgn, bytes, region) != bytes || region->rdh.nCount < 2 || region->rdh.nCount > kMostParts ||
+        sizeof(RGNDATAHEADER) + region->rdh.nCount * sizeof(RECT) > bytes)
+        return {};
+    const RECT* rects = reinterpret_cast<const RECT*>(region->Buffer);
+    return std::vector<RECT>(rects, rects + region->rdh.nCount);
+}
+
 }  // namespace
 
 void SkinWindow::Paint(HDC dc, const RECT* parts, size_t count) {
@@ -181,36 +208,85 @@ void SkinWindow::Paint(HDC dc, const RECT* parts, size_t count) {
     PaintBuffer& shared = *buffer_;
     // A paint inside another one (a window drawn while its parent draws) gets a bitmap of its own.
     quor::unique_hbitmap own;
-    HBITMAP target = nullptr;
+    quor::unique_hdc ownDc;
+    std::unique_ptr<quor::select_guard> ownSel;
+    HDC mem = nullptr;
     if (shared.painting) {
         own.reset(MakeBuffer(dc, w, h));
-        target = own.get();
+        ownDc.reset(::CreateCompatibleDC(dc));
+        if (!own || !ownDc) return;
+        ownSel = std::make_unique<quor::select_guard>(ownDc.get(), own.get());
+        mem = ownDc.get();
     } else {
+        if (!shared.dc) shared.dc.reset(::CreateCompatibleDC(dc));
+        if (!shared.images) shared.images.reset(::CreateCompatibleDC(dc));
         if (!shared.bitmap || shared.size.cx < w || shared.size.cy < h) {
             const int cx = std::max<int>(w, shared.size.cx), cy = std::max<int>(h, shared.size.cy);
+            shared.Unselect();
             shared.bitmap.reset();   // the old one goes before the larger one is made
             shared.bitmap.reset(MakeBuffer(dc, cx, cy));
             shared.size = shared.bitmap ? SIZE{cx, cy} : SIZE{0, 0};
         }
-        target = shared.bitmap.get();
+        if (!shared.dc || !shared.bitmap) return;
+        if (!shared.dcOriginal) {
+            HGDIOBJ previous = ::SelectObject(shared.dc.get(), shared.bitmap.get());
+            if (!previous || previous == HGDI_ERROR) return;
+            shared.dcOriginal = previous;
+        }
+        mem = shared.dc.get();
     }
-    quor::unique_hdc mem(::CreateCompatibleDC(dc));
-    if (!mem || !target) return;
     struct Painting {
         PaintBuffer& b;
         const bool mine;
         ~Painting() { if (mine) b.painting = false; }
     } painting{shared, !own};
     if (!own) shared.painting = true;
-    quor::select_guard sel(mem.get(), target);
-    ::SetBkColor(mem.get(), RGB(0, 0, 0));
-    for (size_t i = 0; i < count; ++i) ::ExtTextOutW(mem.get(), 0, 0, ETO_OPAQUE, &parts[i], nullptr, 0, nullptr);
-    // One walk of the tree draws every part: a control that spans several is drawn once.
-    PaintTree(mem.get(), parts, count, this);
+    ::SetBkColor(mem, RGB(0, 0, 0));
+    RECT box = parts[0];
     for (size_t i = 0; i < count; ++i) {
-        const RECT& r = parts[i];
-        ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem.get(), r.left, r.top, SRCCOPY);
+        ::ExtTextOutW(mem, 0, 0, ETO_OPAQUE, &parts[i], nullptr, 0, nullptr);
+        box = {std::min(box.left, parts[i].left), std::min(box.top, parts[i].top),
+               std::max(box.right, parts[i].right), std::max(box.bottom, parts[i].bottom)};
     }
+    // One walk of the tree draws every part: a control that spans several is drawn once.
+    PaintTree(mem, own ? nullptr : shared.images.get(), parts, count, this);
+    // One copy of the box: the DC clips it to the parts (see the declaration).
+    ::BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, mem, box.left, box.top, SRCCOPY);
+}
+
+bool SkinWindow::PaintNow(HRGN region, const RECT* scroll, int dy) {
+    if (!region || destroyed || !::IsWindowVisible(hwnd) || ::IsIconic(hwnd)) return false;
+    quor::unique_hrgn parts(::CreateRectRgn(0, 0, 0, 0));
+    if (!parts || ::CombineRgn(parts.get(), region, nullptr, RGN_COPY) == ERROR) return false;
+    const bool moving = scroll && dy != 0 && !::IsRectEmpty(scroll);
+    if (moving) {
+        // A paint still owed inside the moved part would be painted where the picture was, not
+        // where it went (ScrollWindowEx moves the owed region along; a copy of the screen does
+        // not).
+        quor::unique_hrgn owed(::CreateRectRgn(0, 0, 0, 0));
+        if (!owed) return false;
+        const int kind = ::GetUpdateRgn(hwnd, owed.get(), FALSE);
+        if (kind == ERROR || (kind != NULLREGION && ::RectInRegion(owed.get(), scroll))) return false;
+    }
+    quor::unique_window_dc dc(hwnd);
+    if (!dc.get()) return false;
+    if (moving) {
+        // What the copy uncovered or could not take from the screen (a part hidden under another
+        // window) is painted with the rest.
+        quor::unique_hrgn uncovered(::CreateRectRgn(0, 0, 0, 0));
+        if (!uncovered || !::ScrollDC(dc.get(), 0, dy, scroll, scroll, uncovered.get(), nullptr)) return false;
+        ::CombineRgn(parts.get(), parts.get(), uncovered.get(), RGN_OR);
+    }
+    std::vector<RECT> rects = PartsOf(parts.get());
+    if (rects.empty()) {
+        RECT box{};
+        if (::GetRgnBox(parts.get(), &box) == NULLREGION) return true;
+        rects.push_back(box);
+    }
+    ::SelectClipRgn(dc.get(), parts.get());
+    Paint(dc.get(), rects.data(), rects.size());
+    ::SelectClipRgn(dc.get(), nullptr);
+    return true;
 }
 
 Node* FindNode(Node* n, const std::wstring& name) {
@@ -614,18 +690,9 @@ namespace {
 // The rectangles of an update region made of a few separate parts (fields above, a strip of a
 // list below); empty for a single rectangle or too many parts, which are painted as one box.
 std::vector<RECT> SeparateParts(HWND hwnd) {
-    enum { kMostParts = 32 };
     quor::unique_hrgn update(::CreateRectRgn(0, 0, 0, 0));
     if (!update || ::GetUpdateRgn(hwnd, update.get(), FALSE) != COMPLEXREGION) return {};
-    const DWORD bytes = ::GetRegionData(update.get(), 0, nullptr);
-    if (bytes < sizeof(RGNDATAHEADER)) return {};
-    std::vector<BYTE> data(bytes);
-    RGNDATA* region = reinterpret_cast<RGNDATA*>(data.data());
-    if (::GetRegionData(update.get(), bytes, region) != bytes || region->rdh.nCount > kMostParts ||
-        sizeof(RGNDATAHEADER) + region->rdh.nCount * sizeof(RECT) > bytes)
-        return {};
-    const RECT* rects = reinterpret_cast<const RECT*>(region->Buffer);
-    return std::vector<RECT>(rects, rects + region->rdh.nCount);
+    return PartsOf(update.get());
 }
 }  // namespace
 

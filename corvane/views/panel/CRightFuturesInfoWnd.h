@@ -56,11 +56,12 @@ public:
     // benchmark of the tick list).
     void DisplaySnapshot(const tagMARKETDATABase& snapshot, int f1, int f2);
     void AddTickLine(const tagMARKETDATABase& snapshot, int kind);
-    // A live tick's line: added as AddTickLine does, then the list on screen scrolled by the
-    // line and only the new line (and what the scroll uncovered) added to `repaint`, for the
-    // caller to invalidate. False when the list needs a repaint instead (nothing listed before,
-    // the window hidden, the list moved): the caller repaints it.
-    bool AddTickLineScrolled(const tagMARKETDATABase& snapshot, int kind, HRGN repaint);
+    // A live tick's line: added as AddTickLine does; then what the screen shows of the list is to
+    // move by `*dy` pixels inside `*moved` (0: nothing moves), and only the new line, the strip
+    // the move opens and a bar whose thumb moved are added to `repaint`, for the caller to paint.
+    // False when the list needs a repaint instead (nothing listed before, the window hidden, the
+    // list moved): the caller repaints it.
+    bool AddTickLineScrolled(const tagMARKETDATABase& snapshot, int kind, HRGN repaint, RECT* moved, int* dy);
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -52,35 +52,25 @@ void Owe(HRGN repaint, const RECT& r) {
     if (part) ::CombineRgn(repaint, repaint, part.get(), RGN_OR);
 }
 
-// After a line went in at the end of the tick list: what the screen shows of the list moves up as
-// far as the line before it moved (one line once the list is full) by a copy on the screen, and
-// only the strip that opens at the bottom, the new line, the list's top edge (rows passing it draw
-// over the border) and a bar whose thumb moved are added to `repaint` (with what the copy could
-// not take from the screen). False when that cannot stand for a repaint of the list: it moved or
-// changed size, a paint is still owed inside it, its newest line went, or it moved farther than
+// After a line went in at the end of the tick list: what the screen shows of the list is to move
+// up as far as the line before it moved (one line once the list is full), inside `moved` (the list
+// less its border's top and bottom lines, which stay), by `dy` (0: nothing moves); only the strip
+// that opens at the bottom, the new line, the list's top edge (rows passing it draw over the
+// border) and a bar whose thumb moved are added to `repaint`. False when that cannot stand for a
+// repaint of the list: it moved or changed size, its newest line went, or it moved farther than
 // it shows.
-bool ScrollTickList(HWND hwnd, const TickListView& before, const TickListView& after, const RECT& fresh,
-                    HRGN repaint) {
+bool PlanTickListScroll(const TickListView& before, const TickListView& after, const RECT& fresh, HRGN repaint,
+                        RECT* moved, int* dy) {
     const RECT& list = after.list;
     const int height = list.bottom - list.top;
     if (height <= 2 || !before.hasNewest || !after.hasNewest || !::EqualRect(&before.list, &list) ||
         !::EqualRect(&before.bar, &after.bar))
         return false;
-    quor::unique_hrgn owed(::CreateRectRgn(0, 0, 0, 0));
-    if (!owed) return false;
-    const int region = ::GetUpdateRgn(hwnd, owed.get(), FALSE);
-    if (region == ERROR) return false;
-    if (region != NULLREGION && (::RectInRegion(owed.get(), &list) || ::RectInRegion(owed.get(), &after.bar)))
-        return false;
     const int shift = before.newest.top - after.newest.top;
     if (shift < 0 || shift >= height - 2) return false;
+    *moved = {list.left, list.top + 1, list.right, list.bottom - 1};
+    *dy = -shift;
     if (shift > 0) {
-        // The border's top and bottom lines stay; what rows draw over them is painted again.
-        RECT inner = {list.left, list.top + 1, list.right, list.bottom - 1};
-        // What the copy left open or could not take from the screen comes back in `owed`.
-        ::SetRectRgn(owed.get(), 0, 0, 0, 0);
-        ::ScrollWindowEx(hwnd, 0, -shift, &inner, &inner, owed.get(), nullptr, 0);
-        ::CombineRgn(repaint, repaint, owed.get(), RGN_OR);
         Owe(repaint, {list.left, list.top, list.right, list.top + 1});
         Owe(repaint, {list.left, list.bottom - 1 - shift, list.right, list.bottom});
     }
@@ -88,6 +78,24 @@ bool ScrollTickList(HWND hwnd, const TickListView& before, const TickListView& a
     if (::IntersectRect(&line, &fresh, &list)) Owe(repaint, line);
     if (before.low != after.low || before.high != after.high || before.page != after.page || before.pos != after.pos)
         Owe(repaint, after.bar);
+    return true;
+}
+
+// When the window cannot be painted at once: the list's picture moves on screen with the paint
+// it owes (ScrollWindowEx), and what the copy could not take from the screen joins `repaint`,
+// which is then invalidated. False when a paint is still owed inside the list: the caller
+// repaints all of it.
+bool MoveAndInvalidate(HWND hwnd, const RECT& moved, int dy, HRGN repaint) {
+    quor::unique_hrgn owed(::CreateRectRgn(0, 0, 0, 0));
+    if (!owed) return false;
+    if (dy != 0) {
+        const int region = ::GetUpdateRgn(hwnd, owed.get(), FALSE);
+        if (region == ERROR || (region != NULLREGION && ::RectInRegion(owed.get(), &moved))) return false;
+        ::SetRectRgn(owed.get(), 0, 0, 0, 0);
+        ::ScrollWindowEx(hwnd, 0, dy, &moved, &moved, owed.get(), nullptr, 0);
+        ::CombineRgn(repaint, repaint, owed.get(), RGN_OR);
+    }
+    ::InvalidateRgn(hwnd, repaint, FALSE);
     return true;
 }
 
@@ -154,17 +162,23 @@ void CRightFuturesInfoWnd::DisplaySnapshot(const tagMARKETDATABase& s, int f1, i
     // that moved) paints the whole panel.
     // What is to be painted again goes into one region, invalidated at once.
     quor::unique_hrgn repaint(::CreateRectRgn(0, 0, 0, 0));
-    const bool scrolled = lined && repaint && AddTickLineScrolled(s, kind, repaint.get());
+    RECT moved = {};
+    int dy = 0;
+    const bool scrolled = lined && repaint && AddTickLineScrolled(s, kind, repaint.get(), &moved, &dy);
     if (!layout || !repaint || f1 != 1 || relaid || (lined && !scrolled)) {
         if (lined && !scrolled && !repaint) AddTickLine(s, kind);
         Plugin_Redraw(layout, 0);
         return;
     }
     for (SkinPlugin* c : changed) Owe(repaint.get(), c->GetRect());
-    ::InvalidateRgn(m_hWnd, repaint.get(), FALSE);
+    // Painted in the tick itself: a WM_PAINT would cost the window system's update-region round
+    // trips again for the same few rectangles.
+    if (Plugin_PaintNow(layout, repaint.get(), dy ? &moved : nullptr, dy)) return;
+    if (!MoveAndInvalidate(m_hWnd, moved, dy, repaint.get())) Plugin_Redraw(layout, 0);
 }
 
-bool CRightFuturesInfoWnd::AddTickLineScrolled(const tagMARKETDATABase& s, int kind, HRGN repaint) {
+bool CRightFuturesInfoWnd::AddTickLineScrolled(const tagMARKETDATABase& s, int kind, HRGN repaint, RECT* moved,
+                                               int* dy) {
     SkinPlugin* list = Control(L"listboxex_bottom_info_part_%ls", m_suffix);
     SkinPlugin* bar = Control(L"scroll_%ls_bottom_info_part", m_suffix);
     if (!list || m_tickLines.empty() || !m_hWnd || !IsWindowVisible()) {
@@ -180,7 +194,7 @@ bool CRightFuturesInfoWnd::AddTickLineScrolled(const tagMARKETDATABase& s, int k
     const auto kept = m_tickLines.find(newestKey);
     if (m_tickLineCount != count + 1 || kept == m_tickLines.end() || kept->second != newest) return false;
     SkinPlugin* line = m_tickLines.rbegin()->second;
-    return ScrollTickList(m_hWnd, before, ViewOf(list, bar, newest), line->GetRect(), repaint);
+    return PlanTickListScroll(before, ViewOf(list, bar, newest), line->GetRect(), repaint, moved, dy);
 }
 
 void CRightFuturesInfoWnd::AddTickLine(const tagMARKETDATABase& s, int kind) {

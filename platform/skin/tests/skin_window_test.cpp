@@ -10,6 +10,7 @@
 
 #include "quorguibase.h"
 #include "testkit.h"
+#include "unique_handle.h"
 
 #include <commctrl.h>
 
@@ -615,6 +616,34 @@ TEST_F(SkinWindowTest, LongListsScrollByWheelAndKeepTheSelectedRowInView) {
 
 }  // namespace
 
+namespace {
+
+// The window's client area as the screen shows it.
+std::vector<DWORD> CaptureClient(HWND hwnd) {
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    testkit::DibSurface surface(client.right, client.bottom);
+    HDC dc = ::GetDC(hwnd);
+    ::BitBlt(surface.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    ::ReleaseDC(hwnd, dc);
+    ::GdiFlush();
+    return std::vector<DWORD>(surface.bits(), surface.bits() + client.right * client.bottom);
+}
+
+// Where two captures of a window `width` pixels wide differ: the box around the differing pixels.
+std::string WhereDiffers(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int width) {
+    RECT diff = {width, (LONG)(a.size() / width), 0, 0};
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) {
+            const LONG x = (LONG)(i % width), y = (LONG)(i / width);
+            diff = {std::min(diff.left, x), std::min(diff.top, y), std::max(diff.right, x + 1), std::max(diff.bottom, y + 1)};
+        }
+    return "differs in " + std::to_string(diff.left) + "," + std::to_string(diff.top) + " - " +
+           std::to_string(diff.right) + "," + std::to_string(diff.bottom);
+}
+
+}  // namespace
+
 // An update region of many separate parts is painted part by part, each as a full repaint
 // paints it, and nothing between the parts is painted: a control changed but not invalidated,
 // inside the box around the parts, still shows what it showed.
@@ -624,14 +653,7 @@ TEST_F(SkinWindowTest, ManySeparatePartsPaintAsAFullRepaintAndNothingBetweenThem
     ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT client{};
     ::GetClientRect(hwnd, &client);
-    testkit::DibSurface surface(client.right, client.bottom);
-    auto capture = [&] {
-        HDC dc = ::GetDC(hwnd);
-        ::BitBlt(surface.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-        ::ReleaseDC(hwnd, dc);
-        ::GdiFlush();
-        return std::vector<DWORD>(surface.bits(), surface.bits() + client.right * client.bottom);
-    };
+    auto capture = [&] { return CaptureClient(hwnd); };
     const std::vector<DWORD> before = capture();
     SkinPlugin* title = window_->Find(L"static_demo_title");
     ASSERT_NE(title, nullptr);
@@ -665,14 +687,85 @@ TEST_F(SkinWindowTest, ManySeparatePartsPaintAsAFullRepaintAndNothingBetweenThem
     title->SetText(titleText.c_str());
     ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     const std::vector<DWORD> full = capture();
-    RECT diff = {client.right, client.bottom, 0, 0};
-    for (int y = 0; y < client.bottom; ++y)
-        for (int x = 0; x < client.right; ++x)
-            if (painted[y * client.right + x] != full[y * client.right + x]) {
-                diff.left = std::min<LONG>(diff.left, x), diff.right = std::max<LONG>(diff.right, x + 1);
-                diff.top = std::min<LONG>(diff.top, y), diff.bottom = std::max<LONG>(diff.bottom, y + 1);
-            }
-    EXPECT_TRUE(painted == full) << "differs in " << diff.left << "," << diff.top << " - " << diff.right << "," << diff.bottom;
+    EXPECT_TRUE(painted == full) << WhereDiffers(painted, full, client.right);
     EXPECT_FALSE(full == before) << "the prices changed";
+    ::ShowWindow(hwnd, SW_HIDE);
+}
+
+// Painting at once, as a live list takes a row at its end and drops its first: what the screen
+// shows of the list moves up a row by a copy, and only the strip that opens, the list's top edge
+// and a field elsewhere are painted. Nothing is left owed, the window shows what a full repaint
+// shows, and a control changed outside the region still shows what it showed. With a paint owed
+// inside the moved part, or the window hidden, nothing moves or is drawn and FALSE comes back.
+TEST_F(SkinWindowTest, PaintingAtOnceMovesAListOnScreenAndPaintsOnlyTheRegion) {
+    HWND hwnd = window_->hwnd();
+    ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    SkinPlugin* list = window_->Find(L"list_demo_quotes");
+    SkinPlugin* templ = window_->Find(L"layout_demo_quote_template_");
+    ASSERT_TRUE(list && templ);
+    SkinPlugin* last = list->GetChildAt(list->GetChildCount() - 1);
+    int made = 0;
+    auto addRow = [&] {
+        last = Plugin_Clone(templ, list, last);
+        ASSERT_NE(last, nullptr);
+        Plugin_SetVisible(last, 1);
+        last->GetChildAt(0)->SetText(std::to_wstring(1000 + made).c_str());
+        last->GetChildAt(2)->SetText(made % 3 ? L"1.25" : L"300.5");
+        ++made;
+    };
+    for (int i = 0; i < 30; ++i) addRow();
+    POINT inside = window_->Centre(L"list_demo_quotes");
+    ::ClientToScreen(hwnd, &inside);
+    for (int i = 0; i < 100; ++i)   // to the end of the list
+        ::SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(inside.x, inside.y));
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const RECT view = list->GetRect();
+    const RECT moved = {view.left, view.top + 1, view.right, view.bottom - 1};
+    const int row = last->GetRect().bottom - last->GetRect().top;
+    ASSERT_GT(row, 0);
+
+    // Refused: a paint owed inside the moved part, and a hidden window. Nothing changes on screen.
+    const std::vector<DWORD> before = CaptureClient(hwnd);
+    SkinPlugin* status = window_->Find(L"static_demo_status");
+    ASSERT_NE(status, nullptr);
+    const RECT statusRect = status->GetRect();
+    quor::unique_hrgn field(::CreateRectRgnIndirect(&statusRect));
+    const RECT owedInList = {view.left + 10, (view.top + view.bottom) / 2, view.left + 20, (view.top + view.bottom) / 2 + 4};
+    ::InvalidateRect(hwnd, &owedInList, FALSE);
+    status->SetText(L"已更新");
+    EXPECT_FALSE(Plugin_PaintNow(list, field.get(), &moved, -row));
+    EXPECT_TRUE(CaptureClient(hwnd) == before);
+    ::ValidateRect(hwnd, nullptr);
+    ::ShowWindow(hwnd, SW_HIDE);
+    EXPECT_FALSE(Plugin_PaintNow(list, field.get(), &moved, -row));
+    ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    status->SetText(L"连接正常");
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    // A row in at the end, the first one out: the rows in view stand a row higher.
+    SkinPlugin* first = nullptr;
+    for (int i = 0; i < list->GetChildCount() && !first; ++i)
+        if (list->GetChildAt(i)->IsShown()) first = list->GetChildAt(i);
+    addRow();
+    Plugin_Delete(first);
+    status->SetText(L"已更新");
+    SkinPlugin* title = window_->Find(L"static_demo_title");
+    const std::wstring titleText = title->GetText();
+    title->SetText(L"not painted");   // changed, but outside the region
+    quor::unique_hrgn region(::CreateRectRgn(view.left, view.bottom - 1 - row, view.right, view.bottom));
+    quor::unique_hrgn edge(::CreateRectRgn(view.left, view.top, view.right, view.top + 1));
+    ::CombineRgn(region.get(), region.get(), edge.get(), RGN_OR);
+    ::CombineRgn(region.get(), region.get(), field.get(), RGN_OR);
+    ASSERT_TRUE(Plugin_PaintNow(list, region.get(), &moved, -row));
+    quor::unique_hrgn owed(::CreateRectRgn(0, 0, 0, 0));
+    EXPECT_EQ(::GetUpdateRgn(hwnd, owed.get(), FALSE), NULLREGION);
+    const std::vector<DWORD> painted = CaptureClient(hwnd);
+    title->SetText(titleText.c_str());
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const std::vector<DWORD> full = CaptureClient(hwnd);
+    EXPECT_TRUE(painted == full) << WhereDiffers(painted, full, client.right);
+    EXPECT_FALSE(full == before) << "the list moved and the status changed";
     ::ShowWindow(hwnd, SW_HIDE);
 }

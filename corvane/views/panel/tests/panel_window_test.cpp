@@ -441,6 +441,23 @@ protected:
         SkinPlugin* c = GetPluginByName(panel_->m_hWnd, name);
         return c ? c->GetStyleName() : L"?";
     }
+    // A made stock shown with the panel on screen and painted whole; the panel's client rectangle.
+    RECT ShowMadeOnScreen() {
+        ::SetWindowPos(host_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowMade(0, "PFYH", 1005);
+        ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RECT client = {};
+        ::GetClientRect(panel_->m_hWnd, &client);
+        return client;
+    }
+    // The panel's client area as the screen shows it, read through `into` (its size).
+    std::vector<DWORD> Capture(testkit::DibSurface& into) {
+        HDC dc = ::GetDC(panel_->m_hWnd);
+        ::BitBlt(into.dc(), 0, 0, into.width(), into.height(), dc, 0, 0, SRCCOPY);
+        ::ReleaseDC(panel_->m_hWnd, dc);
+        ::GdiFlush();
+        return std::vector<DWORD>(into.bits(), into.bits() + into.width() * into.height());
+    }
     tagStockBaseIndex made_{};
 };
 
@@ -490,24 +507,14 @@ TEST_F(PanelDisplay, StockLimitsOrderBookAndSuspension) {
     EXPECT_EQ(panel_->TickLinesShown(), 1);
 }
 
-// A live tick's line moves what the screen shows of the tick list up by a copy and invalidates
+// A live tick's line moves what the screen shows of the tick list up by a copy and paints again
 // only the new line (no older line is painted again once the list is full) and the fields the
 // tick changed, and the panel then shows what a full repaint shows: while the list fills, when it
 // first scrolls, and full.
 TEST_F(PanelDisplay, TickLineScrollsTheListAndShowsWhatAFullRepaintShows) {
-    ::SetWindowPos(host_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowMade(0, "PFYH", 1005);
-    ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT client = {};
-    ::GetClientRect(panel_->m_hWnd, &client);
+    const RECT client = ShowMadeOnScreen();
     testkit::DibSurface shown(client.right, client.bottom), full(client.right, client.bottom);
-    auto capture = [&](testkit::DibSurface& into) {
-        HDC dc = ::GetDC(panel_->m_hWnd);
-        ::BitBlt(into.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-        ::ReleaseDC(panel_->m_hWnd, dc);
-        ::GdiFlush();
-        return std::vector<DWORD>(into.bits(), into.bits() + client.right * client.bottom);
-    };
+    auto capture = [&](testkit::DibSurface& into) { return Capture(into); };
     SkinPlugin* list = GetPluginByName(panel_->m_hWnd, L"listboxex_bottom_info_part_stock");
     ASSERT_NE(list, nullptr);
     // Fields a tick leaves as they are: not painted again either.
@@ -550,6 +557,51 @@ TEST_F(PanelDisplay, TickLineScrollsTheListAndShowsWhatAFullRepaintShows) {
     EXPECT_EQ(panel_->TickLinesShown(), CRightFuturesInfoWnd::kMaxTickLines);
     EXPECT_GT(scrolledAlone, 20);
     EXPECT_GT(checked, 10);
+}
+
+// A live tick is on screen when the panel has taken it: the list moved and the new line and
+// changed fields painted at once, nothing left owed to a later WM_PAINT, the picture the one a
+// full repaint gives. A paint owed inside the list is not copied along the screen: that tick is
+// left to a paint, which shows the same picture.
+TEST_F(PanelDisplay, ALiveTickIsPaintedBeforeThePanelReturns) {
+    const RECT client = ShowMadeOnScreen();
+    testkit::DibSurface surface(client.right, client.bottom);
+    auto capture = [&] { return Capture(surface); };
+    auto tick = [&](int k) {
+        tagMARKETDATABase s{};
+        s.time = 342000 + 20 * k;
+        s.preClose = 1005;
+        s.last = 1000 + (k * 5) % 11;
+        s.volumeFlag = 1;
+        s.tradeSide = (int8_t)(k % 3);
+        s.currentVolume = 100 + 41 * (k % 30);
+        panel_->DisplaySnapshot(s, 1, 1);
+    };
+    for (int k = 0; k < CRightFuturesInfoWnd::kMaxTickLines + 5; ++k) tick(k);
+    ::UpdateWindow(panel_->m_hWnd);
+    SkinPlugin* list = GetPluginByName(panel_->m_hWnd, L"listboxex_bottom_info_part_stock");
+    ASSERT_NE(list, nullptr);
+    const RECT view = list->GetRect();
+    const struct { const char* what; bool owedInList; } cases[] = {{"nothing owed", false}, {"a paint owed in the list", true}};
+    int k = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int n = 0; n < 3; ++n, ++k) {
+            if (c.owedInList) {
+                const RECT r = {view.left + 20, (view.top + view.bottom) / 2, view.left + 40, (view.top + view.bottom) / 2 + 3};
+                ::InvalidateRect(panel_->m_hWnd, &r, FALSE);
+            }
+            tick(k);
+            quor::unique_hrgn owed(::CreateRectRgn(0, 0, 0, 0));
+            const int kind = ::GetUpdateRgn(panel_->m_hWnd, owed.get(), FALSE);
+            if (c.owedInList) EXPECT_NE(kind, NULLREGION) << "tick " << k;
+            else EXPECT_EQ(kind, NULLREGION) << "tick " << k;
+            ::UpdateWindow(panel_->m_hWnd);
+            const std::vector<DWORD> afterTick = capture();
+            ::RedrawWindow(panel_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            EXPECT_TRUE(afterTick == capture()) << "tick " << k;
+        }
+    }
 }
 
 TEST_F(PanelDisplay, PricesLimitsAndAverageAreJudgedAgainstTheSnapshotsPreviousClose) {
