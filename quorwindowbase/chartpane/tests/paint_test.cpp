@@ -937,11 +937,17 @@ TEST(DrawChart, BatchedCandlesMatchTheOneByOnePicture) {
         }
         p.mainDaily = main.data();
         p.overlayCount = 2;
-        Picture batched(p);
-        EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
-        Pane empty;
-        Picture blank(empty);
-        EXPECT_GT(DifferingPixels(batched.surface, blank.surface), 200) << "candles were drawn";
+        // Painted whole, and through the kept layer, whose strokes are set in its own pixels.
+        for (const int keep : {0, 1}) {
+            SCOPED_TRACE(keep ? "kept layer" : "whole");
+            p.keepStaticLayer = keep;
+            p.InvalidateStaticLayer();
+            Picture batched(p);
+            EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
+            Pane empty;
+            Picture blank(empty);
+            EXPECT_GT(DifferingPixels(batched.surface, blank.surface), 200) << "candles were drawn";
+        }
     }
 }
 
@@ -972,9 +978,14 @@ TEST(DrawChart, BatchedSticksMatchTheOneByOnePicture) {
     old.DirectionColouredSticks(v.data(), n);
     ::SelectObject(old.dc, pen);
     std::memcpy(p.ChartOutputLine[0], v.data(), n * sizeof(double));
-    Picture batched(p);
-    EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
-    EXPECT_GT(DifferingPixels(batched.surface, empty.surface), 2000) << "sticks were drawn";
+    for (const int keep : {0, 1}) {
+        SCOPED_TRACE(keep ? "kept layer" : "whole");
+        p.keepStaticLayer = keep;
+        p.InvalidateStaticLayer();
+        Picture batched(p);
+        EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
+        EXPECT_GT(DifferingPixels(batched.surface, empty.surface), 2000) << "sticks were drawn";
+    }
 }
 
 }  // namespace
