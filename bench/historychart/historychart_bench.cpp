@@ -111,6 +111,10 @@ int main() {
     ::ShowWindow(host, SW_HIDE);
     const double convertData = Time(15, [&] { chart->ResetData(1, 0); });
     const double windowData = Time(15, [&] { chart->ResetData(0, 0); });
+    const double weekData = Time(9, [&] {
+        ::SendMessageW(wnd, WM_COMMAND, kCmdPeriodFirst + 1, 0);
+        ::SendMessageW(wnd, WM_COMMAND, kCmdPeriodFirst, 0);
+    });
     ::ShowWindow(host, SW_SHOWNA);
     const double convert = Time(15, [&] { chart->ResetData(1, 0); });
     const double window = Time(15, [&] { chart->ResetData(0, 0); });
@@ -126,7 +130,8 @@ int main() {
     printf("history ResetData convert, 10240 bars, 6 panes, 5 overlays: %.3f ms (goal < 8; copy + one MA %.3f ms)\n",
            convert, reference);
     printf("history ResetData window only (scroll, zoom): %.3f ms\n", window);
-    printf("history ResetData without painting: convert %.3f ms, window only %.3f ms\n", convertData, windowData);
+    printf("history ResetData without painting: convert %.3f ms, window only %.3f ms, period day->week->day %.3f ms\n",
+           convertData, windowData, weekData);
 
     const double week = Time(9, [&] {
         ::SendMessageW(wnd, WM_COMMAND, kCmdPeriodFirst + 1, 0);

@@ -169,7 +169,19 @@ HDC quorPanePicture::Get(HDC like, int width, int height) {
     if (dc_ && (width != width_ || height != height_)) Drop();
     if (!dc_) {
         dc_.reset(::CreateCompatibleDC(like));
-        bitmap_.reset(::CreateCompatibleBitmap(like, width, height));
+        if (pixels_) {
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+            bi.bmiHeader.biWidth = width;
+            bi.bmiHeader.biHeight = -height;   // top-down
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            bi.bmiHeader.biCompression = BI_RGB;
+            void* bits = nullptr;
+            bitmap_.reset(::CreateDIBSection(like, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        } else {
+            bitmap_.reset(::CreateCompatibleBitmap(like, width, height));
+        }
         if (!dc_ || !bitmap_) {
             Drop();
             return nullptr;

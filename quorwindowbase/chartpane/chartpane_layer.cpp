@@ -164,19 +164,23 @@ void quorChartBase::DrawLayered(HDC target) {
     layerValid_ = 1;
 
     // The rest goes on a copy, in the state the layer's steps left their DC in. The picture
-    // differs from the layer only where the strip changed and where something was drawn over it.
-    RECT copy{0, 0, width, height};
+    // differs from the layer only where the strip changed and where something was drawn over it,
+    // copied each on its own: the strip runs down the right edge and the titles across the top,
+    // and the rectangle around both would be the whole pane.
+    RECT copies[2] = {RECT{0, 0, width, height}, RECT{}};
     if (lastOnly && sinceKnown && picture_.dc() == before) {
-        copy = RECT{stripLeft, 0, width, height};
+        copies[0] = RECT{stripLeft, 0, width, height};
         if (sinceFlags & DCB_SET) {
             ::InflateRect(&since, 2, 2);
-            ::UnionRect(&copy, &copy, &since);
-            RECT all{0, 0, width, height};
-            ::IntersectRect(&copy, &copy, &all);
+            const RECT all{0, 0, width, height};
+            if (!::IntersectRect(&copies[1], &since, &all)) copies[1] = RECT{};
         }
     }
-    ::BitBlt(dc, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, layer, copy.left, copy.top,
-             SRCCOPY);
+    for (const RECT& copy : copies) {
+        if (::IsRectEmpty(&copy)) continue;
+        ::BitBlt(dc, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, layer, copy.left, copy.top,
+                 SRCCOPY);
+    }
     ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_FONT));
     ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_PEN));
     ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_BRUSH));

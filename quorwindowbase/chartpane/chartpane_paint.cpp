@@ -51,6 +51,90 @@ void ReplaceRegion(tagChartLineRegion& r, HRGN region) {
     r.region = region;
 }
 
+// The colour of a 1-pixel solid pen; CLR_INVALID for any other pen.
+COLORREF ThinSolidColour(HGDIOBJ pen) {
+    LOGPEN lp{};
+    if (!pen || ::GetObjectW(pen, sizeof lp, &lp) != sizeof lp) return CLR_INVALID;
+    return lp.lopnStyle == PS_SOLID && lp.lopnWidth.x <= 1 ? lp.lopnColor : CLR_INVALID;
+}
+
+// The pixels of the top-down 32-bit DIB section `topDown` when a DC draws into it and nothing
+// about the DC changes where a pixel lands or what it becomes (text mapping, no origin offsets, no
+// mirroring, copy-pen mix, a clip of one rectangle at most): a renderer may then set the pixels
+// of its 1-pixel solid strokes and boxes itself. GDI sets a long vertical stroke one pixel at a
+// time, and a chart's wicks, bodies and sticks are mostly that. (The bitmap is named by whoever
+// made it: what GDI tells of a DIB section does not say which way its rows run.)
+class PixelTarget {
+public:
+    PixelTarget(HDC dc, HBITMAP topDown) {
+        DIBSECTION ds{};
+        HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+        if (!topDown || bitmap != topDown || ::GetObjectW(bitmap, sizeof ds, &ds) != sizeof ds || !ds.dsBm.bmBits ||
+            ds.dsBm.bmBitsPixel != 32 || ds.dsBmih.biCompression != BI_RGB || ds.dsBm.bmWidth <= 0 ||
+            ds.dsBm.bmHeight <= 0)
+            return;
+        POINT viewport{}, window{};
+        if (::GetMapMode(dc) != MM_TEXT || ::GetGraphicsMode(dc) != GM_COMPATIBLE || ::GetROP2(dc) != R2_COPYPEN ||
+            ::GetLayout(dc) != 0 || !::GetViewportOrgEx(dc, &viewport) || !::GetWindowOrgEx(dc, &window) ||
+            viewport.x || viewport.y || window.x || window.y)
+            return;
+        clip_ = RECT{0, 0, ds.dsBm.bmWidth, ds.dsBm.bmHeight};
+        quor::unique_hrgn region(::CreateRectRgn(0, 0, 0, 0));
+        const int clipped = region ? ::GetClipRgn(dc, region.get()) : -1;
+        if (clipped < 0) return;
+        if (clipped == 1) {
+            RECT box{};
+            // One rectangle or none: anything else is left to GDI.
+            const int kind = ::GetRgnBox(region.get(), &box);
+            if (kind == NULLREGION) box = RECT{};
+            else if (kind != SIMPLEREGION) return;
+            if (!::IntersectRect(&clip_, &clip_, &box)) clip_ = RECT{};
+        }
+        // Whatever GDI still holds for the bitmap is written before its pixels are touched.
+        ::GdiFlush();
+        top_ = static_cast<uint32_t*>(ds.dsBm.bmBits);
+        pitch_ = ds.dsBm.bmWidth;
+    }
+    bool Usable() const { return top_ != nullptr; }
+    // The pixel of a colour; 0 with `ok` false for one that names a palette entry.
+    static uint32_t Pixel(COLORREF c, bool& ok) {
+        ok = (c >> 24) == 0;
+        return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+    }
+    // Pixels [left, right) x [top, bottom), within the clip.
+    void Fill(int left, int top, int right, int bottom, uint32_t pixel) {
+        left = std::max<int>(left, clip_.left);
+        top = std::max<int>(top, clip_.top);
+        right = std::min<int>(right, clip_.right);
+        bottom = std::min<int>(bottom, clip_.bottom);
+        if (left >= right) return;
+        for (int y = top; y < bottom; ++y) {
+            uint32_t* row = top_ + static_cast<ptrdiff_t>(y) * pitch_;
+            std::fill(row + left, row + right, pixel);
+        }
+    }
+    // What LineTo sets with a 1-pixel solid pen for a vertical or horizontal line: every pixel
+    // from the first point up to, not including, the last. False for any other line.
+    bool Line(int x1, int y1, int x2, int y2, uint32_t pixel) {
+        if (x1 == x2) {
+            if (y1 <= y2) Fill(x1, y1, x1 + 1, y2, pixel);
+            else Fill(x1, y2 + 1, x1 + 1, y1 + 1, pixel);
+            return true;
+        }
+        if (y1 == y2) {
+            if (x1 <= x2) Fill(x1, y1, x2, y1 + 1, pixel);
+            else Fill(x2 + 1, y1, x1 + 1, y1 + 1, pixel);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    uint32_t* top_ = nullptr;   // row 0
+    ptrdiff_t pitch_ = 0;       // from a row to the one below it, in pixels
+    RECT clip_{};
+};
+
 // The lines and boxes of one renderer (candles, bars, sticks), drawn in the order given, with
 // the pen and brush selected only when they change and each run of lines in one pen sent as
 // one PolyPolyline: the same pixels as a MoveToEx/LineTo per line, from a few calls where a
@@ -58,11 +142,16 @@ void ReplaceRegion(tagChartLineRegion& r, HRGN region) {
 // go before lines queued in the same pen (the same colour either way); a filled box draws the
 // queued lines first. The destructor draws what is left and puts the DC's objects back.
 //
+// Into the pane's own DIB section where it allows it (PixelTarget), the lines and boxes of a 1-pixel solid pen
+// and a solid brush are set straight in its pixels, as they come; other pens still go to GDI
+// (their queue is drawn whenever the pen changes, so the order holds).
+//
 // Where the DC is clipped on the left (a static layer redrawing the last bar's columns), what
 // lies wholly left of the clip is not sent at all: it could not change a pixel.
 class Strokes {
 public:
-    explicit Strokes(HDC dc) : dc_(dc) {
+    // `pixels`: the pane's top-down DIB section, set in pixels when the DC draws into it.
+    Strokes(HDC dc, HBITMAP pixels) : dc_(dc), pixels_(dc, pixels) {
         RECT clip{};
         if (::GetClipBox(dc, &clip) != ERROR && clip.left > 0) skipBefore_ = clip.left - kReach;
     }
@@ -80,9 +169,20 @@ public:
         HGDIOBJ old = ::SelectObject(dc_, pen);
         if (!oldPen_) oldPen_ = old;
         pen_ = pen;
+        direct_ = false;
+        if (pixels_.Usable()) {
+            const COLORREF c = pen == knownPen_[0] ? knownColour_[0] : pen == knownPen_[1] ? knownColour_[1] : Learn(pen);
+            if (c != CLR_INVALID) penPixel_ = PixelTarget::Pixel(c, direct_);
+        }
     }
     void Line(int x1, int y1, int x2, int y2) {
         if (std::max(x1, x2) < skipBefore_) return;
+        if (direct_) {
+            if (pixels_.Line(x1, y1, x2, y2, penPixel_)) return;
+            ::MoveToEx(dc_, x1, y1, nullptr);
+            ::LineTo(dc_, x2, y2);
+            return;
+        }
         points_.push_back(POINT{x1, y1});
         points_.push_back(POINT{x2, y2});
     }
@@ -94,6 +194,7 @@ public:
     // Rectangle in the current pen; `brush` null: the outline only.
     void Box(int left, int top, int right, int bottom, HBRUSH brush) {
         if (std::max(left, right) < skipBefore_) return;
+        if (direct_ && BoxPixels(left, top, right, bottom, brush)) return;
         if (brush) Flush();
         HGDIOBJ want = brush ? static_cast<HGDIOBJ>(brush) : ::GetStockObject(NULL_BRUSH);
         if (want != brush_) {
@@ -114,6 +215,10 @@ public:
     // What that Rectangle draws with a brush of the pen's own colour, as one column per pixel of
     // the run: the whole box.
     void Solid(int left, int top, int right, int bottom) {
+        if (direct_ && right > left && bottom > top && std::max(left, right) >= skipBefore_) {
+            pixels_.Fill(left, top, right, bottom, penPixel_);
+            return;
+        }
         for (int x = left; x < right; ++x) Line(x, top, x, bottom);
     }
     void Flush() {
@@ -124,21 +229,51 @@ public:
     }
 
 private:
+    COLORREF Learn(HGDIOBJ pen) {
+        const COLORREF c = ThinSolidColour(pen);
+        knownPen_[1] = knownPen_[0];
+        knownColour_[1] = knownColour_[0];
+        knownPen_[0] = pen;
+        knownColour_[0] = c;
+        return c;
+    }
+    // Rectangle with the current (1-pixel solid) pen and a solid brush or none, in pixels: the
+    // outline on the box's edge pixels, the brush inside. False where GDI is left to draw it (a
+    // box too thin to have an inside, a brush that is not one solid colour).
+    bool BoxPixels(int left, int top, int right, int bottom, HBRUSH brush) {
+        if (left > right) std::swap(left, right);
+        if (top > bottom) std::swap(top, bottom);
+        if (right - left < 2 || bottom - top < 2) return false;
+        uint32_t inside = 0;
+        if (brush) {
+            LOGBRUSH lb{};
+            bool ok = false;
+            if (::GetObjectW(brush, sizeof lb, &lb) != sizeof lb || lb.lbStyle != BS_SOLID) return false;
+            inside = PixelTarget::Pixel(lb.lbColor, ok);
+            if (!ok) return false;
+        }
+        pixels_.Fill(left, top, right, top + 1, penPixel_);
+        pixels_.Fill(left, bottom - 1, right, bottom, penPixel_);
+        pixels_.Fill(left, top + 1, left + 1, bottom - 1, penPixel_);
+        pixels_.Fill(right - 1, top + 1, right, bottom - 1, penPixel_);
+        if (brush) pixels_.Fill(left + 1, top + 1, right - 1, bottom - 1, inside);
+        return true;
+    }
+
     static constexpr int kReach = 8;   // beyond the widest pen's half
     HDC dc_;
+    PixelTarget pixels_;
     int skipBefore_ = INT_MIN;
     HGDIOBJ pen_ = nullptr, brush_ = nullptr;
     HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr;
+    bool direct_ = false;        // the current pen's strokes are set in pixels_
+    uint32_t penPixel_ = 0;
+    HGDIOBJ knownPen_[2] = {};   // the last two pens looked at, and their colours
+    COLORREF knownColour_[2] = {CLR_INVALID, CLR_INVALID};
     std::vector<POINT> points_;
     std::vector<DWORD> counts_;
 };
 
-// The colour of a 1-pixel solid pen; CLR_INVALID for any other pen.
-COLORREF ThinSolidColour(HGDIOBJ pen) {
-    LOGPEN lp{};
-    if (!pen || ::GetObjectW(pen, sizeof lp, &lp) != sizeof lp) return CLR_INVALID;
-    return lp.lopnStyle == PS_SOLID && lp.lopnWidth.x <= 1 ? lp.lopnColor : CLR_INVALID;
-}
 
 }  // namespace
 
@@ -445,7 +580,7 @@ public:
         const COLORREF fillColour = h >= 0 ? p.secondColours[h] : p.downColour;
         if (p.paneKind == kPaneKindCandles && p.barWidth >= 2) fill.reset(::CreateSolidBrush(fillColour));
         const Bodies ways = BodiesOf(h, fillColour, fill.get());
-        Strokes ink(dc);
+        Strokes ink(dc, p.layer_.PixelBitmap());
         for (int i = 0; i < bars; ++i) {
             Ohlc b;
             if (!BarAt(h, i, b)) continue;
@@ -489,7 +624,7 @@ public:
     }
 
     void Sticks(const double* v, int m, int type) {
-        Strokes ink(dc);
+        Strokes ink(dc, p.layer_.PixelBitmap());
         for (int i = std::max(FirstValid(v), from); i < bars; ++i) {
             if (!Valid(v[i])) continue;
             int x;
@@ -595,7 +730,7 @@ public:
         const int bw = static_cast<int>(p.barWidth);
         quor::unique_hbrush fill;   // before ink: ink puts the DC's brush back before it goes
         if (bw >= 2) fill.reset(::CreateSolidBrush(p.downColour));
-        Strokes ink(dc);
+        Strokes ink(dc, p.layer_.PixelBitmap());
         for (int i = FirstValid(v); i < bars; ++i) {
             Ohlc b;
             const bool have = BarAt(-1, i, b);
@@ -737,7 +872,7 @@ public:
         quor::unique_hbrush fill;   // before ink: ink puts the DC's brush back before it goes
         if (p.barWidth >= 2) fill.reset(::CreateSolidBrush(p.downColour));
         const Bodies bodies = BodiesOf(-1, p.downColour, fill.get());
-        Strokes ink(dc);
+        Strokes ink(dc, p.layer_.PixelBitmap());
         for (int i = 0; i < bars; ++i) {
             const tagChartCandle& c = p.candleRecords[i];
             if (c.open == 0 && c.high == 0 && c.low == 0 && c.close == 0) continue;

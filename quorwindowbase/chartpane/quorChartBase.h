@@ -193,16 +193,20 @@ public:
 
 // A memory DC with a bitmap of one size, kept across paints: Get hands it over in the state of
 // a fresh memory DC (stock objects, default colours and modes, no clip), with the pixels it held,
-// and makes it anew only when the size asked for differs.
+// and makes it anew only when the size asked for differs. With `pixels` set the bitmap is a
+// 32-bit DIB section, whose pixels the pane's renderers may set themselves.
 class QUORWB_API quorPanePicture {
 public:
     quorPanePicture() = default;
+    explicit quorPanePicture(bool pixels) : pixels_(pixels) {}
     ~quorPanePicture() { Drop(); }
     quorPanePicture(const quorPanePicture&) = delete;
     quorPanePicture& operator=(const quorPanePicture&) = delete;
     // The DC, `width` x `height`, compatible with `like`; null when it cannot be made.
     HDC Get(HDC like, int width, int height);
     HDC dc() const { return dc_.get(); }
+    // The bitmap when it is the top-down 32-bit DIB section asked for with `pixels`, else null.
+    HBITMAP PixelBitmap() const { return pixels_ ? bitmap_.get() : nullptr; }
     // Whether it holds a picture of that size.
     bool Holds(int width, int height) const { return dc_ && width == width_ && height == height_; }
     void Drop();
@@ -213,6 +217,7 @@ private:
     HGDIOBJ oldBitmap_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    bool pixels_ = false;
 };
 
 class QUORWB_API quorChartBase : public CWnd {
@@ -497,7 +502,7 @@ private:
     std::vector<RECT> hitBodies_[kChartOverlayMax];
     quorPanePicture picture_;    // what the last paint drew, kept for the next
     quorPanePicture scratch_;    // ScratchDC's picture
-    quorPanePicture layer_;      // the static layer (keepStaticLayer)
+    quorPanePicture layer_{true};   // the static layer (keepStaticLayer), drawn into by pixel
     std::vector<unsigned char> layerKey_, nextLayerKey_;   // what the layer was drawn from
     int layerValid_ = 0;
     unsigned penGeneration_ = 0;   // SetPen calls: a pen handle may come back with another colour

@@ -882,6 +882,19 @@ struct OneByOne {
     }
 };
 
+// `p` painted whole, and through the kept layer, whose strokes are set in the layer's own pixels:
+// `check` sees each picture.
+template <class Check>
+void WholeAndLayered(Pane& p, Check&& check) {
+    for (const int keep : {0, 1}) {
+        SCOPED_TRACE(keep ? "kept layer" : "whole");
+        p.keepStaticLayer = keep;
+        p.InvalidateStaticLayer();
+        const Picture picture(p);
+        check(picture);
+    }
+}
+
 // Bars of a random walk; some unchanged, some all zero (not drawn).
 std::vector<tagHistoryData> Walk(int n, unsigned seed, int level) {
     std::vector<tagHistoryData> bars(n);
@@ -937,11 +950,12 @@ TEST(DrawChart, BatchedCandlesMatchTheOneByOnePicture) {
         }
         p.mainDaily = main.data();
         p.overlayCount = 2;
-        Picture batched(p);
-        EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
-        Pane empty;
-        Picture blank(empty);
-        EXPECT_GT(DifferingPixels(batched.surface, blank.surface), 200) << "candles were drawn";
+        WholeAndLayered(p, [&](const Picture& batched) {
+            EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
+            Pane empty;
+            Picture blank(empty);
+            EXPECT_GT(DifferingPixels(batched.surface, blank.surface), 200) << "candles were drawn";
+        });
     }
 }
 
@@ -972,9 +986,10 @@ TEST(DrawChart, BatchedSticksMatchTheOneByOnePicture) {
     old.DirectionColouredSticks(v.data(), n);
     ::SelectObject(old.dc, pen);
     std::memcpy(p.ChartOutputLine[0], v.data(), n * sizeof(double));
-    Picture batched(p);
-    EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
-    EXPECT_GT(DifferingPixels(batched.surface, empty.surface), 2000) << "sticks were drawn";
+    WholeAndLayered(p, [&](const Picture& batched) {
+        EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
+        EXPECT_GT(DifferingPixels(batched.surface, empty.surface), 2000) << "sticks were drawn";
+    });
 }
 
 }  // namespace
