@@ -17,6 +17,8 @@
 //                                by a thread of its process -> its pixels change)
 //   cpu_share_steady             process CPU time over wall time in a live minute at 60x with
 //                                three lists and five charts open     (bare window, and quotesim)
+//   cpu_share_by_thread          the same minute per thread of the terminal: the user-interface
+//                                thread and the busiest others
 //
 // usage: corvane_terminal_bench [--cpu-seconds N] [--samples N] [--unstripped]
 //   --unstripped: the program from bin\ with its libraries' debugging information (the figures
@@ -25,6 +27,7 @@
 #include "quotesim.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +36,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -193,6 +197,53 @@ LONG64 WindowPosts(DWORD pid) {
     }
     CloseHandle(mapping);
     return posts;
+}
+
+// ---- where the terminal's CPU time goes: its threads' times ------------------------------------
+
+// Each thread's user and kernel time in seconds, by thread id (threads that cannot be opened are left out).
+std::map<DWORD, double> ThreadCpuSeconds(DWORD pid) {
+    std::map<DWORD, double> times;
+    quor::unique_file snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));   // INVALID_HANDLE_VALUE on failure
+    if (!snapshot) return times;
+    THREADENTRY32 t = {sizeof t};
+    for (BOOL more = Thread32First(snapshot.get(), &t); more; more = Thread32Next(snapshot.get(), &t)) {
+        if (t.th32OwnerProcessID != pid) continue;
+        quor::unique_thread thread(OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, t.th32ThreadID));
+        FILETIME created, exited, kernel, user;
+        if (!thread || !GetThreadTimes(thread.get(), &created, &exited, &kernel, &user)) continue;
+        auto seconds = [](const FILETIME& f) { return (double)(((uint64_t)f.dwHighDateTime << 32) | f.dwLowDateTime) / 1e7; };
+        times[t.th32ThreadID] = seconds(kernel) + seconds(user);
+    }
+    return times;
+}
+
+// The busiest threads over a stretch, as shares of one core: the user-interface thread (the one of
+// `uiWindow`) named, the others by id, the rest summed.
+std::string ThreadShares(const std::map<DWORD, double>& before, const std::map<DWORD, double>& after, double wall,
+                         HWND uiWindow) {
+    const DWORD ui = GetWindowThreadProcessId(uiWindow, nullptr);
+    std::vector<std::pair<double, DWORD>> used;
+    for (const auto& [id, seconds] : after) {
+        const auto was = before.find(id);
+        used.push_back({seconds - (was == before.end() ? 0.0 : was->second), id});
+    }
+    std::sort(used.rbegin(), used.rend());
+    std::string out;
+    double rest = 0;
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (i >= 4 && used[i].second != ui) {
+            rest += used[i].first;
+            continue;
+        }
+        char part[64];
+        snprintf(part, sizeof part, "%s%s %.1f %%", out.empty() ? "" : ", ",
+                 used[i].second == ui ? "ui" : ("thread " + std::to_string(used[i].second)).c_str(), 100 * used[i].first / wall);
+        out += part;
+    }
+    char part[64];
+    snprintf(part, sizeof part, ", %zu others %.1f %%", used.size() > 4 ? used.size() - 4 : 0, 100 * rest / wall);
+    return out + part;
 }
 
 // ---- the market: quotesim in this process, its clock moved by a thread at 60x -----------------------
@@ -393,15 +444,18 @@ int wmain(int argc, wchar_t** argv) {
     Pump(2000);
     const double cpu0 = ProcessCpuSeconds(terminal.info.dwProcessId), bare0 = ProcessCpuSeconds(bare.info.dwProcessId),
                  self0 = ProcessCpuSeconds(GetCurrentProcessId());
+    const std::map<DWORD, double> threads0 = ThreadCpuSeconds(terminal.info.dwProcessId);
     const Clock::time_point minute = Clock::now();
     Pump((DWORD)cpuSeconds * 1000);
     const double wall = Ms(minute, Clock::now()) / 1000;
+    const std::map<DWORD, double> threads1 = ThreadCpuSeconds(terminal.info.dwProcessId);
     const double cpu = ProcessCpuSeconds(terminal.info.dwProcessId) - cpu0, bareCpu = ProcessCpuSeconds(bare.info.dwProcessId) - bare0,
                  selfCpu = ProcessCpuSeconds(GetCurrentProcessId()) - self0;
     printf("cpu_share_steady %.1f %% of one core over %.0f s with %zu of 8 windows open (bare window %.1f %%, "
            "quotesim and this driver %.1f %%)\n",
            100 * cpu / wall, wall, ws.windows.size(), 100 * bareCpu / wall, 100 * selfCpu / wall);
     // name value unit reference ratio: the terminal against the bare window in the same minute.
+    printf("cpu_share_by_thread %s\n", ThreadShares(threads0, threads1, wall, warm.frame).c_str());
     printf("terminal_cpu_share_8_windows %.1f %%_of_one_core %.1f %.2f\n", 100 * cpu / wall, 100 * bareCpu / wall,
            bareCpu > 0 ? cpu / bareCpu : 0.0);
     const Usage live = Measure(terminal.info.hProcess, terminal.info.dwProcessId);

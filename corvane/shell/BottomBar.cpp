@@ -89,22 +89,22 @@ void BottomBar::RefreshPositions() {
 }
 
 LRESULT BottomBar::OnSubscribeData(WPARAM, LPARAM slot) {
-    ShowSlot(slot);
-    Redraw();
+    if (ShowSlot(slot)) Redraw();
     return 0;
 }
 
 void BottomBar::OnSubscribeSlots(const LPARAM* slots, size_t count) {
-    if (!slots || count == 0) return;
-    for (size_t i = 0; i < count; ++i) ShowSlot(slots[i]);
-    Redraw();
+    if (!slots) return;
+    bool changed = false;
+    for (size_t i = 0; i < count; ++i) changed |= ShowSlot(slots[i]);
+    if (changed) Redraw();
 }
 
-void BottomBar::ShowSlot(LPARAM slot) {
+bool BottomBar::ShowSlot(LPARAM slot) {
     tagItemIndex2 locator = 0;
-    if (_dataQuote && _dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator))
-        ShowColumns(ItemIndex2Market(locator), ItemIndex2Position(locator));
-    // A slot the ring does not hold matches no column: the bar is only redrawn.
+    // A slot the ring does not hold matches no column.
+    return _dataQuote && _dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator) &&
+           ShowColumns(ItemIndex2Market(locator), ItemIndex2Position(locator));
 }
 
 void BottomBar::Refresh(int market, int position) {
@@ -112,23 +112,25 @@ void BottomBar::Refresh(int market, int position) {
     Redraw();
 }
 
-void BottomBar::ShowColumns(int market, int position) {
+bool BottomBar::ShowColumns(int market, int position) {
+    bool changed = false;
     for (int i = 0; i < kColumns; ++i) {
         if (market != -1 && (m_entries[i].market != market || m_entries[i].position != position)) continue;
-        ShowColumn(i);
+        changed |= ShowColumn(i);
         if (market != -1) break;
     }
+    return changed;
 }
 
 // The bar is painted with the frame's next paint, once the frame's queue holds nothing else: a
 // tick never waits behind the bar's paint, and ticks that come together are painted once.
 void BottomBar::Redraw() { Plugin_Redraw(GetPluginByName(m_frame, L"layout_right_view_bottom"), 0); }
 
-void BottomBar::ShowColumn(int column) {
+bool BottomBar::ShowColumn(int column) {
     const Entry& e = m_entries[column];
     tagStockBaseIndex record = {};
     tagMARKETDATABase snapshot = {};
-    if (e.position < 0 || !_dataQuote || _dataQuote->GetStockByIndex(e.market, e.position, record) == -1) return;
+    if (e.position < 0 || !_dataQuote || _dataQuote->GetStockByIndex(e.market, e.position, record) == -1) return false;
     _dataQuote->GetMarketSnapShotByIndex(e.market, e.position, snapshot);
     const BottomCellText text = FormatBottomCell(record, snapshot);
     // Most ticks leave the four texts as they are (a volume moved): the controls, each found by
@@ -136,7 +138,7 @@ void BottomBar::ShowColumn(int column) {
     Shown& shown = m_shown[column];
     if (shown.valid && shown.text.direction == text.direction && shown.text.name == text.name &&
         shown.text.price == text.price && shown.text.percent == text.percent && shown.text.change == text.change)
-        return;
+        return false;
     shown = {text, true};
     SetControlText(m_frame, ControlName(L"static", column, 1).c_str(), text.name, false);
     const std::wstring price = ControlName(L"static", column, 2), percent = ControlName(L"static", column, 3),
@@ -146,4 +148,5 @@ void BottomBar::ShowColumn(int column) {
     SetControlText(m_frame, change.c_str(), text.change, false);
     for (const std::wstring* name : {&price, &percent, &change})
         if (SkinPlugin* c = GetPluginByName(m_frame, name->c_str())) c->SetStyle(StyleFor(text.direction));
+    return true;
 }

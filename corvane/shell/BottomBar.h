@@ -37,10 +37,11 @@ public:
     void Init(HWND frame);
     // Looks each position up again (after a code list was rebuilt) and shows every column.
     void RefreshPositions();
-    // A tick for the ring slot: shows the column of that instrument, if one shows it. Returns 0.
+    // A tick for the ring slot: shows the column of that instrument, if one shows it, and redraws
+    // the bar when a text or colour changed. Returns 0.
     LRESULT OnSubscribeData(WPARAM command, LPARAM slot);
     // Ticks that came together (a block of the fan-out): each shows in its column, then the bar
-    // is redrawn once for all of them.
+    // is redrawn once for all of them, and only when one of them changed what a column shows.
     void OnSubscribeSlots(const LPARAM* slots, size_t count);
     // Shows every column (market -1) or only the first one with this market and position.
     void Refresh(int market = -1, int position = -1);
@@ -48,10 +49,11 @@ public:
     const Entry& entry(int column) const { return m_entries[column]; }
 
 private:
-    void ShowColumn(int column);
+    // Each returns whether a column's texts or colour changed.
+    bool ShowColumn(int column);
     // Shows the column of the slot's instrument, without the redraw.
-    void ShowSlot(LPARAM slot);
-    void ShowColumns(int market, int position);
+    bool ShowSlot(LPARAM slot);
+    bool ShowColumns(int market, int position);
     void Redraw();
     HWND m_frame = nullptr;
     Entry m_entries[kColumns] = {};

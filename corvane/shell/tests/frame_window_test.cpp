@@ -980,6 +980,44 @@ TEST_F(MainFrame, TheBottomBarTakesTheTicksOfAPassAsOneBlock) {
     EXPECT_EQ(price(2), L"560.00") << "a column without a tick stays as it was";
 }
 
+// Most ticks leave every column's texts as they are (a volume moved): the bar is then not painted
+// again; a tick that changes a column still is, whether alone or in a block.
+TEST_F(MainFrame, TheBottomBarIsRedrawnOnlyWhenAColumnChanged) {
+    PutBottomBarMarkets();
+    Create();
+    testkit::PumpPending();
+    SkinControlInfo bar{};
+    ASSERT_TRUE(SkinTest_GetInfo(SkinTest_FindControl(hwnd, L"layout_right_view_bottom"), &bar));
+    auto barAsked = [&] {
+        HRGN update = ::CreateRectRgn(0, 0, 0, 0);
+        const bool asked = ::GetUpdateRgn(hwnd, update, FALSE) != NULLREGION && ::RectInRegion(update, &bar.rect);
+        ::DeleteObject(update);
+        return asked;
+    };
+    const size_t outstanding = liveBlocksOutstanding();
+    auto block = [&](std::vector<LiveItem> items) {
+        LiveBlock* b = liveBlockNew(this, hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, items.data(), (uint32_t)items.size());
+        ASSERT_NE(b, nullptr);
+        ::SendMessageW(hwnd, WM_LIVE_BLOCK, b->count, (LPARAM)b);
+        EXPECT_EQ(liveBlocksOutstanding(), outstanding);
+    };
+    struct Case { const char* what; std::function<void()> send; bool redrawn; const wchar_t* price1; } cases[] = {
+        {"the shown quote again", [&] { SendMessageW(hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, 0x20003, Push(8, 0, Quote(30126, 30000))); }, false, L"30.13"},
+        {"an instrument no column shows", [&] { SendMessageW(hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, 0x20003, Push(1, 0, Quote(410000, 390000))); }, false, L"30.13"},
+        {"a slot outside the ring", [&] { SendMessageW(hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, 0x20003, 70000); }, false, L"30.13"},
+        {"a new price", [&] { SendMessageW(hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, 0x20003, Push(8, 0, Quote(30500, 30000))); }, true, L"30.50"},
+        {"a block of unchanged quotes", [&] { block({{0x20003, (uint32_t)Push(8, 0, Quote(30500, 30000))}, {0x20003, 70000}, {0x20003, (uint32_t)Push(7, 0, Quote(0, 56000))}}); }, false, L"30.50"},
+        {"a block with one new price", [&] { block({{0x20003, (uint32_t)Push(7, 0, Quote(0, 56000))}, {0x20003, (uint32_t)Push(8, 0, Quote(30700, 30000))}}); }, true, L"30.70"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::ValidateRect(hwnd, nullptr);
+        c.send();
+        EXPECT_EQ(barAsked(), c.redrawn);
+        EXPECT_EQ(std::wstring(Control(L"static_bottom_col_1_2").text), c.price1);
+    }
+}
+
 // ---- teardown ----------------------------------------------------------------------------------
 
 TEST_F(MainFrame, GoesInOrderAndLeavesNothingBehind) {

@@ -440,25 +440,32 @@ LRESULT CDlgChartControl::OnTitleInfo(WPARAM wParam, LPARAM lParam) {
     if (wParam != 1 || !info || m_homeMode != 1) return 0;
     info->name[19] = 0;
     info->code[19] = 0;
-    SetControlText(m_hWnd, L"static_mainframe_home_page_chart_stock_name", info->name);
-    SetControlText(m_hWnd, L"static_mainframe_home_page_chart_stock_spell", info->code);
-    if (info->noQuote) return 0;
-    SkinPlugin* arrow = GetPluginByName(m_hWnd, L"btn_mainframe_home_page_chart_loss");
-    SkinPlugin* change = GetPluginByName(m_hWnd, L"static_mainframe_home_page_chart_loss");
-    SkinPlugin* ratio = GetPluginByName(m_hWnd, L"static_mainframe_home_page_char_rose_value");
-    if (info->direction > 0) {
-        if (arrow) arrow->SetImage(L"chart_control_increase");
-        if (change) change->SetStyle(L"mainframe_index_page_middle_part_consult_title_red_style");
-    } else if (info->direction < 0) {
-        if (arrow) arrow->SetImage(L"chart_control_lose");
-        if (change) change->SetStyle(L"mainframe_index_page_middle_part_consult_title_green_style");
-    }
-    if (change) change->SetText(content::FormatChange(info->change, StockPriceDecimals(m_current)).c_str());
-    if (ratio) {
-        if (info->changeRatio > 0) ratio->SetStyle(L"mainframe_index_page_middle_part_consult_title_red_style");
-        else if (info->changeRatio < 0) ratio->SetStyle(L"mainframe_index_page_middle_part_consult_title_green_style");
-        else ratio->SetStyle(L"mainframe_index_page_middle_part_consult_title_text_style");
-        ratio->SetText(info->changeRatio == 0 ? L"0.00%" : content::FormatRatio(info->changeRatio).c_str());
+    // The same record written with the same decimals shows the same texts: nothing to set or paint.
+    const int decimals = StockPriceDecimals(m_current);
+    if (decimals == m_titleDecimals && memcmp(info.get(), &m_titleShown, sizeof m_titleShown) == 0) return 0;
+    m_titleShown = *info;
+    m_titleDecimals = decimals;
+    // Every control below lies in the info layout: it is painted once, with the bar's next paint.
+    SetControlText(m_hWnd, L"static_mainframe_home_page_chart_stock_name", info->name, false);
+    SetControlText(m_hWnd, L"static_mainframe_home_page_chart_stock_spell", info->code, false);
+    if (!info->noQuote) {
+        SkinPlugin* arrow = GetPluginByName(m_hWnd, L"btn_mainframe_home_page_chart_loss");
+        SkinPlugin* change = GetPluginByName(m_hWnd, L"static_mainframe_home_page_chart_loss");
+        SkinPlugin* ratio = GetPluginByName(m_hWnd, L"static_mainframe_home_page_char_rose_value");
+        if (info->direction > 0) {
+            if (arrow) arrow->SetImage(L"chart_control_increase");
+            if (change) change->SetStyle(L"mainframe_index_page_middle_part_consult_title_red_style");
+        } else if (info->direction < 0) {
+            if (arrow) arrow->SetImage(L"chart_control_lose");
+            if (change) change->SetStyle(L"mainframe_index_page_middle_part_consult_title_green_style");
+        }
+        if (change) change->SetText(content::FormatChange(info->change, decimals).c_str());
+        if (ratio) {
+            if (info->changeRatio > 0) ratio->SetStyle(L"mainframe_index_page_middle_part_consult_title_red_style");
+            else if (info->changeRatio < 0) ratio->SetStyle(L"mainframe_index_page_middle_part_consult_title_green_style");
+            else ratio->SetStyle(L"mainframe_index_page_middle_part_consult_title_text_style");
+            ratio->SetText(info->changeRatio == 0 ? L"0.00%" : content::FormatRatio(info->changeRatio).c_str());
+        }
     }
     Plugin_Redraw(GetPluginByName(m_hWnd, L"layout_mainframe_home_page_chart_info"), 0);
     return 0;

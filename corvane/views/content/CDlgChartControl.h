@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CWnd.h"
+#include "quorcharttitle.h"
 #include "quorguibase.h"
 #include "quorrecords.h"
 
@@ -89,6 +90,10 @@ private:
     HWND m_historyChart = nullptr;
     int m_homeMode = 0;
     tagStockBaseIndex m_current{};
+    // The title record shown last and the price decimals it was written with: a chart sends its
+    // title on every tick, and most leave it as it is.
+    tagChartTitleInfo m_titleShown{};
+    int m_titleDecimals = -1;   // -1: nothing shown yet
     std::vector<tagStockBaseIndex> m_menu;
     int m_overlayItems = 0;
 };

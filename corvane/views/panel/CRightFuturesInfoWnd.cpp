@@ -142,7 +142,7 @@ void CRightFuturesInfoWnd::ForgetControls() { m_controls.clear(); }
 int CRightFuturesInfoWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
     WindowManager_Attach(GetSkinStyle(), m_hWnd, L"position_data_wnd");
-    SetTimer(kTimerTick, 50, nullptr);
+    StartTickTimer();
     SetTimer(kTimerBreadth, 10000, nullptr);
     m_indices = LookUpIndices();
     return 0;
@@ -173,6 +173,7 @@ void CRightFuturesInfoWnd::RefreshIndices() {
 
 void CRightFuturesInfoWnd::OnDestroy() {
     KillTimer(kTimerTick);
+    m_tickTimerRunning = false;
     KillTimer(kTimerBreadth);
     ReleaseTick();
     SubscribeIndexSet(0);
@@ -286,6 +287,7 @@ LRESULT CRightFuturesInfoWnd::OnShowStock(WPARAM wParam, LPARAM lParam) {
     m_tickRetryCountdown = 0;
     m_historyOwed = 0;
     m_liveLines.clear();
+    StartTickTimer();
     if (kind == 3 && !m_indexSubscribed) SubscribeIndexSet(1);
     else if (kind != 3 && m_indexSubscribed) SubscribeIndexSet(0);
     return 0;
@@ -316,6 +318,18 @@ void CRightFuturesInfoWnd::ClearTickLines() {
 
 // ---- timers, visibility, code lists ----
 
+void CRightFuturesInfoWnd::StartTickTimer() {
+    if (m_tickTimerRunning || !m_hWnd) return;
+    m_tickTimerRunning = SetTimer(kTimerTick, 50, nullptr) != 0;
+}
+
+// A tick does something while the request is still to be copied from the instrument shown, to be
+// sent, or to be sent again.
+bool CRightFuturesInfoWnd::TickTimerIdle() const {
+    if (!m_tickRequest.code[0]) return !m_current.code[0];
+    return m_tickRequestSent && m_tickRetryCountdown <= 0;
+}
+
 void CRightFuturesInfoWnd::OnTimer(UINT_PTR id) {
     if (id == kTimerTick) {
         if (!m_tickRequest.code[0]) {
@@ -326,6 +340,11 @@ void CRightFuturesInfoWnd::OnTimer(UINT_PTR id) {
         } else if (m_tickRetryCountdown > 0 && --m_tickRetryCountdown == 0) {
             ++m_tickRetries;
             SendRequest(cmd_marketprev100, (uint8_t)MarketOf(m_current));
+        }
+        // Asked and not to be asked again: the ticks until the next instrument would do nothing.
+        if (TickTimerIdle()) {
+            KillTimer(kTimerTick);
+            m_tickTimerRunning = false;
         }
     } else if (id == kTimerBreadth) {
         if (m_current.code[0] && IsWindowVisible() && KindOf(m_current) == 3) SendRequest(cmd_marketbreadth, 0);
@@ -431,6 +450,7 @@ void CRightFuturesInfoWnd::OnTickHistory(const unsigned char* data, size_t size)
     if (askAgain) {
         m_historyOwed = 1;
         m_tickRetryCountdown = kTickRetryTicks;
+        StartTickTimer();
     }
 }
 

@@ -48,6 +48,9 @@ public:
     bool IndexSetSubscribed() const { return m_indexSubscribed != 0; }
     bool Paused() const { return m_paused != 0; }
     bool TickHistoryArrived() const { return m_tickHistory != 0; }
+    // Whether the tick timer runs: from an instrument shown (or a damaged history) until its tick
+    // history was asked for.
+    bool TickTimerRunning() const { return m_tickTimerRunning; }
     size_t PendingSnapshots() const { return m_pending.size(); }
     // The instrument whose tick subscription the panel holds (code "" when none).
     const tagStockBaseIndex& Subscribed() const { return m_subscribed; }
@@ -85,6 +88,9 @@ private:
     // The tick subscription of the instrument on show: one at a time, the old one released.
     void HoldTick(const tagStockBaseIndex& record);
     void ReleaseTick();
+    // The tick timer is started when it has something to do and stops itself once it has not.
+    void StartTickTimer();
+    bool TickTimerIdle() const;
     void SubscribeIndexSet(int action);
     // The 13 index records as the code lists hold them now (keys 0..12; missing ones left out).
     std::map<int, tagStockBaseIndex> LookUpIndices() const;
@@ -119,6 +125,7 @@ private:
     int m_tickRetries = 0;
     int m_tickRetryCountdown = 0;
     int m_historyOwed = 0;
+    bool m_tickTimerRunning = false;
     std::vector<tagMARKETDATABase> m_liveLines;
     int m_lastHistoryTime = 0;
     std::map<int, tagStockBaseIndex> m_indices;

@@ -715,6 +715,54 @@ TEST_F(ChartBarTest, TitleRecordsAreFreedAndShownInTheMainView) {
     tabBar->DestroyWindow();
 }
 
+// A chart sends its title on every tick. A record like the one shown leaves the bar alone (no
+// text set, nothing to paint); any field that differs is shown, and the bar is painted again.
+TEST_F(ChartBarTest, TitleRecordsRepaintTheBarOnlyWhenTheyChange) {
+    ::ShowWindow(parent_, SW_SHOWNOACTIVATE);   // a hidden window keeps no region to paint
+    ShowInBar(Stock(1, 0, "600000", L"浦发银行"));
+    testkit::PumpPending();
+    struct Case { const wchar_t* name; int direction; double change, ratio; int noQuote; bool repaint; const wchar_t* nameText; const wchar_t* changeText; const wchar_t* ratioText; } cases[] = {
+        {L"浦发银行", 1, 10.25, 0.0123, 0, true, L"浦发银行", L"10.25", L"1.23%"},
+        {L"浦发银行", 1, 10.25, 0.0123, 0, false, L"浦发银行", L"10.25", L"1.23%"},   // the same again
+        {L"浦发银行", 1, 10.26, 0.0133, 0, true, L"浦发银行", L"10.26", L"1.33%"},    // a new price
+        {L"浦发银行", -1, 10.26, 0.0133, 0, true, L"浦发银行", L"10.26", L"1.33%"},   // the direction alone
+        {L"白云机场", -1, 10.26, 0.0133, 0, true, L"白云机场", L"10.26", L"1.33%"},   // the name alone
+        {L"白云机场", 0, 0, 0, 1, true, L"白云机场", L"10.26", L"1.33%"},            // no quote: figures kept
+        {L"白云机场", 0, 0, 0, 1, false, L"白云机场", L"10.26", L"1.33%"},
+    };
+    for (const Case& c : cases) {
+        ::ValidateRect(bar_->m_hWnd, nullptr);
+        auto* info = new tagChartTitleInfo{};
+        wcscpy(info->name, c.name);
+        wcscpy(info->code, L"600000");
+        info->direction = c.direction;
+        info->change = c.change;
+        info->changeRatio = c.ratio;
+        info->noQuote = c.noQuote;
+        ::SendMessageW(bar_->m_hWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info));
+        EXPECT_EQ(::GetUpdateRect(bar_->m_hWnd, nullptr, FALSE) != FALSE, c.repaint) << c.changeText << " " << c.direction;
+        EXPECT_EQ(ControlText(bar_->m_hWnd, L"static_mainframe_home_page_chart_stock_name"), c.nameText);
+        EXPECT_EQ(ControlText(bar_->m_hWnd, L"static_mainframe_home_page_chart_loss"), c.changeText);
+        EXPECT_EQ(ControlText(bar_->m_hWnd, L"static_mainframe_home_page_char_rose_value"), c.ratioText);
+    }
+    // The same record again after the bar's instrument took three decimals: written anew.
+    tagStockBaseIndex threeDecimals = Stock(1, 0, "600000", L"浦发银行");
+    threeDecimals.key = (threeDecimals.key & ~(0x7ull << 16)) | (3ull << 16);
+    for (int decimals : {2, 3}) {
+        if (decimals == 3) ShowInBar(threeDecimals);
+        ::ValidateRect(bar_->m_hWnd, nullptr);
+        auto* info = new tagChartTitleInfo{};
+        wcscpy(info->name, L"浦发银行");
+        wcscpy(info->code, L"600000");
+        info->direction = 1;
+        info->change = 10.25;
+        info->changeRatio = 0.0123;
+        ::SendMessageW(bar_->m_hWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info));
+        EXPECT_NE(::GetUpdateRect(bar_->m_hWnd, nullptr, FALSE), FALSE) << decimals;
+        EXPECT_EQ(ControlText(bar_->m_hWnd, L"static_mainframe_home_page_chart_loss"), decimals == 2 ? L"10.25" : L"10.250");
+    }
+}
+
 // A market tab's K-line reached with F5 (the chart tells the bar its period, no radio was clicked)
 // shows the K-line buttons in the bar's row, each after the one before, none over another; every
 // place a control left or took is painted again (else the old buttons stay on the screen).

@@ -330,6 +330,33 @@ TEST_F(PanelLive, ADamagedTickHistoryLetsTheLiveTicksInAndIsAskedAgain) {
     }
 }
 
+// The tick timer asks for the tick history of each instrument shown, then stops until there is
+// something to ask again: another instrument, or a damaged answer.
+TEST_F(PanelLive, TheTickTimerAsksForEachInstrumentsHistoryAndThenRests) {
+    const size_t asked = server_.CountReceived(cmd_marketprev100);
+    const struct { const char* code; quotesim::Malformed answer; size_t requests; } cases[] = {
+        {"600000", quotesim::Malformed::kNone, 1},
+        {"600004", quotesim::Malformed::kNone, 2},
+        {"600000", quotesim::Malformed::kTruncated, 4},   // asked, answered damaged, asked again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        server_.SetMalformed(cmd_marketprev100, c.answer);
+        Show(Record(0, c.code));
+        EXPECT_TRUE(panel_->TickTimerRunning());
+        ASSERT_TRUE(testkit::PumpUntil([&] { return panel_->TickHistoryArrived(); }, 10000));
+        if (c.answer != quotesim::Malformed::kNone) {
+            EXPECT_TRUE(panel_->TickTimerRunning()) << "to ask again";
+            server_.SetMalformed(cmd_marketprev100, quotesim::Malformed::kNone);
+        }
+        ASSERT_TRUE(testkit::PumpUntil(
+            [&] { return server_.CountReceived(cmd_marketprev100) >= asked + c.requests && !panel_->TickTimerRunning(); }, 10000));
+        // Resting: nothing more is asked.
+        EXPECT_FALSE(testkit::PumpUntil([&] { return server_.CountReceived(cmd_marketprev100) > asked + c.requests; }, 300));
+        EXPECT_FALSE(panel_->TickTimerRunning());
+    }
+}
+
 // After the code lists were built anew (a new day: other previous closes) the 13 index lines still
 // follow the pushes of their indices.
 TEST_F(PanelLive, IndexLinesFollowThePushesAfterTheCodeListsAreBuiltAgain) {
