@@ -364,6 +364,23 @@ Start StartAndLogIn(Process& terminal, const std::wstring& home, Market& market)
     return s;
 }
 
+
+// For a look at what holds the memory: every committed private allocation of the process (its
+// base, committed bytes and protection), one a line, into `path`; a tool outside Wine can then
+// read which of their pages are resident (the figure above counts resident anonymous pages).
+void WriteAllocations(HANDLE process, const wchar_t* path) {
+    FILE* out = _wfopen(path, L"w");
+    if (!out) return;
+    MEMORY_BASIC_INFORMATION m;
+    for (const char* at = nullptr; VirtualQueryEx(process, at, &m, sizeof m) == sizeof m;
+         at = static_cast<const char*>(m.BaseAddress) + m.RegionSize) {
+        if (m.State == MEM_COMMIT)
+            fprintf(out, "%p %p %zu %lx %lx\n", m.AllocationBase, m.BaseAddress, (size_t)m.RegionSize, m.Type, m.Protect);
+        if ((uintptr_t)at + m.RegionSize < (uintptr_t)at) break;
+    }
+    fclose(out);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -464,6 +481,18 @@ int wmain(int argc, wchar_t** argv) {
            live.privateMb, bareLive.privateMb, live.privateMb / bareLive.privateMb, ws.windows.size(), build);
     printf("gdi_objects_8_windows %ld objects (%ls)\n", live.gdi, GdiObjectKinds(terminal.info.hProcess).c_str());
     fflush(stdout);
+    // CORVANE_BENCH_ALLOCATIONS=<file>: the allocations written there, then a pause of
+    // CORVANE_BENCH_HOLD seconds with the clock stopped while a tool looks at the process.
+    wchar_t allocations[MAX_PATH];
+    if (GetEnvironmentVariableW(L"CORVANE_BENCH_ALLOCATIONS", allocations, MAX_PATH)) {
+        market.Pause();
+        WriteAllocations(terminal.info.hProcess, allocations);
+        printf("allocations written, terminal process %lu\n", terminal.info.dwProcessId);
+        fflush(stdout);
+        wchar_t hold[16] = L"0";
+        GetEnvironmentVariableW(L"CORVANE_BENCH_HOLD", hold, 16);
+        Pump((DWORD)std::max(0, _wtoi(hold)) * 1000);
+    }
 
     // Tick -> pixel: the clock stopped, one step of three simulated seconds at a time, until the
     // main view's minute chart changes on the screen.

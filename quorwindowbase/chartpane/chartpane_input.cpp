@@ -9,6 +9,7 @@
 #include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quormessages.h"
+#include "quorPaintBuffer.h"
 
 BEGIN_MESSAGE_MAP(quorChartBase, CWnd)
     ON_WM_PAINT()
@@ -21,6 +22,7 @@ BEGIN_MESSAGE_MAP(quorChartBase, CWnd)
     ON_WM_ERASEBKGND()
     ON_WM_SETCURSOR()
     ON_MESSAGE(WM_PRINTCLIENT, &quorChartBase::OnPrintClient)
+    ON_REGISTERED_MESSAGE(quordraw::UWM_RELEASE_PICTURES, &quorChartBase::OnReleasePictures)
 END_MESSAGE_MAP()
 
 namespace {
@@ -60,6 +62,12 @@ void quorChartBase::OnSize(UINT nType, int cx, int cy) {
 }
 
 BOOL quorChartBase::OnEraseBkgnd(CDC*) { return TRUE; }
+
+// Hidden, the pane gives its pictures' memory back; shown again, its paint draws them whole.
+LRESULT quorChartBase::OnReleasePictures(WPARAM, LPARAM) {
+    DropMemoryDC();
+    return 0;
+}
 
 LRESULT quorChartBase::OnPrintClient(WPARAM wParam, LPARAM) {
     // Drawn like a paint but without the painted notification: nothing reached the screen.

@@ -463,6 +463,7 @@ protected:
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     // WM_PRINTCLIENT: the picture into the given DC (screenshots, print previews).
     afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnReleasePictures(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -14,6 +14,12 @@
 
 namespace {
 
+// EnumChildWindows walks every window under the one hidden.
+BOOL CALLBACK ReleasePictures(HWND child, LPARAM) {
+    ::SendMessageW(child, quordraw::UWM_RELEASE_PICTURES, 0, 0);
+    return TRUE;
+}
+
 struct RegistryEntry {
     wchar_t name[kModuleClassNameMax + 1];
     long width;
@@ -181,6 +187,9 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
         if (m) {
             LRESULT result = ::DefWindowProcW(hwnd, msg, wParam, lParam);
+            // What nobody sees needs no kept picture: the panes and grids under the window free
+            // theirs and paint them whole when shown again.
+            if (!wParam) ::EnumChildWindows(hwnd, &ReleasePictures, 0);
             m->OnShowWindow(static_cast<int>(wParam));
             return result;
         }

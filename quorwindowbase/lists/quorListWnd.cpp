@@ -27,6 +27,7 @@ BEGIN_MESSAGE_MAP(quorListWnd, CWnd)
     ON_MESSAGE(UWM_LIST_SUBSCRIBE, &quorListWnd::OnScrollEnd)
     ON_MESSAGE(WM_KEY_FORWARD, &quorListWnd::OnKeyForward)
     ON_MESSAGE(WM_PRINTCLIENT, &quorListWnd::OnPrintClient)
+    ON_REGISTERED_MESSAGE(quordraw::UWM_RELEASE_PICTURES, &quorListWnd::OnReleasePictures)
 END_MESSAGE_MAP()
 
 namespace {
@@ -205,6 +206,14 @@ void quorListWnd::OnPaint() {
 
 LRESULT quorListWnd::OnPrintClient(WPARAM dc, LPARAM) {
     PaintBuffered(reinterpret_cast<HDC>(dc));
+    return 0;
+}
+
+// Hidden, the list gives its picture's memory back; shown again, it is painted whole.
+LRESULT quorListWnd::OnReleasePictures(WPARAM, LPARAM) {
+    picture_.Reset();
+    pictureValid_ = false;
+    dirty_.clear();
     return 0;
 }
 

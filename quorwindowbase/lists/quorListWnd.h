@@ -96,6 +96,7 @@ protected:
     afx_msg LRESULT OnScrollEnd(WPARAM, LPARAM);
     afx_msg LRESULT OnKeyForward(WPARAM key, LPARAM);
     afx_msg LRESULT OnPrintClient(WPARAM dc, LPARAM);
+    afx_msg LRESULT OnReleasePictures(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -767,22 +767,25 @@ TEST_F(HistoryChartModule, CandlesAndVolumeBarsInTheirColours) {
     EXPECT_GT(hits, 50) << "the second MA line";
 }
 
+// The pixels of a pane's kept picture.
+std::vector<uint32_t> PanePixels(quorChartBase& p) {
+    std::vector<uint32_t> out((size_t)p.width * (size_t)p.height);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = p.width;
+    bi.bmiHeader.biHeight = -p.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    HBITMAP bitmap = (HBITMAP)::GetCurrentObject(p.MemoryDC(), OBJ_BITMAP);
+    EXPECT_EQ(::GetDIBits(p.MemoryDC(), bitmap, 0, (UINT)p.height, out.data(), &bi, DIB_RGB_COLORS), p.height);
+    return out;
+}
+
 // Every pane's picture as it is now, then as a whole paint without the kept layer gives it: the
 // same pixels, pane by pane. The layer is drawn whole again afterwards, as it was.
 void ExpectSameAsWholePaint(corvaneHistoryChart& chart, const char* step) {
     SCOPED_TRACE(step);
-    auto pixels = [](quorChartBase& p) {
-        std::vector<uint32_t> out((size_t)p.width * (size_t)p.height);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = p.width;
-        bi.bmiHeader.biHeight = -p.height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        HBITMAP bitmap = (HBITMAP)::GetCurrentObject(p.MemoryDC(), OBJ_BITMAP);
-        EXPECT_EQ(::GetDIBits(p.MemoryDC(), bitmap, 0, (UINT)p.height, out.data(), &bi, DIB_RGB_COLORS), p.height);
-        return out;
-    };
+    auto pixels = [](quorChartBase& p) { return PanePixels(p); };
     for (int i = 0; i < chart.paneCount; ++i) {
         quorChartBase& p = chart.panes[i];
         ASSERT_NE(p.MemoryDC(), nullptr) << "pane " << i;
@@ -801,6 +804,33 @@ void ExpectSameAsWholePaint(corvaneHistoryChart& chart, const char* step) {
             if (differ++ == 0) firstX = (int)(k % (size_t)p.width), firstY = (int)(k / (size_t)p.width);
         }
         EXPECT_EQ(differ, 0) << "pane " << i << ": first at " << firstX << "," << firstY;
+    }
+}
+
+// A chart that goes hidden (its page behind another, or F5 to the other chart) frees every pane's
+// kept pictures; shown again, it paints the same pixels as before.
+TEST_F(HistoryChartModule, HiddenTheChartFreesItsPicturesAndShownPaintsTheSame) {
+    Create();
+    ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPanesLast, 0);   // six panes
+    Load(400);
+    chart_->DrawAllChart(0);
+    ASSERT_GT(chart_->paneCount, 1);
+    std::vector<std::vector<uint32_t>> before;
+    for (int i = 0; i < chart_->paneCount; ++i) {
+        ASSERT_NE(chart_->panes[i].MemoryDC(), nullptr) << "pane " << i;
+        before.push_back(PanePixels(chart_->panes[i]));
+    }
+    ::ShowWindow(chartWnd_, SW_HIDE);
+    for (int i = 0; i < chart_->paneCount; ++i) EXPECT_EQ(chart_->panes[i].MemoryDC(), nullptr) << "pane " << i;
+    ::ShowWindow(chartWnd_, SW_SHOW);
+    chart_->DrawAllChart(0);
+    for (int i = 0; i < chart_->paneCount; ++i) {
+        quorChartBase& p = chart_->panes[i];
+        ASSERT_NE(p.MemoryDC(), nullptr) << "pane " << i;
+        const std::vector<uint32_t> after = PanePixels(p);
+        int differ = 0;
+        for (size_t k = 0; k < after.size(); ++k) differ += after[k] != before[(size_t)i][k];
+        EXPECT_EQ(differ, 0) << "pane " << i;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "list_test_support.h"
 #include "quorLibrary.h"
 #include "quorListWnd.h"
+#include "quorPaintBuffer.h"
 #include "quormessages.h"
 #include "testkit.h"
 
@@ -52,6 +53,20 @@ protected:
     }
     std::vector<testkit::RecordedMessage> Of(UINT msg) { return listtest::MessagesOf(parent_, msg); }
     WPARAM Self() const { return reinterpret_cast<WPARAM>(grid_.m_hWnd); }
+    // Every after-draw is copied into `into` and counted; while `mark` is set, a header pixel
+    // (kMarked) is first marked in the list's kept picture, so only a paint that keeps it shows it.
+    static constexpr POINT kMarked = {3, 3};
+    void RecordDraws(testkit::DibSurface& into, const bool& mark, int& draws) {
+        parent_.onMessage = [&into, &mark, &draws](UINT msg, WPARAM, LPARAM lParam, bool* handled) -> LRESULT {
+            if (msg != UWM_PANE_AFTERDRAW) return 0;
+            *handled = true;
+            HDC dc = reinterpret_cast<HDC>(lParam);
+            if (mark) ::SetPixel(dc, kMarked.x, kMarked.y, RGB(255, 0, 255));
+            ::BitBlt(into.dc(), 0, 0, into.width(), into.height(), dc, 0, 0, SRCCOPY);
+            ++draws;
+            return 0;
+        };
+    }
 
     testkit::RecorderWindow parent_{false};
     quorListWnd grid_;
@@ -386,16 +401,8 @@ TEST_F(ListWindow, ChangedRowRepaintsAloneToTheFullPaintsPicture) {
     testkit::DibSurface picture(width, height);
     int draws = 0;
     bool mark = false;   // a pixel of the header marked in the kept picture: a row-only paint keeps it
-    const POINT marked = {3, 3};
-    parent_.onMessage = [&](UINT msg, WPARAM, LPARAM lParam, bool* handled) -> LRESULT {
-        if (msg != UWM_PANE_AFTERDRAW) return 0;
-        *handled = true;
-        HDC dc = reinterpret_cast<HDC>(lParam);
-        if (mark) ::SetPixel(dc, marked.x, marked.y, RGB(255, 0, 255));
-        ::BitBlt(picture.dc(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
-        ++draws;
-        return 0;
-    };
+    const POINT marked = kMarked;
+    RecordDraws(picture, mark, draws);
     auto pixels = [&] {
         ::GdiFlush();
         return std::vector<DWORD>(picture.bits(), picture.bits() + width * height);
@@ -445,6 +452,38 @@ TEST_F(ListWindow, ChangedRowRepaintsAloneToTheFullPaintsPicture) {
         markedPixel = whole[static_cast<size_t>(marked.y * width + marked.x)];
         EXPECT_TRUE(rowOnly == whole);
     }
+    parent_.onMessage = nullptr;
+}
+
+// Hidden, the list frees its kept picture (its module sends the message): the next paint, even one
+// for a changed row alone, draws the whole list afresh, the same pixels as a full paint.
+TEST_F(ListWindow, ReleasedPictureMakesTheNextPaintWhole) {
+    const int width = 300, height = 24 + 22 * 6 + 22;
+    Make(width, height);
+    AddRows(20);
+    ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
+    testkit::DibSurface picture(width, height);
+    int draws = 0;
+    bool mark = false;   // a header pixel marked in the kept picture: only a paint that keeps it shows it
+    const POINT marked = kMarked;
+    RecordDraws(picture, mark, draws);
+    auto pixels = [&] {
+        ::GdiFlush();
+        return std::vector<DWORD>(picture.bits(), picture.bits() + width * height);
+    };
+    mark = true;
+    ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    mark = false;
+    ::SendMessageW(grid_.m_hWnd, quordraw::UWM_RELEASE_PICTURES, 0, 0);
+    grid_.SetItemText(1, 0, 0x00FF00, L"变了");
+    grid_.InvalidateRow(1);
+    draws = 0;
+    ::UpdateWindow(grid_.m_hWnd);
+    ASSERT_EQ(draws, 1);
+    const std::vector<DWORD> after = pixels();
+    EXPECT_NE(after[static_cast<size_t>(marked.y * width + marked.x)] & 0xFFFFFF, 0xFF00FFu) << "the header drawn again";
+    Paint();
+    EXPECT_TRUE(after == pixels());
     parent_.onMessage = nullptr;
 }
 
