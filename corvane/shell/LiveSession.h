@@ -102,6 +102,9 @@ public:
     LRESULT onReloginReply(LPARAM reply);
 
     HWND mainFrame() const { return m_mainFrame; }
+    // The taker startWorkerThreads gives the communication thread (quorMainFrameTaker), `self`
+    // this session; a benchmark that counts what passes calls it from a taker of its own.
+    static int FrameTaker(void* self, unsigned long command, char* block);
     // Nodes waiting in the tick and minute queues (the benchmark's UI-queue figure).
     size_t queuedNodes() const;
 
@@ -119,7 +122,6 @@ private:
     };
     static DWORD WINAPI TickWorkerProc(void* self);
     static DWORD WINAPI MinuteWorkerProc(void* self);
-    static int FrameTaker(void* self, unsigned long command, char* block);
     void WorkerLoop(bool tick);
     void Decode(bool tick, WorkNode* node);
     bool TakeFrame(uint32_t command, char* block);
