@@ -144,6 +144,11 @@ std::atomic<bool> g_stopAsked{false};
 quor::unique_event g_queued(::CreateEventW(nullptr, FALSE, FALSE, nullptr));   // set by each new request
 quor::unique_thread g_thread;
 std::atomic<HWND> g_mainFrame{nullptr};
+// The taker of window-0 frames (quorMainFrameTaker); its lock is held around every call so that
+// replacing it waits for a call in progress.
+quor::critical_section g_takerLock;
+quorFrameTaker g_taker = nullptr;
+void* g_takerContext = nullptr;
 std::atomic<long> g_dropped{0};
 std::atomic<long> g_relogins{0};
 
@@ -219,6 +224,16 @@ void Deliver(unsigned long command, const char* payload, unsigned long length, H
         return;
     }
     if (length) memcpy(block, payload, length);
+    if (wire == 0) {
+        quor::scoped_lock lock(g_takerLock);
+        if (g_taker) {
+            if (!g_taker(g_takerContext, command, block)) {
+                quor_memory_release(block);
+                ++g_dropped;
+            }
+            return;
+        }
+    }
     if (!::PostMessageW(target, WM_SOCKET_DATA, command, reinterpret_cast<LPARAM>(block))) {
         quor_memory_release(block);
         ++g_dropped;
@@ -581,6 +596,12 @@ int quorSocketRequest(HWND window, unsigned long command, void* payload, unsigne
 
 void quorMainFrameSocketComm(HWND mainFrame) {
     g_mainFrame.store(mainFrame);
+}
+
+void quorMainFrameTaker(quorFrameTaker take, void* context) {
+    quor::scoped_lock lock(g_takerLock);
+    g_taker = take;
+    g_takerContext = context;
 }
 
 int quorSocketInit(quorSocket* connection) {

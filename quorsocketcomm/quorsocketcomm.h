@@ -124,6 +124,12 @@ QUORSOCK_API int quorSocketRequest(HWND window, unsigned long command, void* pay
                                    unsigned long length, long flags);
 // Names the main frame, which receives window-0 frames and the status messages.
 QUORSOCK_API void quorMainFrameSocketComm(HWND mainFrame);
+// Hands every window-0 frame to `take` on the communication thread instead of posting it to the
+// main frame: take(context, command, block) returns nonzero when it took the block (it owns it
+// from then on), zero when the block is to be released undelivered. A null `take` posts them again.
+// Returns once no call to the taker it replaces is running.
+typedef int (*quorFrameTaker)(void* context, unsigned long command, char* block);
+QUORSOCK_API void quorMainFrameTaker(quorFrameTaker take, void* context);
 // Starts the communication thread on `connection` (after a successful login). 1 started, 0 not.
 QUORSOCK_API int quorSocketInit(quorSocket* connection);
 // Stops the thread and returns once it has ended, whatever it was waiting for (a stalled server,

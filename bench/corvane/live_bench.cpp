@@ -81,7 +81,7 @@ struct Context {
     std::vector<double> latencies;
     std::atomic<long> windowMessages{0};
     std::atomic<long> unreadable{0};
-    std::atomic<long> itemsReceived{0};   // items in the tick frames the main frame got
+    std::atomic<long> itemsReceived{0};   // items in the tick frames for the main frame
     bool measure = false;
     int timeBase = 340000;
 } g;
@@ -104,10 +104,16 @@ long CountItems(const char* block, uint32_t command) {
     return n;
 }
 
+// Every frame for the main frame passes the session's taker on the communication thread (most
+// tick frames go on to the decoders from there, without the frame): counted on their way in,
+// before the hand-over, after which a block may be decoded and released at once.
+int CountingTaker(void* session, unsigned long command, char* block) {
+    if (command == cmd_marketsubscribe || command == cmd_publishmarket) g.itemsReceived += CountItems(block, (uint32_t)command);
+    return LiveSession::FrameTaker(session, command, block);
+}
+
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SOCKET_DATA && g.session) {
-        if (wParam == cmd_marketsubscribe || wParam == cmd_publishmarket)
-            g.itemsReceived += CountItems(reinterpret_cast<const char*>(lParam), (uint32_t)wParam);
         return g.session->onServerResponse(wParam, lParam);
     }
     if (msg == WM_RELOGIN_REPLY && g.session) {
@@ -446,6 +452,7 @@ void TradingDay(HWND frame, int minutes) {
     quorMainFrameSocketComm(frame);
     quorMainFrameDataCache(frame);
     session.startWorkerThreads(frame);
+    quorMainFrameTaker(&CountingTaker, &session);   // undone by the session's stop
     quorSocketInit(&_mySocket);
 
     std::vector<HWND> subs;

@@ -190,11 +190,24 @@ void SubscriptionFanOut::DropBlockWindow(HWND window) {
 
 void SubscriptionFanOut::PostBlocks() {
     if (m_due.empty()) return;
-    std::vector<HWND> due;
-    due.swap(m_due);
+    // The windows mostly share one thread, which takes the blocks in the order they were posted:
+    // the fewest updates go first, so that a window with little to do (a chart of one instrument)
+    // shows its tick before a page of rows is worked through, and the main frame's (its bottom
+    // bar, painted with the frame's next paint anyway) goes last.
+    std::vector<std::pair<size_t, HWND>> ranked;
+    ranked.reserve(m_due.size());
+    for (HWND window : m_due) {
+        auto found = m_outboxes.find(window);
+        const size_t items = found == m_outboxes.end() ? 0 : found->second.items.size();
+        ranked.emplace_back(window == m_mainFrame ? SIZE_MAX : items, window);
+    }
+    m_due.clear();
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const std::pair<size_t, HWND>& a, const std::pair<size_t, HWND>& b) { return a.first < b.first; });
     const uint64_t now = m_env.nowMs();
     LiveCounterBlock& counters = liveCounters();
-    for (HWND window : due) {
+    for (const auto& entry : ranked) {
+        const HWND window = entry.second;
         auto found = m_outboxes.find(window);
         if (found == m_outboxes.end()) continue;
         Outbox& outbox = found->second;

@@ -8,6 +8,7 @@
 #include "ServerDispatch.h"
 #include "quordatacache.h"
 
+
 LiveSession::LiveSession() : m_dispatch(new ServerDispatch(m_hooks)) {}
 
 LiveSession::~LiveSession() { stopWorkerThreads(); }
@@ -27,12 +28,12 @@ bool LiveSession::startWorkerThreads(HWND mainFrame) {
         Thread* thread;
         LPTHREAD_START_ROUTINE proc;
     };
-    // The fan-out threads first: a decoder's first announcement finds its reader running.
-    const Start starts[] = {{&m_tickFanOut, &TickFanOutProc},
-                            {&m_minuteFanOut, &MinuteFanOutProc},
-                            {&m_tickDecoder, &TickDecoderProc},
-                            {&m_minuteDecoder, &MinuteDecoderProc}};
-    m_running = true;
+    const Start starts[] = {{&m_tickWorker, &TickWorkerProc}, {&m_minuteWorker, &MinuteWorkerProc}};
+    {
+        quor::scoped_lock lock(m_queueLock);
+        m_running = true;
+        m_framesAtFrame = 0;
+    }
     for (const Start& s : starts) {
         s.thread->wake.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
         s.thread->stop.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -42,18 +43,24 @@ bool LiveSession::startWorkerThreads(HWND mainFrame) {
             return false;
         }
     }
+    quorMainFrameTaker(&FrameTaker, this);
+    m_takingFrames = true;
     return true;
 }
 
 void LiveSession::stopWorkerThreads() {
-    Thread* threads[] = {&m_tickFanOut, &m_minuteFanOut, &m_tickDecoder, &m_minuteDecoder};
+    if (m_takingFrames) {
+        quorMainFrameTaker(nullptr, nullptr);   // returns once a frame in hand is queued or posted
+        m_takingFrames = false;
+    }
+    Thread* threads[] = {&m_tickWorker, &m_minuteWorker};
     for (Thread* t : threads)
         if (t->stop) ::SetEvent(t->stop.get());
-    // Each thread looks at its stop between payloads (decoders) or between parts of its queue
-    // (fan-out), never while it holds a lock, and every wait of its own is on the stop as well. A
-    // thread is never cut off: one cut in the middle of its work could hold the ring's, the
-    // queue's or the heap's lock for good and stop the whole process. One that is slow is waited
-    // for, and said so once its bound has passed.
+    // Each thread looks at its stop between payloads and between parts of its queue of
+    // announcements, never while it holds a lock, and every wait of its own is on the stop as
+    // well. A thread is never cut off: one cut in the middle of its work could hold the ring's,
+    // the queue's or the heap's lock for good and stop the whole process. One that is slow is
+    // waited for, and said so once its bound has passed.
     for (Thread* t : threads) {
         if (t->handle) {
             DWORD waited = 0;
@@ -77,84 +84,88 @@ void LiveSession::stopWorkerThreads() {
     ReleaseQueued();
 }
 
-DWORD WINAPI LiveSession::TickDecoderProc(void* self) {
-    static_cast<LiveSession*>(self)->DecoderLoop(true);
+DWORD WINAPI LiveSession::TickWorkerProc(void* self) {
+    static_cast<LiveSession*>(self)->WorkerLoop(true);
     return 0;
 }
 
-DWORD WINAPI LiveSession::MinuteDecoderProc(void* self) {
-    static_cast<LiveSession*>(self)->DecoderLoop(false);
+DWORD WINAPI LiveSession::MinuteWorkerProc(void* self) {
+    static_cast<LiveSession*>(self)->WorkerLoop(false);
     return 0;
 }
 
 namespace {
 
-void FanOutLoop(const FanOutKind& kind, HWND mainFrame, HANDLE wake, HANDLE stop,
-                const std::function<void(FanOutEnvironment&)>& adjust) {
-    FanOutEnvironment env = FanOutEnvironment::Default();
-    env.stopRequested = [stop] { return ::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; };
-    if (adjust) adjust(env);
-    SubscriptionFanOut fanOut(kind, mainFrame, std::move(env));
-    const HANDLE waits[2] = {stop, wake};
-    // Windows queue their subscriptions without waking this thread, and a batch is due 100 ms
-    // after it began: a short wait picks both up.
-    while (::WaitForMultipleObjects(2, waits, FALSE, 15) != WAIT_OBJECT_0) fanOut.Pass();
-    fanOut.Clear();
+// Payloads decoded before the fan-out delivers what they announced: one pass carries a backlog's
+// updates in fewer, larger blocks, and a single payload goes out as soon as it is decoded.
+constexpr int kPayloadsPerPass = 8;
+// Windows queue their subscriptions without waking the worker, and a batch is due 100 ms after it
+// began: a wait this short picks both up.
+constexpr DWORD kIdlePassMs = 15;
+
+bool IsLivePayload(uint32_t command) {
+    return command == cmd_marketsubscribe || command == cmd_publishmarket || command == cmd_minutesubscribe ||
+           command == cmd_publishminute;
 }
 
 }  // namespace
 
-DWORD WINAPI LiveSession::TickFanOutProc(void* self) {
-    auto* session = static_cast<LiveSession*>(self);
-    FanOutLoop(kTickFanOut, session->m_mainFrame, session->m_tickFanOut.wake.get(), session->m_tickFanOut.stop.get(),
-               session->m_hooks.fanOutEnvironment);
-    return 0;
-}
-
-DWORD WINAPI LiveSession::MinuteFanOutProc(void* self) {
-    auto* session = static_cast<LiveSession*>(self);
-    FanOutLoop(kMinuteFanOut, session->m_mainFrame, session->m_minuteFanOut.wake.get(),
-               session->m_minuteFanOut.stop.get(), session->m_hooks.fanOutEnvironment);
-    return 0;
-}
-
-void LiveSession::DecoderLoop(bool tick) {
-    Thread& self = tick ? m_tickDecoder : m_minuteDecoder;
-    Thread& fanOut = tick ? m_tickFanOut : m_minuteFanOut;
-    CRITICAL_SECTION* subscriptionLock = tick ? &quor_hqticksubscribe_cs : &quor_hqminutesubscribe_cs;
-    const HANDLE waits[2] = {self.stop.get(), self.wake.get()};
+// A worker decodes what arrived and delivers it in the same thread: a payload reaches its windows
+// without waiting for another thread to be woken and scheduled.
+void LiveSession::WorkerLoop(bool tick) {
+    Thread& self = tick ? m_tickWorker : m_minuteWorker;
+    const HANDLE stop = self.stop.get();
+    FanOutEnvironment env = FanOutEnvironment::Default();
+    env.stopRequested = [stop] { return ::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; };
+    if (m_hooks.fanOutEnvironment) m_hooks.fanOutEnvironment(env);
+    SubscriptionFanOut fanOut(tick ? kTickFanOut : kMinuteFanOut, m_mainFrame, std::move(env));
+    const HANDLE waits[2] = {stop, self.wake.get()};
     for (;;) {
         WorkNode* node = nullptr;
-        if (PopFront(tick, node)) {
-            const long size = quor_memory_size(node->data);
-            DecodeResult result;
-            {
-                // The queue functions want their lock held while announcements are added.
-                quor::scoped_lock lock(subscriptionLock);
-                result = tick ? decodeTickPayload(node->command, node->data, size > 0 ? (size_t)size : 0)
-                              : decodeMinutePayload(node->command, node->data, size > 0 ? (size_t)size : 0);
-                // Counted while the fan-out cannot take the announcements yet (it drains under
-                // this lock): an outside reader never sees an item delivered before it was pushed.
-                LiveCounterBlock& counters = liveCounters();
-                liveCount(counters.itemsDropped, result.dropped);
-                liveCount(counters.itemsPushed, (LONG64)result.announced + result.dropped);
-            }
-            ::SetEvent(fanOut.wake.get());
-            m_decodedPayloads.fetch_add(1);
-            if (result.dropped) m_droppedItems.fetch_add(result.dropped);
-            quor_memory_release(node->data);
-            char* raw = reinterpret_cast<char*>(node);
-            quor_memory_release(raw);
-        } else if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
-            return;
+        int decoded = 0;
+        while (decoded < kPayloadsPerPass && PopFront(tick, node)) {
+            Decode(tick, node);
+            ++decoded;
+            if (::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) break;
         }
-        if (::WaitForSingleObject(self.stop.get(), 0) == WAIT_OBJECT_0) return;
+        if (!fanOut.Pass()) break;   // the stop came during the pass
+        if (decoded == kPayloadsPerPass) {
+            if (::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) break;
+            continue;   // more may be waiting
+        }
+        if (::WaitForMultipleObjects(2, waits, FALSE, kIdlePassMs) == WAIT_OBJECT_0) break;
     }
+    fanOut.Clear();
+}
+
+void LiveSession::Decode(bool tick, WorkNode* node) {
+    CRITICAL_SECTION* subscriptionLock = tick ? &quor_hqticksubscribe_cs : &quor_hqminutesubscribe_cs;
+    const long size = quor_memory_size(node->data);
+    DecodeResult result;
+    {
+        // The queue functions want their lock held while announcements are added.
+        quor::scoped_lock lock(subscriptionLock);
+        result = tick ? decodeTickPayload(node->command, node->data, size > 0 ? (size_t)size : 0)
+                      : decodeMinutePayload(node->command, node->data, size > 0 ? (size_t)size : 0);
+        // Counted while the fan-out cannot take the announcements yet (it drains under this lock):
+        // an outside reader never sees an item delivered before it was pushed.
+        LiveCounterBlock& counters = liveCounters();
+        liveCount(counters.itemsDropped, result.dropped);
+        liveCount(counters.itemsPushed, (LONG64)result.announced + result.dropped);
+    }
+    m_decodedPayloads.fetch_add(1);
+    if (result.dropped) m_droppedItems.fetch_add(result.dropped);
+    quor_memory_release(node->data);
+    char* raw = reinterpret_cast<char*>(node);
+    quor_memory_release(raw);
 }
 
 // ---- work queues -------------------------------------------------------------------------------
 
-bool LiveSession::Push(uint32_t command, char* block) {
+// Queues a payload for its worker. `direct` (the communication thread's own way): only when no
+// frame it posted to the main frame is still waiting there. False when it was not queued: the
+// block is still the caller's.
+bool LiveSession::Push(uint32_t command, char* block, bool direct) {
     const bool tick = command == cmd_marketsubscribe || command == cmd_publishmarket;
     char* raw = quor_memory_malloc((long)sizeof(WorkNode));
     if (!raw) return false;
@@ -163,17 +174,36 @@ bool LiveSession::Push(uint32_t command, char* block) {
     node->data = block;
     {
         quor::scoped_lock lock(m_queueLock);
-        if (m_running) {
+        if (m_running && !(direct && m_framesAtFrame > 0)) {
             (tick ? m_tickQueue : m_minuteQueue).push_back(node);
             node = nullptr;
         }
     }
-    if (node) {   // no decoder runs any more: the caller releases the block
+    if (node) {
         quor_memory_release(raw);
         return false;
     }
-    ::SetEvent((tick ? m_tickDecoder : m_minuteDecoder).wake.get());
+    ::SetEvent((tick ? m_tickWorker : m_minuteWorker).wake.get());
     return true;
+}
+
+int LiveSession::FrameTaker(void* self, unsigned long command, char* block) {
+    return static_cast<LiveSession*>(self)->TakeFrame((uint32_t)command, block) ? 1 : 0;
+}
+
+// On the communication thread, for every window-0 frame: a tick or minute payload goes to its
+// worker at once unless an earlier frame still waits for the main frame; the rest is posted to
+// the main frame, counted until its dispatcher is done with it.
+bool LiveSession::TakeFrame(uint32_t command, char* block) {
+    if (IsLivePayload(command) && Push(command, block, true)) return true;
+    {
+        quor::scoped_lock lock(m_queueLock);
+        ++m_framesAtFrame;
+    }
+    if (m_mainFrame && ::PostMessageW(m_mainFrame, WM_SOCKET_DATA, command, reinterpret_cast<LPARAM>(block))) return true;
+    quor::scoped_lock lock(m_queueLock);
+    if (m_framesAtFrame > 0) --m_framesAtFrame;
+    return false;
 }
 
 bool LiveSession::PopFront(bool tick, WorkNode*& node) {
@@ -208,15 +238,24 @@ size_t LiveSession::queuedNodes() const {
 // ---- dispatcher --------------------------------------------------------------------------------
 
 LRESULT LiveSession::onServerResponse(WPARAM command, LPARAM block) {
+    Dispatch(command, block);
+    // Whatever became of it, the frame is done with: a payload that arrives now may go straight
+    // to its worker once nothing else waits here.
+    quor::scoped_lock lock(m_queueLock);
+    if (m_framesAtFrame > 0) --m_framesAtFrame;
+    return 0;
+}
+
+void LiveSession::Dispatch(WPARAM command, LPARAM block) {
     char* data = reinterpret_cast<char*>(block);
     const long size = quor_memory_size(data);
-    if (size < 0) return 0;   // null, or not a block of the memory library: nothing to release
+    if (size < 0) return;   // null, or not a block of the memory library: nothing to release
     switch ((uint32_t)command) {
     case cmd_marketsubscribe:
     case cmd_publishmarket:
     case cmd_minutesubscribe:
     case cmd_publishminute:
-        if (Push((uint32_t)command, data)) return 0;   // the decoder releases it
+        if (Push((uint32_t)command, data, false)) return;   // the worker releases it
         break;
     case cmd_activeping: m_dispatch->onMarketInit(data, (size_t)size); break;
     case cmd_codelist: m_dispatch->onCodeList(data, (size_t)size); break;
@@ -232,13 +271,12 @@ LRESULT LiveSession::onServerResponse(WPARAM command, LPARAM block) {
     case cmd_historydata_nohwnd:
         if (_dataQuote) {
             _dataQuote->quoteCallback((unsigned long)command, block);   // the store owns it now
-            return 0;
+            return;
         }
         break;
     default: break;   // nothing else is for the main frame: released below
     }
     quor_memory_release(data);
-    return 0;
 }
 
 LRESULT LiveSession::onReloginReply(LPARAM reply) {

@@ -1,8 +1,11 @@
 #pragma once
 // The live market-data session that the main frame owns: the two work queues and the tick and
-// minute decoder threads, the tick and minute fan-out threads that keep the windows'
-// subscriptions and deliver every decoded instrument to its subscribers, and the dispatcher of
-// the frames the communication thread hands to the main frame (WM_SOCKET_DATA for window 0).
+// minute worker threads, each of which decodes its payloads into the store and then, as the
+// fan-out, keeps the windows' subscriptions and delivers every decoded instrument to its
+// subscribers; and the dispatcher of the frames the communication thread hands to the main frame
+// (WM_SOCKET_DATA for window 0). The communication thread gives a tick or minute payload straight
+// to its worker's queue (quorMainFrameTaker) unless a frame it posted to the main frame before it
+// has not been handled yet; every other frame is posted to the main frame as before.
 //
 // How the main frame uses it (all calls on the UI thread):
 //   construction        LiveSession m_live;            (no threads yet)
@@ -41,8 +44,8 @@
 // goes on waiting: a thread is never cut off).
 constexpr DWORD kThreadStopWarnMs = 20000;
 
-// One payload waiting for a decoder: the wire command and the block exactly as the communication
-// thread delivered it. The decoder that takes the node releases the block, then the node.
+// One payload waiting for a worker: the wire command and the block exactly as the communication
+// thread delivered it. The worker that takes the node releases the block, then the node.
 struct WorkNode {
     uint32_t command;
     char* data;
@@ -62,7 +65,7 @@ struct LiveSessionHooks {
     std::function<void(const std::wstring& text)> upgradePrompt;
     // Milliseconds of a steady clock for the waits between market reloads; empty: GetTickCount64.
     std::function<uint64_t()> clockMs;
-    // Adjusts each fan-out thread's environment (FanOut.h) before its first pass; empty: the
+    // Adjusts each worker's fan-out environment (FanOut.h) before its first pass; empty: the
     // defaults. Tests stand a slow window in with it.
     std::function<void(FanOutEnvironment&)> fanOutEnvironment;
 };
@@ -77,18 +80,19 @@ public:
 
     void setHooks(LiveSessionHooks hooks);
 
-    // Creates the events and starts the tick and minute fan-out threads, then the tick and minute
-    // decoder threads. `mainFrame` receives WM_SUBSCRIBE_DATA_MAINFRAME for its own subscriptions.
-    // False (nothing left running) when a thread or event cannot be created, or when already running.
+    // Creates the events, starts the tick and minute worker threads and takes the communication
+    // thread's window-0 frames. `mainFrame` receives the frames for its dispatcher and
+    // WM_SUBSCRIBE_DATA_MAINFRAME for its own subscriptions. False (nothing left running) when a
+    // thread or event cannot be created, or when already running.
     bool startWorkerThreads(HWND mainFrame);
-    // Asks every thread to stop and waits for it: the threads finish the payload in hand and
-    // leave; nothing is ever terminated. Then the nodes still queued are released. Safe to call
-    // twice, and without a start.
+    // Gives the window-0 frames back to the main frame's queue, asks every thread to stop and waits
+    // for it: the threads finish the payload in hand and leave; nothing is ever terminated. Then
+    // the nodes still queued are released. Safe to call twice, and without a start.
     void stopWorkerThreads();
     bool running() const { return m_running; }
 
     // WM_SOCKET_DATA of the main frame: sorts a frame by its command (ticks and minutes to the
-    // decoders, keep-alive, code lists, seeds, dividends, daily history, serial replies). Owns the
+    // workers, keep-alive, code lists, seeds, dividends, daily history, serial replies). Owns the
     // block in every case: it is queued, handed on or released, never leaked. Returns 0.
     LRESULT onServerResponse(WPARAM command, LPARAM block);
     // WM_RELOGIN_REPLY: lParam points to the 557-byte login reply of an automatic re-login (a
@@ -98,6 +102,9 @@ public:
     LRESULT onReloginReply(LPARAM reply);
 
     HWND mainFrame() const { return m_mainFrame; }
+    // The taker startWorkerThreads gives the communication thread (quorMainFrameTaker), `self`
+    // this session; a benchmark that counts what passes calls it from a taker of its own.
+    static int FrameTaker(void* self, unsigned long command, char* block);
     // Nodes waiting in the tick and minute queues (the benchmark's UI-queue figure).
     size_t queuedNodes() const;
 
@@ -113,12 +120,13 @@ private:
         quor::unique_event wake;   // auto-reset
         quor::unique_event stop;   // manual-reset: every later wait sees it
     };
-    static DWORD WINAPI TickDecoderProc(void* self);
-    static DWORD WINAPI MinuteDecoderProc(void* self);
-    static DWORD WINAPI TickFanOutProc(void* self);
-    static DWORD WINAPI MinuteFanOutProc(void* self);
-    void DecoderLoop(bool tick);
-    bool Push(uint32_t command, char* block);
+    static DWORD WINAPI TickWorkerProc(void* self);
+    static DWORD WINAPI MinuteWorkerProc(void* self);
+    void WorkerLoop(bool tick);
+    void Decode(bool tick, WorkNode* node);
+    bool TakeFrame(uint32_t command, char* block);
+    bool Push(uint32_t command, char* block, bool direct);
+    void Dispatch(WPARAM command, LPARAM block);
     bool PopFront(bool tick, WorkNode*& node);
     void ReleaseQueued();
 
@@ -126,12 +134,18 @@ private:
     LiveSessionHooks m_hooks;
     std::unique_ptr<ServerDispatch> m_dispatch;   // reads m_hooks
     bool m_running = false;
-    Thread m_tickFanOut, m_minuteFanOut, m_tickDecoder, m_minuteDecoder;
+    bool m_takingFrames = false;   // the communication thread's window-0 frames come through FrameTaker
+    Thread m_tickWorker, m_minuteWorker;
 
-    // The work-queue lock guards both queues and is never held with another lock.
+    // The work-queue lock guards both queues and the count below, and is never held with another
+    // lock.
     mutable quor::critical_section m_queueLock;
     std::deque<WorkNode*> m_tickQueue;
     std::deque<WorkNode*> m_minuteQueue;
+    // Frames the taker posted to the main frame that its dispatcher has not finished yet: while
+    // there are any, a tick or minute payload follows them through the main frame, so that it is
+    // decoded only after what came before it (a code list, a market's reload) is in place.
+    long m_framesAtFrame = 0;
 
     std::atomic<long> m_decodedPayloads{0};
     std::atomic<long> m_droppedItems{0};

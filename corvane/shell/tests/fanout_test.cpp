@@ -680,6 +680,30 @@ TEST_F(FanOutTest, ABlockWindowGetsOnePostPerPassWithEveryUpdateInOrder) {
         if (t.window == W(4)) EXPECT_EQ(t.items, (Delivered{{cmd_marketsubscribe, 199}, {cmd_publishmarket, 201}}));
 }
 
+// The windows share one thread that takes blocks in the order they were posted: a pass posts the
+// window with the fewest updates first (a chart of one instrument shows its tick before a list's
+// page of rows is worked through) and the main frame's last, whatever order the updates came in.
+TEST_F(FanOutTest, APassPostsTheFewestUpdatesFirstAndTheMainFramesLast) {
+    blockWindows = {W(1), W(2), W(3), kMainFrame};
+    SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+    fan.Apply(Sub(7, "AUT+D", kMainFrame));
+    fan.Apply(Sub(7, "AUT+D", W(1)));
+    fan.Apply(Sub(7, "AGT+D", W(1)));
+    fan.Apply(Sub(7, "AU9999", W(1)));
+    fan.Apply(Sub(7, "AUT+D", W(3)));
+    fan.Apply(Sub(7, "AU9999", W(3)));
+    fan.Apply(Sub(7, "AGT+D", W(2)));
+    fan.FlushIfDue(true);
+    Announce("AUT+D", 1, 11);    // the main frame, W(1) and W(3) have an update before W(2)
+    Announce("AGT+D", 1, 12);
+    Announce("AU9999", 1, 13);
+    ASSERT_TRUE(fan.Pass());
+    std::vector<std::pair<HWND, size_t>> order;
+    for (const Taken& t : blocks) order.push_back({t.window, t.items.size()});
+    const std::vector<std::pair<HWND, size_t>> expected = {{W(2), 1}, {W(3), 2}, {W(1), 3}, {kMainFrame, 1}};
+    EXPECT_EQ(order, expected);
+}
+
 // A block window found gone, by a failed post or at its ownership check, loses every subscription
 // at once; the instruments nobody wants any more are unsubscribed, and the blocks it never took
 // are freed.

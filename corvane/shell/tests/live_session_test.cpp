@@ -389,6 +389,49 @@ TEST_F(LiveSessionTest, SubscriptionsComeBackAfterEveryReLogin) {
     EXPECT_EQ(restored, rounds);
 }
 
+// A tick payload goes from the communication thread straight to its worker: it is decoded while
+// the main frame's thread is busy elsewhere (here: not pumping at all).
+TEST_F(LiveSessionTest, TicksAreDecodedWhileTheMainFrameIsBusy) {
+    testkit::RecorderWindow w;
+    liveSubscribeTick(w.hwnd(), 7, "AUT+D");
+    ASSERT_TRUE(WaitForTicks({"7_AUT+D"}));
+    ASSERT_TRUE(PublishUntil({&w}, cmd_publishmarket));
+    // A keep-alive goes out when the minute turns and its answer would wait for the frame (and
+    // the ticks behind it): keep clear of the turn.
+    SYSTEMTIME now;
+    for (::GetLocalTime(&now); now.wSecond >= 50; ::GetLocalTime(&now)) testkit::PumpUntil([] { return false; }, 200);
+    testkit::PumpPending();
+    const long before = session.decodedPayloads();
+    bool decoded = false;
+    for (int step = 0; step < 400 && !decoded; ++step) {
+        server.PublishStep(50);
+        for (int i = 0; i < 20 && !decoded; ++i) {
+            ::Sleep(5);
+            decoded = session.decodedPayloads() > before;
+        }
+    }
+    EXPECT_TRUE(decoded) << "no payload was decoded while the frame's thread pumped nothing";
+    EXPECT_TRUE(PublishUntil({&w}, cmd_publishmarket, Slots(w, WM_SOCKET_DATA, cmd_publishmarket).size() + 1));
+}
+
+// A payload that comes after a frame still waiting for the main frame is decoded only once the
+// frame has been handled (a code list or a market's reload is in place before the ticks after it).
+TEST_F(LiveSessionTest, APayloadBehindAFrameForTheMainFrameWaitsForIt) {
+    testkit::RecorderWindow w;
+    liveSubscribeTick(w.hwnd(), 7, "AUT+D");
+    ASSERT_TRUE(WaitForTicks({"7_AUT+D"}));
+    ASSERT_TRUE(PublishUntil({&w}, cmd_publishmarket));
+    testkit::PumpPending();
+    ASSERT_TRUE(server.Push(0x20099, "for the frame"));   // nothing the dispatcher knows: released
+    const long before = session.decodedPayloads();
+    for (int step = 0; step < 20; ++step) server.PublishStep(50);
+    ::Sleep(300);   // may be short: the payloads must not be decoded however long it waits
+    EXPECT_EQ(session.decodedPayloads(), before) << "decoded before the frame ahead of it was handled";
+    EXPECT_TRUE(testkit::PumpUntil([&] { return session.decodedPayloads() > before; }));
+    // Once nothing waits for the frame, the payloads go straight to the worker again.
+    EXPECT_TRUE(PublishUntil({&w}, cmd_publishmarket, Slots(w, WM_SOCKET_DATA, cmd_publishmarket).size() + 1));
+}
+
 // The program closes while a million announcements wait for the tick fan-out: stopping the
 // threads ends (each thread looks at its stop between parts of its queue and leaves; none is cut
 // off), the frame window still answers, and every thread is gone.
