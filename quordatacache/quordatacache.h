@@ -225,6 +225,11 @@ public:
     // another instrument, so a late reader never takes a newer or foreign snapshot for its own.
     bool getMktSnapshotFromCache(tagItemIndex2 locator, tagMARKETDATABase& out);
     bool getMinSnapshotFromCache(tagItemIndex2 locator, tagMinuteDataBase& out);
+    // The two steps above under one lock, for the fan-out that copies its windows' writes while
+    // the ring still holds them: the write's locator and its record (out has room for the ring's
+    // record). False when the ring no longer holds the write.
+    bool copyMktFromCache(unsigned long number, tagItemIndex2* locator, tagMARKETDATABase& out);
+    bool copyMinFromCache(unsigned long number, tagItemIndex2* locator, tagMinuteDataBase& out);
     // 1 for market 6 after 17:00:00 (time in tenths of a second), otherwise 2.
     int getTMSectionFromTimestamp(int market, long tenths);
 
@@ -340,6 +345,22 @@ private:
     bool m_fetchDone = false;
     DWORD m_fetchTimeoutMs = 3000;
 };
+
+// ---- writes carried past the ring ------------------------------------------------------------
+// A window's updates come in blocks that bring copies of their writes, made while the ring still
+// held them, so the ring need only cover the fan-out's short lag behind the decoder, not a window
+// thread's backlog. While one item of a block is handed to its window, the calling thread's
+// carried write answers the ring look-ups for that write's number and locator as the ring once
+// did; every other number goes to the ring as before (and a reader a ring behind is refused).
+enum class quorRing { kMarket, kMinute };
+struct quorCarriedWrite {
+    quorRing ring;
+    tagItemIndex2 locator;   // the write's number and instrument, as the ring gave it
+    const void* record;      // the ring's record type
+};
+// Makes `write` (null: none) the calling thread's carried write; returns the one it replaces, to
+// be put back when the item is done.
+QUORDATA_API const quorCarriedWrite* quorCarryWrite(const quorCarriedWrite* write);
 
 // ---- subscriptions ---------------------------------------------------------------------------
 

@@ -1,11 +1,14 @@
 #include "quorLiveBlock.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_set>
 #include <vector>
 
+#include "quorcommands.h"
+#include "quordatacache.h"
 #include "unique_handle.h"
 
 namespace {
@@ -44,15 +47,73 @@ size_t ReclaimWhere(Match match) {
 
 }  // namespace
 
+namespace {
+
+// Which ring an item's number counts in, and the size of that ring's record; 0 for none.
+size_t RecordBytesOf(uint32_t command, quorRing* ring) {
+    if (command == cmd_marketsubscribe || command == cmd_publishmarket) {
+        *ring = quorRing::kMarket;
+        return sizeof(tagMARKETDATABase);
+    }
+    if (command == cmd_minutesubscribe || command == cmd_publishminute) {
+        *ring = quorRing::kMinute;
+        return sizeof(tagMinuteDataBase);
+    }
+    return 0;
+}
+
+// The copy of item `index`: the store's carried write (record null: no copy), its record after it.
+// The copies start at the first 8-byte boundary after the items (the carried write holds a 64-bit
+// locator).
+size_t CopiesOffset(uint32_t count) { return (sizeof(LiveBlock) + (size_t)count * sizeof(LiveItem) + 7) / 8 * 8; }
+
+quorCarriedWrite* CarriedAt(const LiveBlock& block, uint32_t index) {
+    unsigned char* base = reinterpret_cast<unsigned char*>(const_cast<LiveBlock*>(&block));
+    return reinterpret_cast<quorCarriedWrite*>(base + CopiesOffset(block.count) + (size_t)index * block.carryBytes);
+}
+
+// Copies each item's write out of the ring while it still holds it.
+void CarryWrites(LiveBlock& block) {
+    for (uint32_t i = 0; i < block.count; ++i) {
+        quorCarriedWrite* carried = CarriedAt(block, i);
+        carried->record = nullptr;
+        const LiveItem& item = block.items()[i];
+        quorRing ring = quorRing::kMarket;
+        if (!_dataQuote || item.slot == 0 || !RecordBytesOf(item.command, &ring)) continue;
+        void* record = carried + 1;
+        const bool copied =
+            ring == quorRing::kMarket
+                ? _dataQuote->copyMktFromCache(item.slot, &carried->locator, *static_cast<tagMARKETDATABase*>(record))
+                : _dataQuote->copyMinFromCache(item.slot, &carried->locator, *static_cast<tagMinuteDataBase*>(record));
+        if (!copied) continue;
+        carried->ring = ring;
+        carried->record = record;
+    }
+}
+
+}  // namespace
+
 LiveBlock* liveBlockNew(const void* sender, HWND window, UINT message, const LiveItem* items, uint32_t count) {
-    if (!items || count == 0 || count > (UINT32_MAX - sizeof(LiveBlock)) / sizeof(LiveItem)) return nullptr;
-    auto* block = static_cast<LiveBlock*>(std::malloc(sizeof(LiveBlock) + (size_t)count * sizeof(LiveItem)));
+    if (!items || count == 0) return nullptr;
+    size_t recordBytes = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        quorRing ring;
+        recordBytes = std::max(recordBytes, RecordBytesOf(items[i].command, &ring));
+    }
+    const size_t carryBytes = recordBytes ? (sizeof(quorCarriedWrite) + recordBytes + 7) / 8 * 8 : 0;
+    const size_t perItem = sizeof(LiveItem) + carryBytes;
+    if (count > (UINT32_MAX - sizeof(LiveBlock) - 8) / perItem) return nullptr;
+    const size_t bytes = carryBytes ? CopiesOffset(count) + (size_t)count * carryBytes
+                                    : sizeof(LiveBlock) + (size_t)count * sizeof(LiveItem);
+    auto* block = static_cast<LiveBlock*>(std::malloc(bytes));
     if (!block) return nullptr;
     block->window = window;
     block->message = message;
     block->sender = sender;
     block->count = count;
+    block->carryBytes = (uint32_t)carryBytes;
     std::memcpy(block->items(), items, (size_t)count * sizeof(LiveItem));
+    if (carryBytes) CarryWrites(*block);
     Registry& r = Blocks();
     try {
         quor::scoped_lock lock(r.lock);
@@ -62,6 +123,18 @@ LiveBlock* liveBlockNew(const void* sender, HWND window, UINT message, const Liv
         return nullptr;
     }
     return block;
+}
+
+LiveCarry::LiveCarry(const LiveBlock& block, uint32_t index) {
+    if (!block.carryBytes || index >= block.count) return;
+    const quorCarriedWrite* carried = CarriedAt(block, index);
+    if (!carried->record) return;
+    m_previous = quorCarryWrite(carried);
+    m_set = true;
+}
+
+LiveCarry::~LiveCarry() {
+    if (m_set) quorCarryWrite(static_cast<const quorCarriedWrite*>(m_previous));
 }
 
 void liveBlockDelete(LiveBlock* block) {
