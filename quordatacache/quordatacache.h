@@ -92,6 +92,8 @@ QUORDATA_C void quorSetMarketTradeSeconds(int market, long seconds);
 
 class quorQuoteData;
 class quorCommonData;
+// The two snapshot rings of the store.
+enum class quorRing { kMarket, kMinute };
 class quorFinanceData;
 QUORDATA_C quorQuoteData* _dataQuote;
 QUORDATA_C quorCommonData* _commonData;
@@ -230,6 +232,9 @@ public:
     // record). False when the ring no longer holds the write.
     bool copyMktFromCache(unsigned long number, tagItemIndex2* locator, tagMARKETDATABase& out);
     bool copyMinFromCache(unsigned long number, tagItemIndex2* locator, tagMinuteDataBase& out);
+    // The most writes a copy above was made behind the ring's latest (how many slots the ring
+    // needs for its copier), for the benchmark.
+    long copyLagMax(quorRing ring);
     // 1 for market 6 after 17:00:00 (time in tenths of a second), otherwise 2.
     int getTMSectionFromTimestamp(int market, long tenths);
 
@@ -316,13 +321,17 @@ private:
     int m_count[kQuorMarketSlots];
     int m_capacity[kQuorMarketSlots];
     std::map<std::string, int> m_codeMap[kQuorMarketSlots];
-    Block<tagMinuteDataBase> m_minuteSeries[kQuorMarketSlots][kQuorMinuteSeriesPerMarket];
-    int m_minuteCount[kQuorMarketSlots][kQuorMinuteSeriesPerMarket];
+    // A market's minute series, made with its first stored series (most markets never have one).
+    struct MinuteSeries {
+        Block<tagMinuteDataBase> bars[kQuorMinuteSeriesPerMarket];
+        int count[kQuorMinuteSeriesPerMarket] = {};
+    };
+    std::unique_ptr<MinuteSeries> m_minute[kQuorMinuteMarkets];
     unsigned long m_lastMarketVersion[kQuorMarketSlots];
     unsigned long m_lastTradeDate[kQuorMarketSlots];
     int m_minuteFrom;
     int m_minuteTo;
-    int m_calendar[kQuorMarketSlots][kQuorCalendarDates];
+    std::vector<int> m_calendar[kQuorMarketSlots];   // up to kQuorCalendarDates dates
     int m_calendarCount[kQuorMarketSlots];
 
     // The rings are allocated once, with the store, so that the push path never allocates.
@@ -334,6 +343,8 @@ private:
     Block<tagItemIndex2> m_minLocators = Calloc<tagItemIndex2>(kQuorMinuteRingSlots);
     long m_mktCounter = 0;
     long m_minCounter = 0;
+    long m_mktCopyLagMax = 0;
+    long m_minCopyLagMax = 0;
 
     bool RequestDaily(int market, const char* code, int32_t fromDate);
     quor::critical_section m_fetchLock;
@@ -352,7 +363,6 @@ private:
 // thread's backlog. While one item of a block is handed to its window, the calling thread's
 // carried write answers the ring look-ups for that write's number and locator as the ring once
 // did; every other number goes to the ring as before (and a reader a ring behind is refused).
-enum class quorRing { kMarket, kMinute };
 struct quorCarriedWrite {
     quorRing ring;
     tagItemIndex2 locator;   // the write's number and instrument, as the ring gave it

@@ -132,11 +132,14 @@ bool LocatorOf(CRITICAL_SECTION* cs, const tagItemIndex2* locators, unsigned lon
 }
 
 template <long Slots, class Record>
-bool CopyFromRing(CRITICAL_SECTION* cs, const Record* ring, const tagItemIndex2* locators, unsigned long number,
-                  tagItemIndex2* locator, Record& out) {
+bool CopyFromRing(CRITICAL_SECTION* cs, long counter, long& lagMax, const Record* ring, const tagItemIndex2* locators,
+                  unsigned long number, tagItemIndex2* locator, Record& out) {
     if (!locator || !ring || !locators || number == 0 || number > (unsigned long)LONG_MAX) return false;
     const size_t slot = SlotOf<Slots>(number);
     quor::scoped_lock lock(cs);
+    // How far the copier is behind the writer (the numbers start at 1 again after LONG_MAX).
+    const long lag = counter >= (long)number ? counter - (long)number : LONG_MAX - (long)number + counter;
+    if (lag > lagMax) lagMax = lag;
     if ((locators[slot] >> kNumberShift) != number) return false;
     *locator = locators[slot];
     memcpy(&out, &ring[slot], sizeof(Record));
@@ -210,15 +213,24 @@ bool quorQuoteData::getMinSnapshotFromCache(tagItemIndex2 locator, tagMinuteData
 }
 
 bool quorQuoteData::copyMktFromCache(unsigned long number, tagItemIndex2* locator, tagMARKETDATABase& out) {
-    return CopyFromRing<kQuorMarketRingSlots>(m_mktRingLock.native(), m_mktRing.get(), m_mktLocators.get(), number,
-                                              locator, out);
+    return CopyFromRing<kQuorMarketRingSlots>(m_mktRingLock.native(), m_mktCounter, m_mktCopyLagMax, m_mktRing.get(),
+                                              m_mktLocators.get(), number, locator, out);
 }
 
 bool quorQuoteData::copyMinFromCache(unsigned long number, tagItemIndex2* locator, tagMinuteDataBase& out) {
-    return CopyFromRing<kQuorMinuteRingSlots>(m_minRingLock.native(), m_minRing.get(), m_minLocators.get(), number,
-                                              locator, out);
+    return CopyFromRing<kQuorMinuteRingSlots>(m_minRingLock.native(), m_minCounter, m_minCopyLagMax, m_minRing.get(),
+                                              m_minLocators.get(), number, locator, out);
 }
 
 int quorQuoteData::getTMSectionFromTimestamp(int market, long tenths) {
     return market == 6 && tenths > 612000 ? 1 : 2;
+}
+
+long quorQuoteData::copyLagMax(quorRing ring) {
+    if (ring == quorRing::kMinute) {
+        quor::scoped_lock lock(m_minRingLock.native());
+        return m_minCopyLagMax;
+    }
+    quor::scoped_lock lock(m_mktRingLock.native());
+    return m_mktCopyLagMax;
 }

@@ -16,6 +16,8 @@ namespace {
 // The name of the window property that says a window takes blocks.
 const wchar_t kAcceptProperty[] = L"quorLiveBlocks";
 
+void FreeBlock(LiveBlock* block);   // the block and the copies it brought
+
 struct Registry {
     quor::critical_section lock;
     std::unordered_set<const LiveBlock*> blocks;
@@ -41,7 +43,7 @@ size_t ReclaimWhere(Match match) {
             }
         }
     }
-    for (LiveBlock* block : freed) std::free(block);
+    for (LiveBlock* block : freed) FreeBlock(block);
     return freed.size();
 }
 
@@ -62,20 +64,43 @@ size_t RecordBytesOf(uint32_t command, quorRing* ring) {
     return 0;
 }
 
-// The copy of item `index`: the store's carried write (record null: no copy), its record after it.
-// The copies start at the first 8-byte boundary after the items (the carried write holds a 64-bit
-// locator).
-size_t CopiesOffset(uint32_t count) { return (sizeof(LiveBlock) + (size_t)count * sizeof(LiveItem) + 7) / 8 * 8; }
+// The copies are kept in chunks of this many items, each a heap block of a few tens of KB: one
+// allocation for a large block's copies would be megabytes of fresh pages every pass, which cost
+// far more than the copying itself.
+constexpr uint32_t kCopiesPerChunk = 64;
 
+uint32_t ChunksOf(const LiveBlock& block) {
+    return block.carryBytes ? (block.count + kCopiesPerChunk - 1) / kCopiesPerChunk : 0;
+}
+
+// The chunk pointers follow the items.
+unsigned char** Chunks(const LiveBlock& block) {
+    return reinterpret_cast<unsigned char**>(const_cast<LiveItem*>(block.items() + block.count));
+}
+
+// Item `index`'s copy: the store's carried write (record null: no copy) with its record after it;
+// null when its chunk could not be had.
 quorCarriedWrite* CarriedAt(const LiveBlock& block, uint32_t index) {
-    unsigned char* base = reinterpret_cast<unsigned char*>(const_cast<LiveBlock*>(&block));
-    return reinterpret_cast<quorCarriedWrite*>(base + CopiesOffset(block.count) + (size_t)index * block.carryBytes);
+    unsigned char* chunk = Chunks(block)[index / kCopiesPerChunk];
+    return chunk ? reinterpret_cast<quorCarriedWrite*>(chunk + (size_t)(index % kCopiesPerChunk) * block.carryBytes)
+                 : nullptr;
+}
+
+void FreeBlock(LiveBlock* block) {
+    if (!block) return;
+    for (uint32_t c = 0; c < ChunksOf(*block); ++c) std::free(Chunks(*block)[c]);
+    std::free(block);
 }
 
 // Copies each item's write out of the ring while it still holds it.
 void CarryWrites(LiveBlock& block) {
+    for (uint32_t c = 0; c < ChunksOf(block); ++c) {
+        const uint32_t items = std::min(kCopiesPerChunk, block.count - c * kCopiesPerChunk);
+        Chunks(block)[c] = static_cast<unsigned char*>(std::malloc((size_t)items * block.carryBytes));
+    }
     for (uint32_t i = 0; i < block.count; ++i) {
         quorCarriedWrite* carried = CarriedAt(block, i);
+        if (!carried) continue;
         carried->record = nullptr;
         const LiveItem& item = block.items()[i];
         quorRing ring = quorRing::kMarket;
@@ -100,12 +125,12 @@ LiveBlock* liveBlockNew(const void* sender, HWND window, UINT message, const Liv
         quorRing ring;
         recordBytes = std::max(recordBytes, RecordBytesOf(items[i].command, &ring));
     }
+    // Each copy starts 8-byte aligned (the carried write holds a 64-bit locator).
     const size_t carryBytes = recordBytes ? (sizeof(quorCarriedWrite) + recordBytes + 7) / 8 * 8 : 0;
-    const size_t perItem = sizeof(LiveItem) + carryBytes;
-    if (count > (UINT32_MAX - sizeof(LiveBlock) - 8) / perItem) return nullptr;
-    const size_t bytes = carryBytes ? CopiesOffset(count) + (size_t)count * carryBytes
-                                    : sizeof(LiveBlock) + (size_t)count * sizeof(LiveItem);
-    auto* block = static_cast<LiveBlock*>(std::malloc(bytes));
+    if (count > (UINT32_MAX - sizeof(LiveBlock)) / (sizeof(LiveItem) + sizeof(void*))) return nullptr;
+    const size_t chunks = carryBytes ? (count + kCopiesPerChunk - 1) / kCopiesPerChunk : 0;
+    auto* block = static_cast<LiveBlock*>(
+        std::malloc(sizeof(LiveBlock) + (size_t)count * sizeof(LiveItem) + chunks * sizeof(unsigned char*)));
     if (!block) return nullptr;
     block->window = window;
     block->message = message;
@@ -119,7 +144,7 @@ LiveBlock* liveBlockNew(const void* sender, HWND window, UINT message, const Liv
         quor::scoped_lock lock(r.lock);
         r.blocks.insert(block);
     } catch (...) {
-        std::free(block);
+        FreeBlock(block);
         return nullptr;
     }
     return block;
@@ -128,7 +153,7 @@ LiveBlock* liveBlockNew(const void* sender, HWND window, UINT message, const Liv
 LiveCarry::LiveCarry(const LiveBlock& block, uint32_t index) {
     if (!block.carryBytes || index >= block.count) return;
     const quorCarriedWrite* carried = CarriedAt(block, index);
-    if (!carried->record) return;
+    if (!carried || !carried->record) return;
     m_previous = quorCarryWrite(carried);
     m_set = true;
 }
@@ -144,7 +169,7 @@ void liveBlockDelete(LiveBlock* block) {
         quor::scoped_lock lock(r.lock);
         r.blocks.erase(block);
     }
-    std::free(block);
+    FreeBlock(block);
 }
 
 LiveBlock* liveBlockTake(HWND window, LPARAM lParam) {

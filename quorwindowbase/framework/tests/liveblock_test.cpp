@@ -106,23 +106,33 @@ TEST(LiveBlockCopies, AWindowReadsItsOwnWritesAfterTheRingCameRound) {
     EXPECT_EQ(ReadItem(cmd_publishminute, (uint32_t)bar).stamp, -1);
 }
 
-// A block made while the ring still holds its writes reads the same as the ring: the copies are
-// the writes themselves, whatever ring an item counts in.
-TEST(LiveBlockCopies, CopiesReadAsTheRingDoes) {
+// A block of many items (its copies kept in several parts) reads the same as the ring did when it
+// was made, item by item, whatever ring an item counts in.
+TEST(LiveBlockCopies, EveryItemOfALargeBlockReadsItsOwnWrite) {
     if (!_dataQuote) _dataQuote = new quorQuoteData();
     const HWND window = reinterpret_cast<HWND>(0x4322);
-    const long tick = WriteTick(Item(0, 3), 0x31), bar = WriteMinute(Item(0, 3), 0x32);
-    const std::vector<LiveItem> items = {{cmd_publishmarket, (uint32_t)tick}, {cmd_minutesubscribe, (uint32_t)bar}};
+    std::vector<LiveItem> items;
+    std::vector<int> expected;
+    for (int i = 0; i < 300; ++i) {
+        const unsigned char stamp = (unsigned char)(i % 200 + 1);
+        const bool minute = i % 3 == 2;
+        const long number = minute ? WriteMinute(Item(0, i), stamp) : WriteTick(Item(0, i), stamp);
+        items.push_back({minute ? cmd_minutesubscribe : (i % 2 ? cmd_publishmarket : cmd_marketsubscribe), (uint32_t)number});
+        expected.push_back(stamp);
+    }
     LiveBlock* block = liveBlockNew(nullptr, window, WM_SOCKET_DATA, items.data(), (uint32_t)items.size());
     ASSERT_NE(block, nullptr);
+    ComeRound();
     std::vector<int> stamps;
+    size_t own = 0;
     liveBlockUnpack(window, reinterpret_cast<LPARAM>(block), [&](UINT, WPARAM command, LPARAM slot) {
-        const Read fromBlock = ReadItem(command == cmd_minutesubscribe ? cmd_publishminute : (uint32_t)command, (uint32_t)slot);
-        stamps.push_back(fromBlock.stamp);
+        const Read r = ReadItem(command == cmd_minutesubscribe ? cmd_publishminute : (uint32_t)command, (uint32_t)slot);
+        stamps.push_back(r.stamp);
+        own += r.market == 0 && r.position == (int)stamps.size() - 1;
         return true;
     });
-    EXPECT_EQ(stamps, (std::vector<int>{0x31, 0x32}));
-    EXPECT_EQ(ReadItem(cmd_publishmarket, (uint32_t)tick).stamp, 0x31) << "the ring still holds it";
+    EXPECT_EQ(stamps, expected);
+    EXPECT_EQ(own, items.size()) << "each copy names its own instrument";
 }
 
 }  // namespace
