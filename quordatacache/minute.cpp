@@ -1,6 +1,7 @@
 // Minute series of the day per instrument, and the trade-date calendar per market.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "quorcivildate.h"
 #include "quordatacache.h"
@@ -13,14 +14,19 @@ int quorQuoteData::UpdateMinuteData(const tagMinuteDataBase* bars, int market, l
     const int bars_per_day = _quorMaxMinuteBars[market];
     if (from < 0 || from > to || to > bars_per_day) return -1;
     quor::scoped_lock lock(Lock(market));
-    Block<tagMinuteDataBase>& series = m_minuteSeries[market][position];
+    std::unique_ptr<MinuteSeries>& table = m_minute[market];
+    if (!table) {
+        table.reset(new (std::nothrow) MinuteSeries());
+        if (!table) return -1;
+    }
+    Block<tagMinuteDataBase>& series = table->bars[position];
     if (!series) {
         series = Calloc<tagMinuteDataBase>((size_t)bars_per_day, 100);
         if (!series) return -1;
-        m_minuteCount[market][position] = 0;
+        table->count[position] = 0;
     }
     if (to > from) memcpy(series.get() + from, bars + from, (size_t)(to - from) * sizeof(tagMinuteDataBase));
-    int& count = m_minuteCount[market][position];
+    int& count = table->count[position];
     if (from > count + 1) return 0;   // stored, but the series has a gap in front of them
     count = to;
     return 1;
@@ -29,7 +35,7 @@ int quorQuoteData::UpdateMinuteData(const tagMinuteDataBase* bars, int market, l
 int quorQuoteData::GetMinuteDataByIndex(int market, long position, tagMinuteDataBase* out) {
     if (!out || !ValidMinute(market, position)) return -1;
     quor::scoped_lock lock(Lock(market));
-    const tagMinuteDataBase* series = m_minuteSeries[market][position].get();
+    const tagMinuteDataBase* series = m_minute[market] ? m_minute[market]->bars[position].get() : nullptr;
     if (!series) return -1;
     memcpy(out, series, (size_t)_quorMaxMinuteBars[market] * sizeof(tagMinuteDataBase));
     return 1;
@@ -40,12 +46,14 @@ void quorQuoteData::DeleteMinuteDataByIndex(int market, long position) {
     Block<tagMinuteDataBase> old;
     {
         quor::scoped_lock lock(Lock(market));
-        old.swap(m_minuteSeries[market][position]);
+        if (m_minute[market]) old.swap(m_minute[market]->bars[position]);
     }   // freed outside the lock
 }
 
 int quorQuoteData::GetMinuteNumByStkIndex(int market, int position) {
-    return ValidMinute(market, position) ? m_minuteCount[market][position] : 0;
+    if (!ValidMinute(market, position)) return 0;
+    quor::scoped_lock lock(Lock(market));
+    return m_minute[market] ? m_minute[market]->count[position] : 0;
 }
 
 // ---- calendar --------------------------------------------------------------------------------
@@ -54,8 +62,8 @@ void quorQuoteData::AddTradeDate(int market, int count, const long* dates) {
     if (!ValidMarket(market)) return;
     if (!dates || count < 0) count = 0;
     if (count > kQuorCalendarDates) count = kQuorCalendarDates;
-    memset(m_calendar[market], 0, sizeof m_calendar[market]);
-    for (int i = 0; i < count; ++i) m_calendar[market][i] = (int)dates[i];
+    m_calendarCount[market] = 0;
+    m_calendar[market].assign(dates, dates + count);   // each date fits an int (yyyymmdd)
     m_calendarCount[market] = count;
 }
 
@@ -63,7 +71,7 @@ int quorQuoteData::GetTradeDateCount(int market) { return ValidMarket(market) ? 
 
 int quorQuoteData::BinSearch(int market, long date, int mode) {
     if (!ValidMarket(market)) return -1;
-    const int* cal = m_calendar[market];
+    const int* cal = m_calendar[market].data();
     const int n = m_calendarCount[market];
     if (n <= 0) return -1;
     if (date < cal[0] || date > cal[n - 1]) return -2;
@@ -83,7 +91,7 @@ int quorQuoteData::BinSearch(int market, long date, int mode) {
 
 void quorQuoteData::GetPreTradeDate(int market, long date, long& out, int n) {
     if (!ValidMarket(market)) { out = date; return; }
-    const int* cal = m_calendar[market];
+    const int* cal = m_calendar[market].data();
     const int count = m_calendarCount[market];
     if (count <= 0 || n < 0) { out = date; return; }
     int place;
@@ -96,7 +104,7 @@ void quorQuoteData::GetPreTradeDate(int market, long date, long& out, int n) {
 
 void quorQuoteData::GetNextTradeDate(int market, long date, long& out, int n) {
     if (!ValidMarket(market)) { out = date; return; }
-    const int* cal = m_calendar[market];
+    const int* cal = m_calendar[market].data();
     const int count = m_calendarCount[market];
     if (count <= 0 || n < 0) { out = date; return; }
     int place;
@@ -110,7 +118,7 @@ void quorQuoteData::GetNextTradeDate(int market, long date, long& out, int n) {
 void quorQuoteData::GetTradeDate(int market, long from, long to, long* out, int& count, int inclusive, int capacity) {
     count = 0;
     if (!ValidMarket(market) || !out || capacity <= 0) return;
-    const int* cal = m_calendar[market];
+    const int* cal = m_calendar[market].data();
     const int n = m_calendarCount[market];
     if (n <= 0) return;
     int first = BinSearch(market, from, 1);

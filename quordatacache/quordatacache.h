@@ -92,6 +92,8 @@ QUORDATA_C void quorSetMarketTradeSeconds(int market, long seconds);
 
 class quorQuoteData;
 class quorCommonData;
+// The two snapshot rings of the store.
+enum class quorRing { kMarket, kMinute };
 class quorFinanceData;
 QUORDATA_C quorQuoteData* _dataQuote;
 QUORDATA_C quorCommonData* _commonData;
@@ -225,6 +227,14 @@ public:
     // another instrument, so a late reader never takes a newer or foreign snapshot for its own.
     bool getMktSnapshotFromCache(tagItemIndex2 locator, tagMARKETDATABase& out);
     bool getMinSnapshotFromCache(tagItemIndex2 locator, tagMinuteDataBase& out);
+    // The two steps above under one lock, for the fan-out that copies its windows' writes while
+    // the ring still holds them: the write's locator and its record (out has room for the ring's
+    // record). False when the ring no longer holds the write.
+    bool copyMktFromCache(unsigned long number, tagItemIndex2* locator, tagMARKETDATABase& out);
+    bool copyMinFromCache(unsigned long number, tagItemIndex2* locator, tagMinuteDataBase& out);
+    // The most writes a copy above was made behind the ring's latest (how many slots the ring
+    // needs for its copier), for the benchmark.
+    long copyLagMax(quorRing ring);
     // 1 for market 6 after 17:00:00 (time in tenths of a second), otherwise 2.
     int getTMSectionFromTimestamp(int market, long tenths);
 
@@ -311,13 +321,17 @@ private:
     int m_count[kQuorMarketSlots];
     int m_capacity[kQuorMarketSlots];
     std::map<std::string, int> m_codeMap[kQuorMarketSlots];
-    Block<tagMinuteDataBase> m_minuteSeries[kQuorMarketSlots][kQuorMinuteSeriesPerMarket];
-    int m_minuteCount[kQuorMarketSlots][kQuorMinuteSeriesPerMarket];
+    // A market's minute series, made with its first stored series (most markets never have one).
+    struct MinuteSeries {
+        Block<tagMinuteDataBase> bars[kQuorMinuteSeriesPerMarket];
+        int count[kQuorMinuteSeriesPerMarket] = {};
+    };
+    std::unique_ptr<MinuteSeries> m_minute[kQuorMinuteMarkets];
     unsigned long m_lastMarketVersion[kQuorMarketSlots];
     unsigned long m_lastTradeDate[kQuorMarketSlots];
     int m_minuteFrom;
     int m_minuteTo;
-    int m_calendar[kQuorMarketSlots][kQuorCalendarDates];
+    std::vector<int> m_calendar[kQuorMarketSlots];   // up to kQuorCalendarDates dates
     int m_calendarCount[kQuorMarketSlots];
 
     // The rings are allocated once, with the store, so that the push path never allocates.
@@ -329,6 +343,8 @@ private:
     Block<tagItemIndex2> m_minLocators = Calloc<tagItemIndex2>(kQuorMinuteRingSlots);
     long m_mktCounter = 0;
     long m_minCounter = 0;
+    long m_mktCopyLagMax = 0;
+    long m_minCopyLagMax = 0;
 
     bool RequestDaily(int market, const char* code, int32_t fromDate);
     quor::critical_section m_fetchLock;
@@ -340,6 +356,21 @@ private:
     bool m_fetchDone = false;
     DWORD m_fetchTimeoutMs = 3000;
 };
+
+// ---- writes carried past the ring ------------------------------------------------------------
+// A window's updates come in blocks that bring copies of their writes, made while the ring still
+// held them, so the ring need only cover the fan-out's short lag behind the decoder, not a window
+// thread's backlog. While one item of a block is handed to its window, the calling thread's
+// carried write answers the ring look-ups for that write's number and locator as the ring once
+// did; every other number goes to the ring as before (and a reader a ring behind is refused).
+struct quorCarriedWrite {
+    quorRing ring;
+    tagItemIndex2 locator;   // the write's number and instrument, as the ring gave it
+    const void* record;      // the ring's record type
+};
+// Makes `write` (null: none) the calling thread's carried write; returns the one it replaces, to
+// be put back when the item is done.
+QUORDATA_API const quorCarriedWrite* quorCarryWrite(const quorCarriedWrite* write);
 
 // ---- subscriptions ---------------------------------------------------------------------------
 

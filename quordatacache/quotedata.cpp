@@ -35,12 +35,10 @@ bool Scanned(int market) { return QuorIsFuturesMarket(market) || market == 13 ||
 quorQuoteData::quorQuoteData() {
     memset(m_count, 0, sizeof m_count);
     memset(m_capacity, 0, sizeof m_capacity);
-    memset(m_minuteCount, 0, sizeof m_minuteCount);
     memset(m_lastMarketVersion, 0, sizeof m_lastMarketVersion);
     memset(m_lastTradeDate, 0, sizeof m_lastTradeDate);
     m_minuteFrom = 0;
     m_minuteTo = 59;
-    memset(m_calendar, 0, sizeof m_calendar);
     memset(m_calendarCount, 0, sizeof m_calendarCount);
 }
 
@@ -50,10 +48,7 @@ quorQuoteData::~quorQuoteData() = default;
 void quorQuoteData::FreeMarketLocked(int market) {
     for (auto& kind : m_arrays) kind[market] = Array{};
     m_codeList[market].reset();
-    for (int i = 0; i < kQuorMinuteSeriesPerMarket; ++i) {
-        m_minuteSeries[market][i].reset();
-        m_minuteCount[market][i] = 0;
-    }
+    if (market < kQuorMinuteMarkets) m_minute[market].reset();
     m_codeMap[market].clear();
     m_count[market] = 0;
     m_capacity[market] = 0;

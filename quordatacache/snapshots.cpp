@@ -131,7 +131,44 @@ bool LocatorOf(CRITICAL_SECTION* cs, const tagItemIndex2* locators, unsigned lon
     return true;
 }
 
+template <long Slots, class Record>
+bool CopyFromRing(CRITICAL_SECTION* cs, long counter, long& lagMax, const Record* ring, const tagItemIndex2* locators,
+                  unsigned long number, tagItemIndex2* locator, Record& out) {
+    if (!locator || !ring || !locators || number == 0 || number > (unsigned long)LONG_MAX) return false;
+    const size_t slot = SlotOf<Slots>(number);
+    quor::scoped_lock lock(cs);
+    // How far the copier is behind the writer (the numbers start at 1 again after LONG_MAX).
+    const long lag = counter >= (long)number ? counter - (long)number : LONG_MAX - (long)number + counter;
+    if (lag > lagMax) lagMax = lag;
+    if ((locators[slot] >> kNumberShift) != number) return false;
+    *locator = locators[slot];
+    memcpy(&out, &ring[slot], sizeof(Record));
+    return true;
+}
+
+thread_local const quorCarriedWrite* t_carried = nullptr;
+
+// The calling thread's carried write of `ring` when it is write `number` (or has `locator`).
+const quorCarriedWrite* CarriedNumber(quorRing ring, unsigned long number) {
+    const quorCarriedWrite* c = t_carried;
+    return c && c->ring == ring && c->record && (uint64_t)(c->locator >> kNumberShift) == (uint64_t)number &&
+                   number != 0
+               ? c
+               : nullptr;
+}
+
+const quorCarriedWrite* CarriedLocator(quorRing ring, tagItemIndex2 locator) {
+    const quorCarriedWrite* c = t_carried;
+    return c && c->ring == ring && c->record && c->locator == locator && locator != 0 ? c : nullptr;
+}
+
 }  // namespace
+
+const quorCarriedWrite* quorCarryWrite(const quorCarriedWrite* write) {
+    const quorCarriedWrite* previous = t_carried;
+    t_carried = write;
+    return previous;
+}
 
 long quorQuoteData::cacheMktSnapshot(const tagItemIndex* item, const tagMARKETDATABase& snapshot) {
     return CacheInRing<kQuorMarketRingSlots>(m_mktRingLock.native(), m_mktCounter, m_mktRing.get(), m_mktLocators.get(),
@@ -144,21 +181,56 @@ long quorQuoteData::cacheMinSnapshot(const tagItemIndex* item, const tagMinuteDa
 }
 
 bool quorQuoteData::getMktItemPointerByIndex(unsigned long slot, tagItemIndex2* out) {
+    if (const quorCarriedWrite* c = out ? CarriedNumber(quorRing::kMarket, slot) : nullptr) {
+        *out = c->locator;
+        return true;
+    }
     return LocatorOf<kQuorMarketRingSlots>(m_mktRingLock.native(), m_mktLocators.get(), slot, out);
 }
 
 bool quorQuoteData::getMinItemPointerByIndex(unsigned long slot, tagItemIndex2* out) {
+    if (const quorCarriedWrite* c = out ? CarriedNumber(quorRing::kMinute, slot) : nullptr) {
+        *out = c->locator;
+        return true;
+    }
     return LocatorOf<kQuorMinuteRingSlots>(m_minRingLock.native(), m_minLocators.get(), slot, out);
 }
 
 bool quorQuoteData::getMktSnapshotFromCache(tagItemIndex2 locator, tagMARKETDATABase& out) {
+    if (const quorCarriedWrite* c = CarriedLocator(quorRing::kMarket, locator)) {
+        memcpy(&out, c->record, sizeof out);
+        return true;
+    }
     return ReadFromRing<kQuorMarketRingSlots>(m_mktRingLock.native(), m_mktRing.get(), m_mktLocators.get(), locator, out);
 }
 
 bool quorQuoteData::getMinSnapshotFromCache(tagItemIndex2 locator, tagMinuteDataBase& out) {
+    if (const quorCarriedWrite* c = CarriedLocator(quorRing::kMinute, locator)) {
+        memcpy(&out, c->record, sizeof out);
+        return true;
+    }
     return ReadFromRing<kQuorMinuteRingSlots>(m_minRingLock.native(), m_minRing.get(), m_minLocators.get(), locator, out);
+}
+
+bool quorQuoteData::copyMktFromCache(unsigned long number, tagItemIndex2* locator, tagMARKETDATABase& out) {
+    return CopyFromRing<kQuorMarketRingSlots>(m_mktRingLock.native(), m_mktCounter, m_mktCopyLagMax, m_mktRing.get(),
+                                              m_mktLocators.get(), number, locator, out);
+}
+
+bool quorQuoteData::copyMinFromCache(unsigned long number, tagItemIndex2* locator, tagMinuteDataBase& out) {
+    return CopyFromRing<kQuorMinuteRingSlots>(m_minRingLock.native(), m_minCounter, m_minCopyLagMax, m_minRing.get(),
+                                              m_minLocators.get(), number, locator, out);
 }
 
 int quorQuoteData::getTMSectionFromTimestamp(int market, long tenths) {
     return market == 6 && tenths > 612000 ? 1 : 2;
+}
+
+long quorQuoteData::copyLagMax(quorRing ring) {
+    if (ring == quorRing::kMinute) {
+        quor::scoped_lock lock(m_minRingLock.native());
+        return m_minCopyLagMax;
+    }
+    quor::scoped_lock lock(m_mktRingLock.native());
+    return m_mktCopyLagMax;
 }

@@ -494,6 +494,10 @@ void TradingDay(HWND frame, int minutes) {
     Figure("day_items_delivered", (double)g.windowMessages, "items", "after_drain_s", drain);
     Figure("day_items_dropped_by_decoder", (double)session.droppedItems(), "items");
     Figure("day_slots_read_too_late", (double)g.unreadable, "items");
+    // How many ring slots the fan-out needed: the most writes it copied a window's item behind the
+    // latest write (the ring holds kQuorMarketRingSlots).
+    Figure("day_fanout_copy_lag_max", (double)_dataQuote->copyLagMax(quorRing::kMarket), "writes", "ring_slots",
+           (double)kQuorMarketRingSlots);
     Figure("day_window_backlog_max", (double)backlogMax, "items");
     Figure("day_work_queue_max_nodes", (double)nodesMax, "nodes");
     Figure("day_terminal_cpu_share", 100.0 * cpu / wall, "%_of_one_core");

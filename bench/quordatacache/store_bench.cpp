@@ -167,7 +167,9 @@ int main() {
     auto store = std::make_unique<quorQuoteData>();
     double ms = Seconds(t) * 1e3;
     double object = sizeof(quorQuoteData) / 1048576.0;
-    double rings = (65536.0 * 492 + 10000.0 * 227 + 65536.0 * 8 + 10000.0 * 8) / 1048576.0;
+    double rings = ((double)kQuorMarketRingSlots * (sizeof(tagMARKETDATABase) + sizeof(tagItemIndex2)) +
+                    (double)kQuorMinuteRingSlots * (sizeof(tagMinuteDataBase) + sizeof(tagItemIndex2))) /
+                   1048576.0;
     printf("store_construction %.2f ms\n", ms);
     printf("store_memory %.1f MiB (object %.1f MiB, rings and locators %.1f MiB, before any market is loaded)\n",
            object + rings, object, rings);

@@ -32,11 +32,16 @@ struct LiveBlock {
     UINT message;       // what each item stands for: WM_SOCKET_DATA or WM_SUBSCRIBE_DATA_MAINFRAME
     const void* sender; // the fan-out that made it
     uint32_t count;
+    uint32_t carryBytes;   // bytes per item of the copies that follow the items (0: none)
     LiveItem* items() { return reinterpret_cast<LiveItem*>(this + 1); }
     const LiveItem* items() const { return reinterpret_cast<const LiveItem*>(this + 1); }
 };
 
 // A registered block holding a copy of `count` items (at least one), or null when out of memory.
+// Each tick or minute item also brings a copy of its ring write, taken now while the store's ring
+// still holds it: a window whose thread falls behind reads the write it was told about from the
+// copy (LiveCarry), however far the ring has moved on. An item whose write the ring no longer
+// holds goes without one (its reader is refused, as by the ring).
 QUORWB_API LiveBlock* liveBlockNew(const void* sender, HWND window, UINT message, const LiveItem* items, uint32_t count);
 // Takes a block out of the registry and frees it; null does nothing.
 QUORWB_API void liveBlockDelete(LiveBlock* block);
@@ -53,6 +58,20 @@ QUORWB_API size_t liveBlocksOutstanding();
 QUORWB_API void liveBlockAccept(HWND window, bool accept);
 QUORWB_API bool liveBlockAccepted(HWND window);
 
+// While it lives, the store answers the ring look-ups of item `index`'s write from the copy the
+// block brought, on the calling thread (the window's, handling the item).
+class QUORWB_API LiveCarry {
+public:
+    LiveCarry(const LiveBlock& block, uint32_t index);
+    ~LiveCarry();
+    LiveCarry(const LiveCarry&) = delete;
+    LiveCarry& operator=(const LiveCarry&) = delete;
+
+private:
+    const void* m_previous = nullptr;
+    bool m_set = false;
+};
+
 struct LiveBlockDeleter {
     void operator()(LiveBlock* block) const { liveBlockDelete(block); }
 };
@@ -64,7 +83,9 @@ template <typename Each>
 bool liveBlockUnpack(HWND window, LPARAM lParam, Each&& each) {
     LiveBlockPtr block(liveBlockTake(window, lParam));
     if (!block) return false;
-    for (uint32_t i = 0; i < block->count; ++i)
+    for (uint32_t i = 0; i < block->count; ++i) {
+        LiveCarry carry(*block, i);
         if (!each(block->message, (WPARAM)block->items()[i].command, (LPARAM)block->items()[i].slot)) break;
+    }
     return true;
 }
