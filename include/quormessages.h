@@ -44,6 +44,10 @@ constexpr UINT WM_UPDATE_STK_INDEX = 0x7404;
 // (an entry added or deleted and stored, or the list read again). wParam 0; lParam 0. Receivers
 // read the list again.
 constexpr UINT WM_WATCH_LIST_CHANGED = 0x7405;
+// A module window that goes hidden -> every window under it: a chart pane or a list grid frees
+// the pictures it keeps across paints (the next paint, once shown again, draws them whole).
+// wParam 0; lParam 0. Only our own chart and list classes take it.
+constexpr UINT WM_RELEASE_PICTURES = 0x7406;
 
 constexpr WPARAM QUOR_STATUS_CONNECTION_LOST = 0x80001;
 constexpr WPARAM QUOR_STATUS_CONNECTION_RESTORED = 0x80002;

@@ -22,7 +22,7 @@ BEGIN_MESSAGE_MAP(quorChartBase, CWnd)
     ON_WM_ERASEBKGND()
     ON_WM_SETCURSOR()
     ON_MESSAGE(WM_PRINTCLIENT, &quorChartBase::OnPrintClient)
-    ON_REGISTERED_MESSAGE(quordraw::UWM_RELEASE_PICTURES, &quorChartBase::OnReleasePictures)
+    ON_MESSAGE(WM_RELEASE_PICTURES, &quorChartBase::OnReleasePictures)
 END_MESSAGE_MAP()
 
 namespace {

@@ -10,13 +10,14 @@
 #include "quorLiveBlock.h"
 #include "quorPaintBuffer.h"
 #include "quorLook.h"
+#include "quormessages.h"
 #include "unique_handle.h"
 
 namespace {
 
 // EnumChildWindows walks every window under the one hidden.
 BOOL CALLBACK ReleasePictures(HWND child, LPARAM) {
-    ::SendMessageW(child, quordraw::UWM_RELEASE_PICTURES, 0, 0);
+    ::SendMessageW(child, WM_RELEASE_PICTURES, 0, 0);
     return TRUE;
 }
 

@@ -42,11 +42,6 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-// Sent by a module window that goes hidden to every window under it: a chart pane or a list grid
-// frees the pictures it keeps across paints (the next paint, once shown again, draws them whole).
-// wParam 0; lParam 0. Registered, so the windows of other classes under a module ignore it.
-inline const UINT UWM_RELEASE_PICTURES = ::RegisterWindowMessageW(L"corvane_release_pictures");
-
 // Runs `paint` on a picture of width x height made for this paint alone and copies it to
 // `target` at (0, 0). Nothing is drawn when GDI refuses the picture.
 void PaintBuffered(HDC target, int width, int height, const std::function<void(HDC)>& paint);

@@ -27,7 +27,7 @@ BEGIN_MESSAGE_MAP(quorListWnd, CWnd)
     ON_MESSAGE(UWM_LIST_SUBSCRIBE, &quorListWnd::OnScrollEnd)
     ON_MESSAGE(WM_KEY_FORWARD, &quorListWnd::OnKeyForward)
     ON_MESSAGE(WM_PRINTCLIENT, &quorListWnd::OnPrintClient)
-    ON_REGISTERED_MESSAGE(quordraw::UWM_RELEASE_PICTURES, &quorListWnd::OnReleasePictures)
+    ON_MESSAGE(WM_RELEASE_PICTURES, &quorListWnd::OnReleasePictures)
 END_MESSAGE_MAP()
 
 namespace {

@@ -474,7 +474,7 @@ TEST_F(ListWindow, ReleasedPictureMakesTheNextPaintWhole) {
     mark = true;
     ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     mark = false;
-    ::SendMessageW(grid_.m_hWnd, quordraw::UWM_RELEASE_PICTURES, 0, 0);
+    ::SendMessageW(grid_.m_hWnd, WM_RELEASE_PICTURES, 0, 0);
     grid_.SetItemText(1, 0, 0x00FF00, L"变了");
     grid_.InvalidateRow(1);
     draws = 0;
