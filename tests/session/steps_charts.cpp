@@ -159,19 +159,22 @@ std::vector<quotesim::Frame> Requests(Session& s, uint32_t command) {
 }
 
 // The instrument ("market_code") of the newest request of this command after the first `after`.
+std::string InstrumentOf(uint32_t command, const quotesim::Frame& request) {
+    const std::string& p = request.payload;
+    if (command == cmd_historydata && p.size() >= 19) {
+        int32_t market;
+        memcpy(&market, p.data(), 4);
+        return KeyOf(market, p.data() + 4, 15);
+    }
+    return p.size() >= 16 ? KeyOf((uint8_t)p[0], p.data() + 1, 15) : std::string();
+}
+
 std::string RequestedInstrument(Session& s, uint32_t command, size_t after) {
     std::string key;
     testkit::PumpUntil([&] {
         const std::vector<quotesim::Frame> frames = Requests(s, command);
         if (frames.size() <= after) return false;
-        const std::string& p = frames.back().payload;
-        if (command == cmd_historydata && p.size() >= 19) {
-            int32_t market;
-            memcpy(&market, p.data(), 4);
-            key = KeyOf(market, p.data() + 4, 15);
-        } else if (p.size() >= 16) {
-            key = KeyOf((uint8_t)p[0], p.data() + 1, 15);
-        }
+        key = InstrumentOf(command, frames.back());
         return !key.empty();
     }, kLong);
     return key;
@@ -743,6 +746,13 @@ void PageDownAndUpOnTheChart(Session& s) {
     // panel beside it, both asking for that stock; Page Up: the list's stock again in both.
     std::string next;
     for (const UINT key : {VK_NEXT, VK_PRIOR}) {
+        // The panel asks for the stock it shows a timer tick after showing it: that request must
+        // be out before the key, or it would be taken for the panel's answer to the key.
+        const std::string shown = key == VK_NEXT ? g.listStock : next;
+        EXPECT_TRUE(testkit::PumpUntil([&] {
+            const std::vector<quotesim::Frame> asked = Requests(s, cmd_marketprev100);
+            return !asked.empty() && InstrumentOf(cmd_marketprev100, asked.back()) == shown;
+        }, kLong)) << "the quote panel never asked for " << shown;
         const size_t charted = Requests(s, cmd_minutedata).size(), paneled = Requests(s, cmd_marketprev100).size();
         KeyInChart(s, minute, key);
         const std::string chart = RequestedInstrument(s, cmd_minutedata, charted);

@@ -54,6 +54,8 @@ bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, 
 void Snap(const wchar_t* name);
 // The requests of this command the terminal sent so far.
 std::vector<quotesim::Frame> Requests(Session& s, uint32_t command);
+// The instrument ("market_code") a request of this command names, empty if it names none.
+std::string InstrumentOf(uint32_t command, const quotesim::Frame& request);
 // The instrument ("market_code") of the newest request of this command after the first `after`.
 std::string RequestedInstrument(Session& s, uint32_t command, size_t after);
 std::wstring Wide(const std::string& text);
