@@ -34,13 +34,12 @@ enum {
     kQuorMinuteMarkets = 17,     // ids 0..16 have a maximum-minute-bars entry
     kQuorMaxCodeList = 8191,     // largest code-list capacity: positions fit the 13-bit locators
     // The snapshot rings: powers of two, so that a write number maps onto its slot by its low bits
-    // and a slot is reused only every so many writes. Windows do not read them back from the
-    // ring: their blocks bring copies made by the fan-out, which runs just behind the decoder (a
-    // whole market at replay speed: a few thousand writes at most). A window thread far behind
-    // reads the copies; a reader a whole ring behind without one is refused, never handed a later
-    // write.
-    kQuorMarketRingSlots = 8192,
-    kQuorMinuteRingSlots = 4096,
+    // and a slot is reused only every so many writes. A window reads the copy its block brings,
+    // made when the fan-out takes the item; with the whole market subscribed at replay speed the
+    // fan-out can still be tens of thousands of writes behind the decoder, so the market ring
+    // keeps 65,536 (a reader further behind than that is refused, never handed a later write).
+    kQuorMarketRingSlots = 65536,
+    kQuorMinuteRingSlots = 16384,
     kQuorMinuteSeriesPerMarket = 6000,
     kQuorCalendarDates = 9000,
 };
