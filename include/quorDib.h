@@ -12,19 +12,25 @@ namespace quordraw {
 inline DWORD PixelOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 inline COLORREF ColorOf(DWORD p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
 
+// The header of a 32-bit RGB DIB; top-down (row 0 first in memory) unless asked otherwise.
+inline BITMAPINFO DibInfo(int width, int height, bool topDown = true) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = topDown ? -height : height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
+}
+
 class Dib {
 public:
     enum Order { kTopDown, kBottomUp };
 
     Dib(int width, int height, Order order = kTopDown) : width_(width), height_(height), order_(order) {
         if (width <= 0 || height <= 0) return;
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = order == kTopDown ? -height : height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO bi = DibInfo(width, height, order == kTopDown);
         void* bits = nullptr;
         bitmap_.reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
         dc_.reset(::CreateCompatibleDC(nullptr));

@@ -13,6 +13,7 @@
 #include "quorcalculation.h"
 #include "quorcommondata.h"
 #include "quorChartDrawing.h"
+#include "quorDib.h"
 #include "quordatacache.h"
 #include "quormessages.h"
 #include "uwpEnv.h"
@@ -170,13 +171,7 @@ HDC quorPanePicture::Get(HDC like, int width, int height) {
     if (!dc_) {
         dc_.reset(::CreateCompatibleDC(like));
         if (pixels_) {
-            BITMAPINFO bi{};
-            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-            bi.bmiHeader.biWidth = width;
-            bi.bmiHeader.biHeight = -height;   // top-down
-            bi.bmiHeader.biPlanes = 1;
-            bi.bmiHeader.biBitCount = 32;
-            bi.bmiHeader.biCompression = BI_RGB;
+            const BITMAPINFO bi = quordraw::DibInfo(width, height);
             void* bits = nullptr;
             bitmap_.reset(::CreateDIBSection(like, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
         } else {

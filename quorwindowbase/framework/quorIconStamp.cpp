@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "quorDib.h"
 #include "unique_handle.h"
 
 namespace quordraw {
@@ -35,12 +36,7 @@ public:
 private:
     IconStamp(HICON icon, int w, int h) : icon_(icon), width_(w), height_(h) {
         if (!icon || w <= 0 || h <= 0 || w > kLargest || h > kLargest) return;
-        info_.bmiHeader.biSize = sizeof info_.bmiHeader;
-        info_.bmiHeader.biWidth = w;
-        info_.bmiHeader.biHeight = -h;   // top-down
-        info_.bmiHeader.biPlanes = 1;
-        info_.bmiHeader.biBitCount = 32;
-        info_.bmiHeader.biCompression = BI_RGB;
+        info_ = quordraw::DibInfo(w, h);
         const std::vector<DWORD> black = Drawn(icon, 0x000000, nullptr), white = Drawn(icon, 0xFFFFFF, nullptr);
         if (black.empty() || white.empty()) return;
         mask_.assign(black.size(), 0);
