@@ -640,14 +640,14 @@ void quorChartBase::UpdateKInfo(int bar, const wchar_t*) {
 void quorChartBase::ShowKInfo(int) {}
 void quorChartBase::HideKInfo() {}
 
-void quorChartBase::CancelDrawing() {
+void quorChartBase::CancelDrawing(bool keepTool) {
     placing = 0;
-    if (_commonData) {
+    if (_commonData && !keepTool) {
         _commonData->m_bDrawArmed = 0;
         // A cancelled erase must not delete an object on the next click.
         _commonData->m_bDrawErase = 0;
     }
-    if (drawing_) drawing_->Cancel(*this);
+    if (drawing_) drawing_->Cancel(*this, keepTool);
 }
 
 void quorChartBase::ClearLineHighlight(int index, bool overlay) {

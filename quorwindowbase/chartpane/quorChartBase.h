@@ -185,8 +185,9 @@ public:
 
     // Paint pass, after the output lines and before the signal markers, into the memory DC.
     virtual void Paint(quorChartBase& pane, HDC dc) = 0;
-    // CancelDrawing, after the pane cleared its own flags.
-    virtual void Cancel(quorChartBase& pane) = 0;
+    // CancelDrawing, after the pane cleared its own flags; `keepTool` leaves the shared tool's
+    // armed and erase flags as they are.
+    virtual void Cancel(quorChartBase& pane, bool keepTool) = 0;
     // RecalcDrawPositions: pixel positions of every object from its bar offsets and prices.
     virtual void RecalcPositions(quorChartBase& pane) = 0;
 };
@@ -301,8 +302,10 @@ public:
     void ShowKInfo(int show);
     void HideKInfo();
     // Ends any drawing interaction: placing, the armed and erase flags of the shared tool
-    // state, and the drawing component's selection, move and handle drag.
-    void CancelDrawing();
+    // state, and the drawing component's selection, move and handle drag. With `keepTool` the
+    // pane's own step ends but the tool the user chose stays armed: it is shared by every chart,
+    // and a chart reloading what it shows (or a hidden one) made no choice of the user's.
+    void CancelDrawing(bool keepTool = false);
     void ClearLineHighlight(int index, bool overlay);
     void SetLineRegionEnabled(int index, int value, bool overlay);
     void SetDragState(int left, int top, int right, int bottom);

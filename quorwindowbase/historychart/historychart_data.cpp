@@ -868,9 +868,12 @@ void corvaneHistoryChart::ShowInstrument(const tagStockBaseIndex& stock, int act
     // and when it is the instrument already shown, which the title bar may not show: the minute
     // chart shares it). Every sender posts a record it keeps alive, and the title bar copies it.
     if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&stock), action);
+    // The chart's own record posted back (a new code list, shown again after it was left) is no
+    // step of the user's: the keyboard and the drawing tool stay where the user left them.
+    const bool again = &stock == current;
     // The price pane takes the keyboard only inside the active window: focus given to a window
     // under another one (a page detached from the frame) would bring the frame above it.
-    if (!mainViewFlag && panes[0].GetSafeHwnd() && ::GetActiveWindow() == ::GetAncestor(hwnd, GA_ROOT))
+    if (!again && !mainViewFlag && panes[0].GetSafeHwnd() && ::GetActiveWindow() == ::GetAncestor(hwnd, GA_ROOT))
         ::SetFocus(panes[0].GetSafeHwnd());
     const int market = StockMarket(stock);
     const long last = LastTradeDate(market);
@@ -880,7 +883,7 @@ void corvaneHistoryChart::ShowInstrument(const tagStockBaseIndex& stock, int act
     previousShown = 0;
     stopped_ = 0;
     listCategory = StockType(stock);
-    panes[0].CancelDrawing();
+    panes[0].CancelDrawing(again);
     tooltipBar_ = -1;
     zoomLevel = 15;
     for (int i = 0; i < paneCount; ++i)

@@ -295,14 +295,19 @@ LRESULT corvaneMinuteChart::OnKey(WPARAM key) {
 
 LRESULT corvaneMinuteChart::OnShowStock(const tagStockBaseIndex* record, int mode) {
     if (record && titleBarWnd) ::PostMessageW(titleBarWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(record), mode);
-    if (record && !InMainView()) FocusPricePane();
+    // The chart's own record posted back (a new code list, shown again) is no step of the user's,
+    // and a hidden chart is not where the user works: neither takes the keyboard or drops the
+    // drawing tool the user chose.
+    const bool again = record == current;
+    const bool shown = ::IsWindowVisible(hwnd) != FALSE;
+    if (record && !again && !InMainView()) FocusPricePane();
     ClearPending();
     daysShown = 1;
     outstanding = 0;
     for (quorChartBase* p : panes_)
         if (p) p->fixedGridCount = 0;
-    if (panes_[0]) panes_[0]->CancelDrawing();
-    if (record && ::IsWindowVisible(hwnd)) {
+    if (panes_[0]) panes_[0]->CancelDrawing(again || !shown);
+    if (record && shown) {
         const tagStockBaseIndex incoming = *record;   // the sender's record may be `current` itself
         hidden = 0;
         ResetPanes();

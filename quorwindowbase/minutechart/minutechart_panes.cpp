@@ -155,7 +155,10 @@ void corvaneMinuteChart::ResetPanes() {
 }
 
 void corvaneMinuteChart::FocusPricePane() {
-    if (panes_[0] && panes_[0]->m_hWnd) ::SetFocus(panes_[0]->m_hWnd);
+    // Only a shown pane inside the active window takes the keyboard: a hidden one would swallow
+    // the keys the user types, and one under another window would bring its frame to the front.
+    HWND pane = panes_[0] ? panes_[0]->m_hWnd : nullptr;
+    if (pane && ::IsWindowVisible(pane) && ::GetActiveWindow() == ::GetAncestor(pane, GA_ROOT)) ::SetFocus(pane);
 }
 
 int corvaneMinuteChart::PaneIndex(HWND paneWnd) const {

@@ -55,7 +55,7 @@ struct FakeDrawing : quorChartDrawingHooks {
         return deleted;
     }
     void Paint(quorChartBase&, HDC) override { log->push_back("paint"); }
-    void Cancel(quorChartBase&) override { log->push_back("cancel"); }
+    void Cancel(quorChartBase&, bool keepTool) override { log->push_back(keepTool ? "cancel step" : "cancel"); }
     void RecalcPositions(quorChartBase&) override { log->push_back("recalc"); }
 };
 

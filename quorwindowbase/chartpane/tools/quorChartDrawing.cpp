@@ -150,13 +150,17 @@ bool quorChartDrawing::AskDrawText(HWND parent, wchar_t (&text)[kDrawTextChars +
 // ---- for the chart modules --------------------------------------------------------------------
 
 void quorChartDrawing::CancelDrawing() {
-    m_bDrawing = 0;
-    m_bThirdPoint = 0;
     quorDrawToolState* tools = DrawToolState();
     tools->m_bDrawArmed = 0;
     // The erase mode goes with the tool: left set, the next click after a later tool choice
     // would delete an object instead of drawing.
     tools->m_bDrawErase = 0;
+    CancelStep();
+}
+
+void quorChartDrawing::CancelStep() {
+    m_bDrawing = 0;
+    m_bThirdPoint = 0;
     m_nMovingDraw = m_nDragHandle = m_nSelectedDraw = -1;
     SyncPane();
 }
@@ -485,9 +489,10 @@ void quorChartDrawing::Paint(quorChartBase& pane, HDC dc) {
     PaintDrawObjects(dc);
 }
 
-void quorChartDrawing::Cancel(quorChartBase& pane) {
+void quorChartDrawing::Cancel(quorChartBase& pane, bool keepTool) {
     (void)pane;
-    CancelDrawing();
+    if (keepTool) CancelStep();
+    else CancelDrawing();
 }
 
 void quorChartDrawing::RecalcPositions(quorChartBase& pane) {

@@ -52,6 +52,8 @@ public:
     // Ends any drawing interaction: no object in progress or waiting for its third point, the
     // palette tool and its erase mode disarmed, nothing moved, dragged or selected.
     void CancelDrawing();
+    // The same but the palette tool and its erase mode stay as they are.
+    void CancelStep();
     // For types 1-4: the price on the object's line at pixel x, or 0. `price` is set to 0 first.
     void GetDrawLinePrice(double x, const tagDrawGDI* object, double* price) const;
     // For type 9: the prices of the line and of its parallel at pixel x, the larger as upper;
@@ -79,7 +81,7 @@ public:
     int ToolActive(const quorChartBase& pane) const override;
     int DeleteSelected(quorChartBase& pane) override;
     void Paint(quorChartBase& pane, HDC dc) override;
-    void Cancel(quorChartBase& pane) override;
+    void Cancel(quorChartBase& pane, bool keepTool) override;
     void RecalcPositions(quorChartBase& pane) override;
 
     // The pane's geometry, asked for whenever the tools need it.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "market.h"
 #include "quorChartDrawing.h"
 #include "quorcharttitle.h"
+#include "quorcommondata.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quorfinancedata.h"
@@ -528,6 +530,41 @@ TEST_F(HistoryChartLive, ShowingAnInstrumentTellsTheTitleBarAndFocusesThePricePa
         EXPECT_EQ(::GetFocus() == chart_->panes[0].GetSafeHwnd(), c.focus);
         EXPECT_STREQ(chart_->current->code, stocks[c.shownAfter].code);
     }
+}
+
+// A new code list makes the chart show its own instrument again. That is no step of the user's:
+// the keyboard stays where the user put it and the drawing tool chosen in the palette (shared by
+// every chart) stays armed. Another instrument the user chose still takes both.
+TEST_F(HistoryChartLive, ACodeListUpdateLeavesTheKeyboardAndTheDrawingToolAlone) {
+    const std::vector<tagStockBaseIndex> stocks = FirstStocks(2);
+    ASSERT_EQ(stocks.size(), 2u);
+    for (const tagStockBaseIndex& r : stocks) Snapshot(r);
+    Show(stocks[0]);
+    ASSERT_TRUE(DailyLoaded(stocks[0]));
+    if (!_commonData) _commonData = new quorCommonData();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool toolKept, keyboardKept;
+    };
+    const Case cases[] = {
+        {"a new code list", [&] { ::SendMessageW(chartWnd_, WM_UPDATE_STK_INDEX, 0, 0); }, true, true},
+        {"another instrument", [&] { Show(stocks[1], 21); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chart_->mainViewFlag = 0;
+        ::SetFocus(host_);
+        testkit::PumpPending();
+        ASSERT_EQ(::GetFocus(), host_);
+        _commonData->m_bDrawArmed = 1;
+        _commonData->m_nDrawType = 1;
+        c.act();
+        testkit::PumpPending();
+        EXPECT_EQ(_commonData->m_bDrawArmed == 1, c.toolKept);
+        EXPECT_EQ(::GetFocus() == host_, c.keyboardKept);
+    }
+    _commonData->m_bDrawArmed = 0;
 }
 
 // A stock whose daily file (and overlay) are kept from an earlier run opens at its newest bars: the

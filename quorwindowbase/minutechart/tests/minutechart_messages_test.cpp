@@ -264,6 +264,40 @@ TEST_F(MinuteChartMessages, CodeListUpdateReshowsByClass) {
     }
 }
 
+// The drawing tool chosen in the palette is shared by every chart: only a shown chart given
+// another instrument drops it. The chart showing its own instrument again after a new code list,
+// or a hidden chart given one, leaves it armed, and a hidden chart's pane never takes the keyboard.
+TEST_F(MinuteChartMessages, OnlyAShownChartGivenAnotherInstrumentDropsTheDrawingTool) {
+    struct Case {
+        const char* what;
+        bool hidden, codeList;
+        bool toolKept;
+    };
+    const Case cases[] = {
+        {"shown, a new code list", false, true, true},
+        {"hidden, another instrument", true, false, true},
+        {"hidden, a new code list", true, true, true},
+        {"shown, another instrument", false, false, false},
+    };
+    if (!_commonData) _commonData = new quorCommonData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Create(kMinuteChartClass), nullptr);
+        Show(Stock(1));
+        HWND pane = chart_->pane(0)->m_hWnd;
+        if (c.hidden) ::ShowWindow(chartWnd_, SW_HIDE);
+        ::SetFocus(host_);
+        _commonData->m_bDrawArmed = 1;
+        _commonData->m_nDrawType = 1;
+        if (c.codeList) ::SendMessageW(chartWnd_, WM_UPDATE_STK_INDEX, 0, 0);
+        else Show(Stock(2));
+        testkit::PumpPending();
+        EXPECT_EQ(_commonData->m_bDrawArmed == 1, c.toolKept);
+        if (c.hidden) EXPECT_NE(::GetFocus(), pane) << "the hidden pane took the keyboard";
+    }
+    _commonData->m_bDrawArmed = 0;
+}
+
 TEST_F(MinuteChartMessages, OlderChartReshowsOnItsOwnMessageOnly) {
     struct Case { const char* what; const wchar_t* cls; UINT message; bool reshows; };
     const Case cases[] = {
