@@ -274,6 +274,7 @@ private:
     int tooltipBar_ = -1;
     int tooltipTools_ = 0;                                      // bar tooltip tools up (one per line)
     int drawingsStale_ = 1;                                     // the drawings file is read at the next rebuild
+    int drawingChangesWritten_ = 0;                             // the price pane's changes taken into the file
     int drawingsLoaded_ = 0;                                    // the panes hold the file's drawings: only
                                                                 // then are they written back to it
     void LayoutPanes(int width, int height);

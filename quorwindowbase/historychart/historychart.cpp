@@ -93,6 +93,7 @@ LRESULT corvaneHistoryChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return OnClearDrawings();
     case UWM_DRAW_CHANGED:
         writePanitConfig();
+        if (const quorChartDrawing* d = quorChartDrawing::Of(&panes[0])) drawingChangesWritten_ = d->ChangesPosted();
         return 0;
     case WM_INTERVAL_STATS_CLOSED:
         panes[0].SetDragState(0, 0, 0, 0);

@@ -390,11 +390,13 @@ void corvaneHistoryChart::BuildPanes() {
     const int decimals = current ? StockPriceDecimals(*current) : 2;
     const int n = windowCount;
     const int first = firstVisible;
-    // Drawings come back from the file unless one is being placed.
+    // Drawings come back from the file unless one is being placed, or a change of them is still
+    // on its way to the file: read now, the file would take back the object just finished, moved
+    // or erased, and the change would then write that back.
     // Their bar positions change only with the shown bars, so a scroll or zoom keeps them.
     quorChartDrawing* drawing = quorChartDrawing::Of(&panes[0]);
     if (drawingsStale_ && current && current->code[0] && drawing && !panes[0].placing && !drawing->m_bDrawing &&
-        !drawing->m_bThirdPoint) {
+        !drawing->m_bThirdPoint && drawing->ChangesPosted() == drawingChangesWritten_) {
         readPaintConfig();
         drawingsStale_ = 0;
     }

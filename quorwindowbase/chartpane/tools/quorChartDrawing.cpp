@@ -123,6 +123,11 @@ void quorChartDrawing::PostDraw(UINT message, WPARAM wParam) const {
     if (notify) ::PostMessageW(notify, message, wParam, 0);
 }
 
+void quorChartDrawing::PostChanged() {
+    ++m_nChangesPosted;
+    PostDraw(UWM_DRAW_CHANGED, 0);
+}
+
 void quorChartDrawing::Repaint() const {
     const HWND pane = DrawView().pane;
     if (pane) ::InvalidateRect(pane, nullptr, FALSE);
@@ -273,7 +278,7 @@ int quorChartDrawing::EndStep(quorChartBase& pane, POINT point) {
             m_bThirdPoint = 1;
         } else {
             DrawToolState()->m_bDrawArmed = 0;
-            PostDraw(UWM_DRAW_CHANGED, 0);
+            PostChanged();
         }
         m_bDrawing = 0;
         ended = 1;
@@ -281,13 +286,13 @@ int quorChartDrawing::EndStep(quorChartBase& pane, POINT point) {
         m_nMovingDraw = m_nSelectedDraw = -1;
         ::SetCursor(quorwb::g_cursors.arrow);
         Repaint();
-        PostDraw(UWM_DRAW_CHANGED, 0);
+        PostChanged();
         ended = 1;
     } else if (m_nDragHandle != -1) {
         m_nDragHandle = m_nSelectedDraw = m_nMovingDraw = -1;
         m_bDrawing = 0;
         Repaint();
-        PostDraw(UWM_DRAW_CHANGED, 0);
+        PostChanged();
         ended = 1;
     }
     SyncPane();
@@ -317,7 +322,7 @@ int quorChartDrawing::ClickSteps(quorChartBase& pane, UINT keyFlags, POINT point
             if (hit < 0) return kClickGoOn;
             DrawGDI_RemoveAt(hit);
             tools->m_bDrawArmed = tools->m_bDrawErase = 0;
-            PostDraw(UWM_DRAW_CHANGED, 0);
+            PostChanged();
             Repaint();
             return kClickDone;
         }
@@ -328,7 +333,7 @@ int quorChartDrawing::ClickSteps(quorChartBase& pane, UINT keyFlags, POINT point
             if (!last) return kClickGoOn;
             StorePoint(view, point, &last->ptThird, &last->thirdPos, &last->thirdPrice);
             Repaint();
-            PostDraw(UWM_DRAW_CHANGED, 0);
+            PostChanged();
             return kClickDone;
         }
         const int type = tools->m_nDrawType;
@@ -355,7 +360,7 @@ int quorChartDrawing::ClickSteps(quorChartBase& pane, UINT keyFlags, POINT point
             if (!AskDrawText(view.pane, text) || !text[0]) {
                 m_bDrawing = m_bThirdPoint = 0;
                 tools->m_bDrawArmed = 0;
-                PostDraw(UWM_DRAW_CHANGED, 0);
+                PostChanged();
                 return kClickDone;
             }
             object.SetText(text);
@@ -370,7 +375,7 @@ int quorChartDrawing::ClickSteps(quorChartBase& pane, UINT keyFlags, POINT point
         if (IsOneClickDrawType(type)) {
             tools->m_bDrawArmed = 0;
             m_bDrawing = 0;
-            PostDraw(UWM_DRAW_CHANGED, 0);
+            PostChanged();
             Repaint();
         }
         return result;
@@ -479,7 +484,7 @@ int quorChartDrawing::DeleteSelected(quorChartBase& pane) {
     if (!DrawGDI_GetAt(m_nSelectedDraw)) return 0;
     DrawGDI_RemoveAt(m_nSelectedDraw);
     Repaint();
-    PostDraw(UWM_DRAW_CHANGED, 0);
+    PostChanged();
     SyncPane();
     return 1;
 }

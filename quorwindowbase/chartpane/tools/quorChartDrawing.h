@@ -54,6 +54,10 @@ public:
     void CancelDrawing();
     // The same but the palette tool and its erase mode stay as they are.
     void CancelStep();
+    // Changes posted to the notify window (UWM_DRAW_CHANGED) so far. A chart that reads its
+    // objects again from its file compares it with the count it has written: until the posted
+    // change is written, the file lacks the object just placed, moved or erased.
+    int ChangesPosted() const { return m_nChangesPosted; }
     // For types 1-4: the price on the object's line at pixel x, or 0. `price` is set to 0 first.
     void GetDrawLinePrice(double x, const tagDrawGDI* object, double* price) const;
     // For type 9: the prices of the line and of its parallel at pixel x, the larger as upper;
@@ -108,6 +112,8 @@ protected:
 
 private:
     void PostDraw(UINT message, WPARAM wParam) const;
+    // UWM_DRAW_CHANGED, counted.
+    void PostChanged();
     void Repaint() const;
     // Converts the point, lets the module clamp the position, and stores all three.
     void StorePoint(const DrawPaneView& view, POINT pt, POINT* pixel, double* position, double* price) const;
@@ -119,6 +125,7 @@ private:
 
     quorChartBase* m_pPane = nullptr;
     quorDrawToolState* m_pToolState = nullptr;
+    int m_nChangesPosted = 0;
     // Shared with every other pane's drawing tools (quorGdiShare.h).
     quorwb::SharedGdiPen m_penSolid;     // 1 px in the object's colour
     quorwb::SharedGdiPen m_penDash;      // 1 px dashed

@@ -620,6 +620,57 @@ TEST_F(HistoryChartLive, DrawingsKeepPricesAboveTenThousand) {
     EXPECT_EQ(chart_->dailyShown[(int)chart_->drawings()[0].position[0]].date, firstDate);
 }
 
+// The pane posts its change and the chart writes the file when the message comes; a tick handled
+// in between rebuilds the panes, which read the drawings from the file again. That read must wait
+// for the change: it took back the line just finished, and the change then wrote the file without
+// it. Two lines drawn with the mouse and an erase, each followed at once by a tick.
+TEST_F(HistoryChartLive, ADrawingChangedJustBeforeATickIsKept) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    Snapshot(stock);
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    if (!_commonData) _commonData = new quorCommonData();
+    quorChartBase* price = &chart_->panes[0];
+    quorChartDrawing* tools = quorChartDrawing::Of(price);
+    ASSERT_NE(tools, nullptr);
+    auto click = [&](POINT p) {
+        ::SendMessageW(price->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        ::SendMessageW(price->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        ::SendMessageW(price->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    };
+    auto tickThenPump = [&] {
+        chart_->ResetData(1, 1);   // what a tick queued before the posted change does
+        testkit::PumpPending();
+    };
+    RECT r;
+    ::GetClientRect(price->m_hWnd, &r);
+    const POINT a = {r.right / 4, r.bottom / 2}, b = {r.right / 2, r.bottom / 3};
+    const POINT c = {r.right / 4, r.bottom * 3 / 4}, d = {r.right * 3 / 5, r.bottom * 3 / 4};
+    const std::wstring file = historychart::HisDrawingsPath(stock, false);
+    auto stored = [&] { return (int)::GetPrivateProfileIntW(L"Count", L"count", -1, file.c_str()); };
+
+    // Two segments drawn with the mouse.
+    for (const auto& [from, to] : {std::pair<POINT, POINT>{a, b}, std::pair<POINT, POINT>{c, d}}) {
+        _commonData->m_bDrawArmed = 1;
+        _commonData->m_bDrawErase = 0;
+        _commonData->m_nDrawType = kDrawSegment;
+        click(from);
+        ::SendMessageW(price->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(to.x, to.y));
+        click(to);
+        tickThenPump();
+    }
+    EXPECT_EQ(tools->DrawGDI_GetCount(), 2) << "a finished line was taken back";
+    EXPECT_EQ(stored(), 2);
+    // The first erased.
+    _commonData->m_bDrawArmed = 1;
+    _commonData->m_bDrawErase = 1;
+    click(POINT{(a.x + b.x) / 2, (a.y + b.y) / 2});
+    tickThenPump();
+    EXPECT_EQ(tools->DrawGDI_GetCount(), 1) << "the erased line came back";
+    EXPECT_EQ(stored(), 1);
+    _commonData->m_bDrawArmed = _commonData->m_bDrawErase = 0;
+}
+
 TEST_F(HistoryChartLive, LivePushesUpdateTodaysBarAndTheTitle) {
     const tagStockBaseIndex stock = Record(0, "600000");
     Snapshot(stock);
