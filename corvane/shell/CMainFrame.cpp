@@ -19,6 +19,7 @@
 #include "quorcommondata.h"
 #include "quordatacache.h"
 #include "quorfinancedata.h"
+#include "quortips.h"
 #include "resource.h"
 
 HWND g_mainFrameWnd = nullptr;
@@ -990,27 +991,15 @@ LRESULT CMainFrame::OnFeedback(SkinPlugin*, int, int) {
 
 // ---- notification area ----------------------------------------------------------------------------
 
-// A tip (a chart's bar values, a button's name) is a window of its own that the frame owns:
-// hiding the frame leaves one that shows standing on the desktop.
-static BOOL CALLBACK HideTipOf(HWND w, LPARAM owner) {
-    wchar_t cls[32] = {};
-    if (::GetWindow(w, GW_OWNER) == (HWND)owner && ::IsWindowVisible(w) && ::GetClassNameW(w, cls, 32) &&
-        _wcsicmp(cls, TOOLTIPS_CLASSW) == 0) {
-        ::SendMessageW(w, TTM_POP, 0, 0);
-        ::ShowWindow(w, SW_HIDE);
-    }
-    return TRUE;
-}
-
-static void HideOwnedTips(HWND frame) { ::EnumWindows(&HideTipOf, (LPARAM)frame); }
-
 void CMainFrame::HideToTray() {
     if (!m_inTray) {
         NOTIFYICONDATAW data = TrayIcon(m_hWnd, m_icon);
         m_inTray = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
     }
+    // The tips the frame owns (a chart's bar values under the pointer) go first: hidden after the
+    // frame, one would stand on the desktop by itself for a moment.
+    quor::HideTipsOwnedBy(m_hWnd);
     ShowWindow(SW_HIDE);
-    HideOwnedTips(m_hWnd);
 }
 
 void CMainFrame::ShowFromTray() {

@@ -352,7 +352,7 @@ public:
 
 private:
     void UpdateTip();
-    void HideTip();
+    void HideTips(const WINDOWPOS* pos);   // WM_WINDOWPOSCHANGING
     HWND tooltip_ = nullptr;          // owned by hwnd: destroyed with it
     // The back buffer of the top-level window this one lies in, shared with every skinned window
     // under it on this thread (PaintBuffer in skin_window.cpp), and the top-level window it is for.

@@ -4,6 +4,7 @@
 #include "skin_internal.h"
 
 #include "quormemoryfactory.h"
+#include "quortips.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -19,8 +20,16 @@ namespace {
 
 const UINT_PTR kSubclassId = 0x51C1;
 const UINT_PTR kEditSubclassId = 0x51C2;
+const UINT_PTR kTipSubclassId = 0x51C3;
 const int kFirstEditId = 0x5100;
 const wchar_t kWindowProp[] = L"quorguibase.window";
+
+// The tip's own subclass: it stays hidden while the window it is about is off screen.
+LRESULT CALLBACK TipProc(HWND tip, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR tool) {
+    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(tip, &TipProc, kTipSubclassId);
+    if (msg == WM_WINDOWPOSCHANGING) quor::TipMayShow(reinterpret_cast<HWND>(tool), reinterpret_cast<WINDOWPOS*>(lParam));
+    return ::DefSubclassProc(tip, msg, wParam, lParam);
+}
 
 Node* NamedAncestor(Node* n) {
     while (n && n->name.empty()) n = n->parent;
@@ -489,6 +498,7 @@ void SkinWindow::UpdateTip() {
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
                                      nullptr, nullptr);
         if (!tooltip_) return;
+        ::SetWindowSubclass(tooltip_, &TipProc, kTipSubclassId, reinterpret_cast<DWORD_PTR>(hwnd));
         TOOLINFOW ti = {};
         ti.cbSize = sizeof ti;
         ti.uFlags = TTF_SUBCLASS;
@@ -502,11 +512,15 @@ void SkinWindow::UpdateTip() {
 }
 
 // A tip is a top-level window of its own: hiding the window it belongs to (closing to the tray,
-// say) would leave it standing on the desktop.
-void SkinWindow::HideTip() {
-    if (!tooltip_) return;
-    ::SendMessageW(tooltip_, TTM_POP, 0, 0);
-    if (::IsWindowVisible(tooltip_)) ::ShowWindow(tooltip_, SW_HIDE);
+// say) would leave it standing on the desktop. A top-level window takes every tip it owns (a
+// chart's in it too) with it, before it goes; a window inside one takes its own.
+void SkinWindow::HideTips(const WINDOWPOS* pos) {
+    if (!pos || !(pos->flags & SWP_HIDEWINDOW)) return;
+    quor::TipsGoWith(hwnd, pos);
+    if (tooltip_ && ::IsWindowVisible(tooltip_)) {
+        ::SendMessageW(tooltip_, TTM_POP, 0, 0);
+        ::ShowWindow(tooltip_, SW_HIDE);
+    }
 }
 
 void SkinWindow::OnButtonDown(POINT pt, bool dbl) {
@@ -792,7 +806,7 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
     case WM_PRINTCLIENT: OnPrintClient(reinterpret_cast<HDC>(wParam)); *handled = true; return 0;
     case WM_ERASEBKGND: *handled = true; return 1;   // painting covers everything
     case WM_SIZE: OnSize(); return 0;
-    case WM_SHOWWINDOW: if (!wParam) HideTip(); return 0;
+    case WM_WINDOWPOSCHANGING: HideTips(reinterpret_cast<const WINDOWPOS*>(lParam)); return 0;
     case WM_NOTIFY: *handled = OnNotify(reinterpret_cast<NMHDR*>(lParam)); return 0;
     case WM_SETCURSOR: *handled = OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam)); return *handled;
     case WM_MOUSEMOVE: OnMouseMove(pt); return 0;

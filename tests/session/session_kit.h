@@ -307,16 +307,41 @@ inline HWND ClosePrompt(Session& s) {
     return prompt;
 }
 
+// What the screen shows now, kept as <name>.png when CORVANE_SESSION_SHOTS names a folder.
+void Snap(const wchar_t* name);
+
+// A window of the terminal as a failure message names it: its class, client size and text (a
+// tip's text is the tip it shows).
+inline std::wstring Describe(HWND w) {
+    wchar_t cls[64] = {}, text[256] = {};
+    ::GetClassNameW(w, cls, 64);
+    DWORD_PTR got = 0;
+    ::SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
+    const SIZE size = ClientSize(w);
+    return std::wstring(cls) + L" " + std::to_wstring(size.cx) + L"x" + std::to_wstring(size.cy) + L" \"" + text + L"\"";
+}
+
 // The close button, once the user has said not to be asked again: the frame goes to the tray
-// at once, with no prompt.
+// at once, with no prompt, and nothing of the terminal stays on the desktop: no window of the
+// frame (a tip of a chart under the pointer, say), neither the moment the frame goes nor once the
+// terminal has had the time to run what its timers would show.
 inline void CloseToTray(Session& s) {
     ASSERT_TRUE(ClickControl(s.frame, L"mainframe", L"btn_mainframe_sysbtns_close"));
     ASSERT_TRUE(testkit::PumpUntil([&] { return !::IsWindowVisible(s.frame); }, kLong)) << "the frame stays";
-    // The prompt is told by its width, as ClosePrompt finds it: a tip of the frame can still be up.
-    const HWND shown = FindTopLevel(s.pid, [&](HWND w) {
+    auto onDesktop = [&] { return FindTopLevel(s.pid, [](HWND) { return true; }); };
+    HWND left = onDesktop();
+    if (left) Snap(L"08_left_on_the_desktop");
+    EXPECT_EQ(nullptr, left) << "on the desktop as the frame went to the tray: " << Describe(left);
+    const HWND prompt = FindTopLevel(s.pid, [&](HWND w) {
         return ::GetWindow(w, GW_OWNER) == s.frame && ClientSize(w).cx == kClosePromptWidth;
     });
-    EXPECT_EQ(nullptr, shown) << "the close prompt shows although the user said not to remind";
+    EXPECT_EQ(nullptr, prompt) << "the close prompt shows although the user said not to remind";
+    DWORD_PTR answer = 0;
+    EXPECT_TRUE(::SendMessageTimeoutW(s.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer));
+    left = nullptr;
+    // Must not happen: a short look.
+    EXPECT_FALSE(testkit::PumpUntil([&] { return (left = onDesktop()) != nullptr; }, 2000))
+        << "on the desktop after the frame went to the tray: " << Describe(left);
     EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(s.terminal.h, 0)) << "closing ended the program";
 }
 

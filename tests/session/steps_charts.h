@@ -50,8 +50,6 @@ bool ControlRectAt(const wchar_t* layout, const wchar_t* control, SIZE size, std
 // The same at the size of the real window `real`.
 bool ControlRectShown(const wchar_t* layout, const wchar_t* control, HWND real, std::vector<const wchar_t*> shown,
                       std::vector<const wchar_t*> hidden, RECT* out);
-// What the screen shows now, kept as <name>.png when CORVANE_SESSION_SHOTS names a folder.
-void Snap(const wchar_t* name);
 // The requests of this command the terminal sent so far.
 std::vector<quotesim::Frame> Requests(Session& s, uint32_t command);
 // The instrument ("market_code") a request of this command names, empty if it names none.

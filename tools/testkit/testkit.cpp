@@ -203,4 +203,30 @@ std::string ReadFileBytes(const std::wstring& path) {
     return out;
 }
 
+namespace {
+thread_local HideWatch* g_hideWatch = nullptr;
+}
+
+HideWatch::HideWatch(HWND window, HWND other) : window_(window), other_(other) {
+    g_hideWatch = this;
+    hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, &HideWatch::Hook, nullptr, ::GetCurrentThreadId());
+}
+
+HideWatch::~HideWatch() {
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+    g_hideWatch = nullptr;
+}
+
+// WM_WINDOWPOSCHANGED comes once the window is off screen, before anything else can run.
+LRESULT CALLBACK HideWatch::Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    HideWatch* w = g_hideWatch;
+    if (code == HC_ACTION && w && call && call->message == WM_WINDOWPOSCHANGED && call->hwnd == w->window_ &&
+        (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_HIDEWINDOW) && !w->hidden_) {
+        w->hidden_ = true;
+        w->otherShown_ = ::IsWindowVisible(w->other_) != FALSE;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace testkit

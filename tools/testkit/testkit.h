@@ -85,6 +85,24 @@ bool RemoveTree(const std::wstring& folder);
 // Reads a whole file into bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
 
+// Watches a window of this thread go off screen and notes whether another window (a tip it owns)
+// was still on screen at that moment. One watch at a time.
+class HideWatch {
+public:
+    HideWatch(HWND window, HWND other);
+    ~HideWatch();
+    HideWatch(const HideWatch&) = delete;
+    HideWatch& operator=(const HideWatch&) = delete;
+    bool hidden() const { return hidden_; }
+    bool otherShownThen() const { return otherShown_; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    HWND window_, other_;
+    HHOOK hook_ = nullptr;
+    bool hidden_ = false, otherShown_ = false;
+};
+
 }  // namespace testkit
 
 #include "dib_surface.h"

@@ -825,7 +825,12 @@ TEST_F(MainFrame, CloseHidesToTheNotificationAreaOrAsksFirst) {
                                  nullptr, nullptr);
     ASSERT_NE(tip, nullptr);
     ::ShowWindow(tip, SW_SHOWNOACTIVATE);
-    Click(hwnd, L"btn_mainframe_sysbtns_close");
+    {
+        testkit::HideWatch watch(hwnd, tip);
+        Click(hwnd, L"btn_mainframe_sysbtns_close");
+        EXPECT_TRUE(watch.hidden());
+        EXPECT_FALSE(watch.otherShownThen()) << "the frame went while a tip of it still showed";
+    }
     EXPECT_TRUE(frame->InTray());
     EXPECT_FALSE(IsWindowVisible(hwnd));
     EXPECT_FALSE(IsWindowVisible(tip)) << "a tip stays on the desktop";

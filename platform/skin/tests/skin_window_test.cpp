@@ -482,6 +482,13 @@ HWND TipOf(HWND owner) {
     return search.found;
 }
 
+// The window on screen with the pointer on its close button: the tip the skin made for it.
+HWND ShownWithItsTip(DemoWindow& window) {
+    ::ShowWindow(window.hwnd(), SW_SHOWNOACTIVATE);
+    window.Mouse(WM_MOUSEMOVE, window.Centre(L"btn_demo_close"));
+    return TipOf(window.hwnd());
+}
+
 TEST_F(SkinWindowTest, TipsFollowTheControlUnderThePointer) {
     window_->Mouse(WM_MOUSEMOVE, window_->Centre(L"btn_demo_close"));
     HWND tip = TipOf(window_->hwnd());
@@ -509,6 +516,55 @@ TEST_F(SkinWindowTest, HidingTheWindowHidesItsTip) {
     ASSERT_TRUE(::IsWindowVisible(tip));
     ::ShowWindow(window_->hwnd(), SW_HIDE);
     EXPECT_FALSE(::IsWindowVisible(tip));
+}
+
+// However the window goes off screen, every tip it owns (its own, and one another part of the
+// program made for a control in it, as a chart's bar values) is gone before it: at no moment does
+// a tip stand on the desktop by itself.
+TEST_F(SkinWindowTest, AWindowGoingOffScreenTakesItsTipsFirst) {
+    HWND w = window_->hwnd();
+    HWND own = ShownWithItsTip(*window_);
+    ASSERT_NE(own, nullptr);
+    HWND other = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 10, 10, 100, 100, w, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    const struct {
+        const char* how;
+        std::function<void()> hide;
+    } ways[] = {
+        {"ShowWindow", [&] { ::ShowWindow(w, SW_HIDE); }},
+        {"SetWindowPos", [&] {
+             ::SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+    };
+    for (const auto& way : ways) {
+        for (HWND tip : {own, other}) {
+            SCOPED_TRACE(std::string(way.how) + (tip == own ? ", its own tip" : ", a tip of a control in it"));
+            ::ShowWindow(w, SW_SHOWNOACTIVATE);
+            ::ShowWindow(tip, SW_SHOWNOACTIVATE);   // as when the pointer has rested on the control
+            ASSERT_TRUE(::IsWindowVisible(tip));
+            testkit::HideWatch watch(w, tip);
+            way.hide();
+            ASSERT_TRUE(watch.hidden());
+            EXPECT_FALSE(watch.otherShownThen()) << "the window went while its tip still showed";
+            EXPECT_FALSE(::IsWindowVisible(tip));
+        }
+    }
+    ::DestroyWindow(other);
+}
+
+// The tip control shows a tip from its own timer, which can fire after the window went off screen.
+TEST_F(SkinWindowTest, ItsTipDoesNotComeUpWhileTheWindowIsOffScreen) {
+    HWND w = window_->hwnd();
+    HWND tip = ShownWithItsTip(*window_);
+    ASSERT_NE(tip, nullptr);
+    auto showTip = [&] { ::SetWindowPos(tip, HWND_TOPMOST, 0, 0, 40, 20, SWP_SHOWWINDOW | SWP_NOACTIVATE); };
+    ::ShowWindow(w, SW_HIDE);
+    showTip();
+    EXPECT_FALSE(::IsWindowVisible(tip)) << "a tip about a hidden window stands on the desktop";
+    ::ShowWindow(w, SW_SHOWNOACTIVATE);
+    showTip();
+    EXPECT_TRUE(::IsWindowVisible(tip));
 }
 
 TEST_F(SkinWindowTest, ImagesAndScrollValuesAreSetByTheProgram) {

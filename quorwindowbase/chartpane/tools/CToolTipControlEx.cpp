@@ -1,5 +1,7 @@
 #include "CToolTipControlEx.h"
 
+#include "quortips.h"
+
 IMPLEMENT_DYNAMIC(CToolTipControlEx, CToolTipCtrl)
 
 BEGIN_MESSAGE_MAP(CToolTipControlEx, CToolTipCtrl)
@@ -33,10 +35,7 @@ BOOL CToolTipControlEx::Create(CWnd* pParentWnd, DWORD dwStyle) {
 // The platform control shows a tip from its own timer, which can fire after the pane under the
 // pointer has gone from the screen: such a tip would stand alone on the desktop.
 LRESULT CToolTipControlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_WINDOWPOSCHANGING && lParam) {
-        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-        if ((pos->flags & SWP_SHOWWINDOW) && tool_ && !::IsWindowVisible(tool_)) pos->flags &= ~SWP_SHOWWINDOW;
-    }
+    if (message == WM_WINDOWPOSCHANGING) quor::TipMayShow(tool_, reinterpret_cast<WINDOWPOS*>(lParam));
     return CToolTipCtrl::WindowProc(message, wParam, lParam);
 }
 
