@@ -801,7 +801,8 @@ void corvaneHistoryChart::readPaintConfig() {
     drawings_.clear();
     if (!current || !current->code[0]) return;
     drawings_ = ReadHisDrawings(
-        HisDrawingsPath(*current, true),
+        // Reading needs no folder: writing makes it (a check per rebuild cost a file-system call).
+        HisDrawingsPath(*current, false),
         [this](long date, long time, long period) { return getoffsetbyDateTime(date, time, period); }, shownCount);
     // The main pane shows and edits them.
     if (quorChartDrawing* pane = quorChartDrawing::Of(&panes[0])) {

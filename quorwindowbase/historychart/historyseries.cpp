@@ -191,16 +191,25 @@ long getNextpos(const tagMinuteDataBase* main, const tagMinuteDataBase* overlay,
 int AlignDaily(const tagHistoryData* main, int mainCount, const tagHistoryData* overlay, int overlayCount,
                tagHistoryData* out) {
     if (!main || !out || mainCount < 1) return 0;
-    memset(out, 0, (size_t)mainCount * sizeof(tagHistoryData));
-    if (EmptyRecord(&main[0], sizeof main[0])) return 0;
-    long i = 0, j = 0;
+    if (EmptyRecord(&main[0], sizeof main[0])) {
+        memset(out, 0, (size_t)mainCount * sizeof(tagHistoryData));
+        return 0;
+    }
+    // Every bar is written once: the overlay's bar of the same date, or zero where it has none.
+    auto zero = [out](long from, long to) {
+        if (to > from) memset(out + from, 0, (size_t)(to - from) * sizeof(tagHistoryData));
+    };
+    long i = 0, j = 0, done = 0;
     while (overlay && i < mainCount && j < overlayCount) {
         getNextpos(main, overlay, i, j, mainCount, overlayCount, 0);
         if (i >= mainCount || j >= overlayCount) break;
+        zero(done, i);
         out[i] = overlay[j];
         ++i;
         ++j;
+        done = i;
     }
+    zero(done, mainCount);
     return mainCount;
 }
 

@@ -208,14 +208,23 @@ TEST(Overlay, DailyAlignmentPlacesBarsByDate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The output held other bars before: every bar is written, the empty ones all zero.
         std::vector<tagHistoryData> out(main.size());
+        memset(out.data(), 0xAB, out.size() * sizeof out[0]);
         EXPECT_EQ(AlignDaily(main.data(), (int)main.size(), c.overlay.data(), (int)c.overlay.size(), out.data()), 5);
         std::vector<int32_t> dates;
         for (const tagHistoryData& b : out) dates.push_back(b.date);
         EXPECT_EQ(dates, c.dates);
+        for (size_t k = 0; k < out.size(); ++k) {
+            if (c.dates[k] != 0) continue;
+            const tagHistoryData blank{};
+            EXPECT_EQ(0, memcmp(&out[k], &blank, sizeof blank)) << "bar " << k;
+        }
     }
     std::vector<tagHistoryData> blank(2), out(2);
+    memset(out.data(), 0xAB, out.size() * sizeof out[0]);
     EXPECT_EQ(AlignDaily(blank.data(), 2, main.data(), 2, out.data()), 0) << "an empty first main bar clears it";
+    EXPECT_EQ(0, out[1].date) << "an empty first main bar clears it";
 }
 
 void SetMinute(tagMinuteDataBase* b, int32_t date, int seconds, uint8_t state) {
