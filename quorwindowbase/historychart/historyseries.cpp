@@ -113,12 +113,20 @@ void AdjustMinute(tagMinuteDataBase* bars, int count, const tagFuquanIndex* inte
     Adjust(bars, count, intervals, mode, 1);
 }
 
+namespace {
+bool ConvertsDays(int period) { return period > 100 && period <= 104; }
+}  // namespace
+
+bool ShowDailyAsIs(int period, const tagFuquanIndex* intervals, int mode) {
+    return !ConvertsDays(period) && (!intervals || (mode != kAdjustForward && mode != kAdjustBackward));
+}
+
 int ShowDaily(const tagHistoryData* in, int count, int period, const tagFuquanIndex* intervals, int mode,
               tagHistoryData* out, int capacity) {
     if (!in || !out || count < 1 || capacity < 1) return 0;
     count = std::min(count, capacity);
     static const int kDays[5] = {0, 7, 30, 90, 365};
-    if (period > 100 && period <= 104) {
+    if (ConvertsDays(period)) {
         // One scratch per thread, kept: a rebuild converts several instruments.
         thread_local std::vector<tagHistoryData> scratch;
         scratch.assign(in, in + count);

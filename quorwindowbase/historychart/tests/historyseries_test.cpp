@@ -118,6 +118,33 @@ TEST(Adjustment, ForwardAndBackwardAgainstFactorsWorkedOutByHand) {
     EXPECT_EQ(out[0].close, 7200);
 }
 
+// Where ShowDaily is said to give the bars as they are, it does, and only there.
+TEST(Adjustment, AsIsOnlyWhereNothingChanges) {
+    Seeds seeds;
+    const std::vector<tagHistoryData> bars = {Day(20240607, 10000), Day(20240611, 9000), Day(20250609, 9100),
+                                              Day(20250610, 7300), Day(20261211, 7400)};
+    struct Case {
+        int period;
+        bool seeded;
+        int mode;
+        bool asIs;
+    };
+    const Case cases[] = {
+        {100, false, kAdjustForward, true},  {100, false, kAdjustBackward, true}, {100, true, kAdjustNone, true},
+        {100, true, kAdjustForward, false},  {100, true, kAdjustBackward, false}, {101, false, kAdjustNone, false},
+        {104, false, kAdjustForward, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.period << " " << c.seeded << " " << c.mode);
+        const tagFuquanIndex* intervals = c.seeded ? seeds.nodes : nullptr;
+        EXPECT_EQ(c.asIs, ShowDailyAsIs(c.period, intervals, c.mode));
+        std::vector<tagHistoryData> out(bars.size());
+        const int n = ShowDaily(bars.data(), (int)bars.size(), c.period, intervals, c.mode, out.data(), (int)out.size());
+        const bool same = n == (int)bars.size() && memcmp(out.data(), bars.data(), sizeof bars[0] * bars.size()) == 0;
+        EXPECT_EQ(c.asIs, same);
+    }
+}
+
 TEST(Adjustment, MinuteBarsOfOneDayAllTakeTheFactor) {
     Seeds seeds;
     std::vector<tagMinuteDataBase> bars(4);
