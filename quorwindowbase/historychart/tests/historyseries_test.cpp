@@ -84,12 +84,17 @@ struct Seeds {
     tagFuquanIndex nodes[3];
 };
 
+// Days before, between and after the two events.
+std::vector<tagHistoryData> AroundTheEvents() {
+    return {Day(20240607, 10000), Day(20240611, 9000), Day(20250609, 9100), Day(20250610, 7300),
+            Day(20261211, 7400)};
+}
+
 TEST(Adjustment, ForwardAndBackwardAgainstFactorsWorkedOutByHand) {
     Seeds seeds;
     // Forward: before the first event x 0.72 (0.9 x 0.8), between the events x 0.8, after x 1.
     // Backward: before x 1, between x 1.1, after x 1.375 (1.1 x 1.25).
-    const std::vector<tagHistoryData> bars = {Day(20240607, 10000), Day(20240611, 9000), Day(20250609, 9100),
-                                              Day(20250610, 7300), Day(20261211, 7400)};
+    const std::vector<tagHistoryData> bars = AroundTheEvents();
     struct Case {
         int mode;
         std::vector<int32_t> closes;
@@ -121,8 +126,7 @@ TEST(Adjustment, ForwardAndBackwardAgainstFactorsWorkedOutByHand) {
 // Where ShowDaily is said to give the bars as they are, it does, and only there.
 TEST(Adjustment, AsIsOnlyWhereNothingChanges) {
     Seeds seeds;
-    const std::vector<tagHistoryData> bars = {Day(20240607, 10000), Day(20240611, 9000), Day(20250609, 9100),
-                                              Day(20250610, 7300), Day(20261211, 7400)};
+    const std::vector<tagHistoryData> bars = AroundTheEvents();
     struct Case {
         int period;
         bool seeded;
