@@ -359,6 +359,7 @@ TEST(DrawingsFile, PricesAboveTenThousandNegativeAndPointsNotFound) {
     EXPECT_EQ(quorReadInt(L"graph_1", L"startTradeTime", 0, file.c_str()), -1);
     // Shown again over bars 20260106..20260108 only.
     auto positionOf = [](long date, long, long) { return date >= 20260106 && date <= 20260108 ? (int)(date - 20260106) : -1; };
+    EXPECT_TRUE(ReadHisDrawings(home.path() + L"0_600001.conf", positionOf, 3).empty()) << "no file, no drawings";
     const std::vector<HistoryDrawing> back = ReadHisDrawings(file, positionOf, 3);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].type, 1);
