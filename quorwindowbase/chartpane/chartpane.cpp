@@ -344,8 +344,11 @@ int quorChartBase::AllocBuffers(int lines, int bars, int overlays, int overlayBu
         return r < kChartLineMax ? (r < lines && (drawTypes[r] == 0 || drawTypes[r] == 20))
                                  : (r - kChartLineMax < overlays);
     };
+    // A region's points array of the capacity kept is used again: a rebuild at the same size
+    // (a period switch, a scroll) allocates nothing.
+    auto keepsPoints = [&](int r) { return !grow && lineRegions[r].points && lineRegions[r].pointCapacity == capacity; };
     for (int r = 0; r < kChartRegionCount; ++r)
-        if (wantsRegion(r)) alloc(newPoints[r], cap * 2);
+        if (wantsRegion(r) && !keepsPoints(r)) alloc(newPoints[r], cap * 2);
 
     if (!ok) {
         for (auto* l : newLines) delete[] l;
@@ -390,8 +393,10 @@ int quorChartBase::AllocBuffers(int lines, int bars, int overlays, int overlayBu
         if (!wantsRegion(r)) continue;
         tagChartLineRegion& reg = lineRegions[r];
         reg.regionEnabled = 1;
-        delete[] reg.points;
-        reg.points = newPoints[r];
+        if (newPoints[r]) {
+            delete[] reg.points;
+            reg.points = newPoints[r];
+        }
         reg.pointCapacity = capacity;
         reg.pointCount = 0;
         if (reg.region) ::DeleteObject(reg.region);

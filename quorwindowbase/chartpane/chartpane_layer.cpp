@@ -27,9 +27,13 @@ public:
         Put<int>(records ? count : -1);
         if (records && count > 0) Bytes(records, sizeof(T) * static_cast<size_t>(count));
     }
-    void Bytes(const void* p, size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        key_.insert(key_.end(), b, b + n);
+    void Bytes(const void* p, size_t n) { std::memcpy(Room(n), p, n); }
+    // `n` more bytes at the key's end for the caller to write (the key keeps its capacity from
+    // paint to paint: once made, a pane's key costs no allocation).
+    unsigned char* Room(size_t n) {
+        const size_t at = key_.size();
+        key_.resize(at + n);
+        return key_.data() + at;
     }
 
 private:
@@ -114,9 +118,11 @@ void quorChartBase::LayerKey(std::vector<unsigned char>& key) const {
         // A line or dots follow from where the points fall, not from the last bits of the values:
         // a moving average kept as a running sum moves those of every point with the last value.
         k.Put(kept);
+        unsigned char* at = k.Room(static_cast<size_t>(kept) * sizeof(int));
         for (int i = 0; i < kept; ++i) {
             const double v = line[i];
-            k.Put(quorCalc_invalid(v) ? INT_MIN : v == 0 ? INT_MIN + 1 : ValueToY(v, 0, 1));
+            const int y = quorCalc_invalid(v) ? INT_MIN : v == 0 ? INT_MIN + 1 : ValueToY(v, 0, 1);
+            std::memcpy(at + static_cast<size_t>(i) * sizeof y, &y, sizeof y);
         }
     }
 }

@@ -338,7 +338,12 @@ public:
         // Points that fall into one pixel column only move vertically there, so a column keeps
         // its first, lowest, highest and last point: the same pixels, and the same bands for
         // the hit test, from far fewer points when thousands of bars share a few columns.
-        ColumnPath stroke, path;
+        // The stroke's points are kept per thread and the hit points build in the line's own
+        // vector: a paint of thousands of points makes no allocation once both have grown.
+        thread_local ColumnPath stroke;
+        stroke.Clear();
+        ColumnPath path;
+        if (hit) path.points.swap(*hit);
         const bool dots = region && region->highlighted;
         std::vector<POINT> dotPoints;
         int kept = 0;
@@ -573,9 +578,15 @@ public:
         HPEN pen = nullptr;
         double prevClose = 0;
         bool havePrev = false;
+        // The bodies build in the overlay's own hit vector, the centres per thread: no
+        // allocation per paint once they have grown.
         std::vector<RECT> bodies;
-        std::vector<POINT> centres;
-        std::vector<int> index;
+        if (h >= 0 && p.paneKind == kPaneKindCandles) bodies.swap(p.hitBodies_[h]);
+        bodies.clear();
+        thread_local std::vector<POINT> centres;
+        thread_local std::vector<int> index;
+        centres.clear();
+        index.clear();
         quor::unique_hbrush fill;   // before ink: ink puts the DC's brush back before it goes
         const COLORREF fillColour = h >= 0 ? p.secondColours[h] : p.downColour;
         if (p.paneKind == kPaneKindCandles && p.barWidth >= 2) fill.reset(::CreateSolidBrush(fillColour));

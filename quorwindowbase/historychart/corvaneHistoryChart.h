@@ -22,6 +22,7 @@
 
 #include "historydata.h"
 #include "historyfiles.h"
+#include "historylabels.h"
 #include "historyseries.h"
 #include "ChartCorssCursor.h"
 #include "quorChartBase.h"
@@ -290,7 +291,8 @@ private:
     void ScalePane(int pane, int first, int n, double divisor, int nOverlays, double overlayHigh, double overlayLow);
     void MakeValueLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);
     void MakeScaleLabels(int pane, tagQuorCalcFormula* formula, double divisor, int overlays);
-    void MakeTimeLabels(int pane, int first, int n);
+    // The window's time labels (the same for every pane) into a pane.
+    void MakeTimeLabels(int pane, const std::vector<historychart::HistoryTimeLabel>& labels);
     void SaveInt(const wchar_t* key, long value);
     void SaveFormula(int pane);
     // Shows the parameter dialog for the formula of the selected indicator pane (else the last

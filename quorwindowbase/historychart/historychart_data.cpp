@@ -702,9 +702,16 @@ int corvaneHistoryChart::AlignOverlayShowData(Overlay& ov) {
     } else {
         long n = ov.index.barCount, shown = 0;
         if (n < 1 || ov.dailyShown.empty()) return 0;
+        // Days with nothing to adjust are aligned from the overlay's own bars, without a copy.
+        const tagFuquanIndex* seeds = SeedsOf(r);
+        if (ShowDailyAsIs(periodValue, seeds, fuquan)) {
+            shown = std::min<long>(n, kBarCapacity);
+            ov.alignedCount = AlignDaily(dailyShown.data(), shownCount, ov.daily.data(), (int)shown, ov.dailyShown.data());
+            return 0;
+        }
         thread_local Bars<tagHistoryData> scratch(kBarCapacity);
         if (scratch.empty()) return 0;
-        shown = ShowDaily(ov.daily.data(), (int)n, periodValue, SeedsOf(r), fuquan, scratch.data(), kBarCapacity);
+        shown = ShowDaily(ov.daily.data(), (int)n, periodValue, seeds, fuquan, scratch.data(), kBarCapacity);
         ov.alignedCount = AlignDaily(dailyShown.data(), shownCount, scratch.data(), (int)shown, ov.dailyShown.data());
     }
     return 0;
@@ -801,7 +808,8 @@ void corvaneHistoryChart::readPaintConfig() {
     drawings_.clear();
     if (!current || !current->code[0]) return;
     drawings_ = ReadHisDrawings(
-        HisDrawingsPath(*current, true),
+        // Reading needs no folder: writing makes it (a check per rebuild cost a file-system call).
+        HisDrawingsPath(*current, false),
         [this](long date, long time, long period) { return getoffsetbyDateTime(date, time, period); }, shownCount);
     // The main pane shows and edits them.
     if (quorChartDrawing* pane = quorChartDrawing::Of(&panes[0])) {

@@ -298,11 +298,8 @@ void corvaneHistoryChart::MakeScaleLabels(int pane, tagQuorCalcFormula* formula,
     p.valueLabelCount = count;
 }
 
-void corvaneHistoryChart::MakeTimeLabels(int pane, int first, int n) {
+void corvaneHistoryChart::MakeTimeLabels(int pane, const std::vector<HistoryTimeLabel>& labels) {
     quorChartBase& p = panes[pane];
-    const std::vector<HistoryTimeLabel> labels = minutePeriod
-                                                     ? MinuteTimeLabels(periodValue, zoomLevel, minuteShown.data(), first, n)
-                                                     : DailyTimeLabels(periodValue, zoomLevel, dailyShown.data(), first, n);
     const COLORREF colour = EnvField(0);
     int count = 0;
     for (const HistoryTimeLabel& l : labels) {
@@ -404,6 +401,11 @@ void corvaneHistoryChart::BuildPanes() {
         if ((int)o.size() < std::max(1, shownCount)) o.assign((size_t)std::max(1, shownCount), 0.0);
     const int nOverlays = (int)std::min<size_t>(overlays.size(), kChartOverlayMax);
     double overlayHigh = 0, overlayLow = 100000;
+    // Every pane shows the same window, so the same time labels: made once.
+    const std::vector<HistoryTimeLabel> timeLabels =
+        n <= 0         ? std::vector<HistoryTimeLabel>()
+        : minutePeriod ? MinuteTimeLabels(periodValue, zoomLevel, minuteShown.data(), first, n)
+                       : DailyTimeLabels(periodValue, zoomLevel, dailyShown.data(), first, n);
     for (int i = 0; i < paneCount; ++i) {
         quorChartBase& p = panes[i];
         tagQuorCalcFormula* f = paneFormula[i];
@@ -440,7 +442,7 @@ void corvaneHistoryChart::BuildPanes() {
             if (!p.ChartOutputLine[k]) continue;
             for (int j = 0; j < n; ++j) p.ChartOutputLine[k][j] = outputs[k][(size_t)(first + j)];
         }
-        if (n > 0) MakeTimeLabels(i, first, n);
+        if (n > 0) MakeTimeLabels(i, timeLabels);
         else p.timeLabelCount = 0;
         ScalePane(i, first, n, divisor, nOverlays, overlayHigh, overlayLow);
         MakeValueLabels(i, f, divisor, i == 0 ? nOverlays : 0);

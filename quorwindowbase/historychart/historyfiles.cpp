@@ -81,6 +81,9 @@ long StoredHisPrice(double price) {
 }
 
 std::vector<HistoryDrawing> ReadHisDrawings(const std::wstring& file, const PositionOf& positionOf, int barCount) {
+    // Most instruments have no drawings: one look for the file costs far less than the profile
+    // read that would find it missing, and every rebuild asks.
+    if (file.empty() || ::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
     // A point whose bar is not shown stays visible: the second at the last bar, the others at bar 0.
     auto place = [&](int point, const chartdata::StoredPoint& stored, long period, int* position) {
         const int at = positionOf ? positionOf(stored.date, stored.time, period) : -1;

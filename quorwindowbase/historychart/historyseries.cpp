@@ -113,12 +113,20 @@ void AdjustMinute(tagMinuteDataBase* bars, int count, const tagFuquanIndex* inte
     Adjust(bars, count, intervals, mode, 1);
 }
 
+namespace {
+bool ConvertsDays(int period) { return period > 100 && period <= 104; }
+}  // namespace
+
+bool ShowDailyAsIs(int period, const tagFuquanIndex* intervals, int mode) {
+    return !ConvertsDays(period) && (!intervals || (mode != kAdjustForward && mode != kAdjustBackward));
+}
+
 int ShowDaily(const tagHistoryData* in, int count, int period, const tagFuquanIndex* intervals, int mode,
               tagHistoryData* out, int capacity) {
     if (!in || !out || count < 1 || capacity < 1) return 0;
     count = std::min(count, capacity);
     static const int kDays[5] = {0, 7, 30, 90, 365};
-    if (period > 100 && period <= 104) {
+    if (ConvertsDays(period)) {
         // One scratch per thread, kept: a rebuild converts several instruments.
         thread_local std::vector<tagHistoryData> scratch;
         scratch.assign(in, in + count);
@@ -191,16 +199,25 @@ long getNextpos(const tagMinuteDataBase* main, const tagMinuteDataBase* overlay,
 int AlignDaily(const tagHistoryData* main, int mainCount, const tagHistoryData* overlay, int overlayCount,
                tagHistoryData* out) {
     if (!main || !out || mainCount < 1) return 0;
-    memset(out, 0, (size_t)mainCount * sizeof(tagHistoryData));
-    if (EmptyRecord(&main[0], sizeof main[0])) return 0;
-    long i = 0, j = 0;
+    if (EmptyRecord(&main[0], sizeof main[0])) {
+        memset(out, 0, (size_t)mainCount * sizeof(tagHistoryData));
+        return 0;
+    }
+    // Every bar is written once: the overlay's bar of the same date, or zero where it has none.
+    auto zero = [out](long from, long to) {
+        if (to > from) memset(out + from, 0, (size_t)(to - from) * sizeof(tagHistoryData));
+    };
+    long i = 0, j = 0, done = 0;
     while (overlay && i < mainCount && j < overlayCount) {
         getNextpos(main, overlay, i, j, mainCount, overlayCount, 0);
         if (i >= mainCount || j >= overlayCount) break;
+        zero(done, i);
         out[i] = overlay[j];
         ++i;
         ++j;
+        done = i;
     }
+    zero(done, mainCount);
     return mainCount;
 }
 

@@ -56,6 +56,9 @@ QUORWB_API void AdjustMinute(tagMinuteDataBase* bars, int count, const tagFuquan
 // market's sessions (bar times in seconds).
 QUORWB_API int ShowDaily(const tagHistoryData* in, int count, int period, const tagFuquanIndex* intervals, int mode,
                          tagHistoryData* out, int capacity);
+// True when ShowDaily would give the bars as they are (the day period, nothing to adjust by):
+// a caller may then use them without the copy.
+QUORWB_API bool ShowDailyAsIs(int period, const tagFuquanIndex* intervals, int mode);
 QUORWB_API int ShowMinute(int market, const tagMinuteDataBase* in, int count, int period,
                           const tagFuquanIndex* intervals, int mode, tagMinuteDataBase* out, int capacity);
 

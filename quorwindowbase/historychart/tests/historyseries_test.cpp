@@ -84,12 +84,17 @@ struct Seeds {
     tagFuquanIndex nodes[3];
 };
 
+// Days before, between and after the two events.
+std::vector<tagHistoryData> AroundTheEvents() {
+    return {Day(20240607, 10000), Day(20240611, 9000), Day(20250609, 9100), Day(20250610, 7300),
+            Day(20261211, 7400)};
+}
+
 TEST(Adjustment, ForwardAndBackwardAgainstFactorsWorkedOutByHand) {
     Seeds seeds;
     // Forward: before the first event x 0.72 (0.9 x 0.8), between the events x 0.8, after x 1.
     // Backward: before x 1, between x 1.1, after x 1.375 (1.1 x 1.25).
-    const std::vector<tagHistoryData> bars = {Day(20240607, 10000), Day(20240611, 9000), Day(20250609, 9100),
-                                              Day(20250610, 7300), Day(20261211, 7400)};
+    const std::vector<tagHistoryData> bars = AroundTheEvents();
     struct Case {
         int mode;
         std::vector<int32_t> closes;
@@ -116,6 +121,32 @@ TEST(Adjustment, ForwardAndBackwardAgainstFactorsWorkedOutByHand) {
     const std::vector<tagHistoryData> one = {Day(20240611, 9000)};
     ShowDaily(one.data(), 1, 100, seeds.nodes, kAdjustForward, out.data(), 1);
     EXPECT_EQ(out[0].close, 7200);
+}
+
+// Where ShowDaily is said to give the bars as they are, it does, and only there.
+TEST(Adjustment, AsIsOnlyWhereNothingChanges) {
+    Seeds seeds;
+    const std::vector<tagHistoryData> bars = AroundTheEvents();
+    struct Case {
+        int period;
+        bool seeded;
+        int mode;
+        bool asIs;
+    };
+    const Case cases[] = {
+        {100, false, kAdjustForward, true},  {100, false, kAdjustBackward, true}, {100, true, kAdjustNone, true},
+        {100, true, kAdjustForward, false},  {100, true, kAdjustBackward, false}, {101, false, kAdjustNone, false},
+        {104, false, kAdjustForward, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.period << " " << c.seeded << " " << c.mode);
+        const tagFuquanIndex* intervals = c.seeded ? seeds.nodes : nullptr;
+        EXPECT_EQ(c.asIs, ShowDailyAsIs(c.period, intervals, c.mode));
+        std::vector<tagHistoryData> out(bars.size());
+        const int n = ShowDaily(bars.data(), (int)bars.size(), c.period, intervals, c.mode, out.data(), (int)out.size());
+        const bool same = n == (int)bars.size() && memcmp(out.data(), bars.data(), sizeof bars[0] * bars.size()) == 0;
+        EXPECT_EQ(c.asIs, same);
+    }
 }
 
 TEST(Adjustment, MinuteBarsOfOneDayAllTakeTheFactor) {
@@ -208,14 +239,23 @@ TEST(Overlay, DailyAlignmentPlacesBarsByDate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The output held other bars before: every bar is written, the empty ones all zero.
         std::vector<tagHistoryData> out(main.size());
+        memset(out.data(), 0xAB, out.size() * sizeof out[0]);
         EXPECT_EQ(AlignDaily(main.data(), (int)main.size(), c.overlay.data(), (int)c.overlay.size(), out.data()), 5);
         std::vector<int32_t> dates;
         for (const tagHistoryData& b : out) dates.push_back(b.date);
         EXPECT_EQ(dates, c.dates);
+        for (size_t k = 0; k < out.size(); ++k) {
+            if (c.dates[k] != 0) continue;
+            const tagHistoryData blank{};
+            EXPECT_EQ(0, memcmp(&out[k], &blank, sizeof blank)) << "bar " << k;
+        }
     }
     std::vector<tagHistoryData> blank(2), out(2);
+    memset(out.data(), 0xAB, out.size() * sizeof out[0]);
     EXPECT_EQ(AlignDaily(blank.data(), 2, main.data(), 2, out.data()), 0) << "an empty first main bar clears it";
+    EXPECT_EQ(0, out[1].date) << "an empty first main bar clears it";
 }
 
 void SetMinute(tagMinuteDataBase* b, int32_t date, int seconds, uint8_t state) {
@@ -319,6 +359,7 @@ TEST(DrawingsFile, PricesAboveTenThousandNegativeAndPointsNotFound) {
     EXPECT_EQ(quorReadInt(L"graph_1", L"startTradeTime", 0, file.c_str()), -1);
     // Shown again over bars 20260106..20260108 only.
     auto positionOf = [](long date, long, long) { return date >= 20260106 && date <= 20260108 ? (int)(date - 20260106) : -1; };
+    EXPECT_TRUE(ReadHisDrawings(home.path() + L"0_600001.conf", positionOf, 3).empty()) << "no file, no drawings";
     const std::vector<HistoryDrawing> back = ReadHisDrawings(file, positionOf, 3);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].type, 1);
