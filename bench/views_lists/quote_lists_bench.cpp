@@ -56,6 +56,16 @@ void Pump() {
     }
 }
 
+// Handles the messages posted so far but leaves the paint to the caller's UpdateWindow.
+void PumpPosted() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
+           ::PeekMessageW(&msg, nullptr, WM_PAINT + 1, 0xFFFFFFFF, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
 bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
     const auto start = Clock::now();
     while (!done()) {
@@ -200,7 +210,7 @@ int wmain() {
     WaitUntil(idleStart, 2000);
     const double idleShare = 100.0 * (CpuSeconds() - idleCpu0) / (Millis(idleStart) / 1000.0);
     const std::vector<tagStockBaseIndex> live = list->visibleItems();
-    std::vector<double> latency;
+    std::vector<double> latency, dispatch, paint;
     const int ticks = 300;   // 6 s at 50 a second
     const double cpu0 = CpuSeconds();
     const auto run = Clock::now();
@@ -214,8 +224,11 @@ int wmain() {
         const long slot = _dataQuote->cacheMktSnapshot(&item, s);
         const auto t = Clock::now();
         ::PostMessageW(wnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
-        Pump();
+        PumpPosted();
+        dispatch.push_back(Millis(t));
+        const auto painting = Clock::now();
         ::UpdateWindow(list->gridWindow());
+        paint.push_back(Millis(painting));
         latency.push_back(Millis(t));
         if (i % 20 == 0) list->OnTimeCycle();
         // Next tick 20 ms after the previous one's slot.
@@ -242,6 +255,22 @@ int wmain() {
            Percentile(emptyPaint, 0.5));
     Figure("live repaint: push -> cell repainted p99", Percentile(latency, 0.99), "ms", "full grid paint p99",
            Percentile(emptyPaint, 0.99));
+    // Where a tick's time goes: the posted slot handled (decode, row update, invalidation) and the
+    // paint that follows; and the slowest ticks by their number (the time cycle runs after every
+    // 20th).
+    Figure("live repaint: tick handled p50", Percentile(dispatch, 0.5), "ms");
+    Figure("live repaint: tick handled p99", Percentile(dispatch, 0.99), "ms");
+    Figure("live repaint: dirty paint p50", Percentile(paint, 0.5), "ms");
+    Figure("live repaint: dirty paint p99", Percentile(paint, 0.99), "ms");
+    {
+        std::vector<int> slowest(latency.size());
+        for (size_t i = 0; i < slowest.size(); ++i) slowest[i] = (int)i;
+        std::sort(slowest.begin(), slowest.end(), [&](int a, int b) { return latency[a] > latency[b]; });
+        printf("live repaint: slowest ticks (number: handled + paint ms):");
+        for (size_t k = 0; k < 6 && k < slowest.size(); ++k)
+            printf(" %d: %.2f+%.2f", slowest[k], dispatch[slowest[k]], paint[slowest[k]]);
+        printf("\n");
+    }
 
     // ---- paging ---------------------------------------------------------------------------------
     std::vector<double> pages;
