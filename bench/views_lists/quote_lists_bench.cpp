@@ -56,16 +56,6 @@ void Pump() {
     }
 }
 
-// Handles the messages posted so far but leaves the paint to the caller's UpdateWindow.
-void PumpPosted() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
-           ::PeekMessageW(&msg, nullptr, WM_PAINT + 1, 0xFFFFFFFF, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
     const auto start = Clock::now();
     while (!done()) {
@@ -224,7 +214,7 @@ int wmain() {
         const long slot = _dataQuote->cacheMktSnapshot(&item, s);
         const auto t = Clock::now();
         ::PostMessageW(wnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
-        PumpPosted();
+        Pump();
         dispatch.push_back(Millis(t));
         const auto painting = Clock::now();
         ::UpdateWindow(list->gridWindow());
@@ -236,6 +226,21 @@ int wmain() {
     }
     const double wall = Millis(run) / 1000.0;
     const double cpu = CpuSeconds() - cpu0;
+
+    // The message alone at the same pace: a post to a window that does nothing, until handled.
+    std::vector<double> barePost;
+    {
+        HWND bare = ::CreateWindowExW(0, L"STATIC", L"bare", WS_CHILD, 0, 0, 1, 1, host, nullptr, nullptr, nullptr);
+        const auto paced = Clock::now();
+        for (int i = 0; i < 100; ++i) {
+            const auto t = Clock::now();
+            ::PostMessageW(bare, WM_NULL, 0, 0);
+            Pump();
+            barePost.push_back(Millis(t));
+            WaitUntil(paced, (i + 1) * 20.0);
+        }
+        ::DestroyWindow(bare);
+    }
 
     // The floors in the same run: one row per tick, and the 100 rows of a full paint.
     FloorPainter floor(list->gridWindow(), 1300, height);
@@ -255,13 +260,15 @@ int wmain() {
            Percentile(emptyPaint, 0.5));
     Figure("live repaint: push -> cell repainted p99", Percentile(latency, 0.99), "ms", "full grid paint p99",
            Percentile(emptyPaint, 0.99));
-    // Where a tick's time goes: the posted slot handled (decode, row update, invalidation) and the
-    // paint that follows; and the slowest ticks by their number (the time cycle runs after every
-    // 20th).
+    // Where a tick's time goes: the posted slot handled (with any WM_PAINT it asked for, which the
+    // pump dispatches once the posted messages are done) and what the UpdateWindow after it still
+    // found to paint; and the slowest ticks by their number (the time cycle runs after every 20th).
     Figure("live repaint: tick handled p50", Percentile(dispatch, 0.5), "ms");
     Figure("live repaint: tick handled p99", Percentile(dispatch, 0.99), "ms");
-    Figure("live repaint: dirty paint p50", Percentile(paint, 0.5), "ms");
-    Figure("live repaint: dirty paint p99", Percentile(paint, 0.99), "ms");
+    Figure("live repaint: paint left for UpdateWindow p50", Percentile(paint, 0.5), "ms");
+    Figure("live repaint: paint left for UpdateWindow p99", Percentile(paint, 0.99), "ms");
+    Figure("live repaint: bare post -> handled p50", Percentile(barePost, 0.5), "ms");
+    Figure("live repaint: bare post -> handled p99", Percentile(barePost, 0.99), "ms");
     {
         std::vector<int> slowest(latency.size());
         for (size_t i = 0; i < slowest.size(); ++i) slowest[i] = (int)i;
