@@ -43,6 +43,13 @@ protected:
             grid_.SetItemText(grid_._numRow - 1, 0, (L"行" + std::to_wstring(i)).c_str());
         }
     }
+    // Twenty rows, four on the page, shown and painted.
+    void ShowFourRowsOfTwenty() {
+        Make(300, 24 + 22 * 4);
+        AddRows(20);
+        ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
+        ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
     // A full paint into a surface, as WM_PRINT makes it.
     void Paint() { listtest::PaintClient(grid_.m_hWnd, grid_.clientWidth, grid_.clientHeight); }
     void Click(UINT msg, int x, int y) { ::SendMessageW(grid_.m_hWnd, msg, 0, MAKELPARAM(x, y)); }
@@ -544,10 +551,7 @@ TEST_F(ListWindow, ChangedCellsRepaintAtOnceToTheFullPaintsPicture) {
 // Where the kept picture cannot stand for the window, changed cells invalidate their row for the
 // next paint instead; no column, or a row off the page, asks for nothing.
 TEST_F(ListWindow, ChangedCellsWithoutAKeptPictureInvalidateTheirRow) {
-    Make(300, 24 + 22 * 4);
-    AddRows(20);
-    ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
-    ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ShowFourRowsOfTwenty();
     grid_.RepaintCells(1, 0);
     grid_.RepaintCells(15, kAllListColumns);
     EXPECT_FALSE(::GetUpdateRect(grid_.m_hWnd, nullptr, FALSE));
@@ -644,10 +648,7 @@ TEST_F(ListWindow, FullPaintsShowTheHeaderAsDrawnAfreshAfterEachChange) {
 
 // A row the last paint did not draw needs no paint.
 TEST_F(ListWindow, ChangedRowOffThePageInvalidatesNothing) {
-    Make(300, 24 + 22 * 4);
-    AddRows(20);
-    ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
-    ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ShowFourRowsOfTwenty();
     grid_.SetItemText(15, 0, L"变了");
     grid_.InvalidateRow(15);
     EXPECT_FALSE(::GetUpdateRect(grid_.m_hWnd, nullptr, FALSE));
