@@ -200,7 +200,7 @@ int wmain() {
     WaitUntil(idleStart, 2000);
     const double idleShare = 100.0 * (CpuSeconds() - idleCpu0) / (Millis(idleStart) / 1000.0);
     const std::vector<tagStockBaseIndex> live = list->visibleItems();
-    std::vector<double> latency;
+    std::vector<double> latency, dispatch, paint;
     const int ticks = 300;   // 6 s at 50 a second
     const double cpu0 = CpuSeconds();
     const auto run = Clock::now();
@@ -215,7 +215,10 @@ int wmain() {
         const auto t = Clock::now();
         ::PostMessageW(wnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
         Pump();
+        dispatch.push_back(Millis(t));
+        const auto painting = Clock::now();
         ::UpdateWindow(list->gridWindow());
+        paint.push_back(Millis(painting));
         latency.push_back(Millis(t));
         if (i % 20 == 0) list->OnTimeCycle();
         // Next tick 20 ms after the previous one's slot.
@@ -223,6 +226,21 @@ int wmain() {
     }
     const double wall = Millis(run) / 1000.0;
     const double cpu = CpuSeconds() - cpu0;
+
+    // The message alone at the same pace: a post to a window that does nothing, until handled.
+    std::vector<double> barePost;
+    {
+        HWND bare = ::CreateWindowExW(0, L"STATIC", L"bare", WS_CHILD, 0, 0, 1, 1, host, nullptr, nullptr, nullptr);
+        const auto paced = Clock::now();
+        for (int i = 0; i < 100; ++i) {
+            const auto t = Clock::now();
+            ::PostMessageW(bare, WM_NULL, 0, 0);
+            Pump();
+            barePost.push_back(Millis(t));
+            WaitUntil(paced, (i + 1) * 20.0);
+        }
+        ::DestroyWindow(bare);
+    }
 
     // The floors in the same run: one row per tick, and the 100 rows of a full paint.
     FloorPainter floor(list->gridWindow(), 1300, height);
@@ -242,6 +260,24 @@ int wmain() {
            Percentile(emptyPaint, 0.5));
     Figure("live repaint: push -> cell repainted p99", Percentile(latency, 0.99), "ms", "full grid paint p99",
            Percentile(emptyPaint, 0.99));
+    // Where a tick's time goes: the posted slot handled (with any WM_PAINT it asked for, which the
+    // pump dispatches once the posted messages are done) and what the UpdateWindow after it still
+    // found to paint; and the slowest ticks by their number (the time cycle runs after every 20th).
+    Figure("live repaint: tick handled p50", Percentile(dispatch, 0.5), "ms");
+    Figure("live repaint: tick handled p99", Percentile(dispatch, 0.99), "ms");
+    Figure("live repaint: paint left for UpdateWindow p50", Percentile(paint, 0.5), "ms");
+    Figure("live repaint: paint left for UpdateWindow p99", Percentile(paint, 0.99), "ms");
+    Figure("live repaint: bare post -> handled p50", Percentile(barePost, 0.5), "ms");
+    Figure("live repaint: bare post -> handled p99", Percentile(barePost, 0.99), "ms");
+    {
+        std::vector<int> slowest(latency.size());
+        for (size_t i = 0; i < slowest.size(); ++i) slowest[i] = (int)i;
+        std::sort(slowest.begin(), slowest.end(), [&](int a, int b) { return latency[a] > latency[b]; });
+        printf("live repaint: slowest ticks (number: handled + paint ms):");
+        for (size_t k = 0; k < 6 && k < slowest.size(); ++k)
+            printf(" %d: %.2f+%.2f", slowest[k], dispatch[slowest[k]], paint[slowest[k]]);
+        printf("\n");
+    }
 
     // ---- paging ---------------------------------------------------------------------------------
     std::vector<double> pages;

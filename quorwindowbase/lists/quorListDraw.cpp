@@ -337,6 +337,16 @@ void DrawCell(HDC dc, const quorListGrid& grid, const tagListDIndex& row, int po
 }  // namespace
 
 void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, int& y, int& drawnCount) {
+    DrawRowCells(dc, grid, storage, position, rightX, y, drawnCount, kAllListColumns);
+}
+
+RECT CellBox(const quorListGrid& grid, const tagListDIndex& row, int c) {
+    const tagListColumn* rec = CellColumn(grid, c);
+    return rec ? RECT{rec->left, row.top, rec->right, row.bottom} : RECT{};
+}
+
+void DrawRowCells(HDC dc, quorListGrid& grid, int storage, int position, int rightX, int& y, int& drawnCount,
+                  uint64_t columns) {
     tagListDIndex& row = grid.rows[storage];
     quor::select_guard font(dc, grid.dataFont.get());
     row.top = y;
@@ -353,6 +363,7 @@ void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, 
         RECT box = {rec->left, row.top, rec->right, row.bottom};
         const bool firstColumn = first;
         first = false;
+        if (!(columns & ListColumnBit(c))) continue;
         if (cell->mergeWidth || cell->mergeHeight) continue;   // drawn by the merge's last cell
         if (cell->mergedColumnDistance || cell->mergedRowDistance) {
             cell = MergeHeadToDraw(dc, grid, row, position, c, drawnCount, &box);

@@ -3,6 +3,7 @@
 // row with its band, selection, merges, tree marks, icons and trend icons. Not exported; UI thread.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "ScrollBarCtrl.h"
@@ -25,6 +26,13 @@ void DrawHeaderRows(HDC dc, quorListGrid& grid, int top, int bandHeight, bool gr
 // One data row from y downwards (storage index, display position); advances y and drawnCount.
 // rightX is where the selection fill ends. The row's top and bottom are stored in the row.
 void DrawRow(HDC dc, quorListGrid& grid, int storage, int position, int rightX, int& y, int& drawnCount);
+// As DrawRow, but of the cells only those of `columns` (ListColumnBit): the band, selection and
+// line under the row are drawn whole, so the caller clips to the cells' boxes (CellBox), which
+// nothing else of the row draws into.
+void DrawRowCells(HDC dc, quorListGrid& grid, int storage, int position, int rightX, int& y, int& drawnCount,
+                  uint64_t columns);
+// Where column c's cell of a drawn row lies; empty when the column is not drawn.
+RECT CellBox(const quorListGrid& grid, const tagListDIndex& row, int c);
 
 // The band colour a row was last drawn with (for the merged rectangles of later rows).
 COLORREF RowBand(const quorListGrid& grid, const tagListDIndex& row, int drawnCount);

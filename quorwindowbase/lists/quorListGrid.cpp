@@ -589,6 +589,20 @@ void quorListGrid::SetItemText(long row, long col, ULONG textColour, const wchar
     cell->key.i64 = key;
 }
 
+bool quorListGrid::UpdateItemText(long row, long col, ULONG textColour, ULONG backColour, const wchar_t* text) {
+    tagListCell* cell = CellAt(row, col);
+    if (!cell) return false;
+    if (!text) text = L"";
+    const size_t keep = static_cast<size_t>(CellChars(static_cast<int>(col)) - 1);
+    size_t n = 0;
+    while (n < keep && text[n]) ++n;
+    if ((!textColour || textColour == cell->textColor) && (!backColour || backColour == cell->backColor) &&
+        cell->text.compare(0, std::wstring::npos, text, n) == 0)
+        return false;
+    SetItemText(row, col, textColour, backColour, text);
+    return true;
+}
+
 void quorListGrid::SetItemFormat(long row, long col, ULONG textColour, ULONG backColour, const wchar_t* format, ...) {
     if (!CellAt(row, col) || !format) return;
     std::vector<wchar_t> text(static_cast<size_t>(CellChars(static_cast<int>(col))), L'\0');

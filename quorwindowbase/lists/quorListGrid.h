@@ -36,6 +36,10 @@ enum {
     __index_type_merged__ = 4,
 };
 
+// A set of a row's columns: bit c for column c, the last bit for every column from 63 on.
+inline uint64_t ListColumnBit(int col) { return uint64_t{1} << (col < 63 ? (col < 0 ? 0 : col) : 63); }
+constexpr uint64_t kAllListColumns = ~uint64_t{0};
+
 // Hidden states of a row.
 enum { kRowShown = 0, kRowHidden = 1, kRowCollapsed = 2 };
 
@@ -245,6 +249,10 @@ public:
     void SetItemText(long row, long col, ULONG textColour, ULONG backColour, const wchar_t* text);
     void SetItemText(long row, long col, ULONG textColour, const wchar_t* text, double key);
     void SetItemText(long row, long col, ULONG textColour, const wchar_t* text, int64_t key);
+    // As SetItemText(row, col, textColour, backColour, text) (a colour of 0 keeps the cell's), but
+    // the cell is stored (and its key parsed) only when its text or a colour changes. True when it
+    // did: what a live row needs repainted.
+    bool UpdateItemText(long row, long col, ULONG textColour, ULONG backColour, const wchar_t* text);
     // printf rules; the text is formatted into room for the column's characters (longer output
     // is cut), then stored as SetItemText does.
     void SetItemFormat(long row, long col, ULONG textColour, ULONG backColour, const wchar_t* format, ...);

@@ -112,10 +112,7 @@ void quorListWnd::InvalidateRow(long position) {
     if (at == drawn_.end()) return;   // not on the page: nothing on screen shows it
     const int s = order[static_cast<size_t>(position)];
     const tagListDIndex& row = rows[static_cast<size_t>(s)];
-    bool merged = false;
-    for (const tagListCell& cell : row.cells)
-        merged = merged || cell.mergeWidth || cell.mergeHeight || cell.mergedColumnDistance || cell.mergedRowDistance;
-    if (!singleLineRows || merged || row.bottom <= row.top) {
+    if (!singleLineRows || Merged(row) || row.bottom <= row.top) {
         Invalidate(FALSE);
         return;
     }
@@ -125,6 +122,12 @@ void quorListWnd::InvalidateRow(long position) {
     if (r.top >= r.bottom || r.left >= r.right) return;
     dirty_.push_back(dirty);
     ::InvalidateRect(m_hWnd, &r, FALSE);
+}
+
+bool quorListWnd::Merged(const tagListDIndex& row) {
+    for (const tagListCell& cell : row.cells)
+        if (cell.mergeWidth || cell.mergeHeight || cell.mergedColumnDistance || cell.mergedRowDistance) return true;
+    return false;
 }
 
 RECT quorListWnd::DirtyRect(const DirtyRow& row) const {
@@ -161,28 +164,69 @@ bool quorListWnd::DirtyRowsCover(HRGN update) const {
     return ::CombineRgn(rest.get(), update, dirty.get(), RGN_DIFF) == NULLREGION;
 }
 
-void quorListWnd::PaintDirtyRows(HDC dc) {
+bool quorListWnd::DrawDirtyRow(HDC dc, const DirtyRow& d, uint64_t columns, RECT* box) {
+    const RECT limit = DirtyRect(d);
+    quor::unique_hrgn only(::CreateRectRgnIndirect(&limit));
+    if (!only) return false;
+    if (columns != kAllListColumns) {
+        // The changed cells' boxes: nothing else of the row draws into them.
+        ::SetRectRgn(only.get(), 0, 0, 0, 0);
+        const tagListDIndex& row = rows[static_cast<size_t>(d.storage)];
+        for (int c = 0; c < columnCount; ++c) {
+            RECT cell = quorlist::CellBox(*this, row, c);
+            if (!(columns & ListColumnBit(c)) || !::IntersectRect(&cell, &cell, &limit)) continue;
+            quor::unique_hrgn one(::CreateRectRgnIndirect(&cell));
+            if (one) ::CombineRgn(only.get(), only.get(), one.get(), RGN_OR);
+        }
+    }
+    if (::GetRgnBox(only.get(), box) == NULLREGION) return false;
+    ::SelectClipRgn(dc, only.get());   // the picture's DC has no clip of its own
+    // What the full paint puts under every row before drawing it.
+    const RECT under = {1, d.top, clientWidth - 1, d.bottom};
+    ::SetBkColor(dc, backColor[0]);
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &under, nullptr, 0, nullptr);
+    ::SetBkMode(dc, TRANSPARENT);
+    int y = d.top, band = d.band;
     const int saved = currentRow;
+    if (d.fixed) currentRow = -1;   // fixed rows are never shown as selected
+    quorlist::DrawRowCells(dc, *this, d.storage, d.position, clientWidth - 1, y, band, columns);
+    currentRow = saved;
+    ::SelectClipRgn(dc, nullptr);
+    return true;
+}
+
+void quorListWnd::PaintDirtyRows(HDC dc) {
     std::vector<int> done;
     for (const DirtyRow& d : dirty_) {
         if (std::find(done.begin(), done.end(), d.position) != done.end()) continue;
         done.push_back(d.position);
-        const RECT clip = DirtyRect(d);
-        quor::unique_hrgn only(::CreateRectRgnIndirect(&clip));
-        if (!only) continue;
-        ::SelectClipRgn(dc, only.get());   // the picture's DC has no clip of its own
-        // What the full paint puts under every row before drawing it.
-        const RECT under = {1, d.top, clientWidth - 1, d.bottom};
-        ::SetBkColor(dc, backColor[0]);
-        ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &under, nullptr, 0, nullptr);
-        ::SetBkMode(dc, TRANSPARENT);
-        int y = d.top, band = d.band;
-        currentRow = d.fixed ? -1 : saved;   // fixed rows are never shown as selected
-        quorlist::DrawRow(dc, *this, d.storage, d.position, clientWidth - 1, y, band);
-        ::SelectClipRgn(dc, nullptr);
+        RECT box;
+        DrawDirtyRow(dc, d, kAllListColumns, &box);
     }
-    currentRow = saved;
     Notify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(dc), true);
+}
+
+void quorListWnd::RepaintCells(long position, uint64_t columns) {
+    if (!m_hWnd || !columns || position < 0 || position >= _numRow) return;
+    const auto at = std::find(drawn_.begin(), drawn_.end(), static_cast<int>(position));
+    if (at == drawn_.end()) return;   // not on the page: nothing on screen shows it
+    const int s = order[static_cast<size_t>(position)];
+    const tagListDIndex& row = rows[static_cast<size_t>(s)];
+    // The kept picture is what the window shows only after a paint that drew the rows where they
+    // are now; a paint owed for a new layout, or a window nobody sees, takes the row's paint.
+    if (!pictureValid_ || !picture_.valid() || firstPaint || visibleChanged || !singleLineRows || Merged(row) ||
+        row.bottom <= row.top || !::IsWindowVisible(m_hWnd)) {
+        InvalidateRow(position);
+        return;
+    }
+    const DirtyRow dirty = {static_cast<int>(position), s, row.top, row.bottom, drawnBands_[at - drawn_.begin()],
+                            row.indexType == __index_type_fixed__};
+    RECT box;
+    if (!DrawDirtyRow(picture_.dc(), dirty, columns, &box)) return;
+    Notify(UWM_PANE_AFTERDRAW, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(picture_.dc()), true);
+    quor::unique_window_dc screen(m_hWnd);
+    if (screen.get()) picture_.CopyTo(screen.get(), box);
+    else ::InvalidateRect(m_hWnd, &box, FALSE);
 }
 
 void quorListWnd::OnPaint() {

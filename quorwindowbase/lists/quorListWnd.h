@@ -57,6 +57,13 @@ public:
     // the page) needs no paint at all. Rows of merges, and grids whose rows grow with their texts,
     // invalidate the whole window.
     void InvalidateRow(long position);
+    // Cells of a row whose texts or colours changed (a set of ListColumnBit), painted at once:
+    // drawn alone into the picture kept from the last paint and copied to the window, so that no
+    // WM_PAINT follows. Where the kept picture cannot stand for the window (no paint yet, a paint
+    // owed for a new layout, a window nobody sees), rows of merges and rows that grow with their
+    // texts, the row is invalidated as by InvalidateRow. Nothing when no column is given or the
+    // last paint did not draw the row.
+    void RepaintCells(long position, uint64_t columns);
 
     // One row, as the multi-list draws its Lists' rows too.
     void OnDrawItem(HDC dc, int storageIndex, tagListDIndex* row, int rightX, int& y, int& drawnCount,
@@ -112,6 +119,11 @@ private:
     // drew them, so that drawing them alone brings the picture up to date.
     bool DirtyRowsCover(HRGN update) const;
     RECT DirtyRect(const DirtyRow& row) const;
+    static bool Merged(const tagListDIndex& row);
+    // Draws the `columns` cells of a dirty row (the band and lines under them too) into dc,
+    // clipped to them and to the row's rectangle; *box gets the bounds of that clip. False when
+    // nothing of them shows.
+    bool DrawDirtyRow(HDC dc, const DirtyRow& d, uint64_t columns, RECT* box);
     void PaintDirtyRows(HDC dc);
     // The header is drawn again only when what it is drawn from changed: HeaderKey says what
     // that is, DrawHeader copies the header kept by the last paint that drew it when that is

@@ -231,6 +231,7 @@ void CQuorBasicList::RebuildVisibleTable() {
 // the same instrument: rows may have moved (a new page, a sort, a deletion) since the table was
 // built.
 void CQuorBasicList::UpdateVisibleRow(size_t i, const tagMARKETDATABase& s, bool flash) {
+    m_changedCells = 0;
     if (i >= m_visibleRows.size() || i >= m_visibleNew.size()) return;
     const int p = m_visibleRows[i];
     const tagStockBaseIndex* held = RecordAt(p);
@@ -242,7 +243,9 @@ void CQuorBasicList::Repaint() {
 }
 
 void CQuorBasicList::RepaintVisibleRow(size_t i) {
-    if (m_grid && i < m_visibleRows.size()) m_grid->InvalidateRow(m_visibleRows[i]);
+    const uint64_t changed = m_changedCells;
+    m_changedCells = 0;
+    if (m_grid && i < m_visibleRows.size()) m_grid->RepaintCells(m_visibleRows[i], changed);
 }
 
 void CQuorBasicList::UpdateRow(int p, const tagStockBaseIndex& r, const tagMARKETDATABase& s, bool flash) {
@@ -268,12 +271,15 @@ void CQuorBasicList::UpdateRow(int p, const tagStockBaseIndex& r, const tagMARKE
                 m_flash[p] = 2;
                 Unlock();
                 if (fresh) {
-                    g.SetItemText(p, 4, cells[4].colour, kListFlashColour, cells[4].text.c_str());
+                    if (g.UpdateItemText(p, 4, cells[4].colour, kListFlashColour, cells[4].text.c_str()))
+                        m_changedCells |= ListColumnBit(4);
                     continue;
                 }
             }
         }
-        g.SetItemText(p, c, cells[c].colour, cells[c].text.c_str());
+        // Most of a tick's cells come out as they were: only those that changed are stored and
+        // repainted.
+        if (g.UpdateItemText(p, c, cells[c].colour, 0, cells[c].text.c_str())) m_changedCells |= ListColumnBit(c);
     }
 }
 
@@ -282,7 +288,7 @@ void CQuorBasicList::ResetFlashes() {
     for (const auto& entry : m_flash) {
         if (m_grid && entry.first < m_grid->_numRow) {
             m_grid->ResetItemBackColor(entry.first, 4, 0);
-            m_grid->InvalidateRow(entry.first);
+            m_grid->RepaintCells(entry.first, ListColumnBit(4));
         }
     }
     m_flash.clear();

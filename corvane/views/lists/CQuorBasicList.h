@@ -16,6 +16,7 @@
 // UI thread only.
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,4 +91,5 @@ private:
     int m_optionA = 0, m_optionB = 0;
     std::vector<int> m_visibleRows;   // display positions beside m_visibleNew
     std::map<int, int> m_flash;       // row -> mark
+    uint64_t m_changedCells = 0;      // what the last row update changed (ListColumnBit), for its repaint
 };

@@ -43,6 +43,13 @@ protected:
             grid_.SetItemText(grid_._numRow - 1, 0, (L"行" + std::to_wstring(i)).c_str());
         }
     }
+    // Twenty rows, four on the page, shown and painted.
+    void ShowFourRowsOfTwenty() {
+        Make(300, 24 + 22 * 4);
+        AddRows(20);
+        ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
+        ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
     // A full paint into a surface, as WM_PRINT makes it.
     void Paint() { listtest::PaintClient(grid_.m_hWnd, grid_.clientWidth, grid_.clientHeight); }
     void Click(UINT msg, int x, int y) { ::SendMessageW(grid_.m_hWnd, msg, 0, MAKELPARAM(x, y)); }
@@ -455,6 +462,108 @@ TEST_F(ListWindow, ChangedRowRepaintsAloneToTheFullPaintsPicture) {
     parent_.onMessage = nullptr;
 }
 
+// Changed cells are painted at once: drawn alone into the kept picture and copied to the window,
+// with nothing left for a WM_PAINT; the picture is then the one a full paint draws, while a mark
+// in an unchanged cell of the same row and one in the header stay (nothing else was drawn). For
+// a plain row, the selected row, a row of the second band, a fixed row, and with column lines.
+TEST_F(ListWindow, ChangedCellsRepaintAtOnceToTheFullPaintsPicture) {
+    const int width = 300, height = 24 + 22 * 6 + 22;
+    Make(width, height);
+    AddRows(20);
+    for (int p = 0; p < 20; ++p) grid_.SetItemText(p, 1, L"旧");
+    grid_.SetFixedRowBottom(1);
+    ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
+    testkit::DibSurface picture(width, height);
+    int draws = 0;
+    bool mark = false;   // marks put into the kept picture by the full paint's after-draw
+    auto pixels = [&] {
+        ::GdiFlush();
+        return std::vector<DWORD>(picture.bits(), picture.bits() + width * height);
+    };
+    struct Case {
+        const char* name;
+        int position;   // display position of the row whose cells change
+        int selected;
+        COLORREF secondBand;
+        int columnLines;
+    };
+    const Case cases[] = {
+        {"plain row", 1, -1, 0x010101, 0},
+        {"selected row", 2, 2, 0x010101, 0},
+        {"second band", 3, 0, 0x303030, 0},
+        {"fixed row", 19, 4, 0x303030, 0},
+        {"column lines", 1, 1, 0x303030, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_.List_SetBkColor(0x010101, c.secondBand, 0);
+        grid_.columnLines = c.columnLines;
+        grid_.currentRow = c.selected;
+        ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ASSERT_TRUE(grid_.verticalBarShown);
+        const tagListDIndex& row = *grid_.RowAt(c.position);
+        ASSERT_GT(row.bottom, row.top);
+        // Marks in the kept picture where nothing changes: the header and the row's middle cell.
+        const POINT header = kMarked, unchanged = {80 + 40, (row.top + row.bottom) / 2};
+        auto marked = [&](const std::vector<DWORD>& p, POINT at) {
+            return (p[static_cast<size_t>(at.y * width + at.x)] & 0xFFFFFF) == 0xFF00FFu;
+        };
+        parent_.onMessage = [&](UINT msg, WPARAM, LPARAM lParam, bool* handled) -> LRESULT {
+            if (msg != UWM_PANE_AFTERDRAW) return 0;
+            *handled = true;
+            HDC dc = reinterpret_cast<HDC>(lParam);
+            if (mark) {
+                ::SetPixel(dc, header.x, header.y, RGB(255, 0, 255));
+                ::SetPixel(dc, unchanged.x, unchanged.y, RGB(255, 0, 255));
+            }
+            ::BitBlt(picture.dc(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
+            ++draws;
+            return 0;
+        };
+        mark = true;
+        ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        mark = false;
+
+        const std::wstring changed = L"变了" + std::to_wstring(&c - cases);   // new in every case
+        EXPECT_TRUE(grid_.UpdateItemText(c.position, 0, 0x00FF00, 0, changed.c_str()));
+        EXPECT_FALSE(grid_.UpdateItemText(c.position, 1, 0, 0, L"旧"));   // the same text: no change
+        EXPECT_TRUE(grid_.UpdateItemText(c.position, 2, 0x0000FF, 0, changed.c_str()));
+        draws = 0;
+        grid_.RepaintCells(c.position, ListColumnBit(0) | ListColumnBit(2));
+        ASSERT_EQ(draws, 1);
+        EXPECT_FALSE(::GetUpdateRect(grid_.m_hWnd, nullptr, FALSE)) << "nothing left for a paint";
+        std::vector<DWORD> cellsOnly = pixels();
+        EXPECT_TRUE(marked(cellsOnly, header));
+        EXPECT_TRUE(marked(cellsOnly, unchanged));
+        cellsOnly[static_cast<size_t>(header.y * width + header.x)] = 0;
+        cellsOnly[static_cast<size_t>(unchanged.y * width + unchanged.x)] = 0;
+        Paint();
+        ASSERT_EQ(draws, 2);
+        std::vector<DWORD> whole = pixels();
+        whole[static_cast<size_t>(header.y * width + header.x)] = 0;
+        whole[static_cast<size_t>(unchanged.y * width + unchanged.x)] = 0;
+        EXPECT_TRUE(cellsOnly == whole);
+    }
+    grid_.columnLines = 0;
+    parent_.onMessage = nullptr;
+}
+
+// Where the kept picture cannot stand for the window, changed cells invalidate their row for the
+// next paint instead; no column, or a row off the page, asks for nothing.
+TEST_F(ListWindow, ChangedCellsWithoutAKeptPictureInvalidateTheirRow) {
+    ShowFourRowsOfTwenty();
+    grid_.RepaintCells(1, 0);
+    grid_.RepaintCells(15, kAllListColumns);
+    EXPECT_FALSE(::GetUpdateRect(grid_.m_hWnd, nullptr, FALSE));
+    ::SendMessageW(grid_.m_hWnd, WM_RELEASE_PICTURES, 0, 0);
+    grid_.SetItemText(1, 0, L"变了");
+    grid_.RepaintCells(1, ListColumnBit(0));
+    RECT update = {};
+    ASSERT_TRUE(::GetUpdateRect(grid_.m_hWnd, &update, FALSE));
+    EXPECT_EQ(update.top, grid_.RowAt(1)->top);
+    EXPECT_LE(update.bottom, grid_.RowAt(1)->bottom);
+}
+
 // Hidden, the list frees its kept picture (its module sends the message): the next paint, even one
 // for a changed row alone, draws the whole list afresh, the same pixels as a full paint.
 TEST_F(ListWindow, ReleasedPictureMakesTheNextPaintWhole) {
@@ -539,10 +648,7 @@ TEST_F(ListWindow, FullPaintsShowTheHeaderAsDrawnAfreshAfterEachChange) {
 
 // A row the last paint did not draw needs no paint.
 TEST_F(ListWindow, ChangedRowOffThePageInvalidatesNothing) {
-    Make(300, 24 + 22 * 4);
-    AddRows(20);
-    ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
-    ::RedrawWindow(grid_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ShowFourRowsOfTwenty();
     grid_.SetItemText(15, 0, L"变了");
     grid_.InvalidateRow(15);
     EXPECT_FALSE(::GetUpdateRect(grid_.m_hWnd, nullptr, FALSE));

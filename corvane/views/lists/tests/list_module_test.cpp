@@ -320,48 +320,99 @@ TEST_F(ListLive, TickUpdatesItsRowAndFlashesTheChangedPriceOnce) {
     EXPECT_EQ(list->grid()->RowAt(row)->cells[4].backColor, 0u);
 }
 
-// A tick repaints only the row it changed: the grid's update region is that row, not the grid
-// (the header, the other rows and the bars stay as painted); a tick of an instrument off the page
-// and the end of a flash on a row off the page ask for no paint at all.
-TEST_F(ListLive, TickInvalidatesOnlyItsRow) {
+// A tick repaints at once only the cells it changed: nothing is left for a WM_PAINT, the list's
+// kept picture is then the one a full paint draws, and the row shows the texts and colours its
+// cells work out to from the instrument's latest snapshot. Ticks that change one field, several,
+// or nothing at all (no paint then); the end of a flash paints its cell back; a tick of an
+// instrument off the page paints nothing.
+TEST_F(ListLive, TicksRepaintOnlyTheirChangedCellsAtOnce) {
     CQuorBasicList* list = MakeList(0);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(Loaded(list));
+    quorListWnd& g = *list->grid();
     const HWND grid = list->gridWindow();
-    auto paintAll = [&] { ::RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
-    auto updateRect = [&](RECT* r) { return ::GetUpdateRect(grid, r, FALSE) != FALSE; };
-    paintAll();
-    ASSERT_FALSE(updateRect(nullptr));
+    // The grid's after-draw goes to a recorder for the test: the picture it is drawn into.
+    testkit::RecorderWindow drawn(false);
+    testkit::DibSurface picture(g.clientWidth, g.clientHeight);
+    int draws = 0;
+    drawn.onMessage = [&](UINT msg, WPARAM, LPARAM lParam, bool* handled) -> LRESULT {
+        if (msg != UWM_PANE_AFTERDRAW) return 0;
+        *handled = true;
+        ::BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), reinterpret_cast<HDC>(lParam), 0, 0, SRCCOPY);
+        ++draws;
+        return 0;
+    };
+    ::RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const HWND owner = g.notifyWnd;
+    g.notifyWnd = drawn.hwnd();
+    auto pixels = [&] {
+        ::GdiFlush();
+        return std::vector<DWORD>(picture.bits(), picture.bits() + picture.width() * picture.height());
+    };
+    auto fullPaint = [&] {
+        ::SendMessageW(grid, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(testkit::DibSurface(1, 1).dc()), PRF_CLIENT);
+        return pixels();
+    };
+    fullPaint();
+
     const int row = 2;
     const tagStockBaseIndex r = *list->rowRecord(row);
     tagMARKETDATABase s{};
     ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s), 1);
-    s.last += 7;
-    Tick(listWnd_, r, s);
-    RECT update = {};
-    ASSERT_TRUE(updateRect(&update));
-    const tagListDIndex& drawn = *list->grid()->RowAt(row);
-    EXPECT_EQ(update.top, drawn.top);
-    EXPECT_LE(update.bottom, drawn.bottom);
-    EXPECT_GT(update.bottom, update.top);
-    ::UpdateWindow(grid);
-    ASSERT_FALSE(updateRect(nullptr));
-
-    // The flash of that row ends: its row again, and nothing else.
+    ASSERT_NE(s.bidPrice[0], 0);
+    const struct {
+        const char* name;
+        void (*change)(tagMARKETDATABase&);
+        bool paints;
+    } ticks[] = {
+        {"last price", [](tagMARKETDATABase& t) { t.last += 7; }, true},
+        {"volume only", [](tagMARKETDATABase& t) { t.volume += 12300; }, true},
+        {"nothing", [](tagMARKETDATABase&) {}, false},
+        {"bid, ask and their volumes", [](tagMARKETDATABase& t) {
+             t.bidPrice[0] -= 1;
+             t.askPrice[0] += 1;
+             t.bidVolume[0] += 500;
+             t.askVolume[0] += 700;
+         }, true},
+        {"a fall below the close", [](tagMARKETDATABase& t) { t.last = t.preClose - 20; t.low = std::min(t.low, t.last); }, true},
+        {"suspended", [](tagMARKETDATABase& t) { t.snapshotFlag = 1; }, true},
+        {"trading again", [](tagMARKETDATABase& t) { t.snapshotFlag = 0; }, true},
+    };
+    for (const auto& tick : ticks) {
+        SCOPED_TRACE(tick.name);
+        tick.change(s);
+        draws = 0;
+        Tick(listWnd_, r, s);
+        EXPECT_EQ(draws, tick.paints ? 1 : 0);
+        EXPECT_FALSE(::GetUpdateRect(grid, nullptr, FALSE)) << "nothing left for a paint";
+        const std::vector<DWORD> atOnce = pixels();
+        EXPECT_TRUE(atOnce == fullPaint());
+        const std::vector<ListCell> cells = StockRowCells(r, s, ListEnvColours());
+        for (int c = 3; c < kStockColumns; ++c) {
+            const tagListCell& cell = g.RowAt(row)->cells[c];
+            EXPECT_EQ(cell.text, cells[c].text) << "column " << c;
+            EXPECT_EQ(cell.textColor, cells[c].colour) << "column " << c;
+        }
+    }
+    // The flash of that row ends: its cell is painted back at once.
+    ASSERT_EQ(list->flashCount(), 1u);
+    draws = 0;
     list->ResetFlashes();
-    ASSERT_TRUE(updateRect(&update));
-    EXPECT_EQ(update.top, drawn.top);
-    EXPECT_LE(update.bottom, drawn.bottom);
-    ::UpdateWindow(grid);
+    EXPECT_EQ(draws, 1);
+    EXPECT_FALSE(::GetUpdateRect(grid, nullptr, FALSE));
+    EXPECT_TRUE(pixels() == fullPaint());
 
     // An instrument far below the page: its tick is not for this list's screen.
-    const int below = list->grid()->rowsPerPage + 20;
+    const int below = g.rowsPerPage + 20;
     ASSERT_LT(below, list->rowCount());
     const tagStockBaseIndex off = *list->rowRecord(below);
     ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(off), off.listPos, s), 1);
     s.last += 5;
+    draws = 0;
     Tick(listWnd_, off, s);
-    EXPECT_FALSE(updateRect(nullptr));
+    EXPECT_EQ(draws, 0);
+    EXPECT_FALSE(::GetUpdateRect(grid, nullptr, FALSE));
+    g.notifyWnd = owner;
 }
 
 TEST_F(ListLive, TickAfterRowsMovedFindsNoStrangerRow) {
