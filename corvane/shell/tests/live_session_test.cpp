@@ -109,7 +109,7 @@ protected:
             bool all = true;
             for (auto* w : windows) all = all && Slots(*w, WM_SOCKET_DATA, command).size() >= count;
             if (all) return true;
-            server.PublishStep(50);
+            pushed += server.PublishStep(50);
             testkit::PumpUntil([] { return false; }, 5);
         }
         return false;
@@ -129,6 +129,7 @@ protected:
     LiveSession session;
     std::unique_ptr<testkit::RecorderWindow> frame;
     long baselineBlocks = 0;
+    long pushed = 0;   // tick and minute frames PublishUntil had the server push
 };
 
 }  // namespace
@@ -420,7 +421,12 @@ TEST_F(LiveSessionTest, APayloadBehindAFrameForTheMainFrameWaitsForIt) {
     testkit::RecorderWindow w;
     liveSubscribeTick(w.hwnd(), 7, "AUT+D");
     ASSERT_TRUE(WaitForTicks({"7_AUT+D"}));
+    // The subscription's answer (one frame of snapshots), then every frame the steps pushed, are
+    // decoded before counting starts: a frame still on its way would be counted after the push.
+    ASSERT_TRUE(testkit::PumpUntil([&] { return session.decodedPayloads() >= 1; }));
+    const long answered = session.decodedPayloads();
     ASSERT_TRUE(PublishUntil({&w}, cmd_publishmarket));
+    ASSERT_TRUE(testkit::PumpUntil([&] { return session.decodedPayloads() >= answered + pushed; }));
     testkit::PumpPending();
     ASSERT_TRUE(server.Push(0x20099, "for the frame"));   // nothing the dispatcher knows: released
     const long before = session.decodedPayloads();
