@@ -67,6 +67,7 @@ BottomCellText FormatBottomCell(const tagStockBaseIndex& record, const tagMARKET
 
 void BottomBar::Init(HWND frame) {
     m_frame = frame;
+    FindControls();
     for (int i = 0; i < kColumns; ++i) {
         m_entries[i].market = kColumnInstruments[i].market;
         strncpy(m_entries[i].code, kColumnInstruments[i].code, sizeof m_entries[i].code - 1);
@@ -77,6 +78,17 @@ void BottomBar::Init(HWND frame) {
     for (int i = 0; i < kColumns; ++i) items[i] = SubscribeItem(kColumnInstruments[i], frame);
     items[kColumns] = SubscribeItem(kHiddenInstrument, frame);
     quor_subscribeHQTick(items, kColumns + 1);
+}
+
+void BottomBar::FindControls() {
+    for (int i = 0; i < kColumns; ++i) {
+        Controls& c = m_controls[i];
+        c.name = GetPluginByName(m_frame, ControlName(L"static", i, 1).c_str());
+        c.price = GetPluginByName(m_frame, ControlName(L"static", i, 2).c_str());
+        c.percent = GetPluginByName(m_frame, ControlName(L"static", i, 3).c_str());
+        c.change = GetPluginByName(m_frame, ControlName(L"button", i, 4).c_str());
+    }
+    m_bar = GetPluginByName(m_frame, L"layout_right_view_bottom");
 }
 
 void BottomBar::RefreshPositions() {
@@ -124,7 +136,7 @@ bool BottomBar::ShowColumns(int market, int position) {
 
 // The bar is painted with the frame's next paint, once the frame's queue holds nothing else: a
 // tick never waits behind the bar's paint, and ticks that come together are painted once.
-void BottomBar::Redraw() { Plugin_Redraw(GetPluginByName(m_frame, L"layout_right_view_bottom"), 0); }
+void BottomBar::Redraw() { Plugin_Redraw(m_bar, 0); }
 
 bool BottomBar::ShowColumn(int column) {
     const Entry& e = m_entries[column];
@@ -133,20 +145,26 @@ bool BottomBar::ShowColumn(int column) {
     if (e.position < 0 || !_dataQuote || _dataQuote->GetStockByIndex(e.market, e.position, record) == -1) return false;
     _dataQuote->GetMarketSnapShotByIndex(e.market, e.position, snapshot);
     const BottomCellText text = FormatBottomCell(record, snapshot);
-    // Most ticks leave the four texts as they are (a volume moved): the controls, each found by
-    // name in the frame's whole layout, are then left alone.
+    // Most ticks leave the four texts as they are (a volume moved), and most that move a price
+    // leave the name and the colour: only what differs from what the column shows is set.
     Shown& shown = m_shown[column];
-    if (shown.valid && shown.text.direction == text.direction && shown.text.name == text.name &&
-        shown.text.price == text.price && shown.text.percent == text.percent && shown.text.change == text.change)
-        return false;
+    const Controls& c = m_controls[column];
+    const bool all = !shown.valid;
+    bool changed = false;
+    auto put = [&](SkinPlugin* control, const std::wstring& now, const std::wstring& was) {
+        if (!all && now == was) return;
+        if (control) control->SetText(now.c_str());
+        changed = true;
+    };
+    put(c.name, text.name, shown.text.name);
+    put(c.price, text.price, shown.text.price);
+    put(c.percent, text.percent, shown.text.percent);
+    put(c.change, text.change, shown.text.change);
+    if (all || text.direction != shown.text.direction) {
+        for (SkinPlugin* control : {c.price, c.percent, c.change})
+            if (control) control->SetStyle(StyleFor(text.direction));
+        changed = true;
+    }
     shown = {text, true};
-    SetControlText(m_frame, ControlName(L"static", column, 1).c_str(), text.name, false);
-    const std::wstring price = ControlName(L"static", column, 2), percent = ControlName(L"static", column, 3),
-                       change = ControlName(L"button", column, 4);
-    SetControlText(m_frame, price.c_str(), text.price, false);
-    SetControlText(m_frame, percent.c_str(), text.percent, false);
-    SetControlText(m_frame, change.c_str(), text.change, false);
-    for (const std::wstring* name : {&price, &percent, &change})
-        if (SkinPlugin* c = GetPluginByName(m_frame, name->c_str())) c->SetStyle(StyleFor(text.direction));
-    return true;
+    return changed;
 }

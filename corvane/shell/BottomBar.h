@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "quorguibase.h"
 #include "quorrecords.h"
 
 // What one column shows, worked out from the instrument and its snapshot.
@@ -49,6 +50,11 @@ public:
     const Entry& entry(int column) const { return m_entries[column]; }
 
 private:
+    // The controls each column writes and the bar they lie in, looked up by name once: a look-up
+    // walks the frame's whole layout, which cost more than everything else a tick does here.
+    // The frame's layout is made once with the frame and lives as long as it (nothing deletes
+    // these controls), so the pointers stay good while m_frame does.
+    void FindControls();
     // Each returns whether a column's texts or colour changed.
     bool ShowColumn(int column);
     // Shows the column of the slot's instrument, without the redraw.
@@ -56,6 +62,11 @@ private:
     bool ShowColumns(int market, int position);
     void Redraw();
     HWND m_frame = nullptr;
+    struct Controls {
+        SkinPlugin *name = nullptr, *price = nullptr, *percent = nullptr, *change = nullptr;
+    };
+    Controls m_controls[kColumns];
+    SkinPlugin* m_bar = nullptr;   // the bar's layout: what a redraw invalidates
     Entry m_entries[kColumns] = {};
     struct Shown {
         BottomCellText text;

@@ -985,6 +985,49 @@ TEST_F(MainFrame, TheBottomBarTakesTheTicksOfAPassAsOneBlock) {
     EXPECT_EQ(price(2), L"560.00") << "a column without a tick stays as it was";
 }
 
+// Every part of a column follows its ticks block after block: its texts, and the colour of its
+// price, percentage and change together (up red, down green, unchanged plain), whichever of them
+// a tick moves; its name and the other columns stay as they are.
+TEST_F(MainFrame, TheBottomBarColumnFollowsItsTicksBlockAfterBlock) {
+    PutBottomBarMarkets();
+    Create();
+    auto cell = [&](const wchar_t* kind, int column, int part) {
+        return Control(std::wstring(kind) + L"_bottom_col_" + std::to_wstring(column) + L"_" + std::to_wstring(part));
+    };
+    const wchar_t kRed[] = L"minute_chart_frame_wnd_mid_red_style", kGreen[] = L"minute_chart_frame_wnd_mid_green_style",
+                  kPlain[] = L"minute_chart_frame_wnd_center_text_style";
+    struct Case {
+        int64_t last;
+        const wchar_t *price, *percent, *change, *style;
+    } cases[] = {
+        {30500, L"30.50", L"+1.67%", L"+0.50", kRed},
+        {29000, L"29.00", L"-3.33%", L"-1.00", kGreen},
+        {29000, L"29.00", L"-3.33%", L"-1.00", kGreen},   // the same quote again
+        {30000, L"30.00", L"+0.00%", L"0.00", kPlain},
+        {29990, L"29.99", L"-0.03%", L"-0.01", kGreen},
+        {30010, L"30.01", L"+0.03%", L"+0.01", kRed},
+    };
+    const size_t outstanding = liveBlocksOutstanding();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        const LiveItem items[] = {{0x20003, (uint32_t)Push(1, 0, Quote(410000, 390000))},
+                                  {0x20003, (uint32_t)Push(8, 0, Quote(c.last, 30000))}};
+        LiveBlock* block = liveBlockNew(this, hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, items, 2);
+        ASSERT_NE(block, nullptr);
+        ::SendMessageW(hwnd, WM_LIVE_BLOCK, block->count, (LPARAM)block);
+        EXPECT_EQ(liveBlocksOutstanding(), outstanding);
+        EXPECT_STREQ(cell(L"static", 1, 1).text, L"伦敦银");
+        EXPECT_STREQ(cell(L"static", 1, 2).text, c.price);
+        EXPECT_STREQ(cell(L"static", 1, 3).text, c.percent);
+        EXPECT_STREQ(cell(L"button", 1, 4).text, c.change);
+        EXPECT_STREQ(cell(L"static", 1, 2).style, c.style);
+        EXPECT_STREQ(cell(L"static", 1, 3).style, c.style);
+        EXPECT_STREQ(cell(L"button", 1, 4).style, c.style);
+        EXPECT_STREQ(cell(L"static", 3, 2).text, L"7400.00") << "another column stays as it was";
+        EXPECT_STREQ(cell(L"static", 3, 2).style, kGreen);
+    }
+}
+
 // Most ticks leave every column's texts as they are (a volume moved): the bar is then not painted
 // again; a tick that changes a column still is, whether alone or in a block.
 TEST_F(MainFrame, TheBottomBarIsRedrawnOnlyWhenAColumnChanged) {

@@ -97,6 +97,12 @@ BOOL CDlgChartControl::CreateBar(CWnd* parent, UINT id) {
 int CDlgChartControl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
     WindowManager_Attach(GetSkinStyle(), m_hWnd, L"right_chart_control_wnd");
+    m_title.name = GetPluginByName(m_hWnd, L"static_mainframe_home_page_chart_stock_name");
+    m_title.spell = GetPluginByName(m_hWnd, L"static_mainframe_home_page_chart_stock_spell");
+    m_title.arrow = GetPluginByName(m_hWnd, L"btn_mainframe_home_page_chart_loss");
+    m_title.change = GetPluginByName(m_hWnd, L"static_mainframe_home_page_chart_loss");
+    m_title.ratio = GetPluginByName(m_hWnd, L"static_mainframe_home_page_char_rose_value");
+    m_title.layout = GetPluginByName(m_hWnd, L"layout_mainframe_home_page_chart_info");
     SetControlVisible(m_hWnd, L"layout_mainframe_home_page_chart_info", m_homeMode == 1);
     SetControlVisible(m_hWnd, L"layout_mainframe_tab_chart_information", m_homeMode != 1);
     // The main view's bar is half as wide as a tab's: its name and figures take the periods' room.
@@ -446,12 +452,12 @@ LRESULT CDlgChartControl::OnTitleInfo(WPARAM wParam, LPARAM lParam) {
     m_titleShown = *info;
     m_titleDecimals = decimals;
     // Every control below lies in the info layout: it is painted once, with the bar's next paint.
-    SetControlText(m_hWnd, L"static_mainframe_home_page_chart_stock_name", info->name, false);
-    SetControlText(m_hWnd, L"static_mainframe_home_page_chart_stock_spell", info->code, false);
+    if (m_title.name) m_title.name->SetText(info->name);
+    if (m_title.spell) m_title.spell->SetText(info->code);
     if (!info->noQuote) {
-        SkinPlugin* arrow = GetPluginByName(m_hWnd, L"btn_mainframe_home_page_chart_loss");
-        SkinPlugin* change = GetPluginByName(m_hWnd, L"static_mainframe_home_page_chart_loss");
-        SkinPlugin* ratio = GetPluginByName(m_hWnd, L"static_mainframe_home_page_char_rose_value");
+        SkinPlugin* const arrow = m_title.arrow;
+        SkinPlugin* const change = m_title.change;
+        SkinPlugin* const ratio = m_title.ratio;
         if (info->direction > 0) {
             if (arrow) arrow->SetImage(L"chart_control_increase");
             if (change) change->SetStyle(L"mainframe_index_page_middle_part_consult_title_red_style");
@@ -467,6 +473,6 @@ LRESULT CDlgChartControl::OnTitleInfo(WPARAM wParam, LPARAM lParam) {
             ratio->SetText(info->changeRatio == 0 ? L"0.00%" : content::FormatRatio(info->changeRatio).c_str());
         }
     }
-    Plugin_Redraw(GetPluginByName(m_hWnd, L"layout_mainframe_home_page_chart_info"), 0);
+    Plugin_Redraw(m_title.layout, 0);
     return 0;
 }

@@ -94,6 +94,12 @@ private:
     // title on every tick, and most leave it as it is.
     tagChartTitleInfo m_titleShown{};
     int m_titleDecimals = -1;   // -1: nothing shown yet
+    // The title's controls, found by name once the bar's layout is made (it lives as long as the
+    // bar and nothing deletes them): a look-up walks the whole layout, and a title comes per tick.
+    struct TitleControls {
+        SkinPlugin *name = nullptr, *spell = nullptr, *arrow = nullptr, *change = nullptr, *ratio = nullptr,
+                   *layout = nullptr;
+    } m_title;
     std::vector<tagStockBaseIndex> m_menu;
     int m_overlayItems = 0;
 };
