@@ -151,6 +151,7 @@ void corvaneMinuteChart::ResetPanes() {
         p->valueLabelCount = 0;
     }
     series_ = PriceSeries();
+    seriesResume_ = PriceResume();
     cursorBar = -1;
 }
 
@@ -310,7 +311,8 @@ int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked) {
 // The overlays aligned slot by slot to the shown series (span slots, the first `bars` with data),
 // one pointer each into `aligned` (null for one without data yet).
 void corvaneMinuteChart::AlignOverlays(const tagMinuteDataBase* shown, int span, int bars,
-                                       std::vector<const tagMinuteDataBase*>& aligned) {
+                                       std::vector<const tagMinuteDataBase*>& aligned, int* changedFrom,
+                                       int* keepFrom) {
     aligned_.resize(overlays.size());
     NeighbourDate neighbour;
     if (policy_.alignAcrossDates && _dataQuote) {
@@ -328,6 +330,9 @@ void corvaneMinuteChart::AlignOverlays(const tagMinuteDataBase* shown, int span,
         return t == shownTail_.end() ? 0 : t->second.start;
     };
     const int currentFrom = tailOf(InstrumentKey(*current));
+    // The current's series changes from its last day on, each overlay's from where its walk went
+    // on; the next walks go on from where this one left their places.
+    *changedFrom = *keepFrom = currentFrom;
     for (size_t k = 0; k < overlays.size(); ++k) {
         const std::string key = InstrumentKey(overlays[k].record);
         auto it = shown_.find(key);
@@ -350,7 +355,10 @@ void corvaneMinuteChart::AlignOverlays(const tagMinuteDataBase* shown, int span,
         if (state.key != key || state.builds != shownBuilds_ || state.count != count ||
             state.resume.currentFrom != currentFrom || state.resume.overlayFrom != overlayFrom)
             state = AlignState{key, shownBuilds_, count, AlignResume{currentFrom, overlayFrom}};
-        AlignOverlaySeriesFrom(shown, it->second.records(), count, into.data(), neighbour, state.resume);
+        *changedFrom = std::min(*changedFrom,
+                                AlignOverlaySeriesFrom(shown, it->second.records(), count, into.data(), neighbour,
+                                                       state.resume));
+        *keepFrom = std::min(*keepFrom, state.resume.held ? state.resume.i : 0);
         // A stock set against a futures or spot contract: its call auction is no price yet.
         if (typeByte >= 5 && typeByte <= 12 && IsStockExchange(StockMarket(overlays[k].record)))
             for (int f = 0; f < bars && f < span; ++f)
@@ -373,8 +381,12 @@ void corvaneMinuteChart::FillPanes() {
     in.type = typeByte;
     in.priceRows = panes_[0]->hGridCount;
     in.leastRange = policy_.leastPriceRange;
-    AlignOverlays(shown, span, A, in.overlays);
-    BuildPriceSeries(in, series_);
+    int changedFrom = 0, keepFrom = 0;
+    AlignOverlays(shown, span, A, in.overlays, &changedFrom, &keepFrom);
+    // A rewrite of any series from its first day leaves nothing of the last build to go on from.
+    if (seriesRewrites_ != shownRewrites_) changedFrom = 0;
+    seriesRewrites_ = shownRewrites_;
+    BuildPriceSeriesFrom(in, changedFrom, keepFrom, series_, seriesResume_);
     reference_ = (int)series_.reference;
 
     const int T = std::max(totalSlots, 1);
