@@ -55,6 +55,17 @@ void CopyFill(const PaneFill& fill, int buffers, quorChartBase& pane) {
     std::copy(fill.labels.begin(), fill.labels.begin() + pane.valueLabelCount, pane.valueLabels);
 }
 
+// Whether pane p holds the buffers of `lines` lines over `bars` bars, with the hit points of those
+// it draws as lines. AllocBuffers makes them anew and clears every line and hit region on each
+// call, which a tick that changes nothing of the layout need not pay for (ten days of minutes
+// are most of a megabyte of fresh memory).
+bool HoldsBuffers(const quorChartBase& p, int lines, int bars) {
+    if (p.capacity < bars || !p.ChartOutputLine[0]) return false;
+    for (int r = 0; r < lines && r < kChartLineMax; ++r)
+        if ((p.drawTypes[r] == 0 || p.drawTypes[r] == 20) && !p.lineRegions[r].points) return false;
+    return true;
+}
+
 HFONT TitleFont() { return fontRegular[0] ? fontRegular[0] : (HFONT)::GetStockObject(DEFAULT_GUI_FONT); }
 
 // The title font selected for the life of the object, with transparent text.
@@ -393,7 +404,7 @@ void corvaneMinuteChart::FillPanes() {
     const int priceLines = kLinesPrice + (int)overlays.size();
     quorChartBase& price = *panes_[0];
     // Without its buffers a pane keeps the picture it had.
-    if (!price.AllocBuffers(priceLines, std::max(T, A), 0, 0)) return;
+    if (!HoldsBuffers(price, priceLines, std::max(T, A)) && !price.AllocBuffers(priceLines, std::max(T, A), 0, 0)) return;
     const tagUWPEnvConfig& env = Env();
     FillPricePane(series_, A, priceLines, price.hGridCount, price.ValueHeight(), current,
                   PriceLabelColours{env.upColor, env.downColor, env.flatColor}, fill_);
@@ -418,7 +429,7 @@ void corvaneMinuteChart::FillPanes() {
         quorChartBase* p = panes_[which];
         if (!p) continue;
         const int buffers = which == 1 ? kLinesVolume : kLinesThird;
-        if (!p->AllocBuffers(buffers, std::max(T, A), 0, 0)) continue;
+        if (!HoldsBuffers(*p, buffers, std::max(T, A)) && !p->AllocBuffers(buffers, std::max(T, A), 0, 0)) continue;
         FillVolumePane(series_, A, p->hGridCount, which == 1 && futures, which == 1 && HasOpenInterest(typeByte),
                        which == 1 ? env.textColor : env.flowLabelColor, fill_);
         p->slotCount = T;
