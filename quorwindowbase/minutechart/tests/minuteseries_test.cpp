@@ -29,6 +29,19 @@ std::vector<tagMinuteDataBase> Day(int32_t date, int32_t reference, std::vector<
     return out;
 }
 
+// Every line and scale of two built series alike.
+void ExpectSameSeries(const PriceSeries& a, const PriceSeries& b) {
+    EXPECT_EQ(a.average, b.average);
+    EXPECT_EQ(a.price, b.price);
+    EXPECT_EQ(a.volume, b.volume);
+    EXPECT_EQ(a.openInterest, b.openInterest);
+    EXPECT_EQ(a.overlay, b.overlay);
+    EXPECT_EQ(a.direction, b.direction);
+    for (auto field : {&PriceSeries::reference, &PriceSeries::top, &PriceSeries::bottom, &PriceSeries::middle,
+                       &PriceSeries::volumeMax, &PriceSeries::openInterestMax, &PriceSeries::openInterestMin})
+        EXPECT_EQ(a.*field, b.*field);
+}
+
 TEST(MinuteSeries, ScaleAroundTheReference) {
     struct Case { const char* what; int type; int32_t reference; std::vector<int32_t> prices; double top, bottom; };
     const Case cases[] = {
@@ -172,31 +185,10 @@ TEST(MinuteSeries, ABuildOverAnEarlierSeriesIsAFreshOne) {
     after.bars = (int)narrow.size();
     PriceSeries reused = BuildPriceSeries(before);
     BuildPriceSeries(after, reused);
-    const PriceSeries fresh = BuildPriceSeries(after);
-    EXPECT_EQ(reused.average, fresh.average);
-    EXPECT_EQ(reused.price, fresh.price);
-    EXPECT_EQ(reused.volume, fresh.volume);
-    EXPECT_EQ(reused.openInterest, fresh.openInterest);
-    EXPECT_EQ(reused.overlay, fresh.overlay);
-    EXPECT_EQ(reused.direction, fresh.direction);
-    for (auto field : {&PriceSeries::reference, &PriceSeries::top, &PriceSeries::bottom, &PriceSeries::middle,
-                       &PriceSeries::volumeMax, &PriceSeries::openInterestMax, &PriceSeries::openInterestMin})
-        EXPECT_EQ(reused.*field, fresh.*field);
+    ExpectSameSeries(reused, BuildPriceSeries(after));
 }
 
 namespace {
-
-void ExpectSameSeries(const PriceSeries& a, const PriceSeries& b) {
-    EXPECT_EQ(a.average, b.average);
-    EXPECT_EQ(a.price, b.price);
-    EXPECT_EQ(a.volume, b.volume);
-    EXPECT_EQ(a.openInterest, b.openInterest);
-    EXPECT_EQ(a.overlay, b.overlay);
-    EXPECT_EQ(a.direction, b.direction);
-    for (auto field : {&PriceSeries::reference, &PriceSeries::top, &PriceSeries::bottom, &PriceSeries::middle,
-                       &PriceSeries::volumeMax, &PriceSeries::openInterestMax, &PriceSeries::openInterestMin})
-        EXPECT_EQ(a.*field, b.*field);
-}
 
 // The previous settlement (74) and open interest (86) of futures sit in the record's extension.
 void SetExtension(tagMinuteDataBase& r, size_t at, int32_t v) { memcpy(reinterpret_cast<uint8_t*>(&r) + at, &v, 4); }
