@@ -401,8 +401,12 @@ int quorChartBase::AllocBuffers(int lines, int bars, int overlays, int overlayBu
         reg.pointCount = 0;
         if (reg.region) ::DeleteObject(reg.region);
         reg.region = nullptr;
-        if (r < kChartLineMax) hitPoints_[r].clear();
-        else hitBodies_[r - kChartLineMax].clear();
+        if (r < kChartLineMax) {
+            hitPoints_[r].clear();
+            hitMarks_[r].held = false;
+        } else {
+            hitBodies_[r - kChartLineMax].clear();
+        }
     }
     return 1;
 }

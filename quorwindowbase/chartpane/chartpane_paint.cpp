@@ -327,14 +327,6 @@ public:
     // With a region, the band region of the drawn line is rebuilt and its points kept.
     void Polyline(const double* v, HPEN pen, bool splitAtZero, tagChartLineRegion* region) {
         std::vector<POINT>* hit = nullptr;
-        if (region) {
-            ReplaceRegion(*region, nullptr);
-            region->pointCount = 0;
-            hit = &p.hitPoints_[region - p.lineRegions];
-            hit->clear();
-        }
-        if (!v) return;
-        quor::select_guard pen_(dc, PenOr(pen));
         // Points that fall into one pixel column only move vertically there, so a column keeps
         // its first, lowest, highest and last point: the same pixels, and the same bands for
         // the hit test, from far fewer points when thousands of bars share a few columns.
@@ -345,9 +337,56 @@ public:
         ColumnPath path;
         if (hit) path.points.swap(*hit);
         const bool dots = region && region->highlighted;
-        std::vector<POINT> dotPoints;
         int kept = 0;
+        int i = v ? FirstValid(v) : 0;
+        // A paint from a later bar takes the hit points before it from the last paint, which
+        // walked the same values in the same geometry up to there.
+        quorChartBase::HitPathMark* mark =
+            region && region - p.lineRegions < kChartLineMax ? &p.hitMarks_[region - p.lineRegions] : nullptr;
+        const bool resume = mark && v && mark->held && from > 0 && !dots && mark->paint + 1 == p.linePaints_ &&
+                            i <= mark->bar && mark->bar <= from && mark->bar < bars && mark->x == X(mark->bar) &&
+                            mark->yTop == Y(p.valueMax) && mark->yBottom == Y(p.valueMin) &&
+                            mark->points <= p.hitPoints_[region - p.lineRegions].size() &&
+                            mark->kept <= region->pointCount && (mark->kept == 0 || region->points);
+        if (region) {
+            ReplaceRegion(*region, nullptr);
+            hit = &p.hitPoints_[region - p.lineRegions];
+            if (resume) {
+                path.points = std::move(*hit);
+                path.points.resize(mark->points);
+                path.open = mark->open;
+                path.first = mark->first;
+                path.low = mark->low;
+                path.high = mark->high;
+                path.last = mark->last;
+                path.lowAt = mark->lowAt;
+                path.highAt = mark->highAt;
+                path.at = mark->at;
+                kept = mark->kept;
+            }
+            region->pointCount = 0;
+            hit->clear();
+        }
+        if (mark) mark->held = false;
+        if (!v) return;
+        quor::select_guard pen_(dc, PenOr(pen));
+        std::vector<POINT> dotPoints;
         int before = -1;   // the stroke's last point before `from`: the segment to it is drawn
+        if (resume) {
+            // Before the mark only where the stroke to `from` begins is needed.
+            for (; i < mark->bar && Valid(v[i]); ++i) {
+                if (v[i] != 0) before = i;
+                else if (splitAtZero) before = -1;
+            }
+        }
+        // The place the next paint may go on from: a little left of the last bar, so that the
+        // columns a change of the last bar reaches lie after it.
+        int markAt = -1;
+        if (mark && bars > 0) {
+            const int edge = X(bars - 1) - kMarkReach;
+            markAt = bars - 1;
+            while (markAt > 0 && X(markAt - 1) >= edge) --markAt;
+        }
         auto flush = [&]() {
             before = -1;
             stroke.Close();
@@ -359,7 +398,12 @@ public:
             }
             stroke.Clear();
         };
-        for (int i = FirstValid(v); i < bars && Valid(v[i]); ++i) {
+        for (; i < bars && Valid(v[i]); ++i) {
+            if (i == markAt) {
+                *mark = quorChartBase::HitPathMark{true, i, kept, path.points.size(), path.open, path.first,
+                                                   path.low, path.high, path.last, path.lowAt, path.highAt, path.at,
+                                                   X(i), Y(p.valueMax), Y(p.valueMin), p.linePaints_};
+            }
             if (v[i] == 0) {
                 if (splitAtZero) flush();
                 continue;
@@ -398,6 +442,8 @@ public:
             for (const POINT& d : dotPoints) Dot(dc, d.x, d.y);
         }
     }
+
+    static constexpr int kMarkReach = 128;   // pixels left of the last bar a hit path mark sits
 
     // Builds a polyline column by column (see Polyline). The extremes are kept in the order
     // they came, so the stroke ends the way it would through every point (the last pixel of a
@@ -1219,6 +1265,7 @@ void quorChartBase::PaintSeries(HDC dc) {
 }
 
 void quorChartBase::PaintLines(HDC dc, int fromBar) {
+    ++linePaints_;
     quorChartPainter painter(*this, dc);
     painter.from = fromBar;
     const int lines = std::max(0, std::min(lineCount, kChartLineMax));

@@ -503,6 +503,21 @@ private:
     // What the last paint drew of each line and overlay, for the hit tests: the line's points
     // (x ascending) and the overlays' candle bodies.
     std::vector<POINT> hitPoints_[kChartRegionCount];
+    // Where a line's hit points stood a little before its last bar in the last paint (the walk's
+    // place, its open column, the points kept), and in what geometry: a paint from a later bar
+    // (DrawChartFrom) goes on from there instead of walking every bar again.
+    struct HitPathMark {
+        bool held = false;
+        int bar = 0, kept = 0;
+        size_t points = 0;
+        bool open = false;
+        POINT first{}, low{}, high{}, last{};
+        int lowAt = 0, highAt = 0, at = 0;
+        int x = 0, yTop = 0, yBottom = 0;
+        unsigned paint = 0;   // the paint of the lines that left it
+    };
+    HitPathMark hitMarks_[kChartLineMax];
+    unsigned linePaints_ = 0;   // paints of the lines so far
     std::vector<RECT> hitBodies_[kChartOverlayMax];
     quorPanePicture picture_;    // what the last paint drew, kept for the next
     quorPanePicture scratch_;    // ScratchDC's picture

@@ -253,7 +253,10 @@ private:
     void ApplyLinePens();
     void LayOutTimeAxis();
     void FillPanes();
-    void AlignOverlays(const tagMinuteDataBase* shown, int span, int bars, std::vector<const tagMinuteDataBase*>& aligned);
+    // Also gives the first slot at which an aligned series or the current's may differ from the
+    // last alignment (`changedFrom`), and the first at which they may differ at the next one.
+    void AlignOverlays(const tagMinuteDataBase* shown, int span, int bars, std::vector<const tagMinuteDataBase*>& aligned,
+                       int* changedFrom, int* keepFrom);
     void OnPaneMouseMove(HWND paneWnd, LPARAM point);
     int PaneIndex(HWND paneWnd) const;
     bool PaneSeen(int which) const;
@@ -297,6 +300,7 @@ private:
     };
     std::map<std::string, ShownTail> shownTail_;
     unsigned shownBuilds_ = 0;
+    unsigned shownRewrites_ = 0;   // builds of a series from its first day, whatever the key
     // Each overlay's alignment walk, to go on from where the last one reached today's minutes.
     struct AlignState {
         std::string key;
@@ -320,6 +324,10 @@ private:
     POINT mouse_ = {-1, -1};              // last mouse point, in the pane `mousePane_`
     int mousePane_ = -1;
     minutechart::PriceSeries series_;     // what the panes show now
+    // Where the last build of series_ stood at the start of today, and the series rewrites it saw:
+    // a tick builds the lines again from there.
+    minutechart::PriceResume seriesResume_;
+    unsigned seriesRewrites_ = 0;
     std::vector<std::vector<tagMinuteDataBase>> aligned_;   // overlay series aligned to the current
     minutechart::PaneFill fill_;          // one pane's lines and labels on their way into it
     int reference_ = 0;                   // the day's reference price the scale centres on

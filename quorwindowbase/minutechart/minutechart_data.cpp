@@ -392,6 +392,7 @@ void corvaneMinuteChart::BuildShown(const std::string& key, std::map<long, Minut
         filled = tail.start;
     } else {
         tail = ShownTail{};
+        shownRewrites_ += 1;
     }
     for (auto d = from; d != days.end(); ++d) {
         const long date = d->first;

@@ -55,6 +55,17 @@ void CopyFill(const PaneFill& fill, int buffers, quorChartBase& pane) {
     std::copy(fill.labels.begin(), fill.labels.begin() + pane.valueLabelCount, pane.valueLabels);
 }
 
+// Whether pane p holds the buffers of `lines` lines over `bars` bars, with the hit points of those
+// it draws as lines. AllocBuffers makes them anew and clears every line and hit region on each
+// call, which a tick that changes nothing of the layout need not pay for (ten days of minutes
+// are most of a megabyte of fresh memory).
+bool HoldsBuffers(const quorChartBase& p, int lines, int bars) {
+    if (p.capacity < bars || !p.ChartOutputLine[0]) return false;
+    for (int r = 0; r < lines && r < kChartLineMax; ++r)
+        if ((p.drawTypes[r] == 0 || p.drawTypes[r] == 20) && !p.lineRegions[r].points) return false;
+    return true;
+}
+
 HFONT TitleFont() { return fontRegular[0] ? fontRegular[0] : (HFONT)::GetStockObject(DEFAULT_GUI_FONT); }
 
 // The title font selected for the life of the object, with transparent text.
@@ -151,6 +162,7 @@ void corvaneMinuteChart::ResetPanes() {
         p->valueLabelCount = 0;
     }
     series_ = PriceSeries();
+    seriesResume_ = PriceResume();
     cursorBar = -1;
 }
 
@@ -313,7 +325,8 @@ int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked) {
 // The overlays aligned slot by slot to the shown series (span slots, the first `bars` with data),
 // one pointer each into `aligned` (null for one without data yet).
 void corvaneMinuteChart::AlignOverlays(const tagMinuteDataBase* shown, int span, int bars,
-                                       std::vector<const tagMinuteDataBase*>& aligned) {
+                                       std::vector<const tagMinuteDataBase*>& aligned, int* changedFrom,
+                                       int* keepFrom) {
     aligned_.resize(overlays.size());
     NeighbourDate neighbour;
     if (policy_.alignAcrossDates && _dataQuote) {
@@ -331,6 +344,9 @@ void corvaneMinuteChart::AlignOverlays(const tagMinuteDataBase* shown, int span,
         return t == shownTail_.end() ? 0 : t->second.start;
     };
     const int currentFrom = tailOf(InstrumentKey(*current));
+    // The current's series changes from its last day on, each overlay's from where its walk went
+    // on; the next walks go on from where this one left their places.
+    *changedFrom = *keepFrom = currentFrom;
     for (size_t k = 0; k < overlays.size(); ++k) {
         const std::string key = InstrumentKey(overlays[k].record);
         auto it = shown_.find(key);
@@ -353,7 +369,10 @@ void corvaneMinuteChart::AlignOverlays(const tagMinuteDataBase* shown, int span,
         if (state.key != key || state.builds != shownBuilds_ || state.count != count ||
             state.resume.currentFrom != currentFrom || state.resume.overlayFrom != overlayFrom)
             state = AlignState{key, shownBuilds_, count, AlignResume{currentFrom, overlayFrom}};
-        AlignOverlaySeriesFrom(shown, it->second.records(), count, into.data(), neighbour, state.resume);
+        *changedFrom = std::min(*changedFrom,
+                                AlignOverlaySeriesFrom(shown, it->second.records(), count, into.data(), neighbour,
+                                                       state.resume));
+        *keepFrom = std::min(*keepFrom, state.resume.held ? state.resume.i : 0);
         // A stock set against a futures or spot contract: its call auction is no price yet.
         if (typeByte >= 5 && typeByte <= 12 && IsStockExchange(StockMarket(overlays[k].record)))
             for (int f = 0; f < bars && f < span; ++f)
@@ -376,15 +395,19 @@ void corvaneMinuteChart::FillPanes() {
     in.type = typeByte;
     in.priceRows = panes_[0]->hGridCount;
     in.leastRange = policy_.leastPriceRange;
-    AlignOverlays(shown, span, A, in.overlays);
-    BuildPriceSeries(in, series_);
+    int changedFrom = 0, keepFrom = 0;
+    AlignOverlays(shown, span, A, in.overlays, &changedFrom, &keepFrom);
+    // A rewrite of any series from its first day leaves nothing of the last build to go on from.
+    if (seriesRewrites_ != shownRewrites_) changedFrom = 0;
+    seriesRewrites_ = shownRewrites_;
+    BuildPriceSeriesFrom(in, changedFrom, keepFrom, series_, seriesResume_);
     reference_ = (int)series_.reference;
 
     const int T = std::max(totalSlots, 1);
     const int priceLines = kLinesPrice + (int)overlays.size();
     quorChartBase& price = *panes_[0];
     // Without its buffers a pane keeps the picture it had.
-    if (!price.AllocBuffers(priceLines, std::max(T, A), 0, 0)) return;
+    if (!HoldsBuffers(price, priceLines, std::max(T, A)) && !price.AllocBuffers(priceLines, std::max(T, A), 0, 0)) return;
     const tagUWPEnvConfig& env = Env();
     FillPricePane(series_, A, priceLines, price.hGridCount, price.ValueHeight(), current,
                   PriceLabelColours{env.upColor, env.downColor, env.flatColor}, fill_);
@@ -409,7 +432,7 @@ void corvaneMinuteChart::FillPanes() {
         quorChartBase* p = panes_[which];
         if (!p) continue;
         const int buffers = which == 1 ? kLinesVolume : kLinesThird;
-        if (!p->AllocBuffers(buffers, std::max(T, A), 0, 0)) continue;
+        if (!HoldsBuffers(*p, buffers, std::max(T, A)) && !p->AllocBuffers(buffers, std::max(T, A), 0, 0)) continue;
         FillVolumePane(series_, A, p->hGridCount, which == 1 && futures, which == 1 && HasOpenInterest(typeByte),
                        which == 1 ? env.textColor : env.flowLabelColor, fill_);
         p->slotCount = T;

@@ -45,14 +45,15 @@ void AlignOverlaySeries(const tagMinuteDataBase* current, const tagMinuteDataBas
     AlignOverlaySeriesFrom(current, overlay, count, out, neighbour, whole);
 }
 
-void AlignOverlaySeriesFrom(const tagMinuteDataBase* current, const tagMinuteDataBase* overlay, int count,
-                            tagMinuteDataBase* out, const NeighbourDate& neighbour, AlignResume& resume) {
+int AlignOverlaySeriesFrom(const tagMinuteDataBase* current, const tagMinuteDataBase* overlay, int count,
+                           tagMinuteDataBase* out, const NeighbourDate& neighbour, AlignResume& resume) {
     count = std::max(count, 0);
     int i = 0, j = 0;
     if (resume.held && resume.i >= 0 && resume.i <= count && resume.j >= 0 && resume.j <= count) {
         i = resume.i;
         j = resume.j;
     }
+    const int start = i;
     memset(out + i, 0, (size_t)(count - i) * sizeof *out);
     resume.held = false;
     // Each step reads current[i] and overlay[j] only: until i or j reaches the slots that may
@@ -74,6 +75,7 @@ void AlignOverlaySeriesFrom(const tagMinuteDataBase* current, const tagMinuteDat
         }
         mark();
     }
+    return start;
 }
 
 PriceSeries BuildPriceSeries(const PriceSeriesInput& in) {
@@ -83,28 +85,74 @@ PriceSeries BuildPriceSeries(const PriceSeriesInput& in) {
 }
 
 void BuildPriceSeries(const PriceSeriesInput& in, PriceSeries& s) {
+    PriceResume none;
+    BuildPriceSeriesFrom(in, 0, 0, s, none);
+}
+
+void BuildPriceSeriesFrom(const PriceSeriesInput& in, int changedFrom, int keepFrom, PriceSeries& s,
+                          PriceResume& resume) {
     const int bars = in.current ? std::max(in.bars, 0) : 0;
     const bool futuresMarket = in.market >= 2 && in.market <= 6;
-    s.average.assign((size_t)bars, 0);
-    s.price.assign((size_t)bars, 0);
-    s.volume.assign((size_t)bars, 0);
-    s.openInterest.assign((size_t)bars, 0);
-    s.direction.assign((size_t)bars, 0);
+    const size_t instruments = 1 + in.overlays.size();
+    auto shown = [&](size_t e) { return (e == 0 ? in.current : in.overlays[e - 1]) != nullptr; };
+    // Going on needs the same instruments and settings and lines as that build left them.
+    bool resumable = resume.held && resume.slot > 0 && resume.slot <= changedFrom && resume.slot <= bars &&
+                     resume.market == in.market && resume.type == in.type && resume.priceRows == in.priceRows &&
+                     resume.leastRange == in.leastRange && resume.instruments.size() == instruments &&
+                     s.overlay.size() == in.overlays.size() && s.price.size() >= (size_t)resume.slot;
+    for (size_t e = 0; e < instruments && resumable; ++e) resumable = resume.instruments[e].shown == shown(e);
+    const int start = resumable ? resume.slot : 0;
+    auto fresh = [&](auto& line) {
+        line.resize((size_t)bars);
+        std::fill(line.begin() + std::min(start, bars), line.end(), 0);
+    };
+    fresh(s.average);
+    fresh(s.price);
+    fresh(s.volume);
+    fresh(s.openInterest);
+    fresh(s.direction);
     s.overlay.resize(in.overlays.size());
-    for (std::vector<double>& o : s.overlay) o.assign((size_t)bars, 0);
-    s.reference = s.top = s.bottom = s.middle = 0;
-    s.volumeMax = s.openInterestMax = 0;
-    s.openInterestMin = 0;
+    for (std::vector<double>& o : s.overlay) fresh(o);
     bool oiSeen = false;
+    if (start > 0) {
+        s.volumeMax = resume.volumeMax;
+        s.openInterestMax = resume.openInterestMax;
+        s.openInterestMin = resume.openInterestMin;
+        oiSeen = resume.oiSeen;
+    } else {
+        s.reference = 0;
+        s.volumeMax = s.openInterestMax = 0;
+        s.openInterestMin = 0;
+    }
+    s.top = s.bottom = s.middle = 0;
+    // The place for the next build: before slot `keep`, if this build walks it.
+    const int keep = std::min(std::max(keepFrom, 0), bars);
+    const bool record = keep > 0 && keep >= start;
+    std::vector<PriceResume::Instrument> kept(instruments);
 
     double bestRatio = 0;
-    const size_t instruments = 1 + in.overlays.size();
     for (size_t e = 0; e < instruments; ++e) {
         const tagMinuteDataBase* series = e == 0 ? in.current : in.overlays[e - 1];
+        kept[e].shown = series != nullptr;
         if (!series) continue;
         double high = 0, low = 0, base = 0;
         int32_t previousOi = 0;
-        for (int f = 0; f < bars; ++f) {
+        if (start > 0) {
+            high = resume.instruments[e].high;
+            low = resume.instruments[e].low;
+            base = resume.instruments[e].base;
+            previousOi = resume.instruments[e].previousOi;
+        }
+        auto keepHere = [&] {
+            kept[e] = PriceResume::Instrument{true, high, low, base, previousOi};
+            if (e != 0) return;
+            resume.volumeMax = s.volumeMax;
+            resume.openInterestMax = s.openInterestMax;
+            resume.openInterestMin = s.openInterestMin;
+            resume.oiSeen = oiSeen;
+        };
+        for (int f = start; f < bars; ++f) {
+            if (record && f == keep) keepHere();
             const tagMinuteDataBase& r = series[f];
             if (base == 0) base = SettlesDaily(in.type) ? PreSettle(r) : r.refPrice;
             int32_t oi = OpenInterest(r);
@@ -141,15 +189,40 @@ void BuildPriceSeries(const PriceSeriesInput& in, PriceSeries& s) {
                 s.direction[(size_t)f] = price > before ? 1 : price < before ? -1 : 0;
             }
         }
-        if (e == 0) s.reference = bars > 0 ? (SettlesDaily(in.type) ? PreSettle(series[0]) : series[0].refPrice) : 0;
+        if (record && keep == bars) keepHere();
+        if (e == 0 && start == 0)
+            s.reference = bars > 0 ? (SettlesDaily(in.type) ? PreSettle(series[0]) : series[0].refPrice) : 0;
+        // An overlay's values before `start` were rescaled (or not) by the last build: one that
+        // now rescales by another base, or no longer, is built whole.
+        const double scale = e > 0 && base > 0 && high != 0 && s.reference > 0 ? base : 0;
+        if (start > 0 && e > 0 && scale != resume.instruments[e].scaledBy) {
+            BuildPriceSeriesFrom(in, 0, keepFrom, s, resume);
+            return;
+        }
+        kept[e].scaledBy = scale;
         // An instrument without a reference cannot be set against the others: it adds no range.
         if (base <= 0 || high == 0) continue;
         const double half = std::max({std::fabs(high - base), std::fabs(low - base), (in.priceRows + 1) / 2.0});
         bestRatio = std::max(bestRatio, half / base);
         if (e > 0) {
-            for (double& v : s.overlay[e - 1])
+            // Before `start` the values are rescaled already.
+            std::vector<double>& line = s.overlay[e - 1];
+            for (size_t f = (size_t)start; f < line.size(); ++f) {
+                double& v = line[f];
                 if (v != 0 && s.reference > 0) v = s.reference * (1 + (v - base) / base);
+            }
         }
+    }
+    if (record) {
+        resume.held = true;
+        resume.slot = keep;
+        resume.market = in.market;
+        resume.type = in.type;
+        resume.priceRows = in.priceRows;
+        resume.leastRange = in.leastRange;
+        resume.instruments = std::move(kept);
+    } else {
+        resume.held = false;
     }
     if (in.leastRange) {
         bestRatio += 0.001;

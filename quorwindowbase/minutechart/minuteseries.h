@@ -33,8 +33,9 @@ struct AlignResume {
 };
 // AlignOverlaySeries, from `resume`'s place when it holds one (out before resume.i is kept as the
 // walk that recorded it left it); records the place for the next walk.
-QUORWB_API void AlignOverlaySeriesFrom(const tagMinuteDataBase* current, const tagMinuteDataBase* overlay, int count,
-                                       tagMinuteDataBase* out, const NeighbourDate& neighbour, AlignResume& resume);
+// Returns the first slot of `out` this walk wrote (0 for a whole walk).
+QUORWB_API int AlignOverlaySeriesFrom(const tagMinuteDataBase* current, const tagMinuteDataBase* overlay, int count,
+                                      tagMinuteDataBase* out, const NeighbourDate& neighbour, AlignResume& resume);
 
 struct PriceSeriesInput {
     const tagMinuteDataBase* current = nullptr;          // the shown series of the instrument
@@ -60,5 +61,31 @@ struct PriceSeries {
 QUORWB_API PriceSeries BuildPriceSeries(const PriceSeriesInput& in);
 // The same into `out`, reusing the memory its lines hold (a chart rebuilds them on every tick).
 QUORWB_API void BuildPriceSeries(const PriceSeriesInput& in, PriceSeries& out);
+
+// Where a build stood before slot `slot` (each instrument's range and base, the volume and open
+// interest scales), with what it was built for: a later build into the same lines goes on from
+// there instead of walking every instrument's ten days again.
+struct PriceResume {
+    struct Instrument {
+        bool shown = false;   // has a series
+        double high = 0, low = 0, base = 0;
+        int32_t previousOi = 0;
+        double scaledBy = 0;   // the base an overlay's whole line was rescaled by (0: not rescaled)
+    };
+    bool held = false;
+    int slot = 0;
+    int market = 0, type = 0, priceRows = 0;
+    bool leastRange = false;
+    double volumeMax = 0, openInterestMax = 0, openInterestMin = 0;
+    bool oiSeen = false;
+    std::vector<Instrument> instruments;
+};
+// BuildPriceSeries into `out` as the last build with `resume` left it, where the series given
+// differ from the ones that build had only from slot `changedFrom` on: it goes on from the place
+// `resume` holds when that lies at or before changedFrom, else builds whole. Records the place
+// at slot `keepFrom` (before which the next build's series will not change) for the next one.
+// `out` ends as a whole build of `in` would leave it.
+QUORWB_API void BuildPriceSeriesFrom(const PriceSeriesInput& in, int changedFrom, int keepFrom, PriceSeries& out,
+                                     PriceResume& resume);
 
 }  // namespace minutechart

@@ -993,3 +993,68 @@ TEST(DrawChart, BatchedSticksMatchTheOneByOnePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two dense lines with hit regions (the second bridges a run of zeros) over 2,000 bars.
+void DenseLines(Pane& p, int step) {
+    const int n = 2000;
+    p.barLayout = 0;
+    p.barWidth = 180.0 / n;   // bars of ten days of minutes: a fraction of a pixel each
+    p.barGap = 0;
+    p.drawTypes[0] = p.drawTypes[1] = 0;
+    if (p.capacity < n) ASSERT_EQ(1, p.AllocBuffers(2, n, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        p.ChartOutputLine[0][i] = 65 + 40 * std::sin(i * 0.01) + (i * 7919 % 21) - 10;
+        p.ChartOutputLine[1][i] = i >= 900 && i < 950 ? 0 : 40 + 30 * std::cos(i * 0.013);
+    }
+    // Each tick moves the last bars of both lines.
+    for (int k = 1; k <= step; ++k) {
+        p.ChartOutputLine[0][n - 1] = 10 + 37 * k % 110;
+        p.ChartOutputLine[0][n - 2] = 120 - 23 * k % 100;
+        p.ChartOutputLine[1][n - 1] = 20 + 41 * k % 100;
+    }
+    p.barCount = n;
+}
+
+}  // namespace
+
+// A tick painted from its first changed bar over the kept picture gives the pixels and the hit
+// regions of a whole paint, tick after tick.
+TEST(DrawChart, APaintFromALaterBarIsAWholePaint) {
+    Pane kept;
+    DenseLines(kept, 0);
+    DibSurface first(200, 150);
+    kept.DrawChart(first.dc());
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        DenseLines(kept, step);
+        DibSurface partial(200, 150);
+        kept.DrawChartFrom(partial.dc(), 1998);
+
+        Pane whole;
+        DenseLines(whole, step);
+        DibSurface all(200, 150);
+        whole.DrawChart(all.dc());
+        EXPECT_EQ(0, DifferingPixels(partial, all));
+        EXPECT_GT(DifferingPixels(partial, first), 0) << "the tick moved the last bars";
+        for (int m = 0; m < 2; ++m) {
+            const tagChartLineRegion &a = kept.lineRegions[m], &b = whole.lineRegions[m];
+            ASSERT_EQ(b.pointCount, a.pointCount) << "line " << m;
+            EXPECT_EQ(0, std::memcmp(a.points, b.points, sizeof(int32_t) * 2 * b.pointCount)) << "line " << m;
+            int mismatches = 0, inside = 0;
+            for (int y = 0; y < 150; y += 2) {
+                for (int x = 0; x < 200; x += 2) {
+                    const bool in = whole.LineRegionContains(m, POINT{x, y});
+                    mismatches += in != kept.LineRegionContains(m, POINT{x, y});
+                    inside += in;
+                }
+            }
+            EXPECT_GT(inside, 100) << "line " << m;
+            EXPECT_EQ(0, mismatches) << "line " << m;
+            HRGN keptBands = kept.LineRegion(m), wholeBands = whole.LineRegion(m);
+            ASSERT_NE(nullptr, wholeBands);
+            EXPECT_TRUE(keptBands && ::EqualRgn(keptBands, wholeBands)) << "line " << m << ": the hit region of every band";
+        }
+    }
+}

@@ -29,6 +29,19 @@ std::vector<tagMinuteDataBase> Day(int32_t date, int32_t reference, std::vector<
     return out;
 }
 
+// Every line and scale of two built series alike.
+void ExpectSameSeries(const PriceSeries& a, const PriceSeries& b) {
+    EXPECT_EQ(a.average, b.average);
+    EXPECT_EQ(a.price, b.price);
+    EXPECT_EQ(a.volume, b.volume);
+    EXPECT_EQ(a.openInterest, b.openInterest);
+    EXPECT_EQ(a.overlay, b.overlay);
+    EXPECT_EQ(a.direction, b.direction);
+    for (auto field : {&PriceSeries::reference, &PriceSeries::top, &PriceSeries::bottom, &PriceSeries::middle,
+                       &PriceSeries::volumeMax, &PriceSeries::openInterestMax, &PriceSeries::openInterestMin})
+        EXPECT_EQ(a.*field, b.*field);
+}
+
 TEST(MinuteSeries, ScaleAroundTheReference) {
     struct Case { const char* what; int type; int32_t reference; std::vector<int32_t> prices; double top, bottom; };
     const Case cases[] = {
@@ -172,14 +185,111 @@ TEST(MinuteSeries, ABuildOverAnEarlierSeriesIsAFreshOne) {
     after.bars = (int)narrow.size();
     PriceSeries reused = BuildPriceSeries(before);
     BuildPriceSeries(after, reused);
-    const PriceSeries fresh = BuildPriceSeries(after);
-    EXPECT_EQ(reused.average, fresh.average);
-    EXPECT_EQ(reused.price, fresh.price);
-    EXPECT_EQ(reused.volume, fresh.volume);
-    EXPECT_EQ(reused.openInterest, fresh.openInterest);
-    EXPECT_EQ(reused.overlay, fresh.overlay);
-    EXPECT_EQ(reused.direction, fresh.direction);
-    for (auto field : {&PriceSeries::reference, &PriceSeries::top, &PriceSeries::bottom, &PriceSeries::middle,
-                       &PriceSeries::volumeMax, &PriceSeries::openInterestMax, &PriceSeries::openInterestMin})
-        EXPECT_EQ(reused.*field, fresh.*field);
+    ExpectSameSeries(reused, BuildPriceSeries(after));
+}
+
+namespace {
+
+// The previous settlement (74) and open interest (86) of futures sit in the record's extension.
+void SetExtension(tagMinuteDataBase& r, size_t at, int32_t v) { memcpy(reinterpret_cast<uint8_t*>(&r) + at, &v, 4); }
+
+}  // namespace
+
+// A build that goes on from the start of today (a tick changed today's minutes of one
+// instrument) leaves the lines and scales a whole build gives, whatever the change moved.
+TEST(MinuteSeries, ABuildFromTodayIsTheWholeBuild) {
+    struct Case {
+        const char* what;
+        int market, type;
+        int slot;          // the minute changed (the last of today by default)
+        int32_t price;     // its new price (0: unchanged)
+        int64_t volume;    // its new volume (0: unchanged)
+        int32_t oi;        // its new open interest (0: unchanged)
+        int instrument;    // 0 the current, 1 the overlay
+        bool newMinute;    // a minute more of today
+        int changedFrom;   // first slot the caller says changed
+        bool overlayLowBefore;   // the overlay's lowest minute lies before today
+        bool overlayBaseToday;   // the overlay's first reference price comes with the change
+    };
+    const int today = 12;   // today begins here, after two days of six minutes
+    const Case cases[] = {
+        {"the last price moves within the scale", 0, 0, -1, 1003, 0, 0, 0, false, today, false, false},
+        {"a new high widens the scale", 0, 0, -1, 1150, 0, 0, 0, false, today, false, false},
+        {"a new volume high", 0, 0, -1, 0, 90000, 0, 0, false, today, false, false},
+        {"a new minute", 0, 0, -1, 990, 0, 0, 0, true, today, false, false},
+        {"the overlay's new low", 0, 0, -1, 1700, 0, 0, 1, false, today, false, false},
+        {"the overlay falls, short of its low", 0, 0, -1, 1750, 0, 0, 1, false, today, true, false},
+        {"the overlay's first reference comes today", 0, 0, today, 0, 0, 0, 1, false, today, false, true},
+        {"open interest of a futures contract", 3, 5, -1, 0, 0, 9000, 0, false, today, false, false},
+        {"a change before today builds whole", 0, 0, 3, 1200, 0, 0, 0, false, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The days before today hold the widest range and the highest volume until a change.
+        std::vector<tagMinuteDataBase> current = Day(20261209, 1000, {1000, 1100, 1005, 998, 1001, 1002});
+        std::vector<tagMinuteDataBase> overlay = Day(20261209, 2000, {2000, 2030, 1990, 2010, 2005, 2000});
+        for (long date : {20261210L, 20261211L}) {
+            for (const tagMinuteDataBase& r : Day((int32_t)date, 1000, {1001, 1004, 1000, 999, 1003, 1002}))
+                current.push_back(r);
+            for (const tagMinuteDataBase& r : Day((int32_t)date, 2000, {2001, 2040, 2000, 1999, 2003, 2002}))
+                overlay.push_back(r);
+        }
+        if (c.overlayLowBefore) overlay[2].close = 1600;
+        for (size_t f = 0; f < overlay.size() && c.overlayBaseToday; ++f) overlay[f].refPrice = 0;
+        for (size_t f = 0; f < current.size(); ++f) {
+            SetExtension(current[f], 74, 1000);   // previous settlement
+            SetExtension(overlay[f], 74, 2000);
+            SetExtension(current[f], 86, 5000 + (int32_t)f);   // open interest
+            current[f].volume = 100 + (int64_t)f;
+        }
+        current[1].volume = 50000;
+        SetExtension(current[today], 86, 0);   // unchanged open interest: the minute's before
+        current.resize(current.size() + 1);
+        overlay.resize(overlay.size() + 1);
+        const int bars = (int)current.size() - 1;
+        PriceSeriesInput in;
+        in.current = current.data();
+        in.overlays = {overlay.data(), nullptr};
+        in.bars = bars;
+        in.market = c.market;
+        in.type = c.type;
+        PriceSeries built;
+        PriceResume resume;
+        BuildPriceSeriesFrom(in, 0, today, built, resume);
+        ASSERT_TRUE(resume.held);
+
+        std::vector<tagMinuteDataBase>& changed = c.instrument == 0 ? current : overlay;
+        if (c.newMinute) {
+            changed[(size_t)bars] = changed[(size_t)bars - 1];
+            changed[(size_t)bars].time += 60;
+            in.bars = bars + 1;
+        }
+        tagMinuteDataBase& r = changed[(size_t)(c.slot >= 0 ? c.slot : in.bars - 1)];
+        if (c.price) r.close = c.price, r.averagePrice = c.price * 10;
+        if (c.volume) r.volume = c.volume;
+        if (c.oi) SetExtension(r, 86, c.oi);
+        if (c.overlayBaseToday) r.refPrice = 2000;
+        BuildPriceSeriesFrom(in, c.changedFrom, today, built, resume);
+        ExpectSameSeries(built, BuildPriceSeries(in));
+    }
+}
+
+// Going on from the place held takes the lines before it as the last build left them: a caller
+// that says nothing changed before today gets no walk of the days before.
+TEST(MinuteSeries, ABuildFromTodayKeepsTheDaysBefore) {
+    std::vector<tagMinuteDataBase> current = Day(20261210, 1000, {1000, 1010, 1005});
+    for (const tagMinuteDataBase& r : Day(20261211, 1000, {1001, 1004, 1000})) current.push_back(r);
+    PriceSeriesInput in;
+    in.current = current.data();
+    in.bars = (int)current.size();
+    PriceSeries built;
+    PriceResume resume;
+    BuildPriceSeriesFrom(in, 0, 3, built, resume);
+    current[1].close = 1200;
+    BuildPriceSeriesFrom(in, 3, 3, built, resume);
+    EXPECT_EQ(1010, built.price[1]);
+    // Told of the change, it builds whole.
+    BuildPriceSeriesFrom(in, 1, 3, built, resume);
+    EXPECT_EQ(1200, built.price[1]);
+    ExpectSameSeries(built, BuildPriceSeries(in));
 }
