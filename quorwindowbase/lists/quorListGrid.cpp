@@ -473,6 +473,46 @@ void quorListGrid::DeleteAllItems() {
     currentRow = -1;
 }
 
+bool quorListGrid::PlainRows() const {
+    if (_rowFixedBottom) return false;
+    for (int s = 0; s < _numRow; ++s) {
+        const tagListDIndex& r = rows[s];
+        if (r.hidden != kRowShown || !r.shown || r.height || r.indexType != __index_type_normal__) return false;
+        for (const tagListCell& c : r.cells)
+            if (c.mergeWidth || c.mergeHeight || c.mergedColumnDistance || c.mergedRowDistance) return false;
+    }
+    return true;
+}
+
+void quorListGrid::ReleaseAllItems() {
+    DeleteAllItems();
+    std::vector<tagListDIndex>().swap(rows);
+    std::vector<int>().swap(order);
+    capacity = 0;
+}
+
+int quorListGrid::AppendItems(long count) {
+    if (count <= 0) return 1;
+    const long total = static_cast<long>(_numRow) + count;
+    if (total > capacity && !Grow(total)) return 0;
+    try {
+        for (long i = 0; i < count; ++i) {
+            const int storage = _numRow + static_cast<int>(i);
+            tagListDIndex row;
+            row.parent = row.index2 = row.index3 = storage;
+            rows.push_back(std::move(row));
+            order.push_back(storage);
+        }
+    } catch (const std::bad_alloc&) {
+        rows.resize(_numRow);
+        order.resize(_numRow);
+        return 0;
+    }
+    _numRow = static_cast<int>(total);
+    RecountShown();
+    return 1;
+}
+
 int quorListGrid::SetCurIndex(long p) {
     if (p < 0 || p >= _numRow) p = _numRow - 1;
     int height = clientHeight;

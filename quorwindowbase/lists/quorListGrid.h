@@ -241,6 +241,16 @@ public:
     // Removes storage row `storageIndex`; order, tree, merges, fixed count and selection follow.
     void DeleteItem(long storageIndex);
     void DeleteAllItems();
+    // Whether every row is a plain one: shown, not hidden by a filter, of the grid's own height,
+    // not part of a tree, a merge or the fixed rows. Plain rows are nothing but their cells and
+    // item data, so a host that can write those again may drop the rows while nobody sees them.
+    bool PlainRows() const;
+    // Drops every row as DeleteAllItems does and gives their memory back (the row and order
+    // arrays too). Where the user was (selection and offsets) is the caller's to keep.
+    void ReleaseAllItems();
+    // Appends `count` plain rows at the end of the display order in one go (room made once).
+    // 1, or 0 when memory fails (then no row is added).
+    int AppendItems(long count);
     int SetCurIndex(long position);
     void SetItemData(long row, int64_t data);
     int64_t GetItemData(long row) const;

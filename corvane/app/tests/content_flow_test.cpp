@@ -31,6 +31,7 @@
 #include "quordatacache.h"
 #include "quormessages.h"
 #include "resource.h"
+#include "screenshot.h"
 #include "testkit.h"
 
 namespace {
@@ -167,6 +168,66 @@ TEST_F(ContentFlow, PageUpAndDownOnTheMainViewsChartMoveTheListsHighlightAlong) 
             << "want " << s.code << " at row " << s.row << "; the chart shows " << Code(MinuteShows(view))
             << ", the list's highlight is on row " << list->selectedRow();
     }
+}
+
+// A list the user leaves for another category gives back the rows nobody sees (the charts page
+// through the category's own list only), and shown again it is as the user left it: the same
+// rows in the same order, the same row highlighted, the same place scrolled to, the same
+// picture, its rows on screen live again.
+TEST_F(ContentFlow, AListPutAwayGivesItsRowsBackAndComesBackAsItWasLeft) {
+    CContentView* view = View(kMainPageId);
+    ASSERT_NE(view, nullptr);
+    ::SendMessageW(view->m_hWnd, WM_MARKET_CATEGORY, 5, 0);   // 股票
+    CQuorBasicList* list = List(view->ListWindow(0));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(PumpLikeTheProgram([&] { return list->rowCount() > 2000 && !list->subscribedItems().empty(); }, 15000));
+    quorListWnd* grid = list->grid();
+    // Two pages down, then the highlight three rows on.
+    for (UINT key : {VK_NEXT, VK_NEXT, VK_DOWN, VK_DOWN, VK_DOWN}) ::SendMessageW(grid->m_hWnd, WM_KEY_FORWARD, key, 0);
+    ASSERT_TRUE(PumpLikeTheProgram([&] {
+        return !list->subscribedItems().empty() && list->visibleItems().size() == list->subscribedItems().size() &&
+               Code(&list->subscribedItems()[0]) == Code(list->rowRecord(grid->_rowOffset));
+    }));
+    testkit::PumpPending();
+    struct Place {
+        std::vector<std::string> codes;
+        int selected, offset, vertOffset;
+    };
+    auto placeOf = [&] {
+        Place p{{}, list->selectedRow(), grid->_rowOffset, grid->_cbVertOffset};
+        for (int r = 0; r < list->rowCount(); ++r) p.codes.push_back(Code(list->rowRecord(r)));
+        return p;
+    };
+    const Place before = placeOf();
+    ASSERT_GT(before.offset, 0);
+    ASSERT_GT(before.selected, before.offset);
+    const std::vector<tagStockBaseIndex> live = list->subscribedItems();
+    std::unique_ptr<testkit::DibSurface> picture = testkit::CaptureWindow(grid->m_hWnd, testkit::ShotArea::kClient);
+    ASSERT_TRUE(picture && picture->valid());
+
+    ::SendMessageW(view->m_hWnd, WM_MARKET_CATEGORY, 4, 0);   // 期货
+    EXPECT_FALSE(::IsWindowVisible(list->hwnd));
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(grid->rows.capacity(), 0u);
+    EXPECT_TRUE(list->subscribedItems().empty());
+
+    ::SendMessageW(view->m_hWnd, WM_MARKET_CATEGORY, 5, 0);
+    ASSERT_TRUE(PumpLikeTheProgram([&] { return list->subscribedItems().size() == live.size(); }));
+    testkit::PumpPending();
+    const Place after = placeOf();
+    EXPECT_EQ(after.codes, before.codes);
+    EXPECT_EQ(after.selected, before.selected);
+    EXPECT_EQ(after.offset, before.offset);
+    EXPECT_EQ(after.vertOffset, before.vertOffset);
+    for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(Code(&list->subscribedItems()[i]), Code(&live[i])) << i;
+    std::unique_ptr<testkit::DibSurface> again = testkit::CaptureWindow(grid->m_hWnd, testkit::ShotArea::kClient);
+    ASSERT_TRUE(again && again->valid());
+    ASSERT_EQ(again->width(), picture->width());
+    ASSERT_EQ(again->height(), picture->height());
+    int differing = 0;
+    for (int y = 0; y < again->height(); ++y)
+        differing += memcmp(again->Row(y), picture->Row(y), sizeof(DWORD) * again->width()) != 0;
+    EXPECT_EQ(differing, 0) << "rows of pixels that differ";
 }
 
 // On the keyboard wizard's page the chart and the quote panel beside it show the same instrument

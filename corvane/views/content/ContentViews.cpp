@@ -76,6 +76,7 @@ const tagStockBaseIndex* CContentView::ChartInstrument(HWND chart) const {
 std::vector<tagStockBaseIndex> CContentView::ListRows(HWND list) const {
     std::vector<tagStockBaseIndex> rows;
     auto* module = list ? dynamic_cast<CQuorBasicList*>(quorModuleWnd::FromHandle(list)) : nullptr;
+    if (module) module->EnsureRows();
     for (int p = 0; module && p < module->rowCount(); ++p)
         if (const tagStockBaseIndex* r = module->rowRecord(p)) rows.push_back(*r);
     return rows;
@@ -162,7 +163,16 @@ void CContentView::PostTitle(const wchar_t* text) {
 }
 
 void CContentView::HideAllLists() {
-    for (HWND list : m_lists) Show(list, false);
+    // The list of the view's category keeps its rows (the charts page through them); the others
+    // give theirs back until they are shown again.
+    const HWND current = ListOfType(m_listType);
+    for (HWND list : m_lists) {
+        Show(list, false);
+        if (auto* module = list ? dynamic_cast<CQuorBasicList*>(quorModuleWnd::FromHandle(list)) : nullptr) {
+            if (list == current) module->EnsureRows();
+            else module->ReleaseRows();
+        }
+    }
 }
 
 bool CContentView::FindNeighbour(const tagStockBaseIndex& record, bool next, tagStockBaseIndex& out, int& rowStep) const {
@@ -195,6 +205,7 @@ void CContentView::RequestListPage(int listType) {
 
 void CContentView::MoveListSelection(int step) {
     auto* module = dynamic_cast<CQuorBasicList*>(quorModuleWnd::FromHandle(ListOfType(m_listType)));
+    if (module) module->EnsureRows();
     HWND grid = module ? module->gridWindow() : nullptr;
     // The grid takes its keys in its own window procedure as WM_KEY_FORWARD; a WM_KEYDOWN would
     // need a message loop that hands it to the grid first, and the list module drops both.

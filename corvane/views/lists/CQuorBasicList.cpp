@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <new>
+#include <utility>
 
 #include "CPromptDlg.h"
 #include "ListColumns.h"
@@ -129,6 +131,10 @@ void CQuorBasicList::RequestPage() {
 void CQuorBasicList::OnPageReply(const uint8_t* data, size_t length) {
     ListsortPage page;
     if (!m_grid || !ParseListsortReply(data, length, page) || page.announced == 0) return;
+    // A page for rows given back (asked for before the list was put away) goes into rows built
+    // for it, which are given back again after.
+    const bool released = m_released;
+    EnsureRows();
     const int oldCount = m_grid->_numRow;
     int cursor = 0;
     for (size_t j = 0; j < page.entries.size(); ++j) {
@@ -144,6 +150,100 @@ void CQuorBasicList::OnPageReply(const uint8_t* data, size_t length) {
     TrimRows(cursor);
     m_firstPagePending = 0;
     endStatisticCommandRuntime(hwnd, cmd_listsort);
+    if (released) ReleaseRows();
+}
+
+// ---- rows given back while put away ------------------------------------------------------------
+
+void CQuorBasicList::ReleaseRows() {
+    if (m_released || !m_grid || !_dataQuote || m_listType == 29 || m_listType == 30) return;
+    if (!hwnd || (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE)) return;
+    quorListWnd& g = *m_grid;
+    if (g._numRow == 0 || !g.PlainRows()) return;
+    std::vector<KeptRow> kept;
+    try {
+        kept.reserve((size_t)g._numRow);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (int p = 0; p < g._numRow; ++p) {
+        const tagStockBaseIndex* r = RecordAt(p);
+        tagStockBaseIndex stored{};
+        if (!r || r->listPos == 0xFFFF || _dataQuote->GetStockByIndex(StockMarket(*r), r->listPos, stored) == -1 ||
+            memcmp(&stored, r, sizeof stored) != 0)
+            return;   // a row the store would not give back as it is
+        KeptRow k{};
+        memcpy(k.code, r->code, sizeof k.code);
+        k.code[sizeof k.code - 1] = 0;
+        k.market = (uint8_t)StockMarket(*r);
+        k.listPos = r->listPos;
+        const wchar_t* number = g.GetItemText(p, 0);
+        k.number = number ? (int32_t)wcstol(number, nullptr, 10) : 0;
+        kept.push_back(k);
+    }
+    if (!m_hiddenUnsubscribed) {
+        UnsubscribeVisible();
+        m_hiddenUnsubscribed = 1;
+    }
+    Lock();
+    m_flash.clear();
+    Unlock();
+    m_keptRow = g.currentRow;
+    m_keptRowOffset = g._rowOffset;
+    m_keptVertOffset = g._cbVertOffset;
+    for (int p = 0; p < g._numRow; ++p) delete RecordAt(p);
+    g.ReleaseAllItems();
+    m_visibleRows.clear();
+    m_kept.swap(kept);
+    m_released = true;
+}
+
+void CQuorBasicList::EnsureRows() {
+    if (!m_released || !m_grid) return;
+    m_released = false;
+    std::vector<KeptRow> kept;
+    kept.swap(m_kept);
+    quorListWnd& g = *m_grid;
+    // The store may have been set up again since: an instrument no longer at its place is looked
+    // up by its code, as a code-list update does for rows held.
+    std::vector<std::pair<tagStockBaseIndex*, int32_t>> records;
+    try {
+        records.reserve(kept.size());
+    } catch (const std::bad_alloc&) {
+    }
+    for (const KeptRow& k : kept) {
+        tagStockBaseIndex r{};
+        const bool found = _dataQuote && ((_dataQuote->GetStockByIndex(k.market, k.listPos, r) != -1 &&
+                                           strncmp(r.code, k.code, sizeof k.code) == 0) ||
+                                          _dataQuote->GetIndexAnsi(k.market, k.code, r) == 1);
+        if (!found || records.size() == records.capacity()) continue;   // gone from the store, or no room
+        if (tagStockBaseIndex* copy = new (std::nothrow) tagStockBaseIndex(r)) records.push_back({copy, k.number});
+    }
+    if (!records.empty() && !g.AppendItems((long)records.size())) {
+        for (auto& entry : records) delete entry.first;
+        records.clear();
+    }
+    if (records.empty()) {
+        // Nothing could be built: the list asks for its page again when it can.
+        m_firstPagePending = 1;
+        return;
+    }
+    for (size_t p = 0; p < records.size(); ++p) {
+        g.SetItemData((long)p, reinterpret_cast<intptr_t>(records[p].first));
+        FillRow((int)p, *records[p].first, records[p].second);
+    }
+    if (records.size() == kept.size()) {
+        g.currentRow = m_keptRow;
+        g._rowOffset = m_keptRowOffset;
+        g._cbVertOffset = m_keptVertOffset;
+    } else {
+        g.currentRow = std::min(m_keptRow, g._numRow - 1);
+        g._rowOffset = std::min(m_keptRowOffset, std::max(0, g._numRow - 1));
+        g.FixOffsets();
+    }
+    g.visibleChanged = 1;
+    RebuildVisibleTable();
+    if (g.m_hWnd) g.Invalidate(FALSE);
 }
 
 // Puts a copy of the record into the row at the cursor: an equal row is kept, another one is
@@ -399,6 +499,7 @@ LRESULT CQuorBasicList::OnListMessage(UINT msg, WPARAM wParam, LPARAM, bool* han
 }
 
 void CQuorBasicList::OnShown(int show) {
+    if (show) EnsureRows();
     if (show && m_listType == 29) LoadWatchList();
 }
 

@@ -60,6 +60,18 @@ public:
     int findRow(const tagStockBaseIndex& record) const;
     int selectedRow() const;
 
+    // A list its view has put away (hidden, and not the list of the view's category, which the
+    // view reads for Page Up/Down on its charts) gives its subscriptions and rows back; only the
+    // instruments' places in the store and their row numbers stay. Lists whose rows the store
+    // cannot give back as they are (the watch list, rows not in the store or changed since,
+    // filtered or merged rows) keep them.
+    void ReleaseRows();
+    // Builds rows given back again from the store, in the same order, with the selection and the
+    // scroll place as they were; the visible rows take their quotes with the next subscription
+    // batch. Nothing when the list holds its rows.
+    void EnsureRows();
+    bool rowsReleased() const { return m_released; }
+
     void OnTimeCycle() override;
     void OnPageReply(const uint8_t* data, size_t length) override;
     // Rebuilds the visible-item table from the rows the grid shows (at most 100).
@@ -89,7 +101,18 @@ private:
     std::unique_ptr<quorListWnd> m_grid;
     int m_listType = -1;
     int m_optionA = 0, m_optionB = 0;
+    // A row given back: where its instrument lies in the store, and its number.
+    struct KeptRow {
+        char code[15];
+        uint8_t market;
+        uint16_t listPos;
+        int32_t number;
+    };
+
     std::vector<int> m_visibleRows;   // display positions beside m_visibleNew
+    std::vector<KeptRow> m_kept;      // the rows given back, in display order
+    bool m_released = false;
+    int m_keptRow = -1, m_keptRowOffset = 0, m_keptVertOffset = 0;
     std::map<int, int> m_flash;       // row -> mark
     uint64_t m_changedCells = 0;      // what the last row update changed (ListColumnBit), for its repaint
 };

@@ -357,6 +357,51 @@ TEST(ListGrid, DeleteKeepsOrderFixedRowsAndSelection) {
     EXPECT_EQ(list.currentRow, -1);
 }
 
+// Rows a host may drop and write again are plain ones only: each way a row becomes more than
+// its cells and item data makes the grid say so.
+TEST(ListGrid, OnlyPlainRowsAreGivenBackAndAppendedRowsArePlainOnesInOrder) {
+    struct Case {
+        const char* what;
+        void (*change)(List&);
+    } cases[] = {
+        {"plain", [](List&) {}},
+        {"hidden row", [](List& l) { l.ShowRow(1, kRowHidden); }},
+        {"filtered out", [](List& l) { l.OnDoChoose(0, 0, [](void*) { return 0; }); }},
+        {"own height", [](List& l) { l.rows[1].height = 50; }},
+        {"parent", [](List& l) { l.BindParentItem(0); }},
+        {"merged cells", [](List& l) { l.DataMerge(0, 0, 2, 1); }},
+        {"fixed row", [](List& l) { l.SetFixedRowBottom(1); }},
+    };
+    for (const Case& c : cases) {
+        List list;
+        SetUp4(list);
+        for (int i = 0; i < 3; ++i) AddRow(list, i, i);
+        c.change(list);
+        EXPECT_EQ(list.PlainRows(), std::string(c.what) == "plain") << c.what;
+    }
+
+    List list;
+    SetUp4(list);
+    for (int i = 0; i < 40; ++i) AddRow(list, i, i);
+    list.ReleaseAllItems();
+    EXPECT_EQ(list._numRow, 0);
+    EXPECT_EQ(list.rows.capacity(), 0u);
+    EXPECT_EQ(list.order.capacity(), 0u);
+    ASSERT_EQ(list.AppendItems(3), 1);
+    ASSERT_EQ(list.AppendItems(2), 1);
+    EXPECT_EQ(list._numRow, 5);
+    EXPECT_EQ(list.shownRows, 5);
+    EXPECT_TRUE(list.PlainRows());
+    for (long p = 0; p < list._numRow; ++p) {
+        EXPECT_EQ(list.order[p], p);
+        list.SetItemData(p, 10 + p);
+        EXPECT_EQ(list.rows[p].parent, p);
+    }
+    EXPECT_EQ(Ids(list), (std::vector<int64_t>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(list.AppendItems(0), 1);
+    EXPECT_EQ(list._numRow, 5);
+}
+
 TEST(ListGrid, InsertInsideTheRowsShiftsInsteadOfOverwriting) {
     List list;
     SetUp4(list);
