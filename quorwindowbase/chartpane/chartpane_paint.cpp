@@ -335,7 +335,6 @@ public:
         thread_local ColumnPath stroke;
         stroke.Clear();
         ColumnPath path;
-        if (hit) path.points.swap(*hit);
         const bool dots = region && region->highlighted;
         int kept = 0;
         int i = v ? FirstValid(v) : 0;
@@ -351,9 +350,9 @@ public:
         if (region) {
             ReplaceRegion(*region, nullptr);
             hit = &p.hitPoints_[region - p.lineRegions];
+            path.points.swap(*hit);
+            path.points.resize(resume ? mark->points : 0);
             if (resume) {
-                path.points = std::move(*hit);
-                path.points.resize(mark->points);
                 path.open = mark->open;
                 path.first = mark->first;
                 path.low = mark->low;
@@ -365,7 +364,6 @@ public:
                 kept = mark->kept;
             }
             region->pointCount = 0;
-            hit->clear();
         }
         if (mark) mark->held = false;
         if (!v) return;
