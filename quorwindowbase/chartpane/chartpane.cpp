@@ -159,6 +159,8 @@ void quorChartBase::DropMemoryDC() {
     scratch_.Drop();
     layer_.Drop();
     layerValid_ = 0;
+    std::vector<uint32_t>().swap(under_);
+    underRect_ = RECT{};
 }
 
 HDC quorChartBase::ScratchDC(HDC like) {
@@ -166,14 +168,15 @@ HDC quorChartBase::ScratchDC(HDC like) {
     return scratch_.Get(like, width, height);
 }
 
-HDC quorPanePicture::Get(HDC like, int width, int height) {
+HDC quorPanePicture::Get(HDC like, int width, int height, bool* made) {
+    if (made) *made = false;
     if (dc_ && (width != width_ || height != height_)) Drop();
     if (!dc_) {
         dc_.reset(::CreateCompatibleDC(like));
         if (pixels_) {
             const BITMAPINFO bi = quordraw::DibInfo(width, height);
-            void* bits = nullptr;
-            bitmap_.reset(::CreateDIBSection(like, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+            bitmap_.reset(::CreateDIBSection(like, &bi, DIB_RGB_COLORS, &bits_, nullptr, 0));
+            if (!bits_) bitmap_.reset();
         } else {
             bitmap_.reset(::CreateCompatibleBitmap(like, width, height));
         }
@@ -184,6 +187,7 @@ HDC quorPanePicture::Get(HDC like, int width, int height) {
         oldBitmap_ = ::SelectObject(dc_.get(), bitmap_.get());
         width_ = width;
         height_ = height;
+        if (made) *made = true;
         // The state every use starts from.
         ::SaveDC(dc_.get());
         return dc_.get();
@@ -203,6 +207,7 @@ void quorPanePicture::Drop() {
     oldBitmap_ = nullptr;
     dc_.reset();
     bitmap_.reset();
+    bits_ = nullptr;
     width_ = height_ = 0;
 }
 

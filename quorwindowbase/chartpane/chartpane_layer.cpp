@@ -1,7 +1,8 @@
-// quorChartBase: the static layer. What lies beneath the drawn objects is kept as a picture of
-// its own; when a paint's inputs differ from the last paint's in nothing but the last bar (a
-// tick), only the columns that bar can reach are drawn again there, by the same painting steps
-// clipped to them, so every pixel is the one a whole paint would give.
+// quorChartBase: the static layer. What lies beneath the drawn objects is kept: the picture is
+// the layer with the overlay drawn on it, and the pixels the overlay covers are kept aside to be
+// put back before the next paint. When a paint's inputs differ from the last paint's in nothing
+// but the last bar (a tick), only the columns that bar can reach are drawn again there, by the
+// same painting steps clipped to them, so every pixel is the one a whole paint would give.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -137,17 +138,45 @@ int quorChartBase::LastBarStripLeft() const {
     return std::max(0, left - 6);
 }
 
+// The pixels of `r` (within the picture) between the picture and `under`, one way or the other.
+void quorChartBase::KeepUnder(const RECT& r) {
+    uint32_t* bits = layer_.Pixels();
+    const RECT all{0, 0, width, height};
+    if (!bits || !::IntersectRect(&underRect_, &r, &all)) {
+        underRect_ = RECT{};
+        return;
+    }
+    const int w = underRect_.right - underRect_.left;
+    under_.resize(static_cast<size_t>(w) * static_cast<size_t>(underRect_.bottom - underRect_.top));
+    ::GdiFlush();
+    uint32_t* to = under_.data();
+    for (int y = underRect_.top; y < underRect_.bottom; ++y, to += w)
+        std::memcpy(to, bits + static_cast<ptrdiff_t>(y) * width + underRect_.left, sizeof(uint32_t) * w);
+}
+
+void quorChartBase::PutBackUnder() {
+    uint32_t* bits = layer_.Pixels();
+    if (!bits || ::IsRectEmpty(&underRect_)) return;
+    const int w = underRect_.right - underRect_.left;
+    ::GdiFlush();
+    const uint32_t* from = under_.data();
+    for (int y = underRect_.top; y < underRect_.bottom; ++y, from += w)
+        std::memcpy(bits + static_cast<ptrdiff_t>(y) * width + underRect_.left, from, sizeof(uint32_t) * w);
+}
+
 void quorChartBase::DrawLayered(HDC target) {
-    // What was drawn on the picture over the layer since the last paint began its overlay: the
-    // overlay itself and whatever a module drew there since (the picture keeps count).
+    // The layer is the picture: the pane's other picture is not needed.
+    picture_.Drop();
+    // What was drawn over the layer since the last paint began its overlay: the overlay itself
+    // and whatever a module drew there since (the picture keeps count).
     RECT since{};
-    HDC before = picture_.dc();
+    HDC before = layer_.dc();
     const UINT sinceFlags = before ? ::GetBoundsRect(before, &since, 0) : 0;
     // Every paint leaves the picture counting (some systems do not report it as enabled).
     const bool sinceKnown = before && sinceFlags != 0 && (sinceFlags & DCB_DISABLE) == 0;
-    HDC dc = picture_.Get(target, width, height);
-    HDC layer = dc ? layer_.Get(target, width, height) : nullptr;
-    if (!layer) {
+    bool made = false;
+    HDC dc = layer_.Get(target, width, height, &made);
+    if (!dc || !layer_.Pixels()) {
         // Nothing to paint into: the pane shows nothing rather than a stale or partial picture.
         DropMemoryDC();
         return;
@@ -156,54 +185,40 @@ void quorChartBase::DrawLayered(HDC target) {
     // The strip is worked out only for panes whose bars sit side by side: spread lines move
     // every point with the slot count, which the key holds, but their columns are not the bars'.
     const int bars = std::max(0, std::min(barCount, capacity));
-    const bool lastOnly = layerValid_ && barLayout && bars > 0 && nextLayerKey_ == layerKey_;
+    bool lastOnly = layerValid_ && !made && barLayout && bars > 0 && nextLayerKey_ == layerKey_;
     layerKey_.swap(nextLayerKey_);
-
-    if (quorwb::g_defaultGuiFont) ::SelectObject(layer, quorwb::g_defaultGuiFont);
-    ::SetBkMode(layer, TRANSPARENT);
-    const int stripLeft = lastOnly ? LastBarStripLeft() : 0;
+    // The layer shows again once what lies over it is taken off: only when all of that lies
+    // within the pixels kept before it was drawn. Otherwise the layer is drawn whole.
+    RECT over{};
+    const bool overKnown = sinceKnown && !made;
+    if (overKnown && (sinceFlags & DCB_SET)) {
+        const RECT all{0, 0, width, height};
+        if (!::IntersectRect(&over, &since, &all)) over = RECT{};
+    }
     if (lastOnly) {
-        ::IntersectClipRect(layer, stripLeft, 0, width, height);
+        RECT both{};
+        lastOnly = overKnown && (::IsRectEmpty(&over) || (::UnionRect(&both, &over, &underRect_) &&
+                                                          ::EqualRect(&both, &underRect_)));
+        if (lastOnly) PutBackUnder();
+    }
+
+    if (quorwb::g_defaultGuiFont) ::SelectObject(dc, quorwb::g_defaultGuiFont);
+    ::SetBkMode(dc, TRANSPARENT);
+    if (lastOnly) {
+        ::IntersectClipRect(dc, LastBarStripLeft(), 0, width, height);
         ++lastBarPaints;
     }
-    PaintBeneath(layer);
+    PaintBeneath(dc);
     layerValid_ = 1;
+    ::SelectClipRgn(dc, nullptr);
 
-    // The rest goes on a copy, in the state the layer's steps left their DC in. The picture
-    // differs from the layer only where the strip changed and where something was drawn over it,
-    // copied each on its own: the strip runs down the right edge and the titles across the top,
-    // and the rectangle around both would be the whole pane.
-    RECT copies[2] = {RECT{0, 0, width, height}, RECT{}};
-    if (lastOnly && sinceKnown && picture_.dc() == before) {
-        copies[0] = RECT{stripLeft, 0, width, height};
-        if (sinceFlags & DCB_SET) {
-            ::InflateRect(&since, 2, 2);
-            const RECT all{0, 0, width, height};
-            if (!::IntersectRect(&copies[1], &since, &all)) copies[1] = RECT{};
-        }
-    }
-    for (const RECT& copy : copies) {
-        if (::IsRectEmpty(&copy)) continue;
-        ::BitBlt(dc, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, layer, copy.left, copy.top,
-                 SRCCOPY);
-    }
-    ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_FONT));
-    ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_PEN));
-    ::SelectObject(dc, ::GetCurrentObject(layer, OBJ_BRUSH));
-    ::SetTextColor(dc, ::GetTextColor(layer));
-    ::SetBkColor(dc, ::GetBkColor(layer));
-    ::SetBkMode(dc, ::GetBkMode(layer));
-    ::SetTextAlign(dc, ::GetTextAlign(layer));
-    ::SetROP2(dc, ::GetROP2(layer));
-    ::SetPolyFillMode(dc, ::GetPolyFillMode(layer));
-    POINT at{};
-    ::GetCurrentPositionEx(layer, &at);
-    ::MoveToEx(dc, at.x, at.y, nullptr);
-    // The layer's DC lets go of the pane's objects: the next paint may replace them.
-    ::SelectObject(layer, ::GetStockObject(SYSTEM_FONT));
-    ::SelectObject(layer, ::GetStockObject(BLACK_PEN));
-    ::SelectObject(layer, ::GetStockObject(WHITE_BRUSH));
-
+    // The overlay goes on the layer itself, in the state the layer's steps left the DC in. What
+    // it covers is kept first: the rows the last overlay (and what was drawn since) took, or the
+    // whole picture when that is not known. An overlay that reaches beyond them leaves the
+    // layer to be drawn whole next time.
+    RECT keep{0, 0, width, height};
+    if (overKnown) keep = ::IsRectEmpty(&over) ? RECT{} : RECT{0, over.top - 2, width, over.bottom + 2};
+    KeepUnder(keep);
     ::SetBoundsRect(dc, nullptr, DCB_RESET | DCB_ENABLE);
     PaintOver(dc);
     ::BitBlt(target, blitX, blitY, width, height, dc, 0, 0, SRCCOPY);

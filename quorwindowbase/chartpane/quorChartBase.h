@@ -203,11 +203,15 @@ public:
     ~quorPanePicture() { Drop(); }
     quorPanePicture(const quorPanePicture&) = delete;
     quorPanePicture& operator=(const quorPanePicture&) = delete;
-    // The DC, `width` x `height`, compatible with `like`; null when it cannot be made.
-    HDC Get(HDC like, int width, int height);
+    // The DC, `width` x `height`, compatible with `like`; null when it cannot be made. `made`,
+    // when given, tells whether the bitmap is a new one (its pixels undefined).
+    HDC Get(HDC like, int width, int height, bool* made = nullptr);
     HDC dc() const { return dc_.get(); }
     // The bitmap when it is the top-down 32-bit DIB section asked for with `pixels`, else null.
     HBITMAP PixelBitmap() const { return pixels_ ? bitmap_.get() : nullptr; }
+    // That DIB section's pixels, row 0 first (null without one). GDI's work on the DC is to be
+    // flushed (GdiFlush) before they are read or written.
+    uint32_t* Pixels() const { return pixels_ ? static_cast<uint32_t*>(bits_) : nullptr; }
     // Whether it holds a picture of that size.
     bool Holds(int width, int height) const { return dc_ && width == width_ && height == height_; }
     void Drop();
@@ -216,6 +220,7 @@ private:
     quor::unique_hdc dc_;
     quor::unique_hbitmap bitmap_;
     HGDIOBJ oldBitmap_ = nullptr;
+    void* bits_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     bool pixels_ = false;
@@ -328,7 +333,7 @@ public:
     // Grid, area fill, time and value labels, last-value labels and the frame, into any DC.
     void DrawGridAndAxes(HDC dc);
     // The last finished picture (width x height), null after WM_SIZE and before the first paint.
-    HDC MemoryDC() const { return picture_.dc(); }
+    HDC MemoryDC() const { return keepStaticLayer ? layer_.dc() : picture_.dc(); }
     // A second picture of the pane's size (width x height) for a module that redraws part of
     // the pane apart from a paint (the titles and scales that follow the mouse); kept like the
     // paint's own. Each call hands it over in a fresh DC's state, its pixels as last left.
@@ -336,10 +341,12 @@ public:
     HDC ScratchDC(HDC like);
 
     // Static layer, for a module that sets keepStaticLayer: DrawChart keeps what lies beneath
-    // the drawn objects (background, grid and axes, series, output lines) as a picture of its
-    // own, and a paint whose inputs differ from the last paint's in nothing but the last bar
-    // redraws only the columns of the last bar there; the drawn objects, signals, drag box and
-    // the module's UWM_PANE_AFTERDRAW go on a copy of it every paint. Anything else that changed
+    // the drawn objects (background, grid and axes, series, output lines), and a paint whose
+    // inputs differ from the last paint's in nothing but the last bar redraws only the columns
+    // of the last bar there; the drawn objects, signals, drag box and the module's
+    // UWM_PANE_AFTERDRAW go over it every paint, the pixels they cover kept aside so that the
+    // next paint can take them back off (the layer and the picture are one bitmap, and what
+    // was drawn over it apart from a paint is taken off the same way). Anything else that changed
     // (size, scale, window, labels, pens, an earlier bar or line value) repaints it whole. The
     // pixels are those of a whole paint either way. A module that draws beneath the series
     // (UWM_PANE_BEFOREDRAW) must call InvalidateStaticLayer when what it draws there changes.
@@ -497,6 +504,8 @@ private:
     void PaintDragBox(HDC dc);
     // Static-layer painting (chartpane_layer.cpp).
     void DrawLayered(HDC target);
+    void KeepUnder(const RECT& r);
+    void PutBackUnder();
     void LayerKey(std::vector<unsigned char>& key) const;
     int LastBarStripLeft() const;
 
@@ -524,6 +533,9 @@ private:
     quorPanePicture layer_{true};   // the static layer (keepStaticLayer), drawn into by pixel
     std::vector<unsigned char> layerKey_, nextLayerKey_;   // what the layer was drawn from
     int layerValid_ = 0;
+    // The layer's own pixels in underRect_, kept before the last paint drew over them.
+    std::vector<uint32_t> under_;
+    RECT underRect_{};
     unsigned penGeneration_ = 0;   // SetPen calls: a pen handle may come back with another colour
     quorChartDrawingHooks* drawing_ = nullptr;
     friend class quorChartPainter;

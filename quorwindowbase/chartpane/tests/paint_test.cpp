@@ -1058,3 +1058,89 @@ TEST(DrawChart, APaintFromALaterBarIsAWholePaint) {
         }
     }
 }
+
+namespace {
+
+// A pane of candles and a line whose module draws a box over every paint (the titles of a chart)
+// and sometimes on the kept picture between paints (the values under the mouse).
+struct OverlaidPane {
+    testkit::RecorderWindow module;
+    Pane p;
+    std::vector<tagHistoryData> bars = Walk(12, 21, 60);
+    RECT box{};
+    explicit OverlaidPane(int keep) {
+        p.keepStaticLayer = keep;
+        p.notifyWnd = module.hwnd();
+        p.Daily(kPaneKindCandles, bars);
+        std::vector<double> line(12);
+        for (int i = 0; i < 12; ++i) line[i] = 30 + (i * 37) % 70;
+        p.Lines({0}, {line});
+        p.mainDaily = bars.data();
+        module.onMessage = [this](UINT msg, WPARAM, LPARAM lParam, bool* handled) -> LRESULT {
+            if (msg == UWM_PANE_AFTERDRAW && !::IsRectEmpty(&box)) {
+                HDC dc = reinterpret_cast<HDC>(lParam);
+                ::SetBkColor(dc, 0x3366CC);
+                ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr);
+            }
+            *handled = false;
+            return 0;
+        };
+    }
+    void Tick(int close) {
+        tagHistoryData& last = bars.back();
+        last.close = std::max(last.low, std::min(last.high, close));
+    }
+};
+
+}  // namespace
+
+// The kept layer under a module's overlay: before each paint what the last overlay (and anything
+// drawn on the picture since) covered is taken off again. Whether the overlay stays where it
+// was, moves, grows past the pixels kept under it, goes, or the module draws elsewhere between
+// two paints, every picture is the one a whole paint of the same scene gives; a tick redraws
+// only the last bar whenever what lay over the layer can be taken off.
+TEST(DrawChart, TheOverlayIsTakenOffTheKeptLayerBeforeATick) {
+    struct Step {
+        const char* name;
+        RECT box;
+        POINT between;      // a pixel the module sets on the picture before the paint (x < 0: none)
+        bool lastBarOnly;   // the paint redraws only the last bar's columns
+    };
+    const Step steps[] = {
+        {"first paint", {0, 0, 200, 12}, {-1, 0}, false},
+        {"the same titles", {0, 0, 200, 12}, {-1, 0}, true},
+        {"shorter titles", {0, 2, 90, 11}, {-1, 0}, true},
+        {"titles grown past what was kept", {0, 0, 150, 40}, {-1, 0}, true},
+        {"after them", {0, 0, 150, 40}, {-1, 0}, false},
+        {"steady again", {0, 0, 150, 40}, {-1, 0}, true},
+        {"a pixel set between paints", {0, 0, 150, 40}, {100, 100}, false},
+        {"after it", {0, 0, 150, 40}, {-1, 0}, true},
+        {"no overlay", {}, {-1, 0}, true},
+        {"the overlay back", {0, 0, 150, 40}, {-1, 0}, true},
+        {"after it came back", {0, 0, 150, 40}, {-1, 0}, false},
+        {"a box low in the plot", {150, 100, 190, 130}, {-1, 0}, true},
+    };
+    OverlaidPane layered(1);
+    int close = layered.bars.back().close;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        close += 3;
+        layered.Tick(close);
+        layered.box = s.box;
+        if (s.between.x >= 0) ::SetPixel(layered.p.MemoryDC(), s.between.x, s.between.y, 0x00FF00);
+        const int before = layered.p.lastBarPaints;
+        DibSurface shown(200, 150);
+        layered.p.DrawChart(shown.dc());
+        EXPECT_EQ(s.lastBarOnly ? before + 1 : before, layered.p.lastBarPaints);
+
+        OverlaidPane whole(0);
+        whole.Tick(close);
+        whole.box = s.box;
+        DibSurface expected(200, 150);
+        whole.p.DrawChart(expected.dc());
+        EXPECT_EQ(0, DifferingPixels(shown, expected));
+        DibSurface kept(200, 150);
+        ::BitBlt(kept.dc(), 0, 0, 200, 150, layered.p.MemoryDC(), 0, 0, SRCCOPY);
+        EXPECT_EQ(0, DifferingPixels(kept, expected)) << "the picture kept for the cross-hair";
+    }
+}
