@@ -7,6 +7,7 @@
 
 #include "chartaxes.h"
 #include "chartpane_gdi.h"
+#include "quorDib.h"
 #include "quorChartBase.h"
 #include "unique_handle.h"
 #include "uwpEnv.h"
@@ -18,6 +19,91 @@ namespace {
 int PaneValueToY(double value, const void* pane) {
     return static_cast<const quorChartBase*>(pane)->ValueToY(value, 0, 1);
 }
+
+// Which pixels a 1-pixel pen sets on a horizontal or vertical line from `from` to `to` (MoveToEx,
+// LineTo), learned from GDI itself by drawing that line once into a bitmap of its own: the dots of
+// a dotted grid line are then set straight in the picture's pixels, the ones GDI would set.
+struct StrokeMask {
+    LOGPEN pen{};
+    bool vertical = false;
+    int from = 0, to = 0;
+    bool usable = false;
+    std::vector<unsigned char> on;   // per pixel from `from`
+};
+
+bool SamePen(const LOGPEN& a, const LOGPEN& b) {
+    return a.lopnStyle == b.lopnStyle && a.lopnWidth.x == b.lopnWidth.x && a.lopnColor == b.lopnColor;
+}
+
+// The mask of `pen` (a 1-pixel pen of colour `pixel`, drawn with a transparent background) for
+// the line; null when GDI is left to draw it. Kept per thread: the panes of a chart share
+// their pens and their lines' lengths, so a paint learns nothing new.
+const StrokeMask* MaskOf(const LOGPEN& pen, uint32_t pixel, bool vertical, int from, int to) {
+    thread_local std::vector<StrokeMask> known;
+    for (const StrokeMask& m : known)
+        if (m.vertical == vertical && m.from == from && m.to == to && SamePen(m.pen, pen)) return m.usable ? &m : nullptr;
+    if (from < 0 || to <= from || to > kChartPixelLimit) return nullptr;
+    if (known.size() >= 16) known.erase(known.begin());
+    known.push_back(StrokeMask{pen, vertical, from, to, false, {}});
+    StrokeMask& m = known.back();
+    quordraw::Dib line(vertical ? 1 : to + 1, vertical ? to + 1 : 1);
+    quor::unique_hpen gdiPen(::CreatePenIndirect(&pen));
+    if (!line.valid() || !gdiPen) return nullptr;
+    const uint32_t blank = pixel ^ 0xFFFFFFu;
+    for (int k = 0; k <= to; ++k) line.bits()[k] = blank;
+    {
+        quor::select_guard s(line.dc(), gdiPen.get());
+        ::SetBkMode(line.dc(), TRANSPARENT);
+        Line(line.dc(), vertical ? 0 : from, vertical ? from : 0, vertical ? 0 : to, vertical ? to : 0);
+    }
+    ::GdiFlush();
+    m.on.assign(static_cast<size_t>(to - from), 0);
+    for (int k = 0; k <= to; ++k) {
+        const uint32_t got = line.bits()[k];
+        if (got == blank) continue;
+        // A pixel of another colour, or outside the line's run: not a stroke the mask can give.
+        if (got != pixel || k < from || k >= to) return nullptr;
+        m.on[static_cast<size_t>(k - from)] = 1;
+    }
+    m.usable = true;
+    return &m;
+}
+
+// The grid's lines in the order given, in the pane's own pixels where the DC draws straight
+// into them (PixelTarget) and the pen is 1 pixel wide with a transparent background; by GDI
+// otherwise.
+class GridInk {
+public:
+    GridInk(HDC dc, HBITMAP pixels) : dc_(dc), pixels_(dc, pixels) {
+        usable_ = pixels_.Usable() && ::GetBkMode(dc) == TRANSPARENT;
+    }
+    void Line(HGDIOBJ pen, int x1, int y1, int x2, int y2) {
+        if (usable_ && (x1 == x2 || y1 == y2) && Pixels(pen, x1, y1, x2, y2)) return;
+        quor::select_guard s(dc_, pen);
+        chartpane::Line(dc_, x1, y1, x2, y2);
+        if (usable_) ::GdiFlush();   // before the next line sets pixels over it
+    }
+
+private:
+    bool Pixels(HGDIOBJ pen, int x1, int y1, int x2, int y2) {
+        LOGPEN lp{};
+        if (!pen || ::GetObjectW(pen, sizeof lp, &lp) != sizeof lp || lp.lopnWidth.x > 1) return false;
+        bool ok = false;
+        const uint32_t pixel = PixelTarget::Pixel(lp.lopnColor, ok);
+        if (!ok || lp.lopnStyle == PS_NULL) return false;
+        if (lp.lopnStyle == PS_SOLID) return pixels_.Line(x1, y1, x2, y2, pixel);
+        const bool vertical = x1 == x2;
+        const StrokeMask* mask = MaskOf(lp, pixel, vertical, vertical ? y1 : x1, vertical ? y2 : x2);
+        if (!mask) return false;
+        if (vertical) pixels_.Column(x1, y1, mask->on, pixel);
+        else pixels_.Row(y1, x1, mask->on, pixel);
+        return true;
+    }
+
+    HDC dc_;
+    PixelTarget pixels_;
+    bool usable_ = false;
+};
 
 }  // namespace
 
@@ -77,14 +163,11 @@ void quorChartBase::PaintGrid(HDC dc, const chartaxes::PlotFrame& frame) {
     grid.slotCount = slotCount;
     grid.evenCount = evenGridCount;
     grid.splitSlot = splitSlot;
-    for (const chartaxes::GridLine& g : chartaxes::VerticalGrid(frame, grid)) {
-        quor::select_guard pen(dc, g.strong ? PenOr(gridPen.get()) : PenOr(gridDotPen.get()));
-        Line(dc, g.at, marginTop + 1, g.at, plotBottom - 1);
-    }
-    for (const chartaxes::GridLine& g : chartaxes::HorizontalGrid(frame, hGridCount, valueMax, valueMin, baseValue)) {
-        quor::select_guard pen(dc, g.strong ? PenOr(middlePen.get()) : PenOr(gridDotPen.get()));
-        Line(dc, marginLeft, g.at, width - marginRight, g.at);
-    }
+    GridInk ink(dc, layer_.PixelBitmap());
+    for (const chartaxes::GridLine& g : chartaxes::VerticalGrid(frame, grid))
+        ink.Line(g.strong ? PenOr(gridPen.get()) : PenOr(gridDotPen.get()), g.at, marginTop + 1, g.at, plotBottom - 1);
+    for (const chartaxes::GridLine& g : chartaxes::HorizontalGrid(frame, hGridCount, valueMax, valueMin, baseValue))
+        ink.Line(g.strong ? PenOr(middlePen.get()) : PenOr(gridDotPen.get()), marginLeft, g.at, width - marginRight, g.at);
 }
 
 void quorChartBase::PaintTimeLabels(HDC dc, const chartaxes::PlotFrame& frame) {

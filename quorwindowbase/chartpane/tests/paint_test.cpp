@@ -1144,3 +1144,66 @@ TEST(DrawChart, TheOverlayIsTakenOffTheKeptLayerBeforeATick) {
         EXPECT_EQ(0, DifferingPixels(kept, expected)) << "the picture kept for the cross-hair";
     }
 }
+
+// The grid set in the kept layer's own pixels: the dotted lines show the dots the dotted pen
+// draws, the solid ones the solid pen's pixels, for every grid the pane can have (even, by slots
+// with fixed lines, rows with the middle one solid) in every colour and pen width, at odd and even
+// margins, and again when a tick redraws only the last bar's columns.
+TEST(DrawChart, GridInTheLayersPixelsMatchesTheGridPens) {
+    struct Grid {
+        const char* name;
+        int rows, even, slots, split, fixed;
+        bool bySlots, symmetric;
+        int left, top, right, bottom;
+    };
+    const Grid grids[] = {
+        {"rows", 11, 0, 0, 0, 0, false, false, 10, 10, 10, 10},
+        {"rows, the middle one solid", 3, 0, 0, 0, 0, false, true, 10, 10, 10, 10},
+        {"even columns from the split", 5, 7, 241, 120, 0, false, false, 13, 7, 31, 12},
+        {"columns by slots, two fixed", 4, 0, 241, 0, 2, true, false, 11, 9, 12, 21},
+        {"rows at odd margins", 6, 3, 100, 0, 0, false, true, 37, 3, 9, 40},
+    };
+    const COLORREF colours[] = {0x303030, 0x0000FF, kPlot, 0xFFFFFF, 0x000000, PALETTEINDEX(3)};
+    for (const Grid& g : grids) {
+        for (const COLORREF colour : colours) {
+            for (const int penWidth : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << g.name << ", colour " << std::hex << colour << std::dec << ", width "
+                                                << penWidth);
+                Pane p;
+                p.SetPen(kPenGridAlt, colour, penWidth, PS_SOLID);
+                p.hGridCount = g.rows;
+                p.evenGridCount = g.even;
+                p.slotCount = g.slots;
+                p.splitSlot = g.split;
+                p.fixedGridCount = g.fixed;
+                p.useGridSlots = g.bySlots;
+                for (int k = 0; k < 6; ++k) p.gridSlots[k] = 30 * (k + 1);
+                p.marginLeft = g.left;
+                p.marginTop = g.top;
+                p.marginRight = g.right;
+                p.marginBottom = g.bottom;
+                p.valueMin = g.symmetric ? -65 : 0;
+                p.valueMax = g.symmetric ? 65 : 130;
+                std::vector<double> line(12);
+                for (int i = 0; i < 12; ++i) line[i] = (i * 29) % 60;
+                p.Lines({0}, {line});
+
+                p.keepStaticLayer = 0;
+                const Picture gdi(p);
+                p.keepStaticLayer = 1;
+                p.InvalidateStaticLayer();
+                const Picture pixels(p);
+                EXPECT_EQ(0, DifferingPixels(pixels.surface, gdi.surface));
+
+                p.ChartOutputLine[0][11] = 55;   // a tick: the last bar's columns only
+                const int before = p.lastBarPaints;
+                const Picture tick(p);
+                EXPECT_EQ(before + 1, p.lastBarPaints);
+                p.keepStaticLayer = 0;
+                const Picture gdiTick(p);
+                EXPECT_EQ(0, DifferingPixels(tick.surface, gdiTick.surface));
+                EXPECT_GT(DifferingPixels(tick.surface, gdi.surface), 0) << "the tick moved the line";
+            }
+        }
+    }
+}
