@@ -127,13 +127,20 @@ int ShowDaily(const tagHistoryData* in, int count, int period, const tagFuquanIn
     count = std::min(count, capacity);
     static const int kDays[5] = {0, 7, 30, 90, 365};
     if (ConvertsDays(period)) {
-        // One scratch per thread, kept: a rebuild converts several instruments.
-        thread_local std::vector<tagHistoryData> scratch;
-        scratch.assign(in, in + count);
-        AdjustDaily(scratch.data(), count, intervals, mode);
+        // Bars with nothing to adjust are converted from where they are; the others from an
+        // adjusted copy (one scratch per thread, kept: a rebuild converts several instruments),
+        // and so are bars converted in place.
+        const tagHistoryData* from = in;
+        const bool adjusts = intervals && (mode == kAdjustForward || mode == kAdjustBackward);
+        if (adjusts || (out < in + count && in < out + count)) {
+            thread_local std::vector<tagHistoryData> scratch;
+            scratch.assign(in, in + count);
+            AdjustDaily(scratch.data(), count, intervals, mode);
+            from = scratch.data();
+        }
         int n = 0;
         // The conversion writes at most one bar per input bar, and out holds `count`.
-        convert_daily_frequency(kDays[period - 100], scratch.data(), count, out, &n);
+        convert_daily_frequency(kDays[period - 100], from, count, out, &n);
         return std::max(0, std::min(n, count));
     }
     if (out != in) memmove(out, in, (size_t)count * sizeof(tagHistoryData));

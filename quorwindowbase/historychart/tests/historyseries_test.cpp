@@ -190,6 +190,13 @@ TEST(Periods, DailyConversions) {
     std::vector<tagHistoryData> out(3);
     EXPECT_EQ(ShowDaily(bars.data(), 3, 101, nullptr, 0, out.data(), 3), 1) << "a weekly period over three days";
     EXPECT_EQ(out[0].volume, 300);
+    // Converted in place: the bars the conversion writes over are read before it does.
+    for (const Case& c : cases) {
+        std::vector<tagHistoryData> apart(bars.size()), in = bars;
+        const int n = ShowDaily(bars.data(), (int)bars.size(), c.period, nullptr, 0, apart.data(), (int)apart.size());
+        ASSERT_EQ(ShowDaily(in.data(), (int)in.size(), c.period, nullptr, 0, in.data(), (int)in.size()), n) << c.period;
+        EXPECT_EQ(0, memcmp(in.data(), apart.data(), sizeof(tagHistoryData) * (size_t)n)) << c.period;
+    }
 }
 
 TEST(Periods, EveryMinutePeriodOfAStockDay) {
