@@ -79,31 +79,44 @@ void SetUpPane(quorChartBase& pane) {
     for (int m = 0; m < kChartLineMax; ++m) pane.SetPen(kPenLineFirst + m, 0x00CCFF + m * 0x0A0000, 1, PS_SOLID);
 }
 
-// The same picture's bare GDI cost: background and one Polyline per line of the same points.
-double Reference(quorChartBase& pane, Target& target, int lines, int runs) {
-    std::vector<std::vector<POINT>> pts(lines);
-    for (int m = 0; m < lines; ++m)
-        for (int i = 0; i < pane.barCount; ++i)
-            pts[m].push_back(POINT{pane.LinePointX(i), pane.ValueToY(pane.ChartOutputLine[m][i], 0, 1)});
-    HPEN pen = ::CreatePen(PS_SOLID, 1, 0x00CCFF);
-    HDC memory = ::CreateCompatibleDC(target.dc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target.dc, kWidth, kHeight);
-    HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
-    HGDIOBJ oldPen = ::SelectObject(memory, pen);
-    RECT all{0, 0, kWidth, kHeight};
-    const double us = MicrosPerRun(runs, [&]() {
-        ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-        for (const auto& line : pts) ::Polyline(memory, line.data(), static_cast<int>(line.size()));
-        ::BitBlt(target.dc, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
+// The same picture's bare GDI work: background and one Polyline per line of the same points,
+// into a memory DC of the same size, copied to the target.
+class Reference {
+public:
+    Reference(quorChartBase& pane, Target& target, int lines) : target_(target) {
+        pts_.resize(lines);
+        for (int m = 0; m < lines; ++m)
+            for (int i = 0; i < pane.barCount; ++i)
+                pts_[m].push_back(POINT{pane.LinePointX(i), pane.ValueToY(pane.ChartOutputLine[m][i], 0, 1)});
+        pen_ = ::CreatePen(PS_SOLID, 1, 0x00CCFF);
+        memory_ = ::CreateCompatibleDC(target.dc);
+        bitmap_ = ::CreateCompatibleBitmap(target.dc, kWidth, kHeight);
+        oldBitmap_ = ::SelectObject(memory_, bitmap_);
+        oldPen_ = ::SelectObject(memory_, pen_);
+    }
+    ~Reference() {
+        ::SelectObject(memory_, oldPen_);
+        ::SelectObject(memory_, oldBitmap_);
+        ::DeleteObject(bitmap_);
+        ::DeleteDC(memory_);
+        ::DeleteObject(pen_);
+    }
+    void Paint() {
+        RECT all{0, 0, kWidth, kHeight};
+        ::FillRect(memory_, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        for (const auto& line : pts_) ::Polyline(memory_, line.data(), static_cast<int>(line.size()));
+        ::BitBlt(target_.dc, 0, 0, kWidth, kHeight, memory_, 0, 0, SRCCOPY);
         ::GdiFlush();
-    });
-    ::SelectObject(memory, oldPen);
-    ::SelectObject(memory, oldBitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::DeleteObject(pen);
-    return us;
-}
+    }
+
+private:
+    Target& target_;
+    std::vector<std::vector<POINT>> pts_;
+    HPEN pen_ = nullptr;
+    HDC memory_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ oldBitmap_ = nullptr, oldPen_ = nullptr;
+};
 
 // The worst pane's ratio over the run (chartpane_paint_ratio).
 struct Worst {
@@ -112,13 +125,23 @@ struct Worst {
 } g_worst;
 char g_worstName[96];
 
-// Prints the pane's repaint beside the plain GDI reference of the same points.
+// Prints the pane's repaint beside the plain GDI reference of the same points. The two take
+// turns, paint for paint, so that both meet the same load on a shared machine.
 void Report(const char* name, quorChartBase& pane, Target& target, int lines, int runs) {
-    const double draw = MicrosPerRun(runs, [&]() {
+    Reference reference(pane, target, lines);
+    pane.DrawChart(target.dc);   // warm-up: both pictures exist
+    reference.Paint();
+    std::vector<double> draws, refs;
+    for (int i = 0; i < runs; ++i) {
+        Clock::time_point start = Clock::now();
         pane.DrawChart(target.dc);
         ::GdiFlush();
-    });
-    const double ref = Reference(pane, target, lines, runs);
+        draws.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        start = Clock::now();
+        reference.Paint();
+        refs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    const double draw = Median(draws), ref = Median(refs);
     std::printf("%s %.0f us/paint reference plain_polylines %.0f us ratio %.2f frame_16ms_share %.2f\n", name, draw,
                 ref, draw / ref, draw / 16667);
     if (draw / ref > g_worst.draw / g_worst.ref) {
