@@ -147,7 +147,10 @@ void quorChartBase::KeepUnder(const RECT& r) {
         return;
     }
     const int w = underRect_.right - underRect_.left;
-    under_.resize(static_cast<size_t>(w) * static_cast<size_t>(underRect_.bottom - underRect_.top));
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(underRect_.bottom - underRect_.top);
+    // A large keep (a drawing across the pane) is not held on to once the overlay shrinks again.
+    if (under_.capacity() / 2 > n) std::vector<uint32_t>(n).swap(under_);
+    else under_.resize(n);
     ::GdiFlush();
     uint32_t* to = under_.data();
     for (int y = underRect_.top; y < underRect_.bottom; ++y, to += w)
@@ -213,10 +216,11 @@ void quorChartBase::DrawLayered(HDC target) {
     ::SelectClipRgn(dc, nullptr);
 
     // The overlay goes on the layer itself, in the state the layer's steps left the DC in. What
-    // it covers is kept first: the rows the last overlay (and what was drawn since) took, or the
-    // whole picture when that is not known. An overlay that reaches beyond them leaves the
+    // it covers is kept first: the rows the last overlay (and what was drawn since) took, or
+    // nothing when that is not known (a fresh layer): a copy of the whole picture would cost
+    // as much as drawing it again. An overlay that reaches beyond what was kept leaves the
     // layer to be drawn whole next time.
-    RECT keep{0, 0, width, height};
+    RECT keep{};
     if (overKnown) keep = ::IsRectEmpty(&over) ? RECT{} : RECT{0, over.top - 2, width, over.bottom + 2};
     KeepUnder(keep);
     ::SetBoundsRect(dc, nullptr, DCB_RESET | DCB_ENABLE);

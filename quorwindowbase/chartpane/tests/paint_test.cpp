@@ -1108,7 +1108,10 @@ TEST(DrawChart, TheOverlayIsTakenOffTheKeptLayerBeforeATick) {
     };
     const Step steps[] = {
         {"first paint", {0, 0, 200, 12}, {-1, 0}, false},
-        {"the same titles", {0, 0, 200, 12}, {-1, 0}, true},
+        // A fresh layer keeps nothing under its first overlay (a copy of it all would cost a
+        // whole paint): the next paint is whole, and keeps the rows its titles take.
+        {"the same titles, nothing kept under the first", {0, 0, 200, 12}, {-1, 0}, false},
+        {"the same titles again", {0, 0, 200, 12}, {-1, 0}, true},
         {"shorter titles", {0, 2, 90, 11}, {-1, 0}, true},
         {"titles grown past what was kept", {0, 0, 150, 40}, {-1, 0}, true},
         {"after them", {0, 0, 150, 40}, {-1, 0}, false},
