@@ -6,6 +6,9 @@
 //    p50/p99, beside the floor in the same run: the changed row's texts drawn by plain GDI into
 //    a kept bitmap and copied to the window; a full paint of the grid beside the same for its 100
 //    rows;
+//  - the multi-exchange (precious-metals) list at the same pace: its live rows ticked in turn, push
+//    -> cell repainted p50/p99 and the CPU share, beside the same floor (one row of the section's
+//    texts drawn by plain GDI into a kept bitmap and copied to the window);
 //  - paging: cmd_listsort of the stock list (about 2,800 rows in one market's worth of codes and
 //    the whole stock list) from the request to the painted page, p50/p99 over header clicks that
 //    alternate the price order; beside it the fill and paint of the same page handed in directly
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "CQuorBasicList.h"
+#include "CQuorBasicMutilList.h"
+#include "List.h"
 #include "ListModules.h"
 #include "ListsortPage.h"
 #include "ModuleFactory.h"
@@ -29,6 +34,7 @@
 #include "dib_surface.h"
 #include "quorLibrary.h"
 #include "quorListWnd.h"
+#include "MutilListWnd.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quormemoryfactory.h"
@@ -107,10 +113,13 @@ public:
     }
     // Milliseconds for `count` rows from display position `first`.
     double Rows(quorListWnd& g, int first, int count) {
+        return Rows(g, g.HeaderHeight() + (first - g._rowOffset) * g.dataHeight, first, count);
+    }
+    // The same with the first row's top given.
+    double Rows(quorListGrid& g, int top, int first, int count) {
         const auto t = Clock::now();
         HGDIOBJ oldFont = ::SelectObject(dc_, g.dataFont.get());
         ::SetBkMode(dc_, TRANSPARENT);
-        const int top = g.HeaderHeight() + (first - g._rowOffset) * g.dataHeight;
         for (int p = first; p < first + count && p < g._numRow; ++p) {
             const int y = top + (p - first) * g.dataHeight;
             RECT band = {1, y, width_ - 1, y + g.dataHeight};
@@ -277,6 +286,62 @@ int wmain() {
         for (size_t k = 0; k < 6 && k < slowest.size(); ++k)
             printf(" %d: %.2f+%.2f", slowest[k], dispatch[slowest[k]], paint[slowest[k]]);
         printf("\n");
+    }
+
+    // ---- the multi-exchange list ---------------------------------------------------------------
+    {
+        HWND multiWnd = ::CreateWindowExW(0, L"@QUORBASICMUTILLIST", L"basicmutillist", WS_CHILD | WS_VISIBLE, 0, 0,
+                                          1300, 900, host, nullptr, nullptr, nullptr);
+        auto* multi = dynamic_cast<CQuorBasicMutilList*>(quorModuleWnd::FromHandle(multiWnd));
+        if (!multi) return 1;
+        multi->SetUp(1, 0, 0);
+        if (!PumpUntil([&] { return multi->section(0)->_numRow > 0 && multi->section(1)->_numRow > 0; }, 20000))
+            return 1;
+        ::RedrawWindow(multi->multi()->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        multi->RebuildVisibleTable();
+        multi->SubscriptionBatch();
+        ::RedrawWindow(multi->multi()->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        const std::vector<tagStockBaseIndex> rows = multi->visibleItems();
+        if (rows.empty()) return 1;
+        printf("multi list: %d + %d rows, %zu live rows\n", multi->section(0)->_numRow, multi->section(1)->_numRow,
+               rows.size());
+        std::vector<double> multiLatency;
+        const double multiCpu0 = CpuSeconds();
+        const auto multiRun = Clock::now();
+        for (int i = 0; i < ticks; ++i) {
+            const tagStockBaseIndex& r = rows[(size_t)(i * 7) % rows.size()];
+            tagMARKETDATABase s{};
+            _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
+            s.last += (i & 1) ? 1 : -1;
+            s.volume += 100;
+            const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+            const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+            const auto t = Clock::now();
+            ::PostMessageW(multiWnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
+            Pump();
+            ::UpdateWindow(multi->multi()->m_hWnd);
+            multiLatency.push_back(Millis(t));
+            if (i % 20 == 0) multi->OnTimeCycle();
+            WaitUntil(multiRun, (i + 1) * 20.0);
+        }
+        const double multiWall = Millis(multiRun) / 1000.0;
+        const double multiCpu = CpuSeconds() - multiCpu0;
+        // The floor: one row of the first section's texts where the last paint put it.
+        List& first = *multi->section(0);
+        FloorPainter multiFloor(multi->multi()->m_hWnd, 1300, 900);
+        std::vector<double> multiFloorRow;
+        for (int i = 0; i < ticks; ++i) {
+            const int p = i % first._numRow;
+            const tagListDIndex* row = first.RowAt(p);
+            multiFloorRow.push_back(multiFloor.Rows(first, row ? row->top : 0, p, 1));
+        }
+        const double multiFloorShare = 100.0 * 50 * Percentile(multiFloorRow, 0.5) / 1000.0;
+        Line("multilist_live_cpu_share", 100.0 * multiCpu / multiWall, "%", multiFloorShare);
+        Line("multilist_push_to_cell_p50_ms", Percentile(multiLatency, 0.5), "ms", Percentile(multiFloorRow, 0.5));
+        Line("multilist_push_to_cell_p99_ms", Percentile(multiLatency, 0.99), "ms", Percentile(multiFloorRow, 0.99));
+        ::DestroyWindow(multiWnd);
+        Pump();
     }
 
     // ---- paging ---------------------------------------------------------------------------------

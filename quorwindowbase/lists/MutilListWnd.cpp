@@ -29,6 +29,7 @@ BEGIN_MESSAGE_MAP(MutilListWnd, CWnd)
     ON_WM_LBUTTONDBLCLK()
     ON_MESSAGE(WM_KEY_FORWARD, &MutilListWnd::OnKeyForward)
     ON_MESSAGE(WM_PRINTCLIENT, &MutilListWnd::OnPrintClient)
+    ON_MESSAGE(WM_RELEASE_PICTURES, &MutilListWnd::OnReleasePictures)
 END_MESSAGE_MAP()
 
 MutilListWnd::MutilListWnd() : horzBar(nullptr, 1), vertBar(nullptr, 0) {}
@@ -123,9 +124,23 @@ void MutilListWnd::GetPointposition(int x, int y, int* outList, int* outRow, int
 
 BOOL MutilListWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
+bool MutilListWnd::EnsurePicture() {
+    const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
+    if (picture_.valid() && w == picture_.width() && h == picture_.height()) return true;
+    pictureValid_ = false;
+    quor::unique_window_dc screen(m_hWnd);
+    return picture_.Make(screen.get(), w, h);
+}
+
 void MutilListWnd::OnPaint() {
     quor::paint_dc screen(m_hWnd);
-    PaintBuffered(screen.get());
+    if (!EnsurePicture()) {
+        quordraw::PaintBuffered(screen.get(), clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
+        return;
+    }
+    Paint(picture_.dc());
+    pictureValid_ = true;
+    picture_.CopyTo(screen.get(), screen.dirty());
 }
 
 LRESULT MutilListWnd::OnPrintClient(WPARAM dc, LPARAM) {
@@ -133,8 +148,54 @@ LRESULT MutilListWnd::OnPrintClient(WPARAM dc, LPARAM) {
     return 0;
 }
 
+// Hidden, the window gives its picture's memory back; shown again, it is painted whole.
+LRESULT MutilListWnd::OnReleasePictures(WPARAM, LPARAM) {
+    picture_.Reset();
+    pictureValid_ = false;
+    return 0;
+}
+
 void MutilListWnd::PaintBuffered(HDC target) {
-    quordraw::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
+    if (!EnsurePicture()) {
+        quordraw::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
+        return;
+    }
+    Paint(picture_.dc());
+    pictureValid_ = true;
+    picture_.CopyTo(target);
+}
+
+void MutilListWnd::RepaintCells(int listIndex, long position, uint64_t columns) {
+    if (!m_hWnd || !columns || listIndex < 0 || listIndex >= static_cast<int>(lists.size())) return;
+    List& list = *lists[static_cast<size_t>(listIndex)];
+    if (position < 0 || position >= list._numRow) return;
+    const auto at = std::find_if(drawn_.begin(), drawn_.end(), [&](const DrawnRow& d) {
+        return d.list == &list && d.position == static_cast<int>(position);
+    });
+    if (at == drawn_.end()) return;   // not on the page: nothing on screen shows it
+    const int s = list.order[static_cast<size_t>(position)];
+    const tagListDIndex& row = list.rows[static_cast<size_t>(s)];
+    // Inside the border, left of the vertical bar, above the horizontal one: what the full paint
+    // draws after the rows is never drawn over.
+    const RECT limit = {1, std::max(at->top, 1), std::min(rowsRight_, clientWidth - 1),
+                        std::min({at->bottom, rowsBottom_, clientHeight - 1})};
+    if (limit.top >= limit.bottom || limit.left >= limit.right) return;
+    // The kept picture is what the window shows only after a paint that drew the rows where they
+    // are now, with no paint owed since (a scroll, a sort or a new page asks for one).
+    if (!pictureValid_ || !picture_.valid() || visibleChanged[0] || visibleChanged[1] ||
+        ::GetUpdateRect(m_hWnd, nullptr, FALSE) || !::IsWindowVisible(m_hWnd) || s != at->storage ||
+        row.top != at->top || row.bottom != at->bottom || !list.singleLineRows || quorlist::RowHasMerges(row)) {
+        ::InvalidateRect(m_hWnd, &limit, FALSE);
+        return;
+    }
+    const List* first = lists.front();
+    RECT box;
+    if (!quorlist::RedrawRowCells(picture_.dc(), list, s, static_cast<int>(position), at->band, limit,
+                                  first->backColor[0], rowsRight_, columns, &box))
+        return;
+    quor::unique_window_dc screen(m_hWnd);
+    if (screen.get()) picture_.CopyTo(screen.get(), box);
+    else ::InvalidateRect(m_hWnd, &box, FALSE);
 }
 
 void MutilListWnd::Paint(HDC dc) {
@@ -162,6 +223,9 @@ void MutilListWnd::Paint(HDC dc) {
     const int bottom = h - barHeight;
     int y = 0;
     lastList = lastRow = -1;
+    drawn_.clear();
+    rowsRight_ = w - (verticalBarShown ? vertBar.buttonSize : 0);
+    rowsBottom_ = bottom;
     for (int i = std::max(0, topList); i < static_cast<int>(lists.size()); ++i) {
         DrawListWnd(dc, lists[i], y, bottom, i == topList, 0);
         lastList = i;
@@ -228,7 +292,9 @@ void MutilListWnd::DrawListWnd(HDC dc, List* list, int& y, int bottom, int first
         const int s = list->order[p];
         if (list->rows[s].indexType == __index_type_fixed__) break;
         if (y + rh * 2 / 3 >= bottom - fixedHeight) break;
+        const int band = drawn;
         OnDrawItem(dc, s, &list->rows[s], right, y, drawn, p, list);
+        drawn_.push_back({list, p, s, list->rows[s].top, list->rows[s].bottom, band});
         lastRow = p;
         ++count;
     }
@@ -236,7 +302,9 @@ void MutilListWnd::DrawListWnd(HDC dc, List* list, int& y, int bottom, int first
         const int s = list->order[p];
         if (list->rows[s].indexType != __index_type_fixed__) continue;
         if (y + rh * 2 / 3 >= bottom) break;
+        const int band = drawn;
         OnDrawItem(dc, s, &list->rows[s], right, y, drawn, p, list);
+        drawn_.push_back({list, p, s, list->rows[s].top, list->rows[s].bottom, band});
         ++count;
     }
     (void)fill;   // empty rows down to the bottom are never asked for here

@@ -34,6 +34,16 @@ void DrawRowCells(HDC dc, quorListGrid& grid, int storage, int position, int rig
 // Where column c's cell of a drawn row lies; empty when the column is not drawn.
 RECT CellBox(const quorListGrid& grid, const tagListDIndex& row, int c);
 
+// Whether any cell of the row takes part in a merge.
+bool RowHasMerges(const tagListDIndex& row);
+// Draws again, alone, the `columns` cells (ListColumnBit; kAllListColumns for the whole row) of a
+// row the last full paint drew at its top with `band` rows before it: clipped to `limit` and to
+// the cells' boxes, first `under` (what the full paint filled the window with), then the row as
+// DrawRowCells draws it up to rightX. Single-line rows without merges only. *box gets the bounds
+// of what was drawn; false when nothing of them shows.
+bool RedrawRowCells(HDC dc, quorListGrid& grid, int storage, int position, int band, const RECT& limit,
+                    COLORREF under, int rightX, uint64_t columns, RECT* box);
+
 // The band colour a row was last drawn with (for the merged rectangles of later rows).
 COLORREF RowBand(const quorListGrid& grid, const tagListDIndex& row, int drawnCount);
 
