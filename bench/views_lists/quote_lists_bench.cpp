@@ -150,6 +150,21 @@ private:
     HGDIOBJ old_;
 };
 
+// Push -> cell on the screen for a tick posted at `posted` whose handling is done: a list paints
+// a tick's changed cells at once, so the cells reached the window when the pump was done, unless
+// the tick left a paint owed, which UpdateWindow then does and which counts (in `paint`, and in
+// `owed`). An UpdateWindow that finds nothing is not timed: the program never calls it, and under
+// load its round trip to the server alone costs milliseconds.
+double UntilPainted(HWND grid, Clock::time_point posted, std::vector<double>& paint, int& owed) {
+    const double handled = Millis(posted);
+    if (!::GetUpdateRect(grid, nullptr, FALSE)) return handled;
+    const auto painting = Clock::now();
+    ::UpdateWindow(grid);
+    paint.push_back(Millis(painting));
+    ++owed;
+    return Millis(posted);
+}
+
 // One figure as `name value unit reference ratio`.
 void Line(const char* name, double value, const char* unit, double reference) {
     printf("%s %.3f %s %.3f %.2f\n", name, value, unit, reference, reference > 0 ? value / reference : 0.0);
@@ -210,6 +225,7 @@ int wmain() {
     const double idleShare = 100.0 * (CpuSeconds() - idleCpu0) / (Millis(idleStart) / 1000.0);
     const std::vector<tagStockBaseIndex> live = list->visibleItems();
     std::vector<double> latency, dispatch, paint;
+    int owed = 0;
     const int ticks = 300;   // 6 s at 50 a second
     const double cpu0 = CpuSeconds();
     const auto run = Clock::now();
@@ -225,10 +241,7 @@ int wmain() {
         ::PostMessageW(wnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
         Pump();
         dispatch.push_back(Millis(t));
-        const auto painting = Clock::now();
-        ::UpdateWindow(list->gridWindow());
-        paint.push_back(Millis(painting));
-        latency.push_back(Millis(t));
+        latency.push_back(UntilPainted(list->gridWindow(), t, paint, owed));
         if (i % 20 == 0) list->OnTimeCycle();
         // Next tick 20 ms after the previous one's slot.
         WaitUntil(run, (i + 1) * 20.0);
@@ -251,6 +264,68 @@ int wmain() {
         ::DestroyWindow(bare);
     }
 
+    // Where a tick's time goes, each part alone at the same pace: the list's handler called
+    // directly (no post: the update, the cells drawn and copied to the window), the copy of one
+    // cell's box from a kept bitmap to the window (a window DC taken, the blit, the DC given back),
+    // and an UpdateWindow that finds nothing to paint.
+    std::vector<double> handlerAlone, copyAlone, idleUpdate, postAfterCopy, postAfterRow;
+    {
+        HWND bare = ::CreateWindowExW(0, L"STATIC", L"bare", WS_CHILD, 0, 0, 1, 1, host, nullptr, nullptr, nullptr);
+        quorListWnd& g = *list->grid();
+        HDC screen = ::GetDC(g.m_hWnd);
+        HDC kept = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 200, 40);
+        HGDIOBJ old = ::SelectObject(kept, bitmap);
+        ::ReleaseDC(g.m_hWnd, screen);
+        const auto paced = Clock::now();
+        for (int i = 0; i < 100; ++i) {
+            const tagStockBaseIndex& r = live[(size_t)(i * 37) % live.size()];
+            tagMARKETDATABase s{};
+            _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
+            s.last += (i & 1) ? 1 : -1;
+            s.volume += 100;
+            const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+            const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+            auto t = Clock::now();
+            ::SendMessageW(wnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
+            handlerAlone.push_back(Millis(t));
+            WaitUntil(paced, i * 20.0 + 7);
+            t = Clock::now();
+            HDC target = ::GetDC(g.m_hWnd);
+            ::BitBlt(target, 80 * (i % 10), g.HeaderHeight() + 33 * (i % 20), 80, 33, kept, 0, 0, SRCCOPY);
+            ::ReleaseDC(g.m_hWnd, target);
+            copyAlone.push_back(Millis(t));
+            WaitUntil(paced, i * 20.0 + 14);
+            t = Clock::now();
+            ::UpdateWindow(g.m_hWnd);
+            idleUpdate.push_back(Millis(t));
+            WaitUntil(paced, i * 20.0 + 17);
+            // The bare post once more, with a cell just copied to the window: what the window's
+            // pixels going out to the display add to the next turn of the message loop.
+            target = ::GetDC(g.m_hWnd);
+            ::BitBlt(target, 80 * (i % 10), g.HeaderHeight() + 33 * (i % 20), 80, 33, kept, 0, 0, SRCCOPY);
+            ::ReleaseDC(g.m_hWnd, target);
+            t = Clock::now();
+            ::PostMessageW(bare, WM_NULL, 0, 0);
+            Pump();
+            postAfterCopy.push_back(Millis(t));
+            WaitUntil(paced, i * 20.0 + 19);
+            // The same with a whole row's width copied (the bounds of a tick's changed cells).
+            target = ::GetDC(g.m_hWnd);
+            ::StretchBlt(target, 0, g.HeaderHeight() + 33 * (i % 20), g.clientWidth, 33, kept, 0, 0, 80, 33, SRCCOPY);
+            ::ReleaseDC(g.m_hWnd, target);
+            t = Clock::now();
+            ::PostMessageW(bare, WM_NULL, 0, 0);
+            Pump();
+            postAfterRow.push_back(Millis(t));
+            WaitUntil(paced, (i + 1) * 20.0);
+        }
+        ::DestroyWindow(bare);
+        ::SelectObject(kept, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(kept);
+    }
+
     // The floors in the same run: one row per tick, and the 100 rows of a full paint.
     FloorPainter floor(list->gridWindow(), 1300, height);
     std::vector<double> floorRow, floorPage;
@@ -270,21 +345,33 @@ int wmain() {
     Figure("live repaint: push -> cell repainted p99", Percentile(latency, 0.99), "ms", "full grid paint p99",
            Percentile(emptyPaint, 0.99));
     // Where a tick's time goes: the posted slot handled (with any WM_PAINT it asked for, which the
-    // pump dispatches once the posted messages are done) and what the UpdateWindow after it still
-    // found to paint; and the slowest ticks by their number (the time cycle runs after every 20th).
+    // pump dispatches once the posted messages are done) and what an UpdateWindow after it still
+    // found to paint, when anything; and the slowest ticks by their number (the time cycle runs
+    // after every 20th).
     Figure("live repaint: tick handled p50", Percentile(dispatch, 0.5), "ms");
     Figure("live repaint: tick handled p99", Percentile(dispatch, 0.99), "ms");
     Figure("live repaint: paint left for UpdateWindow p50", Percentile(paint, 0.5), "ms");
     Figure("live repaint: paint left for UpdateWindow p99", Percentile(paint, 0.99), "ms");
     Figure("live repaint: bare post -> handled p50", Percentile(barePost, 0.5), "ms");
     Figure("live repaint: bare post -> handled p99", Percentile(barePost, 0.99), "ms");
+    Figure("live repaint: handler alone p50", Percentile(handlerAlone, 0.5), "ms");
+    Figure("live repaint: handler alone p99", Percentile(handlerAlone, 0.99), "ms");
+    Figure("live repaint: a cell copied to the window alone p50", Percentile(copyAlone, 0.5), "ms");
+    Figure("live repaint: a cell copied to the window alone p99", Percentile(copyAlone, 0.99), "ms");
+    Figure("live repaint: UpdateWindow with nothing owed p50", Percentile(idleUpdate, 0.5), "ms");
+    Figure("live repaint: UpdateWindow with nothing owed p99", Percentile(idleUpdate, 0.99), "ms");
+    Figure("live repaint: bare post after a cell copy p50", Percentile(postAfterCopy, 0.5), "ms");
+    Figure("live repaint: bare post after a cell copy p99", Percentile(postAfterCopy, 0.99), "ms");
+    Figure("live repaint: bare post after a row's width copied p50", Percentile(postAfterRow, 0.5), "ms");
+    Figure("live repaint: bare post after a row's width copied p99", Percentile(postAfterRow, 0.99), "ms");
+    printf("live repaint: %d of %d ticks left a paint owed\n", owed, ticks);
     {
         std::vector<int> slowest(latency.size());
         for (size_t i = 0; i < slowest.size(); ++i) slowest[i] = (int)i;
         std::sort(slowest.begin(), slowest.end(), [&](int a, int b) { return latency[a] > latency[b]; });
-        printf("live repaint: slowest ticks (number: handled + paint ms):");
+        printf("live repaint: slowest ticks (number: handled, on the screen ms):");
         for (size_t k = 0; k < 6 && k < slowest.size(); ++k)
-            printf(" %d: %.2f+%.2f", slowest[k], dispatch[slowest[k]], paint[slowest[k]]);
+            printf(" %d: %.2f, %.2f", slowest[k], dispatch[slowest[k]], latency[slowest[k]]);
         printf("\n");
     }
 
@@ -306,7 +393,8 @@ int wmain() {
         if (rows.empty()) return 1;
         printf("multi list: %d + %d rows, %zu live rows\n", multi->section(0)->_numRow, multi->section(1)->_numRow,
                rows.size());
-        std::vector<double> multiLatency;
+        std::vector<double> multiLatency, multiPaint;
+        int multiOwed = 0;
         const double multiCpu0 = CpuSeconds();
         const auto multiRun = Clock::now();
         for (int i = 0; i < ticks; ++i) {
@@ -320,8 +408,7 @@ int wmain() {
             const auto t = Clock::now();
             ::PostMessageW(multiWnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
             Pump();
-            ::UpdateWindow(multi->multi()->m_hWnd);
-            multiLatency.push_back(Millis(t));
+            multiLatency.push_back(UntilPainted(multi->multi()->m_hWnd, t, multiPaint, multiOwed));
             if (i % 20 == 0) multi->OnTimeCycle();
             WaitUntil(multiRun, (i + 1) * 20.0);
         }
@@ -340,6 +427,7 @@ int wmain() {
         Line("multilist_live_cpu_share", 100.0 * multiCpu / multiWall, "%", multiFloorShare);
         Line("multilist_push_to_cell_p50_ms", Percentile(multiLatency, 0.5), "ms", Percentile(multiFloorRow, 0.5));
         Line("multilist_push_to_cell_p99_ms", Percentile(multiLatency, 0.99), "ms", Percentile(multiFloorRow, 0.99));
+        printf("multi list: %d of %d ticks left a paint owed\n", multiOwed, ticks);
         ::DestroyWindow(multiWnd);
         Pump();
     }

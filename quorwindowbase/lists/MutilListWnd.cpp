@@ -181,9 +181,11 @@ void MutilListWnd::RepaintCells(int listIndex, long position, uint64_t columns) 
                         std::min({at->bottom, rowsBottom_, clientHeight - 1})};
     if (limit.top >= limit.bottom || limit.left >= limit.right) return;
     // The kept picture is what the window shows only after a paint that drew the rows where they
-    // are now, with no paint owed since (a scroll, a sort or a new page asks for one).
-    if (!pictureValid_ || !picture_.valid() || visibleChanged[0] || visibleChanged[1] ||
-        ::GetUpdateRect(m_hWnd, nullptr, FALSE) || !::IsWindowVisible(m_hWnd) || s != at->storage ||
+    // are now, with no paint owed since for a new layout (a scroll, a sort, a new size). A paint
+    // owed for anything else leaves the rows where they are: the cells go to the window at once
+    // all the same.
+    if (!pictureValid_ || !picture_.valid() || visibleChanged[0] || visibleChanged[1] || relayoutOwed_ ||
+        !::IsWindowVisible(m_hWnd) || s != at->storage ||
         row.top != at->top || row.bottom != at->bottom || !list.singleLineRows || quorlist::RowHasMerges(row)) {
         ::InvalidateRect(m_hWnd, &limit, FALSE);
         return;
@@ -224,6 +226,7 @@ void MutilListWnd::Paint(HDC dc) {
     int y = 0;
     lastList = lastRow = -1;
     drawn_.clear();
+    relayoutOwed_ = false;
     rowsRight_ = w - (verticalBarShown ? vertBar.buttonSize : 0);
     rowsBottom_ = bottom;
     for (int i = std::max(0, topList); i < static_cast<int>(lists.size()); ++i) {
@@ -339,12 +342,17 @@ void MutilListWnd::OnSize(UINT, int cx, int cy) {
         list->RecalcLayout();
     }
     visibleChanged[0] = 1;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Relayout();
 }
 
 BOOL MutilListWnd::OnSetCursor(CWnd*, UINT, UINT) {
     if (quorwb::g_cursors.arrow) ::SetCursor(quorwb::g_cursors.arrow);
     return TRUE;
+}
+
+void MutilListWnd::Relayout() {
+    relayoutOwed_ = true;
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 void MutilListWnd::Notify(UINT msg, WPARAM wParam, LPARAM lParam) const {
@@ -354,7 +362,7 @@ void MutilListWnd::Notify(UINT msg, WPARAM wParam, LPARAM lParam) const {
 void MutilListWnd::Changed() {
     ::PostMessageW(m_hWnd, UWM_SCROLLBAR, 0, scrollOffset);
     visibleChanged[0] = 1;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Relayout();
 }
 
 void MutilListWnd::ScrollTo(int offset) {
@@ -398,7 +406,7 @@ void MutilListWnd::ScrollTo(int offset) {
 LRESULT MutilListWnd::OnScrollBar(WPARAM horizontal, LPARAM position) {
     if (!horizontal) {
         ScrollTo(static_cast<int>(position));
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        Relayout();
         return 0;
     }
     for (List* list : lists) {
@@ -410,13 +418,13 @@ LRESULT MutilListWnd::OnScrollBar(WPARAM horizontal, LPARAM position) {
             list->RecalcLayout();
         }
     }
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Relayout();
     return 0;
 }
 
 LRESULT MutilListWnd::OnScrollEnd(WPARAM, LPARAM) {
     visibleChanged[1] = 1;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Relayout();
     return 0;
 }
 
@@ -439,7 +447,7 @@ void MutilListWnd::OnTimer(UINT_PTR id) {
         wheelCountdown = 0;
         ::KillTimer(m_hWnd, kWheelTimer);
         visibleChanged[0] = 1;
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        Relayout();
     }
 }
 
@@ -486,7 +494,7 @@ void MutilListWnd::OnLButtonDown(UINT, CPoint point) {
     }
     if (header && column >= 0 && list < static_cast<int>(lists.size())) HeaderClick(*lists[list], column);
     Notify(UWM_PANE_CLICK, reinterpret_cast<WPARAM>(m_hWnd), 0);
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Relayout();
 }
 
 void MutilListWnd::OnLButtonDblClk(UINT, CPoint point) {
@@ -542,7 +550,7 @@ bool MutilListWnd::OnKey(UINT key) {
             else continue;
             list->RecalcLayout();
         }
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        Relayout();
         return true;
     case VK_UP:
     case VK_DOWN: {

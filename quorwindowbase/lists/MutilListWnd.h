@@ -40,10 +40,9 @@ public:
     // Cells of row `position` of list `listIndex` whose texts or colours changed (a set of
     // ListColumnBit), painted at once: drawn alone into the picture kept from the last paint and
     // copied to the window, so that no WM_PAINT follows. Where the kept picture cannot stand for
-    // the window (no paint yet, a paint owed for a new layout or anything else, a window nobody
-    // sees), and for rows of merges and rows that grow with their texts, the row is invalidated
-    // for the next paint instead. Nothing when no column is given or the last paint did not draw
-    // the row.
+    // the window (no paint yet, a paint owed for a new layout, a window nobody sees), and for
+    // rows of merges and rows that grow with their texts, the row is invalidated for the next
+    // paint instead. Nothing when no column is given or the last paint did not draw the row.
     void RepaintCells(int listIndex, long position, uint64_t columns);
     // The picture the window is copied from, kept across paints (made again only when the size
     // changes, given back while the window is hidden).
@@ -109,6 +108,9 @@ private:
     void Notify(UINT msg, WPARAM wParam, LPARAM lParam) const;
     void ScrollTo(int offset);
     void Changed();
+    // The whole window painted again for a new layout (scroll, size, columns, selection, sort):
+    // until then the kept picture no longer shows the rows where they will be.
+    void Relayout();
     int PageHeight() const;
     void HeaderClick(List& list, int column);
     int ColumnAt(const List& list, int x) const;
@@ -118,4 +120,5 @@ private:
     int rowsRight_ = 0, rowsBottom_ = 0;   // last paint: where rows end left of the bar and above it
     quordraw::MemoryPicture picture_;
     bool pictureValid_ = false;
+    bool relayoutOwed_ = false;
 };

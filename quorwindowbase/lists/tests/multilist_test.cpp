@@ -235,15 +235,18 @@ TEST_F(MultiList, ChangedCellsRepaintAtOnceExactlyAsTheFullPaint) {
         int list, position, selected;
         COLORREF secondBand;
         int columnLines, scroll;
+        bool otherPaintOwed;   // a part of the window uncovered, say: the rows stay where they are
     };
     const Case cases[] = {
-        {"plain row", 0, 1, -1, 0x010101, 0, 0},
-        {"selected row", 1, 0, 0, 0x010101, 0, 0},
-        {"second band", 0, 3, -1, 0x303030, 0, 0},
-        {"row at the top", 0, 1, -1, 0x303030, 0, 48 + 22},
-        {"column lines", 0, 2, 2, 0x303030, 1, 0},
-        {"row cut by the bottom", 1, 2, -1, 0x010101, 0, 0},
+        {"plain row", 0, 1, -1, 0x010101, 0, 0, false},
+        {"selected row", 1, 0, 0, 0x010101, 0, 0, false},
+        {"second band", 0, 3, -1, 0x303030, 0, 0, false},
+        {"row at the top", 0, 1, -1, 0x303030, 0, 48 + 22, false},
+        {"column lines", 0, 2, 2, 0x303030, 1, 0, false},
+        {"row cut by the bottom", 1, 2, -1, 0x010101, 0, 0, false},
+        {"another paint owed", 0, 4, -1, 0x303030, 0, 0, true},
     };
+    const RECT elsewhere = {250, 100, 260, 110};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (List* list : wnd_.lists) {
@@ -260,13 +263,16 @@ TEST_F(MultiList, ChangedCellsRepaintAtOnceExactlyAsTheFullPaint) {
         const tagListDIndex row = *list.RowAt(c.position);
         ASSERT_GT(row.bottom, row.top);
         listtest::FillUntouched(wnd_.picture().dc(), width, height);
+        if (c.otherPaintOwed) ::InvalidateRect(wnd_.m_hWnd, &elsewhere, FALSE);
 
         const std::wstring changed = L"变了" + std::to_wstring(&c - cases);   // new in every case
         EXPECT_TRUE(list.UpdateItemText(c.position, 0, 0x00FF00, 0, changed.c_str()));
         EXPECT_FALSE(list.UpdateItemText(c.position, 1, 0, 0, L""));   // the same text: no change
         EXPECT_TRUE(list.UpdateItemText(c.position, 2, 0x0000FF, 0, changed.c_str()));
         wnd_.RepaintCells(c.list, c.position, ListColumnBit(0) | ListColumnBit(2));
-        EXPECT_FALSE(::GetUpdateRect(wnd_.m_hWnd, nullptr, FALSE)) << "nothing left for a paint";
+        RECT owed = {};
+        EXPECT_EQ(::GetUpdateRect(wnd_.m_hWnd, &owed, FALSE) != FALSE, c.otherPaintOwed) << "nothing left for a paint";
+        if (c.otherPaintOwed) EXPECT_TRUE(::EqualRect(&owed, &elsewhere)) << "only what was owed before";
         const std::vector<DWORD> cellsOnly = listtest::PixelsOf(wnd_.picture().dc(), width, height);
         // Inside the border, left of the bar.
         const RECT visible = {1, 1, width - wnd_.vertBar.buttonSize, height - 1};
@@ -276,21 +282,19 @@ TEST_F(MultiList, ChangedCellsRepaintAtOnceExactlyAsTheFullPaint) {
     ::ShowWindow(parent_.hwnd(), SW_HIDE);
 }
 
-// Where the kept picture cannot stand for the window (a paint owed for a scroll, a new size or
-// anything else, a hidden window, pictures given back), changed cells draw nothing into it and
+// Where the kept picture cannot stand for the window (a paint owed for a scroll or a new size, a
+// hidden window, pictures given back), changed cells draw nothing into it and
 // leave their row to the next paint, which draws the whole picture afresh. No column, or a row
 // the last paint did not draw, asks for nothing at all.
 TEST_F(MultiList, ChangedCellsWithoutAKeptPictureWaitForTheNextPaint) {
     const int width = 300, height = 290;
     Make(width, height, {6, 6});
     ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
-    const RECT elsewhere = {200, 100, 220, 110};
     const struct {
         const char* name;
         std::function<void(MutilListWnd&)> before;
         bool updateShown;   // whether the row's rectangle can be read back as owed
     } cases[] = {
-        {"another paint owed", [&](MutilListWnd& w) { ::InvalidateRect(w.m_hWnd, &elsewhere, FALSE); }, true},
         {"scrolled", [](MutilListWnd& w) { ::SendMessageW(w.m_hWnd, UWM_SCROLLBAR, 0, 30); }, true},
         {"a new size owed", [](MutilListWnd& w) { w.visibleChanged[0] = 1; }, true},
         {"hidden", [](MutilListWnd& w) { ::ShowWindow(w.m_hWnd, SW_HIDE); }, false},
