@@ -150,6 +150,17 @@ private:
     HGDIOBJ old_;
 };
 
+// The i-th tick of an instrument as the fan-out hands it on: its snapshot moved by a price step
+// and some volume, put into a slot of the store's ring.
+long TickSlot(const tagStockBaseIndex& r, int i) {
+    tagMARKETDATABase s{};
+    _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
+    s.last += (i & 1) ? 1 : -1;
+    s.volume += 100;
+    const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+    return _dataQuote->cacheMktSnapshot(&item, s);
+}
+
 // Push -> cell on the screen for a tick posted at `posted` whose handling is done: a list paints
 // a tick's changed cells at once, so the cells reached the window when the pump was done, unless
 // the tick left a paint owed, which UpdateWindow then does and which counts (in `paint`, and in
@@ -231,12 +242,7 @@ int wmain() {
     const auto run = Clock::now();
     for (int i = 0; i < ticks; ++i) {
         const tagStockBaseIndex& r = live[(size_t)(i * 37) % live.size()];
-        tagMARKETDATABase s{};
-        _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
-        s.last += (i & 1) ? 1 : -1;
-        s.volume += 100;
-        const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
-        const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+        const long slot = TickSlot(r, i);
         const auto t = Clock::now();
         ::PostMessageW(wnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
         Pump();
@@ -280,12 +286,7 @@ int wmain() {
         const auto paced = Clock::now();
         for (int i = 0; i < 100; ++i) {
             const tagStockBaseIndex& r = live[(size_t)(i * 37) % live.size()];
-            tagMARKETDATABase s{};
-            _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
-            s.last += (i & 1) ? 1 : -1;
-            s.volume += 100;
-            const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
-            const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+            const long slot = TickSlot(r, i);
             auto t = Clock::now();
             ::SendMessageW(wnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
             handlerAlone.push_back(Millis(t));
@@ -399,12 +400,7 @@ int wmain() {
         const auto multiRun = Clock::now();
         for (int i = 0; i < ticks; ++i) {
             const tagStockBaseIndex& r = rows[(size_t)(i * 7) % rows.size()];
-            tagMARKETDATABase s{};
-            _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
-            s.last += (i & 1) ? 1 : -1;
-            s.volume += 100;
-            const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
-            const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+            const long slot = TickSlot(r, i);
             const auto t = Clock::now();
             ::PostMessageW(multiWnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
             Pump();

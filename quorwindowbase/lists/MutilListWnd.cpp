@@ -124,23 +124,10 @@ void MutilListWnd::GetPointposition(int x, int y, int* outList, int* outRow, int
 
 BOOL MutilListWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
-bool MutilListWnd::EnsurePicture() {
-    const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
-    if (picture_.valid() && w == picture_.width() && h == picture_.height()) return true;
-    pictureValid_ = false;
-    quor::unique_window_dc screen(m_hWnd);
-    return picture_.Make(screen.get(), w, h);
-}
-
 void MutilListWnd::OnPaint() {
     quor::paint_dc screen(m_hWnd);
-    if (!EnsurePicture()) {
-        quordraw::PaintBuffered(screen.get(), clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
-        return;
-    }
-    Paint(picture_.dc());
-    pictureValid_ = true;
-    picture_.CopyTo(screen.get(), screen.dirty());
+    quorlist::PaintWholeKept(screen.get(), &screen.dirty(), m_hWnd, clientWidth, clientHeight, picture_, pictureValid_,
+                             [this](HDC dc) { Paint(dc); });
 }
 
 LRESULT MutilListWnd::OnPrintClient(WPARAM dc, LPARAM) {
@@ -156,13 +143,8 @@ LRESULT MutilListWnd::OnReleasePictures(WPARAM, LPARAM) {
 }
 
 void MutilListWnd::PaintBuffered(HDC target) {
-    if (!EnsurePicture()) {
-        quordraw::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
-        return;
-    }
-    Paint(picture_.dc());
-    pictureValid_ = true;
-    picture_.CopyTo(target);
+    quorlist::PaintWholeKept(target, nullptr, m_hWnd, clientWidth, clientHeight, picture_, pictureValid_,
+                             [this](HDC dc) { Paint(dc); });
 }
 
 void MutilListWnd::RepaintCells(int listIndex, long position, uint64_t columns) {

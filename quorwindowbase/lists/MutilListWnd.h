@@ -101,8 +101,6 @@ private:
         const List* list;
         int position, storage, top, bottom, band;
     };
-    // Made again only when the size changes; false when it cannot be made.
-    bool EnsurePicture();
     void PaintBuffered(HDC target);
     void Paint(HDC dc);
     void Notify(UINT msg, WPARAM wParam, LPARAM lParam) const;

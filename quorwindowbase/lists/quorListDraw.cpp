@@ -345,6 +345,26 @@ RECT CellBox(const quorListGrid& grid, const tagListDIndex& row, int c) {
     return rec ? RECT{rec->left, row.top, rec->right, row.bottom} : RECT{};
 }
 
+bool EnsureKeptPicture(HWND hwnd, int width, int height, quordraw::MemoryPicture& picture, bool& valid) {
+    const int w = std::max(width, 1), h = std::max(height, 1);
+    if (picture.valid() && w == picture.width() && h == picture.height()) return true;
+    valid = false;
+    quor::unique_window_dc screen(hwnd);
+    return picture.Make(screen.get(), w, h);
+}
+
+void PaintWholeKept(HDC target, const RECT* area, HWND hwnd, int width, int height, quordraw::MemoryPicture& picture,
+                    bool& valid, const std::function<void(HDC)>& paint) {
+    if (!EnsureKeptPicture(hwnd, width, height, picture, valid)) {
+        quordraw::PaintBuffered(target, width, height, paint);
+        return;
+    }
+    paint(picture.dc());
+    valid = true;
+    if (area) picture.CopyTo(target, *area);
+    else picture.CopyTo(target);
+}
+
 bool RowHasMerges(const tagListDIndex& row) {
     for (const tagListCell& cell : row.cells)
         if (cell.mergeWidth || cell.mergeHeight || cell.mergedColumnDistance || cell.mergedRowDistance) return true;

@@ -135,11 +135,7 @@ RECT quorListWnd::DirtyRect(const DirtyRow& row) const {
 }
 
 bool quorListWnd::EnsurePicture() {
-    const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
-    if (picture_.valid() && w == picture_.width() && h == picture_.height()) return true;
-    pictureValid_ = false;
-    quor::unique_window_dc screen(m_hWnd);
-    return picture_.Make(screen.get(), w, h);
+    return quorlist::EnsureKeptPicture(m_hWnd, clientWidth, clientHeight, picture_, pictureValid_);
 }
 
 bool quorListWnd::DirtyRowsCover(HRGN update) const {
@@ -236,13 +232,8 @@ LRESULT quorListWnd::OnReleasePictures(WPARAM, LPARAM) {
 }
 
 void quorListWnd::PaintBuffered(HDC target) {
-    if (!EnsurePicture()) {
-        quordraw::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
-        return;
-    }
-    Paint(picture_.dc());
-    pictureValid_ = true;
-    picture_.CopyTo(target);
+    quorlist::PaintWholeKept(target, nullptr, m_hWnd, clientWidth, clientHeight, picture_, pictureValid_,
+                             [this](HDC dc) { Paint(dc); });
 }
 
 void quorListWnd::Paint(HDC dc) {

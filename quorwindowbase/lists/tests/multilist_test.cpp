@@ -272,7 +272,9 @@ TEST_F(MultiList, ChangedCellsRepaintAtOnceExactlyAsTheFullPaint) {
         wnd_.RepaintCells(c.list, c.position, ListColumnBit(0) | ListColumnBit(2));
         RECT owed = {};
         EXPECT_EQ(::GetUpdateRect(wnd_.m_hWnd, &owed, FALSE) != FALSE, c.otherPaintOwed) << "nothing left for a paint";
-        if (c.otherPaintOwed) EXPECT_TRUE(::EqualRect(&owed, &elsewhere)) << "only what was owed before";
+        if (c.otherPaintOwed) {
+            EXPECT_TRUE(::EqualRect(&owed, &elsewhere)) << "only what was owed before";
+        }
         const std::vector<DWORD> cellsOnly = listtest::PixelsOf(wnd_.picture().dc(), width, height);
         // Inside the border, left of the bar.
         const RECT visible = {1, 1, width - wnd_.vertBar.buttonSize, height - 1};
