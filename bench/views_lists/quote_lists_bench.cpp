@@ -6,6 +6,9 @@
 //    p50/p99, beside the floor in the same run: the changed row's texts drawn by plain GDI into
 //    a kept bitmap and copied to the window; a full paint of the grid beside the same for its 100
 //    rows;
+//  - the multi-exchange (precious-metals) list at the same pace: its live rows ticked in turn, push
+//    -> cell repainted p50/p99 and the CPU share, beside the same floor (one row of the section's
+//    texts drawn by plain GDI into a kept bitmap and copied to the window);
 //  - paging: cmd_listsort of the stock list (about 2,800 rows in one market's worth of codes and
 //    the whole stock list) from the request to the painted page, p50/p99 over header clicks that
 //    alternate the price order; beside it the fill and paint of the same page handed in directly
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "CQuorBasicList.h"
+#include "CQuorBasicMutilList.h"
+#include "List.h"
 #include "ListModules.h"
 #include "ListsortPage.h"
 #include "ModuleFactory.h"
@@ -29,6 +34,7 @@
 #include "dib_surface.h"
 #include "quorLibrary.h"
 #include "quorListWnd.h"
+#include "MutilListWnd.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quormemoryfactory.h"
@@ -107,10 +113,13 @@ public:
     }
     // Milliseconds for `count` rows from display position `first`.
     double Rows(quorListWnd& g, int first, int count) {
+        return Rows(g, g.HeaderHeight() + (first - g._rowOffset) * g.dataHeight, first, count);
+    }
+    // The same with the first row's top given.
+    double Rows(quorListGrid& g, int top, int first, int count) {
         const auto t = Clock::now();
         HGDIOBJ oldFont = ::SelectObject(dc_, g.dataFont.get());
         ::SetBkMode(dc_, TRANSPARENT);
-        const int top = g.HeaderHeight() + (first - g._rowOffset) * g.dataHeight;
         for (int p = first; p < first + count && p < g._numRow; ++p) {
             const int y = top + (p - first) * g.dataHeight;
             RECT band = {1, y, width_ - 1, y + g.dataHeight};
@@ -140,6 +149,32 @@ private:
     HBITMAP bitmap_;
     HGDIOBJ old_;
 };
+
+// The i-th tick of an instrument as the fan-out hands it on: its snapshot moved by a price step
+// and some volume, put into a slot of the store's ring.
+long TickSlot(const tagStockBaseIndex& r, int i) {
+    tagMARKETDATABase s{};
+    _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
+    s.last += (i & 1) ? 1 : -1;
+    s.volume += 100;
+    const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+    return _dataQuote->cacheMktSnapshot(&item, s);
+}
+
+// Push -> cell on the screen for a tick posted at `posted` whose handling is done: a list paints
+// a tick's changed cells at once, so the cells reached the window when the pump was done, unless
+// the tick left a paint owed, which UpdateWindow then does and which counts (in `paint`, and in
+// `owed`). An UpdateWindow that finds nothing is not timed: the program never calls it, and under
+// load its round trip to the server alone costs milliseconds.
+double UntilPainted(HWND grid, Clock::time_point posted, std::vector<double>& paint, int& owed) {
+    const double handled = Millis(posted);
+    if (!::GetUpdateRect(grid, nullptr, FALSE)) return handled;
+    const auto painting = Clock::now();
+    ::UpdateWindow(grid);
+    paint.push_back(Millis(painting));
+    ++owed;
+    return Millis(posted);
+}
 
 // One figure as `name value unit reference ratio`.
 void Line(const char* name, double value, const char* unit, double reference) {
@@ -201,25 +236,18 @@ int wmain() {
     const double idleShare = 100.0 * (CpuSeconds() - idleCpu0) / (Millis(idleStart) / 1000.0);
     const std::vector<tagStockBaseIndex> live = list->visibleItems();
     std::vector<double> latency, dispatch, paint;
+    int owed = 0;
     const int ticks = 300;   // 6 s at 50 a second
     const double cpu0 = CpuSeconds();
     const auto run = Clock::now();
     for (int i = 0; i < ticks; ++i) {
         const tagStockBaseIndex& r = live[(size_t)(i * 37) % live.size()];
-        tagMARKETDATABase s{};
-        _dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s);
-        s.last += (i & 1) ? 1 : -1;
-        s.volume += 100;
-        const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
-        const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+        const long slot = TickSlot(r, i);
         const auto t = Clock::now();
         ::PostMessageW(wnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
         Pump();
         dispatch.push_back(Millis(t));
-        const auto painting = Clock::now();
-        ::UpdateWindow(list->gridWindow());
-        paint.push_back(Millis(painting));
-        latency.push_back(Millis(t));
+        latency.push_back(UntilPainted(list->gridWindow(), t, paint, owed));
         if (i % 20 == 0) list->OnTimeCycle();
         // Next tick 20 ms after the previous one's slot.
         WaitUntil(run, (i + 1) * 20.0);
@@ -242,6 +270,63 @@ int wmain() {
         ::DestroyWindow(bare);
     }
 
+    // Where a tick's time goes, each part alone at the same pace: the list's handler called
+    // directly (no post: the update, the cells drawn and copied to the window), the copy of one
+    // cell's box from a kept bitmap to the window (a window DC taken, the blit, the DC given back),
+    // and an UpdateWindow that finds nothing to paint.
+    std::vector<double> handlerAlone, copyAlone, idleUpdate, postAfterCopy, postAfterRow;
+    {
+        HWND bare = ::CreateWindowExW(0, L"STATIC", L"bare", WS_CHILD, 0, 0, 1, 1, host, nullptr, nullptr, nullptr);
+        quorListWnd& g = *list->grid();
+        HDC screen = ::GetDC(g.m_hWnd);
+        HDC kept = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 200, 40);
+        HGDIOBJ old = ::SelectObject(kept, bitmap);
+        ::ReleaseDC(g.m_hWnd, screen);
+        const auto paced = Clock::now();
+        for (int i = 0; i < 100; ++i) {
+            const tagStockBaseIndex& r = live[(size_t)(i * 37) % live.size()];
+            const long slot = TickSlot(r, i);
+            auto t = Clock::now();
+            ::SendMessageW(wnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
+            handlerAlone.push_back(Millis(t));
+            WaitUntil(paced, i * 20.0 + 7);
+            t = Clock::now();
+            HDC target = ::GetDC(g.m_hWnd);
+            ::BitBlt(target, 80 * (i % 10), g.HeaderHeight() + 33 * (i % 20), 80, 33, kept, 0, 0, SRCCOPY);
+            ::ReleaseDC(g.m_hWnd, target);
+            copyAlone.push_back(Millis(t));
+            WaitUntil(paced, i * 20.0 + 14);
+            t = Clock::now();
+            ::UpdateWindow(g.m_hWnd);
+            idleUpdate.push_back(Millis(t));
+            WaitUntil(paced, i * 20.0 + 17);
+            // The bare post once more, with a cell just copied to the window: what the window's
+            // pixels going out to the display add to the next turn of the message loop.
+            target = ::GetDC(g.m_hWnd);
+            ::BitBlt(target, 80 * (i % 10), g.HeaderHeight() + 33 * (i % 20), 80, 33, kept, 0, 0, SRCCOPY);
+            ::ReleaseDC(g.m_hWnd, target);
+            t = Clock::now();
+            ::PostMessageW(bare, WM_NULL, 0, 0);
+            Pump();
+            postAfterCopy.push_back(Millis(t));
+            WaitUntil(paced, i * 20.0 + 19);
+            // The same with a whole row's width copied (the bounds of a tick's changed cells).
+            target = ::GetDC(g.m_hWnd);
+            ::StretchBlt(target, 0, g.HeaderHeight() + 33 * (i % 20), g.clientWidth, 33, kept, 0, 0, 80, 33, SRCCOPY);
+            ::ReleaseDC(g.m_hWnd, target);
+            t = Clock::now();
+            ::PostMessageW(bare, WM_NULL, 0, 0);
+            Pump();
+            postAfterRow.push_back(Millis(t));
+            WaitUntil(paced, (i + 1) * 20.0);
+        }
+        ::DestroyWindow(bare);
+        ::SelectObject(kept, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(kept);
+    }
+
     // The floors in the same run: one row per tick, and the 100 rows of a full paint.
     FloorPainter floor(list->gridWindow(), 1300, height);
     std::vector<double> floorRow, floorPage;
@@ -261,22 +346,86 @@ int wmain() {
     Figure("live repaint: push -> cell repainted p99", Percentile(latency, 0.99), "ms", "full grid paint p99",
            Percentile(emptyPaint, 0.99));
     // Where a tick's time goes: the posted slot handled (with any WM_PAINT it asked for, which the
-    // pump dispatches once the posted messages are done) and what the UpdateWindow after it still
-    // found to paint; and the slowest ticks by their number (the time cycle runs after every 20th).
+    // pump dispatches once the posted messages are done) and what an UpdateWindow after it still
+    // found to paint, when anything; and the slowest ticks by their number (the time cycle runs
+    // after every 20th).
     Figure("live repaint: tick handled p50", Percentile(dispatch, 0.5), "ms");
     Figure("live repaint: tick handled p99", Percentile(dispatch, 0.99), "ms");
     Figure("live repaint: paint left for UpdateWindow p50", Percentile(paint, 0.5), "ms");
     Figure("live repaint: paint left for UpdateWindow p99", Percentile(paint, 0.99), "ms");
     Figure("live repaint: bare post -> handled p50", Percentile(barePost, 0.5), "ms");
     Figure("live repaint: bare post -> handled p99", Percentile(barePost, 0.99), "ms");
+    Figure("live repaint: handler alone p50", Percentile(handlerAlone, 0.5), "ms");
+    Figure("live repaint: handler alone p99", Percentile(handlerAlone, 0.99), "ms");
+    Figure("live repaint: a cell copied to the window alone p50", Percentile(copyAlone, 0.5), "ms");
+    Figure("live repaint: a cell copied to the window alone p99", Percentile(copyAlone, 0.99), "ms");
+    Figure("live repaint: UpdateWindow with nothing owed p50", Percentile(idleUpdate, 0.5), "ms");
+    Figure("live repaint: UpdateWindow with nothing owed p99", Percentile(idleUpdate, 0.99), "ms");
+    Figure("live repaint: bare post after a cell copy p50", Percentile(postAfterCopy, 0.5), "ms");
+    Figure("live repaint: bare post after a cell copy p99", Percentile(postAfterCopy, 0.99), "ms");
+    Figure("live repaint: bare post after a row's width copied p50", Percentile(postAfterRow, 0.5), "ms");
+    Figure("live repaint: bare post after a row's width copied p99", Percentile(postAfterRow, 0.99), "ms");
+    printf("live repaint: %d of %d ticks left a paint owed\n", owed, ticks);
     {
         std::vector<int> slowest(latency.size());
         for (size_t i = 0; i < slowest.size(); ++i) slowest[i] = (int)i;
         std::sort(slowest.begin(), slowest.end(), [&](int a, int b) { return latency[a] > latency[b]; });
-        printf("live repaint: slowest ticks (number: handled + paint ms):");
+        printf("live repaint: slowest ticks (number: handled, on the screen ms):");
         for (size_t k = 0; k < 6 && k < slowest.size(); ++k)
-            printf(" %d: %.2f+%.2f", slowest[k], dispatch[slowest[k]], paint[slowest[k]]);
+            printf(" %d: %.2f, %.2f", slowest[k], dispatch[slowest[k]], latency[slowest[k]]);
         printf("\n");
+    }
+
+    // ---- the multi-exchange list ---------------------------------------------------------------
+    {
+        HWND multiWnd = ::CreateWindowExW(0, L"@QUORBASICMUTILLIST", L"basicmutillist", WS_CHILD | WS_VISIBLE, 0, 0,
+                                          1300, 900, host, nullptr, nullptr, nullptr);
+        auto* multi = dynamic_cast<CQuorBasicMutilList*>(quorModuleWnd::FromHandle(multiWnd));
+        if (!multi) return 1;
+        multi->SetUp(1, 0, 0);
+        if (!PumpUntil([&] { return multi->section(0)->_numRow > 0 && multi->section(1)->_numRow > 0; }, 20000))
+            return 1;
+        ::RedrawWindow(multi->multi()->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        multi->RebuildVisibleTable();
+        multi->SubscriptionBatch();
+        ::RedrawWindow(multi->multi()->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        const std::vector<tagStockBaseIndex> rows = multi->visibleItems();
+        if (rows.empty()) return 1;
+        printf("multi list: %d + %d rows, %zu live rows\n", multi->section(0)->_numRow, multi->section(1)->_numRow,
+               rows.size());
+        std::vector<double> multiLatency, multiPaint;
+        int multiOwed = 0;
+        const double multiCpu0 = CpuSeconds();
+        const auto multiRun = Clock::now();
+        for (int i = 0; i < ticks; ++i) {
+            const tagStockBaseIndex& r = rows[(size_t)(i * 7) % rows.size()];
+            const long slot = TickSlot(r, i);
+            const auto t = Clock::now();
+            ::PostMessageW(multiWnd, WM_SOCKET_DATA, cmd_publishmarket, slot);
+            Pump();
+            multiLatency.push_back(UntilPainted(multi->multi()->m_hWnd, t, multiPaint, multiOwed));
+            if (i % 20 == 0) multi->OnTimeCycle();
+            WaitUntil(multiRun, (i + 1) * 20.0);
+        }
+        const double multiWall = Millis(multiRun) / 1000.0;
+        const double multiCpu = CpuSeconds() - multiCpu0;
+        // The floor: one row of the first section's texts where the last paint put it.
+        List& first = *multi->section(0);
+        FloorPainter multiFloor(multi->multi()->m_hWnd, 1300, 900);
+        std::vector<double> multiFloorRow;
+        for (int i = 0; i < ticks; ++i) {
+            const int p = i % first._numRow;
+            const tagListDIndex* row = first.RowAt(p);
+            multiFloorRow.push_back(multiFloor.Rows(first, row ? row->top : 0, p, 1));
+        }
+        const double multiFloorShare = 100.0 * 50 * Percentile(multiFloorRow, 0.5) / 1000.0;
+        Line("multilist_live_cpu_share", 100.0 * multiCpu / multiWall, "%", multiFloorShare);
+        Line("multilist_push_to_cell_p50_ms", Percentile(multiLatency, 0.5), "ms", Percentile(multiFloorRow, 0.5));
+        Line("multilist_push_to_cell_p99_ms", Percentile(multiLatency, 0.99), "ms", Percentile(multiFloorRow, 0.99));
+        printf("multi list: %d of %d ticks left a paint owed\n", multiOwed, ticks);
+        ::DestroyWindow(multiWnd);
+        Pump();
     }
 
     // ---- paging ---------------------------------------------------------------------------------

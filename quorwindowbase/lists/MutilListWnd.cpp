@@ -29,6 +29,7 @@ BEGIN_MESSAGE_MAP(MutilListWnd, CWnd)
     ON_WM_LBUTTONDBLCLK()
     ON_MESSAGE(WM_KEY_FORWARD, &MutilListWnd::OnKeyForward)
     ON_MESSAGE(WM_PRINTCLIENT, &MutilListWnd::OnPrintClient)
+    ON_MESSAGE(WM_RELEASE_PICTURES, &MutilListWnd::OnReleasePictures)
 END_MESSAGE_MAP()
 
 MutilListWnd::MutilListWnd() : horzBar(nullptr, 1), vertBar(nullptr, 0) {}
@@ -125,7 +126,8 @@ BOOL MutilListWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void MutilListWnd::OnPaint() {
     quor::paint_dc screen(m_hWnd);
-    PaintBuffered(screen.get());
+    quorlist::PaintWholeKept(screen.get(), &screen.dirty(), m_hWnd, clientWidth, clientHeight, picture_, pictureValid_,
+                             [this](HDC dc) { Paint(dc); });
 }
 
 LRESULT MutilListWnd::OnPrintClient(WPARAM dc, LPARAM) {
@@ -133,8 +135,51 @@ LRESULT MutilListWnd::OnPrintClient(WPARAM dc, LPARAM) {
     return 0;
 }
 
+// Hidden, the window gives its picture's memory back; shown again, it is painted whole.
+LRESULT MutilListWnd::OnReleasePictures(WPARAM, LPARAM) {
+    picture_.Reset();
+    pictureValid_ = false;
+    return 0;
+}
+
 void MutilListWnd::PaintBuffered(HDC target) {
-    quordraw::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
+    quorlist::PaintWholeKept(target, nullptr, m_hWnd, clientWidth, clientHeight, picture_, pictureValid_,
+                             [this](HDC dc) { Paint(dc); });
+}
+
+void MutilListWnd::RepaintCells(int listIndex, long position, uint64_t columns) {
+    if (!m_hWnd || !columns || listIndex < 0 || listIndex >= static_cast<int>(lists.size())) return;
+    List& list = *lists[static_cast<size_t>(listIndex)];
+    if (position < 0 || position >= list._numRow) return;
+    const auto at = std::find_if(drawn_.begin(), drawn_.end(), [&](const DrawnRow& d) {
+        return d.list == &list && d.position == static_cast<int>(position);
+    });
+    if (at == drawn_.end()) return;   // not on the page: nothing on screen shows it
+    const int s = list.order[static_cast<size_t>(position)];
+    const tagListDIndex& row = list.rows[static_cast<size_t>(s)];
+    // Inside the border, left of the vertical bar, above the horizontal one: what the full paint
+    // draws after the rows is never drawn over.
+    const RECT limit = {1, std::max(at->top, 1), std::min(rowsRight_, clientWidth - 1),
+                        std::min({at->bottom, rowsBottom_, clientHeight - 1})};
+    if (limit.top >= limit.bottom || limit.left >= limit.right) return;
+    // The kept picture is what the window shows only after a paint that drew the rows where they
+    // are now, with no paint owed since for a new layout (a scroll, a sort, a new size). A paint
+    // owed for anything else leaves the rows where they are: the cells go to the window at once
+    // all the same.
+    if (!pictureValid_ || !picture_.valid() || visibleChanged[0] || visibleChanged[1] || relayoutOwed_ ||
+        !::IsWindowVisible(m_hWnd) || s != at->storage ||
+        row.top != at->top || row.bottom != at->bottom || !list.singleLineRows || quorlist::RowHasMerges(row)) {
+        ::InvalidateRect(m_hWnd, &limit, FALSE);
+        return;
+    }
+    const List* first = lists.front();
+    RECT box;
+    if (!quorlist::RedrawRowCells(picture_.dc(), list, s, static_cast<int>(position), at->band, limit,
+                                  first->backColor[0], rowsRight_, columns, &box))
+        return;
+    quor::unique_window_dc screen(m_hWnd);
+    if (screen.get()) picture_.CopyTo(screen.get(), box);
+    else ::InvalidateRect(m_hWnd, &box, FALSE);
 }
 
 void MutilListWnd::Paint(HDC dc) {
@@ -162,6 +207,10 @@ void MutilListWnd::Paint(HDC dc) {
     const int bottom = h - barHeight;
     int y = 0;
     lastList = lastRow = -1;
+    drawn_.clear();
+    relayoutOwed_ = false;
+    rowsRight_ = w - (verticalBarShown ? vertBar.buttonSize : 0);
+    rowsBottom_ = bottom;
     for (int i = std::max(0, topList); i < static_cast<int>(lists.size()); ++i) {
         DrawListWnd(dc, lists[i], y, bottom, i == topList, 0);
         lastList = i;
@@ -228,7 +277,9 @@ void MutilListWnd::DrawListWnd(HDC dc, List* list, int& y, int bottom, int first
         const int s = list->order[p];
         if (list->rows[s].indexType == __index_type_fixed__) break;
         if (y + rh * 2 / 3 >= bottom - fixedHeight) break;
+        const int band = drawn;
         OnDrawItem(dc, s, &list->rows[s], right, y, drawn, p, list);
+        drawn_.push_back({list, p, s, list->rows[s].top, list->rows[s].bottom, band});
         lastRow = p;
         ++count;
     }
@@ -236,7 +287,9 @@ void MutilListWnd::DrawListWnd(HDC dc, List* list, int& y, int bottom, int first
         const int s = list->order[p];
         if (list->rows[s].indexType != __index_type_fixed__) continue;
         if (y + rh * 2 / 3 >= bottom) break;
+        const int band = drawn;
         OnDrawItem(dc, s, &list->rows[s], right, y, drawn, p, list);
+        drawn_.push_back({list, p, s, list->rows[s].top, list->rows[s].bottom, band});
         ++count;
     }
     (void)fill;   // empty rows down to the bottom are never asked for here
@@ -271,12 +324,17 @@ void MutilListWnd::OnSize(UINT, int cx, int cy) {
         list->RecalcLayout();
     }
     visibleChanged[0] = 1;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Relayout();
 }
 
 BOOL MutilListWnd::OnSetCursor(CWnd*, UINT, UINT) {
     if (quorwb::g_cursors.arrow) ::SetCursor(quorwb::g_cursors.arrow);
     return TRUE;
+}
+
+void MutilListWnd::Relayout() {
+    relayoutOwed_ = true;
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 void MutilListWnd::Notify(UINT msg, WPARAM wParam, LPARAM lParam) const {
@@ -286,7 +344,7 @@ void MutilListWnd::Notify(UINT msg, WPARAM wParam, LPARAM lParam) const {
 void MutilListWnd::Changed() {
     ::PostMessageW(m_hWnd, UWM_SCROLLBAR, 0, scrollOffset);
     visibleChanged[0] = 1;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Relayout();
 }
 
 void MutilListWnd::ScrollTo(int offset) {
@@ -330,7 +388,7 @@ void MutilListWnd::ScrollTo(int offset) {
 LRESULT MutilListWnd::OnScrollBar(WPARAM horizontal, LPARAM position) {
     if (!horizontal) {
         ScrollTo(static_cast<int>(position));
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        Relayout();
         return 0;
     }
     for (List* list : lists) {
@@ -342,13 +400,13 @@ LRESULT MutilListWnd::OnScrollBar(WPARAM horizontal, LPARAM position) {
             list->RecalcLayout();
         }
     }
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Relayout();
     return 0;
 }
 
 LRESULT MutilListWnd::OnScrollEnd(WPARAM, LPARAM) {
     visibleChanged[1] = 1;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Relayout();
     return 0;
 }
 
@@ -371,7 +429,7 @@ void MutilListWnd::OnTimer(UINT_PTR id) {
         wheelCountdown = 0;
         ::KillTimer(m_hWnd, kWheelTimer);
         visibleChanged[0] = 1;
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        Relayout();
     }
 }
 
@@ -418,7 +476,7 @@ void MutilListWnd::OnLButtonDown(UINT, CPoint point) {
     }
     if (header && column >= 0 && list < static_cast<int>(lists.size())) HeaderClick(*lists[list], column);
     Notify(UWM_PANE_CLICK, reinterpret_cast<WPARAM>(m_hWnd), 0);
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    Relayout();
 }
 
 void MutilListWnd::OnLButtonDblClk(UINT, CPoint point) {
@@ -474,7 +532,7 @@ bool MutilListWnd::OnKey(UINT key) {
             else continue;
             list->RecalcLayout();
         }
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        Relayout();
         return true;
     case VK_UP:
     case VK_DOWN: {

@@ -16,6 +16,7 @@
 #include "CWnd.h"
 #include "List.h"
 #include "ScrollBarCtrl.h"
+#include "quorPaintBuffer.h"
 
 class QUORWB_API MutilListWnd : public CWnd {
     DECLARE_DYNAMIC(MutilListWnd)
@@ -36,6 +37,17 @@ public:
     // Draws one row of `list` and advances y.
     void OnDrawItem(HDC dc, int rowIndex, tagListDIndex* row, int rightX, int& y, int& drawnCount, int position,
                     List* list);
+    // Cells of row `position` of list `listIndex` whose texts or colours changed (a set of
+    // ListColumnBit), painted at once: drawn alone into the picture kept from the last paint and
+    // copied to the window, so that no WM_PAINT follows. Where the kept picture cannot stand for
+    // the window (no paint yet, a paint owed for a new layout, a window nobody sees), and for
+    // rows of merges and rows that grow with their texts, the row is invalidated for the next
+    // paint instead. Nothing when no column is given or the last paint did not draw the row.
+    void RepaintCells(int listIndex, long position, uint64_t columns);
+    // The picture the window is copied from, kept across paints (made again only when the size
+    // changes, given back while the window is hidden).
+    const quordraw::MemoryPicture& picture() const { return picture_; }
+
     BOOL PreTranslateMessage(MSG* msg) override;
     bool OnKey(UINT key);
 
@@ -79,17 +91,32 @@ protected:
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
     afx_msg LRESULT OnKeyForward(WPARAM key, LPARAM);
     afx_msg LRESULT OnPrintClient(WPARAM dc, LPARAM);
+    afx_msg LRESULT OnReleasePictures(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // A row the last paint drew: its list, display position, storage index, place and the band
+    // count it was drawn with.
+    struct DrawnRow {
+        const List* list;
+        int position, storage, top, bottom, band;
+    };
     void PaintBuffered(HDC target);
     void Paint(HDC dc);
     void Notify(UINT msg, WPARAM wParam, LPARAM lParam) const;
     void ScrollTo(int offset);
     void Changed();
+    // The whole window painted again for a new layout (scroll, size, columns, selection, sort):
+    // until then the kept picture no longer shows the rows where they will be.
+    void Relayout();
     int PageHeight() const;
     void HeaderClick(List& list, int column);
     int ColumnAt(const List& list, int x) const;
 
     int origin_ = 0;   // page y drawn at the window's top (the top item's top)
+    std::vector<DrawnRow> drawn_;   // rows drawn by the last paint
+    int rowsRight_ = 0, rowsBottom_ = 0;   // last paint: where rows end left of the bar and above it
+    quordraw::MemoryPicture picture_;
+    bool pictureValid_ = false;
+    bool relayoutOwed_ = false;
 };

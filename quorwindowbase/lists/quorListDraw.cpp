@@ -345,6 +345,58 @@ RECT CellBox(const quorListGrid& grid, const tagListDIndex& row, int c) {
     return rec ? RECT{rec->left, row.top, rec->right, row.bottom} : RECT{};
 }
 
+bool EnsureKeptPicture(HWND hwnd, int width, int height, quordraw::MemoryPicture& picture, bool& valid) {
+    const int w = std::max(width, 1), h = std::max(height, 1);
+    if (picture.valid() && w == picture.width() && h == picture.height()) return true;
+    valid = false;
+    quor::unique_window_dc screen(hwnd);
+    return picture.Make(screen.get(), w, h);
+}
+
+void PaintWholeKept(HDC target, const RECT* area, HWND hwnd, int width, int height, quordraw::MemoryPicture& picture,
+                    bool& valid, const std::function<void(HDC)>& paint) {
+    if (!EnsureKeptPicture(hwnd, width, height, picture, valid)) {
+        quordraw::PaintBuffered(target, width, height, paint);
+        return;
+    }
+    paint(picture.dc());
+    valid = true;
+    if (area) picture.CopyTo(target, *area);
+    else picture.CopyTo(target);
+}
+
+bool RowHasMerges(const tagListDIndex& row) {
+    for (const tagListCell& cell : row.cells)
+        if (cell.mergeWidth || cell.mergeHeight || cell.mergedColumnDistance || cell.mergedRowDistance) return true;
+    return false;
+}
+
+bool RedrawRowCells(HDC dc, quorListGrid& grid, int storage, int position, int band, const RECT& limit,
+                    COLORREF under, int rightX, uint64_t columns, RECT* box) {
+    const tagListDIndex& row = grid.rows[static_cast<size_t>(storage)];
+    quor::unique_hrgn only(::CreateRectRgnIndirect(&limit));
+    if (!only) return false;
+    if (columns != kAllListColumns) {
+        // The changed cells' boxes: nothing else of the row draws into them.
+        ::SetRectRgn(only.get(), 0, 0, 0, 0);
+        for (int c = 0; c < grid.columnCount; ++c) {
+            RECT cell = CellBox(grid, row, c);
+            if (!(columns & ListColumnBit(c)) || !::IntersectRect(&cell, &cell, &limit)) continue;
+            quor::unique_hrgn one(::CreateRectRgnIndirect(&cell));
+            if (one) ::CombineRgn(only.get(), only.get(), one.get(), RGN_OR);
+        }
+    }
+    if (::GetRgnBox(only.get(), box) == NULLREGION) return false;
+    ::SelectClipRgn(dc, only.get());   // the picture's DC has no clip of its own
+    ::SetBkColor(dc, under);
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &limit, nullptr, 0, nullptr);
+    ::SetBkMode(dc, TRANSPARENT);
+    int y = row.top;
+    DrawRowCells(dc, grid, storage, position, rightX, y, band, columns);
+    ::SelectClipRgn(dc, nullptr);
+    return true;
+}
+
 void DrawRowCells(HDC dc, quorListGrid& grid, int storage, int position, int rightX, int& y, int& drawnCount,
                   uint64_t columns) {
     tagListDIndex& row = grid.rows[storage];

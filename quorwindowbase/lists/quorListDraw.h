@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ScrollBarCtrl.h"
+#include "quorPaintBuffer.h"
 #include "quorListGrid.h"
 
 namespace quorlist {
@@ -33,6 +35,25 @@ void DrawRowCells(HDC dc, quorListGrid& grid, int storage, int position, int rig
                   uint64_t columns);
 // Where column c's cell of a drawn row lies; empty when the column is not drawn.
 RECT CellBox(const quorListGrid& grid, const tagListDIndex& row, int c);
+
+// The picture a list window is copied from, kept across paints: made again only when the size
+// changes, and then holding nothing yet (`valid`, that it holds the window's last full paint, is
+// cleared). False when GDI refuses it.
+bool EnsureKeptPicture(HWND hwnd, int width, int height, quordraw::MemoryPicture& picture, bool& valid);
+// The whole window painted by `paint` into its kept picture, then `area` of that (all when null)
+// copied to target; into a picture for this paint alone when none can be kept.
+void PaintWholeKept(HDC target, const RECT* area, HWND hwnd, int width, int height, quordraw::MemoryPicture& picture,
+                    bool& valid, const std::function<void(HDC)>& paint);
+
+// Whether any cell of the row takes part in a merge.
+bool RowHasMerges(const tagListDIndex& row);
+// Draws again, alone, the `columns` cells (ListColumnBit; kAllListColumns for the whole row) of a
+// row the last full paint drew at its top with `band` rows before it: clipped to `limit` and to
+// the cells' boxes, first `under` (what the full paint filled the window with), then the row as
+// DrawRowCells draws it up to rightX. Single-line rows without merges only. *box gets the bounds
+// of what was drawn; false when nothing of them shows.
+bool RedrawRowCells(HDC dc, quorListGrid& grid, int storage, int position, int band, const RECT& limit,
+                    COLORREF under, int rightX, uint64_t columns, RECT* box);
 
 // The band colour a row was last drawn with (for the merged rectangles of later rows).
 COLORREF RowBand(const quorListGrid& grid, const tagListDIndex& row, int drawnCount);

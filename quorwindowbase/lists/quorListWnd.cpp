@@ -124,11 +124,7 @@ void quorListWnd::InvalidateRow(long position) {
     ::InvalidateRect(m_hWnd, &r, FALSE);
 }
 
-bool quorListWnd::Merged(const tagListDIndex& row) {
-    for (const tagListCell& cell : row.cells)
-        if (cell.mergeWidth || cell.mergeHeight || cell.mergedColumnDistance || cell.mergedRowDistance) return true;
-    return false;
-}
+bool quorListWnd::Merged(const tagListDIndex& row) { return quorlist::RowHasMerges(row); }
 
 RECT quorListWnd::DirtyRect(const DirtyRow& row) const {
     // Inside the border, left of the vertical bar, above the fixed rows or the horizontal bar: a
@@ -139,11 +135,7 @@ RECT quorListWnd::DirtyRect(const DirtyRow& row) const {
 }
 
 bool quorListWnd::EnsurePicture() {
-    const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
-    if (picture_.valid() && w == picture_.width() && h == picture_.height()) return true;
-    pictureValid_ = false;
-    quor::unique_window_dc screen(m_hWnd);
-    return picture_.Make(screen.get(), w, h);
+    return quorlist::EnsureKeptPicture(m_hWnd, clientWidth, clientHeight, picture_, pictureValid_);
 }
 
 bool quorListWnd::DirtyRowsCover(HRGN update) const {
@@ -165,34 +157,12 @@ bool quorListWnd::DirtyRowsCover(HRGN update) const {
 }
 
 bool quorListWnd::DrawDirtyRow(HDC dc, const DirtyRow& d, uint64_t columns, RECT* box) {
-    const RECT limit = DirtyRect(d);
-    quor::unique_hrgn only(::CreateRectRgnIndirect(&limit));
-    if (!only) return false;
-    if (columns != kAllListColumns) {
-        // The changed cells' boxes: nothing else of the row draws into them.
-        ::SetRectRgn(only.get(), 0, 0, 0, 0);
-        const tagListDIndex& row = rows[static_cast<size_t>(d.storage)];
-        for (int c = 0; c < columnCount; ++c) {
-            RECT cell = quorlist::CellBox(*this, row, c);
-            if (!(columns & ListColumnBit(c)) || !::IntersectRect(&cell, &cell, &limit)) continue;
-            quor::unique_hrgn one(::CreateRectRgnIndirect(&cell));
-            if (one) ::CombineRgn(only.get(), only.get(), one.get(), RGN_OR);
-        }
-    }
-    if (::GetRgnBox(only.get(), box) == NULLREGION) return false;
-    ::SelectClipRgn(dc, only.get());   // the picture's DC has no clip of its own
-    // What the full paint puts under every row before drawing it.
-    const RECT under = {1, d.top, clientWidth - 1, d.bottom};
-    ::SetBkColor(dc, backColor[0]);
-    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &under, nullptr, 0, nullptr);
-    ::SetBkMode(dc, TRANSPARENT);
-    int y = d.top, band = d.band;
     const int saved = currentRow;
     if (d.fixed) currentRow = -1;   // fixed rows are never shown as selected
-    quorlist::DrawRowCells(dc, *this, d.storage, d.position, clientWidth - 1, y, band, columns);
+    const bool drawn = quorlist::RedrawRowCells(dc, *this, d.storage, d.position, d.band, DirtyRect(d), backColor[0],
+                                                clientWidth - 1, columns, box);
     currentRow = saved;
-    ::SelectClipRgn(dc, nullptr);
-    return true;
+    return drawn;
 }
 
 void quorListWnd::PaintDirtyRows(HDC dc) {
@@ -262,13 +232,8 @@ LRESULT quorListWnd::OnReleasePictures(WPARAM, LPARAM) {
 }
 
 void quorListWnd::PaintBuffered(HDC target) {
-    if (!EnsurePicture()) {
-        quordraw::PaintBuffered(target, clientWidth, clientHeight, [this](HDC dc) { Paint(dc); });
-        return;
-    }
-    Paint(picture_.dc());
-    pictureValid_ = true;
-    picture_.CopyTo(target);
+    quorlist::PaintWholeKept(target, nullptr, m_hWnd, clientWidth, clientHeight, picture_, pictureValid_,
+                             [this](HDC dc) { Paint(dc); });
 }
 
 void quorListWnd::Paint(HDC dc) {

@@ -193,10 +193,17 @@ void CQuorBasicMutilList::RebuildVisibleTable() {
 }
 
 void CQuorBasicMutilList::UpdateVisibleRow(size_t i, const tagMARKETDATABase& s, bool flash) {
+    m_changedCells = 0;
     if (i >= m_visibleRows.size() || i >= m_visibleNew.size()) return;
     const VisibleRow& v = m_visibleRows[i];
     const tagStockBaseIndex* held = RecordAt(v.section, v.row);
     if (held && SameInstrument(*held, m_visibleNew[i])) UpdateRow(v.section, v.row, *held, s, flash);
+}
+
+void CQuorBasicMutilList::RepaintVisibleRow(size_t i) {
+    const uint64_t changed = m_changedCells;
+    m_changedCells = 0;
+    if (m_multi && i < m_visibleRows.size()) m_multi->RepaintCells(m_visibleRows[i].section, m_visibleRows[i].row, changed);
 }
 
 void CQuorBasicMutilList::UpdateRow(int s, int row, const tagStockBaseIndex& r, const tagMARKETDATABase& snap,
@@ -214,12 +221,15 @@ void CQuorBasicMutilList::UpdateRow(int s, int row, const tagStockBaseIndex& r, 
                 m_flash[key] = 2;
                 Unlock();
                 if (fresh) {
-                    list->SetItemText(row, 2, cells[2].colour, kListFlashColour, cells[2].text.c_str());
+                    if (list->UpdateItemText(row, 2, cells[2].colour, kListFlashColour, cells[2].text.c_str()))
+                        m_changedCells |= ListColumnBit(2);
                     continue;
                 }
             }
         }
-        list->SetItemText(row, c, cells[c].colour, cells[c].text.c_str());
+        // Most of a tick's cells come out as they were: only those that changed are stored and
+        // repainted.
+        if (list->UpdateItemText(row, c, cells[c].colour, 0, cells[c].text.c_str())) m_changedCells |= ListColumnBit(c);
     }
 }
 

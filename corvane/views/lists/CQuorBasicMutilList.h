@@ -50,6 +50,7 @@ protected:
     const tagStockBaseIndex* SelectedRecord() const override;
     void UpdateVisibleRow(size_t i, const tagMARKETDATABase& s, bool flash) override;
     void Repaint() override;
+    void RepaintVisibleRow(size_t i) override;
     LRESULT OnListMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
     size_t FlashEntries() const override { return m_flash.size(); }
 
@@ -67,4 +68,5 @@ private:
     List* m_sections[kMutilSections] = {};
     std::vector<VisibleRow> m_visibleRows;
     std::map<std::string, int> m_flash;   // "%d_%d" of section list type and row
+    uint64_t m_changedCells = 0;           // the cells the last UpdateVisibleRow changed (ListColumnBit)
 };

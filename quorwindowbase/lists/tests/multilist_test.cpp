@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "quorLibrary.h"
 #include "quormessages.h"
 #include "testkit.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -205,6 +208,140 @@ TEST_F(MultiList, WheelReportsOnceAtRestAndNothingAtTheTop) {
     EXPECT_EQ(wnd_.wheelCountdown, 0);
     EXPECT_EQ(wnd_.topList, 0);
     EXPECT_EQ(wnd_.topRow, 1);   // 80 = 48 + 22 + 10: the second row, less than two thirds past its top
+    ::ShowWindow(parent_.hwnd(), SW_HIDE);
+}
+
+// The boxes of a drawn row's cells in `columns`.
+std::vector<RECT> CellBoxes(const List& list, const tagListDIndex& row, std::vector<int> columns) {
+    std::vector<RECT> boxes;
+    for (int c : columns) {
+        const tagListColumn* rec = list.Column(0, c);
+        if (rec) boxes.push_back(RECT{rec->left, row.top, rec->right, row.bottom});
+    }
+    return boxes;
+}
+
+// Changed cells are painted at once: drawn alone into the kept picture (filled beforehand with a
+// colour no list paints) and copied to the window, with nothing left for a WM_PAINT. Exactly the
+// changed cells' boxes are drawn, each pixel as a full paint draws it: a plain row, the selected
+// row of the second list, a row of the second band, a row at the window's top (under the border)
+// after a scroll, column lines, and a row cut by the window's bottom.
+TEST_F(MultiList, ChangedCellsRepaintAtOnceExactlyAsTheFullPaint) {
+    const int width = 300, height = 290;   // the lists are 360 px tall: the vertical bar shows
+    Make(width, height, {6, 6});
+    ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
+    struct Case {
+        const char* name;
+        int list, position, selected;
+        COLORREF secondBand;
+        int columnLines, scroll;
+        bool otherPaintOwed;   // a part of the window uncovered, say: the rows stay where they are
+    };
+    const Case cases[] = {
+        {"plain row", 0, 1, -1, 0x010101, 0, 0, false},
+        {"selected row", 1, 0, 0, 0x010101, 0, 0, false},
+        {"second band", 0, 3, -1, 0x303030, 0, 0, false},
+        {"row at the top", 0, 1, -1, 0x303030, 0, 48 + 22, false},
+        {"column lines", 0, 2, 2, 0x303030, 1, 0, false},
+        {"row cut by the bottom", 1, 2, -1, 0x010101, 0, 0, false},
+        {"another paint owed", 0, 4, -1, 0x303030, 0, 0, true},
+    };
+    const RECT elsewhere = {250, 100, 260, 110};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (List* list : wnd_.lists) {
+            list->List_SetBkColor(0x010101, c.secondBand, 0);
+            list->columnLines = c.columnLines;
+            list->currentRow = -1;
+        }
+        List& list = *wnd_.lists[static_cast<size_t>(c.list)];
+        list.currentRow = c.selected;
+        ::SendMessageW(wnd_.m_hWnd, UWM_SCROLLBAR, 0, c.scroll);
+        ::RedrawWindow(wnd_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ASSERT_TRUE(wnd_.verticalBarShown);
+        ASSERT_TRUE(wnd_.picture().valid());
+        const tagListDIndex row = *list.RowAt(c.position);
+        ASSERT_GT(row.bottom, row.top);
+        listtest::FillUntouched(wnd_.picture().dc(), width, height);
+        if (c.otherPaintOwed) ::InvalidateRect(wnd_.m_hWnd, &elsewhere, FALSE);
+
+        const std::wstring changed = L"变了" + std::to_wstring(&c - cases);   // new in every case
+        EXPECT_TRUE(list.UpdateItemText(c.position, 0, 0x00FF00, 0, changed.c_str()));
+        EXPECT_FALSE(list.UpdateItemText(c.position, 1, 0, 0, L""));   // the same text: no change
+        EXPECT_TRUE(list.UpdateItemText(c.position, 2, 0x0000FF, 0, changed.c_str()));
+        wnd_.RepaintCells(c.list, c.position, ListColumnBit(0) | ListColumnBit(2));
+        RECT owed = {};
+        EXPECT_EQ(::GetUpdateRect(wnd_.m_hWnd, &owed, FALSE) != FALSE, c.otherPaintOwed) << "nothing left for a paint";
+        if (c.otherPaintOwed) {
+            EXPECT_TRUE(::EqualRect(&owed, &elsewhere)) << "only what was owed before";
+        }
+        const std::vector<DWORD> cellsOnly = listtest::PixelsOf(wnd_.picture().dc(), width, height);
+        // Inside the border, left of the bar.
+        const RECT visible = {1, 1, width - wnd_.vertBar.buttonSize, height - 1};
+        listtest::ExpectOnlyBoxesRepainted(cellsOnly, listtest::FullPaint(wnd_.m_hWnd, width, height), width, height,
+                                           CellBoxes(list, row, {0, 2}), visible);
+    }
+    ::ShowWindow(parent_.hwnd(), SW_HIDE);
+}
+
+// Where the kept picture cannot stand for the window (a paint owed for a scroll or a new size, a
+// hidden window, pictures given back), changed cells draw nothing into it and
+// leave their row to the next paint, which draws the whole picture afresh. No column, or a row
+// the last paint did not draw, asks for nothing at all.
+TEST_F(MultiList, ChangedCellsWithoutAKeptPictureWaitForTheNextPaint) {
+    const int width = 300, height = 290;
+    Make(width, height, {6, 6});
+    ::ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
+    const struct {
+        const char* name;
+        std::function<void(MutilListWnd&)> before;
+        bool updateShown;   // whether the row's rectangle can be read back as owed
+    } cases[] = {
+        {"scrolled", [](MutilListWnd& w) { ::SendMessageW(w.m_hWnd, UWM_SCROLLBAR, 0, 30); }, true},
+        {"a new size owed", [](MutilListWnd& w) { w.visibleChanged[0] = 1; }, true},
+        {"hidden", [](MutilListWnd& w) { ::ShowWindow(w.m_hWnd, SW_HIDE); }, false},
+        {"pictures given back", [](MutilListWnd& w) { ::SendMessageW(w.m_hWnd, WM_RELEASE_PICTURES, 0, 0); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::SendMessageW(wnd_.m_hWnd, UWM_SCROLLBAR, 0, 0);
+        ::RedrawWindow(wnd_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ASSERT_TRUE(wnd_.picture().valid());
+        listtest::FillUntouched(wnd_.picture().dc(), width, height);
+        const tagListDIndex row = *wnd_.lists[0]->RowAt(1);
+        ASSERT_GT(row.bottom, row.top);
+        c.before(wnd_);
+        wnd_.lists[0]->SetItemText(1, 0, (L"变了" + std::to_wstring(&c - cases)).c_str());
+        wnd_.RepaintCells(0, 1, ListColumnBit(0));
+        if (wnd_.picture().valid()) {
+            const std::vector<DWORD> kept = listtest::PixelsOf(wnd_.picture().dc(), width, height);
+            EXPECT_EQ(std::count(kept.begin(), kept.end(), 0xFF00FFu), static_cast<long>(kept.size()))
+                << "nothing drawn into the kept picture";
+        }
+        if (c.updateShown) {
+            quor::unique_hrgn update(::CreateRectRgn(0, 0, 0, 0));
+            ASSERT_NE(::GetUpdateRgn(wnd_.m_hWnd, update.get(), FALSE), NULLREGION);
+            const RECT inside = {10, row.top + 1, 11, row.bottom - 1};
+            EXPECT_TRUE(::RectInRegion(update.get(), &inside)) << "the row is owed its paint";
+        }
+        ::ShowWindow(wnd_.m_hWnd, SW_SHOWNOACTIVATE);
+        ::UpdateWindow(wnd_.m_hWnd);
+        EXPECT_FALSE(::GetUpdateRect(wnd_.m_hWnd, nullptr, FALSE));
+        ASSERT_TRUE(wnd_.picture().valid());
+        EXPECT_TRUE(listtest::PixelsOf(wnd_.picture().dc(), width, height) ==
+                    listtest::FullPaint(wnd_.m_hWnd, width, height));
+    }
+
+    // No column, and a row below the page (the second list shows its first three rows).
+    ::RedrawWindow(wnd_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    listtest::FillUntouched(wnd_.picture().dc(), width, height);
+    ASSERT_LE(wnd_.lists[1]->RowAt(5)->bottom, wnd_.lists[1]->RowAt(5)->top);
+    wnd_.RepaintCells(0, 1, 0);
+    wnd_.RepaintCells(1, 5, kAllListColumns);
+    wnd_.RepaintCells(2, 0, kAllListColumns);   // no such list
+    EXPECT_FALSE(::GetUpdateRect(wnd_.m_hWnd, nullptr, FALSE));
+    const std::vector<DWORD> kept = listtest::PixelsOf(wnd_.picture().dc(), width, height);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), 0xFF00FFu), static_cast<long>(kept.size()));
     ::ShowWindow(parent_.hwnd(), SW_HIDE);
 }
 

@@ -23,6 +23,7 @@
 #include "SkinHelpers.h"
 #include "WorkspaceFrame.h"
 #include "codec_payloads.h"
+#include "list_test_support.h"
 #include "quiet_workspace_frame.h"
 #include "quotesim_store.h"
 #include "quorLibrary.h"
@@ -67,6 +68,28 @@ public:
 
 std::vector<std::wstring> g_prompts;
 void RecordPrompt(HWND, const wchar_t* text) { g_prompts.push_back(text); }
+
+// Ticks of one instrument in turn, each changing its snapshot from the one before, and whether
+// the row's cells change with it.
+struct TickChange {
+    const char* name;
+    void (*change)(tagMARKETDATABase&);
+    bool paints;
+};
+const TickChange kTickChanges[] = {
+    {"last price", [](tagMARKETDATABase& t) { t.last += 7; }, true},
+    {"volume only", [](tagMARKETDATABase& t) { t.volume += 12300; }, true},
+    {"nothing", [](tagMARKETDATABase&) {}, false},
+    {"bid, ask and their volumes", [](tagMARKETDATABase& t) {
+         t.bidPrice[0] -= 1;
+         t.askPrice[0] += 1;
+         t.bidVolume[0] += 500;
+         t.askVolume[0] += 700;
+     }, true},
+    {"a fall below the close", [](tagMARKETDATABase& t) { t.last = t.preClose - 20; t.low = std::min(t.low, t.last); }, true},
+    {"suspended", [](tagMARKETDATABase& t) { t.snapshotFlag = 1; }, true},
+    {"trading again", [](tagMARKETDATABase& t) { t.snapshotFlag = 0; }, true},
+};
 
 class ListLive : public ::testing::Test {
 protected:
@@ -360,25 +383,7 @@ TEST_F(ListLive, TicksRepaintOnlyTheirChangedCellsAtOnce) {
     tagMARKETDATABase s{};
     ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s), 1);
     ASSERT_NE(s.bidPrice[0], 0);
-    const struct {
-        const char* name;
-        void (*change)(tagMARKETDATABase&);
-        bool paints;
-    } ticks[] = {
-        {"last price", [](tagMARKETDATABase& t) { t.last += 7; }, true},
-        {"volume only", [](tagMARKETDATABase& t) { t.volume += 12300; }, true},
-        {"nothing", [](tagMARKETDATABase&) {}, false},
-        {"bid, ask and their volumes", [](tagMARKETDATABase& t) {
-             t.bidPrice[0] -= 1;
-             t.askPrice[0] += 1;
-             t.bidVolume[0] += 500;
-             t.askVolume[0] += 700;
-         }, true},
-        {"a fall below the close", [](tagMARKETDATABase& t) { t.last = t.preClose - 20; t.low = std::min(t.low, t.last); }, true},
-        {"suspended", [](tagMARKETDATABase& t) { t.snapshotFlag = 1; }, true},
-        {"trading again", [](tagMARKETDATABase& t) { t.snapshotFlag = 0; }, true},
-    };
-    for (const auto& tick : ticks) {
+    for (const TickChange& tick : kTickChanges) {
         SCOPED_TRACE(tick.name);
         tick.change(s);
         draws = 0;
@@ -729,6 +734,62 @@ TEST_F(ListLive, PreciousMetalsFillTheirSectionsAndStartTheViewOnTheFirst) {
     multi->ResetFlashes();
     testkit::PumpPending();
     testkit::SaveDocsScreenshot(listWnd_, L"quote_list_precious_metals", testkit::ShotArea::kClient);
+}
+
+// A tick of the precious-metals list repaints at once exactly the cells it changed: the kept
+// picture, filled beforehand with a colour no list paints, gets those cells' boxes and nothing
+// else, each pixel as a fresh full paint draws it; nothing is left for a WM_PAINT; and the row
+// shows the texts and colours its cells work out to from the latest snapshot. A tick that changes
+// nothing paints nothing.
+TEST_F(ListLive, PreciousMetalsTicksRepaintExactlyTheirChangedCellsAtOnce) {
+    CQuorBasicMutilList* multi = MakeMulti();
+    ASSERT_NE(multi, nullptr);
+    ASSERT_TRUE(testkit::PumpUntil([&] {
+        return multi->section(0)->_numRow > 1 && multi->section(1)->_numRow > 1 && !multi->subscribedItems().empty();
+    }, 10000));
+    MutilListWnd& w = *multi->multi();
+    testkit::PumpPending();
+    ::RedrawWindow(w.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_TRUE(w.picture().valid());
+    const int width = w.clientWidth, height = w.clientHeight;
+    // Inside the border, clear of the bars.
+    const RECT visible = {1, 1, w.verticalBarShown ? width - w.vertBar.buttonSize : width - 1,
+                          w.horizontalBarShown ? height - w.horzBar.buttonSize : height - 1};
+
+    const int section = 1, row = 1;   // a row of the second section
+    List& list = *multi->section(section);
+    ASSERT_GT(list.RowAt(row)->bottom, list.RowAt(row)->top);
+    const tagStockBaseIndex r = *multi->rowRecord(section, row);
+    tagMARKETDATABase s{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r), r.listPos, s), 1);
+    for (const TickChange& tick : kTickChanges) {
+        SCOPED_TRACE(tick.name);
+        tick.change(s);
+        const std::vector<tagListCell> before = list.RowAt(row)->cells;
+        listtest::FillUntouched(w.picture().dc(), width, height);
+        Tick(listWnd_, r, s);
+        EXPECT_FALSE(::GetUpdateRect(w.m_hWnd, nullptr, FALSE)) << "nothing left for a paint";
+        const tagListDIndex& drawn = *list.RowAt(row);
+        std::vector<RECT> changed;
+        for (int c = 0; c < list.columnCount; ++c) {
+            const tagListCell& now = drawn.cells[c];
+            if (now.text == before[c].text && now.textColor == before[c].textColor && now.backColor == before[c].backColor)
+                continue;
+            const tagListColumn* rec = list.Column(list.sortKeyHeaderRow[c], c);   // the row the cells line up with
+            ASSERT_NE(rec, nullptr);
+            changed.push_back(RECT{rec->left, drawn.top, rec->right, drawn.bottom});
+        }
+        EXPECT_EQ(!changed.empty(), tick.paints);
+        const std::vector<DWORD> atOnce = listtest::PixelsOf(w.picture().dc(), width, height);
+        listtest::ExpectOnlyBoxesRepainted(atOnce, listtest::FullPaint(w.m_hWnd, width, height), width, height, changed,
+                                           visible);
+        const std::vector<ListCell> cells = MultiRowCells(r, s, ListEnvColours());
+        for (int c = 2; c < kMultiColumns; ++c) {
+            EXPECT_EQ(drawn.cells[c].text, cells[c].text) << "column " << c;
+            EXPECT_EQ(drawn.cells[c].textColor, cells[c].colour) << "column " << c;
+        }
+    }
+    EXPECT_EQ(multi->flashCount(), 1u);
 }
 
 class CategorySelector : public ::testing::Test {
