@@ -15,6 +15,9 @@
 
 namespace {
 
+// A message no one posts (a thread message in the private range), for ShowWhatWasDrawn.
+constexpr UINT kNeverPosted = WM_APP + 0x3F7F;
+
 // EnumChildWindows walks every window under the one hidden.
 BOOL CALLBACK ReleasePictures(HWND child, LPARAM) {
     ::SendMessageW(child, WM_RELEASE_PICTURES, 0, 0);
@@ -116,6 +119,17 @@ void OnNcDestroyMessage(HWND hwnd, quorModuleWnd* m) {
     liveBlockReclaim(hwnd);
 }
 
+// A module that handles a live block draws what changed straight into its window DC (a chart's
+// tick, a list's cells). Under Wine such drawing reaches the screen only when the thread next
+// finds its queue empty, which in a busy pass is after every other window's block and paint of
+// the pass. A look for a message nobody posts counts as finding the queue empty, so the pixels go
+// out now. On Windows drawing shows at once and the look returns at once. Like any look at the
+// queue it lets messages sent by other threads in; the module is between updates by then.
+void ShowWhatWasDrawn() {
+    MSG none;
+    ::PeekMessageW(&none, reinterpret_cast<HWND>(-1), kNeverPosted, kNeverPosted, PM_NOREMOVE);
+}
+
 // A block of live updates: each item reaches the module as the message it would have been on its
 // own, in order. The block is freed however the unpacking ends (a module that destroys its
 // window on an item gets no more of them).
@@ -125,6 +139,7 @@ void OnLiveBlockMessage(HWND hwnd, quorModuleWnd* m, LPARAM lParam) {
         m->OnMessage(message, command, slot);
         return true;
     });
+    if (ObjectOf(hwnd) == m && ::IsWindowVisible(hwnd)) ShowWhatWasDrawn();
 }
 
 void OnPaintMessage(HWND hwnd, quorModuleWnd* m) {
