@@ -101,15 +101,15 @@ void BottomBar::RefreshPositions() {
 }
 
 LRESULT BottomBar::OnSubscribeData(WPARAM, LPARAM slot) {
-    if (ShowSlot(slot)) Redraw();
+    ShowSlot(slot);
+    RedrawChanged();
     return 0;
 }
 
 void BottomBar::OnSubscribeSlots(const LPARAM* slots, size_t count) {
     if (!slots) return;
-    bool changed = false;
-    for (size_t i = 0; i < count; ++i) changed |= ShowSlot(slots[i]);
-    if (changed) Redraw();
+    for (size_t i = 0; i < count; ++i) ShowSlot(slots[i]);
+    RedrawChanged();
 }
 
 bool BottomBar::ShowSlot(LPARAM slot) {
@@ -121,6 +121,7 @@ bool BottomBar::ShowSlot(LPARAM slot) {
 
 void BottomBar::Refresh(int market, int position) {
     ShowColumns(market, position);
+    m_changedCount = 0;
     Redraw();
 }
 
@@ -138,6 +139,20 @@ bool BottomBar::ShowColumns(int market, int position) {
 // tick never waits behind the bar's paint, and ticks that come together are painted once.
 void BottomBar::Redraw() { Plugin_Redraw(m_bar, 0); }
 
+// Only the controls a tick changed are painted again: the bar's columns have fixed widths and a
+// control draws its text within itself, so nothing else of the bar looks different.
+void BottomBar::RedrawChanged() {
+    for (size_t i = 0; i < m_changedCount; ++i) Plugin_Redraw(m_changed[i], 0);
+    m_changedCount = 0;
+}
+
+void BottomBar::MarkChanged(SkinPlugin* control) {
+    if (!control) return;
+    for (size_t i = 0; i < m_changedCount; ++i)
+        if (m_changed[i] == control) return;
+    if (m_changedCount < kControls) m_changed[m_changedCount++] = control;
+}
+
 bool BottomBar::ShowColumn(int column) {
     const Entry& e = m_entries[column];
     tagStockBaseIndex record = {};
@@ -154,6 +169,7 @@ bool BottomBar::ShowColumn(int column) {
     auto put = [&](SkinPlugin* control, const std::wstring& now, const std::wstring& was) {
         if (!all && now == was) return;
         if (control) control->SetText(now.c_str());
+        MarkChanged(control);
         changed = true;
     };
     put(c.name, text.name, shown.text.name);
@@ -161,8 +177,10 @@ bool BottomBar::ShowColumn(int column) {
     put(c.percent, text.percent, shown.text.percent);
     put(c.change, text.change, shown.text.change);
     if (all || text.direction != shown.text.direction) {
-        for (SkinPlugin* control : {c.price, c.percent, c.change})
+        for (SkinPlugin* control : {c.price, c.percent, c.change}) {
             if (control) control->SetStyle(StyleFor(text.direction));
+            MarkChanged(control);
+        }
         changed = true;
     }
     shown = {text, true};
