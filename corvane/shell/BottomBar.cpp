@@ -101,22 +101,34 @@ void BottomBar::RefreshPositions() {
 }
 
 LRESULT BottomBar::OnSubscribeData(WPARAM, LPARAM slot) {
-    ShowSlot(slot);
+    const int column = ColumnOfSlot(slot);
+    if (column >= 0) ShowColumn(column);
     RedrawChanged();
     return 0;
 }
 
+// A column shows its instrument's snapshot as the store holds it now, not the tick that brought
+// it: the ticks of a block show each column they touch once.
 void BottomBar::OnSubscribeSlots(const LPARAM* slots, size_t count) {
     if (!slots) return;
-    for (size_t i = 0; i < count; ++i) ShowSlot(slots[i]);
+    bool touched[kColumns] = {};
+    for (size_t i = 0; i < count; ++i) {
+        const int column = ColumnOfSlot(slots[i]);
+        if (column >= 0) touched[column] = true;
+    }
+    for (int column = 0; column < kColumns; ++column)
+        if (touched[column]) ShowColumn(column);
     RedrawChanged();
 }
 
-bool BottomBar::ShowSlot(LPARAM slot) {
+int BottomBar::ColumnOfSlot(LPARAM slot) const {
     tagItemIndex2 locator = 0;
     // A slot the ring does not hold matches no column.
-    return _dataQuote && _dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator) &&
-           ShowColumns(ItemIndex2Market(locator), ItemIndex2Position(locator));
+    if (!_dataQuote || !_dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator)) return -1;
+    const int market = ItemIndex2Market(locator), position = ItemIndex2Position(locator);
+    for (int i = 0; i < kColumns; ++i)
+        if (m_entries[i].market == market && m_entries[i].position == position) return i;
+    return -1;
 }
 
 void BottomBar::Refresh(int market, int position) {

@@ -58,8 +58,8 @@ private:
     void FindControls();
     // Each returns whether a column's texts or colour changed.
     bool ShowColumn(int column);
-    // Shows the column of the slot's instrument, without the redraw.
-    bool ShowSlot(LPARAM slot);
+    // The first column that shows the slot's instrument; -1 for none.
+    int ColumnOfSlot(LPARAM slot) const;
     bool ShowColumns(int market, int position);
     void Redraw();
     void RedrawChanged();
