@@ -528,3 +528,31 @@ TEST_F(Modules, WhatABlockDrewIsOnTheScreenBeforeTheNextMessage) {
     EXPECT_EQ(seen, kAfter);
     ::DestroyWindow(host);
 }
+
+// A module nobody sees ticks at the slow pace: with its own timer running, no tick comes for a
+// good part of a second after one while its parent is hidden. Shown again it ticks (the paint of
+// its window wakes the tick) and goes on ticking. A tick stopped on purpose stays stopped.
+TEST_F(Modules, AHiddenModuleTicksSlowlyAndWakesWhenShown) {
+    HWND hwnd = ::CreateWindowExW(0, L"@TestModule", L"", WS_CHILD | WS_VISIBLE, 0, 0, 120, 80, parent_, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);   // its timer left running
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_FALSE(::IsWindowVisible(hwnd));
+    TestModule* m = Module(hwnd);
+    // The tick posted at creation and the first one of the timer set the hidden pace.
+    ASSERT_TRUE(testkit::PumpUntil([&] { return m->cycles >= 2; }));
+    const int hidden = m->cycles;
+    testkit::PumpUntil([&] { return m->cycles > hidden; }, 400);   // must time out
+    EXPECT_EQ(m->cycles, hidden) << "a hidden module ticked at the shown pace";
+
+    ::ShowWindow(parent_, SW_SHOWNOACTIVATE);
+    const int shown = m->cycles;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return m->cycles >= shown + 5; })) << "shown again, it ticks";
+
+    // Stopped on purpose: a tick sent while hidden does not start it again.
+    ::ShowWindow(parent_, SW_HIDE);
+    ASSERT_TRUE(::KillTimer(hwnd, kModuleTickTimer));
+    testkit::PumpPending();
+    Tick(hwnd);
+    EXPECT_FALSE(::KillTimer(hwnd, kModuleTickTimer));
+    ::DestroyWindow(hwnd);
+}
