@@ -429,6 +429,16 @@ protected:
     void ShowInBar(const tagStockBaseIndex& r) {
         ::SendMessageW(bar_->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&r), 1);
     }
+    // A title record of 浦发银行 as a chart sends it; the bar frees it.
+    void SendTitle(int direction, double change, double ratio) {
+        auto* info = new tagChartTitleInfo{};
+        wcscpy(info->name, L"浦发银行");
+        wcscpy(info->code, L"600000");
+        info->direction = direction;
+        info->change = change;
+        info->changeRatio = ratio;
+        ::SendMessageW(bar_->m_hWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info));
+    }
     void Click(const wchar_t* name) { SkinTest_Click(SkinTest_FindControl(bar_->m_hWnd, name)); }
     static void ClickWatch(CDlgChartControl* bar) {
         SkinTest_Click(SkinTest_FindControl(bar->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
@@ -693,13 +703,7 @@ TEST_F(ChartBarTest, TitleRecordsAreFreedAndShownInTheMainView) {
         {0, 0, 0, L"0.00", L"0.00%", L"mainframe_index_page_middle_part_consult_title_text_style"},
     };
     for (const Case& c : cases) {
-        auto* info = new tagChartTitleInfo{};
-        wcscpy(info->name, L"浦发银行");
-        wcscpy(info->code, L"600000");
-        info->direction = c.direction;
-        info->change = c.change;
-        info->changeRatio = c.ratio;
-        ::SendMessageW(bar_->m_hWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info));   // the bar frees it
+        SendTitle(c.direction, c.change, c.ratio);
         EXPECT_EQ(ControlText(bar_->m_hWnd, L"static_mainframe_home_page_chart_loss"), c.changeText);
         EXPECT_EQ(ControlText(bar_->m_hWnd, L"static_mainframe_home_page_char_rose_value"), c.ratioText);
         SkinControlInfo ratio{};
@@ -802,13 +806,7 @@ TEST_F(ChartBarTest, ATitleTickRepaintsOnlyTheFiguresItMoved) {
         SCOPED_TRACE(c.what);
         ::UpdateWindow(bar);
         ::ValidateRect(bar, nullptr);
-        auto* info = new tagChartTitleInfo{};
-        wcscpy(info->name, L"浦发银行");
-        wcscpy(info->code, L"600000");
-        info->direction = c.direction;
-        info->change = c.change;
-        info->changeRatio = c.ratio;
-        ::SendMessageW(bar, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info));
+        SendTitle(c.direction, c.change, c.ratio);
         HRGN update = ::CreateRectRgn(0, 0, 0, 0);
         ::GetUpdateRgn(bar, update, FALSE);
         for (const wchar_t* name : {kName, kSpell, kArrow, kChange, kRatio}) {
