@@ -101,26 +101,39 @@ void BottomBar::RefreshPositions() {
 }
 
 LRESULT BottomBar::OnSubscribeData(WPARAM, LPARAM slot) {
-    if (ShowSlot(slot)) Redraw();
+    const int column = ColumnOfSlot(slot);
+    if (column >= 0) ShowColumn(column);
+    RedrawChanged();
     return 0;
 }
 
+// A column shows its instrument's snapshot as the store holds it now, not the tick that brought
+// it: the ticks of a block show each column they touch once.
 void BottomBar::OnSubscribeSlots(const LPARAM* slots, size_t count) {
     if (!slots) return;
-    bool changed = false;
-    for (size_t i = 0; i < count; ++i) changed |= ShowSlot(slots[i]);
-    if (changed) Redraw();
+    bool touched[kColumns] = {};
+    for (size_t i = 0; i < count; ++i) {
+        const int column = ColumnOfSlot(slots[i]);
+        if (column >= 0) touched[column] = true;
+    }
+    for (int column = 0; column < kColumns; ++column)
+        if (touched[column]) ShowColumn(column);
+    RedrawChanged();
 }
 
-bool BottomBar::ShowSlot(LPARAM slot) {
+int BottomBar::ColumnOfSlot(LPARAM slot) const {
     tagItemIndex2 locator = 0;
     // A slot the ring does not hold matches no column.
-    return _dataQuote && _dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator) &&
-           ShowColumns(ItemIndex2Market(locator), ItemIndex2Position(locator));
+    if (!_dataQuote || !_dataQuote->getMktItemPointerByIndex((unsigned long)slot, &locator)) return -1;
+    const int market = ItemIndex2Market(locator), position = ItemIndex2Position(locator);
+    for (int i = 0; i < kColumns; ++i)
+        if (m_entries[i].market == market && m_entries[i].position == position) return i;
+    return -1;
 }
 
 void BottomBar::Refresh(int market, int position) {
     ShowColumns(market, position);
+    m_changedCount = 0;
     Redraw();
 }
 
@@ -138,6 +151,20 @@ bool BottomBar::ShowColumns(int market, int position) {
 // tick never waits behind the bar's paint, and ticks that come together are painted once.
 void BottomBar::Redraw() { Plugin_Redraw(m_bar, 0); }
 
+// Only the controls a tick changed are painted again: the bar's columns have fixed widths and a
+// control draws its text within itself, so nothing else of the bar looks different.
+void BottomBar::RedrawChanged() {
+    for (size_t i = 0; i < m_changedCount; ++i) Plugin_Redraw(m_changed[i], 0);
+    m_changedCount = 0;
+}
+
+void BottomBar::MarkChanged(SkinPlugin* control) {
+    if (!control) return;
+    for (size_t i = 0; i < m_changedCount; ++i)
+        if (m_changed[i] == control) return;
+    if (m_changedCount < kControls) m_changed[m_changedCount++] = control;
+}
+
 bool BottomBar::ShowColumn(int column) {
     const Entry& e = m_entries[column];
     tagStockBaseIndex record = {};
@@ -154,6 +181,7 @@ bool BottomBar::ShowColumn(int column) {
     auto put = [&](SkinPlugin* control, const std::wstring& now, const std::wstring& was) {
         if (!all && now == was) return;
         if (control) control->SetText(now.c_str());
+        MarkChanged(control);
         changed = true;
     };
     put(c.name, text.name, shown.text.name);
@@ -161,8 +189,10 @@ bool BottomBar::ShowColumn(int column) {
     put(c.percent, text.percent, shown.text.percent);
     put(c.change, text.change, shown.text.change);
     if (all || text.direction != shown.text.direction) {
-        for (SkinPlugin* control : {c.price, c.percent, c.change})
+        for (SkinPlugin* control : {c.price, c.percent, c.change}) {
             if (control) control->SetStyle(StyleFor(text.direction));
+            MarkChanged(control);
+        }
         changed = true;
     }
     shown = {text, true};

@@ -39,12 +39,13 @@ public:
     // Looks each position up again (after a code list was rebuilt) and shows every column.
     void RefreshPositions();
     // A tick for the ring slot: shows the column of that instrument, if one shows it, and redraws
-    // the bar when a text or colour changed. Returns 0.
+    // the controls whose text or colour changed. Returns 0.
     LRESULT OnSubscribeData(WPARAM command, LPARAM slot);
-    // Ticks that came together (a block of the fan-out): each shows in its column, then the bar
-    // is redrawn once for all of them, and only when one of them changed what a column shows.
+    // Ticks that came together (a block of the fan-out): each shows in its column, then the
+    // controls whose text or colour one of them changed are redrawn, once for all of them.
     void OnSubscribeSlots(const LPARAM* slots, size_t count);
-    // Shows every column (market -1) or only the first one with this market and position.
+    // Shows every column (market -1) or only the first one with this market and position, and
+    // redraws the whole bar.
     void Refresh(int market = -1, int position = -1);
 
     const Entry& entry(int column) const { return m_entries[column]; }
@@ -57,10 +58,12 @@ private:
     void FindControls();
     // Each returns whether a column's texts or colour changed.
     bool ShowColumn(int column);
-    // Shows the column of the slot's instrument, without the redraw.
-    bool ShowSlot(LPARAM slot);
+    // The first column that shows the slot's instrument; -1 for none.
+    int ColumnOfSlot(LPARAM slot) const;
     bool ShowColumns(int market, int position);
     void Redraw();
+    void RedrawChanged();
+    void MarkChanged(SkinPlugin* control);
     HWND m_frame = nullptr;
     struct Controls {
         SkinPlugin *name = nullptr, *price = nullptr, *percent = nullptr, *change = nullptr;
@@ -73,4 +76,8 @@ private:
         bool valid = false;
     };
     Shown m_shown[kColumns];   // what each column's controls were last given
+    // The controls given a new text or colour since the last redraw.
+    static constexpr size_t kControls = kColumns * 4;
+    SkinPlugin* m_changed[kControls] = {};
+    size_t m_changedCount = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <unordered_set>
 #include <vector>
 
 #include "quorDraw.h"
@@ -14,6 +15,9 @@
 #include "unique_handle.h"
 
 namespace {
+
+// A message no one posts (a thread message in the private range), for ShowWhatWasDrawn.
+constexpr UINT kNeverPosted = WM_APP + 0x3F7F;
 
 // EnumChildWindows walks every window under the one hidden.
 BOOL CALLBACK ReleasePictures(HWND child, LPARAM) {
@@ -105,15 +109,58 @@ LRESULT OnCreateMessage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+// ---- the pace of the tick --------------------------------------------------------------------
+
+// The module windows of this thread whose tick runs at the hidden pace. Each tick wakes the thread
+// (under Wine a wake costs more than most ticks' work), and a workspace keeps many modules on
+// pages nobody sees: at the shown pace their ticks were most of the thread's wakes.
+std::unordered_set<HWND>& SlowTicks() {
+    thread_local std::unordered_set<HWND> slow;
+    return slow;
+}
+
+// Sets the pace of a running tick; a tick stopped on purpose (KillTimer) stays stopped.
+void SetTickPace(HWND hwnd, bool shown) {
+    if (!::KillTimer(hwnd, kModuleTickTimer)) return;
+    ::SetTimer(hwnd, kModuleTickTimer, shown ? kModuleTickMs : kHiddenModuleTickMs, nullptr);
+    if (shown) SlowTicks().erase(hwnd);
+    else SlowTicks().insert(hwnd);
+}
+
+// On each tick: the pace follows whether anyone can see the window.
+void PaceTick(HWND hwnd) {
+    const bool shown = ::IsWindowVisible(hwnd) != FALSE;
+    if (shown == (SlowTicks().count(hwnd) != 0)) SetTickPace(hwnd, shown);
+}
+
+// A paint means the window is seen again: the tick comes at once, not up to a second later.
+void WakeTick(HWND hwnd) {
+    if (!SlowTicks().count(hwnd) || !::IsWindowVisible(hwnd)) return;
+    SetTickPace(hwnd, true);
+    ::PostMessageW(hwnd, WM_TIMER, kModuleTickTimer, 0);
+}
+
 void OnNcDestroyMessage(HWND hwnd, quorModuleWnd* m) {
     m->OnNcDestory();
     UnlinkLive(m);
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     if (m->ownedByWindow) delete m;
+    SlowTicks().erase(hwnd);
     // Blocks still queued for the window die with its queue: free them now. One posted after
     // this is freed by the fan-out when it finds the window gone.
     liveBlockAccept(hwnd, false);
     liveBlockReclaim(hwnd);
+}
+
+// A module that handles a live block draws what changed straight into its window DC (a chart's
+// tick, a list's cells). Under Wine such drawing reaches the screen only when the thread next
+// finds its queue empty, which in a busy pass is after every other window's block and paint of
+// the pass. A look for a message nobody posts counts as finding the queue empty, so the pixels go
+// out now. On Windows drawing shows at once and the look returns at once. Like any look at the
+// queue it lets messages sent by other threads in; the module is between updates by then.
+void ShowWhatWasDrawn() {
+    MSG none;
+    ::PeekMessageW(&none, reinterpret_cast<HWND>(-1), kNeverPosted, kNeverPosted, PM_NOREMOVE);
 }
 
 // A block of live updates: each item reaches the module as the message it would have been on its
@@ -125,9 +172,11 @@ void OnLiveBlockMessage(HWND hwnd, quorModuleWnd* m, LPARAM lParam) {
         m->OnMessage(message, command, slot);
         return true;
     });
+    if (ObjectOf(hwnd) == m && ::IsWindowVisible(hwnd)) ShowWhatWasDrawn();
 }
 
 void OnPaintMessage(HWND hwnd, quorModuleWnd* m) {
+    WakeTick(hwnd);
     quor::paint_dc paint(hwnd);
     HDC dc = paint.get();
     if (!dc || !m) return;
@@ -205,6 +254,7 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (!m) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
         if (wParam == kModuleTickTimer) {
+            PaceTick(hwnd);
             // Wraps instead of overflowing after years of ticks.
             m->tickCount = static_cast<int>(static_cast<unsigned>(m->tickCount) + 1u);
             m->OnTimeCycle();

@@ -7,7 +7,9 @@
 //
 // Lifetime: the factory makes the object inside WM_CREATE; the window owns it and deletes it at
 // WM_NCDESTROY. A module ticks every 100 ms (timer 0x8866): tickCount grows by one and
-// OnTimeCycle runs; CanQuery throttles the data requests a module makes from there.
+// OnTimeCycle runs; CanQuery throttles the data requests a module makes from there. A module
+// nobody sees (its window or a parent hidden) asks nothing (CanQuery) and ticks once a second;
+// shown again, it ticks at once and every 100 ms again.
 // Everything here runs on the user-interface thread.
 #include <windows.h>
 
@@ -19,6 +21,7 @@
 // The module tick: timer id and period.
 constexpr UINT_PTR kModuleTickTimer = 0x8866;
 constexpr UINT kModuleTickMs = 100;
+constexpr UINT kHiddenModuleTickMs = 1000;
 // Longest class name a module kind may have (the registry keeps 32 characters with the null).
 constexpr int kModuleClassNameMax = 31;
 

@@ -31,7 +31,9 @@
 #include "resource.h"
 #include "shell_home.h"
 #include "stand_in_views.h"
+#include "dib_surface.h"
 #include "testkit.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -1063,6 +1065,78 @@ TEST_F(MainFrame, TheBottomBarIsRedrawnOnlyWhenAColumnChanged) {
         c.send();
         EXPECT_EQ(barAsked(), c.redrawn);
         EXPECT_EQ(std::wstring(Control(L"static_bottom_col_1_2").text), c.price1);
+    }
+}
+
+// A tick asks for the paint of the controls whose text or colour it changed, not of the whole bar,
+// and what the bar then shows is what a paint of the whole bar shows.
+TEST_F(MainFrame, ATickRepaintsOnlyTheBottomBarControlsItChanged) {
+    PutBottomBarMarkets();
+    Create();
+    ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::UpdateWindow(hwnd);
+    testkit::PumpPending();
+    const RECT bar = Control(L"layout_right_view_bottom").rect;
+    const int w = bar.right - bar.left, h = bar.bottom - bar.top;
+    ASSERT_GT(w, 0);
+    auto shoot = [&](testkit::DibSurface& into) {
+        HDC dc = ::GetDC(hwnd);
+        ::BitBlt(into.dc(), 0, 0, w, h, dc, bar.left, bar.top, SRCCOPY);
+        ::ReleaseDC(hwnd, dc);
+        ::GdiFlush();
+    };
+    auto asked = [&](HRGN update, const std::wstring& name) {
+        const RECT r = Control(name).rect;
+        return ::RectInRegion(update, &r) != FALSE;
+    };
+    const wchar_t* const kParts[] = {L"static_bottom_col_%d_1", L"static_bottom_col_%d_2", L"static_bottom_col_%d_3",
+                                     L"button_bottom_col_%d_4"};
+    struct Tick {
+        int market, position;
+        int32_t last, preClose;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Tick> ticks;
+        std::set<std::wstring> repainted;   // every other control of the bar is left alone
+    } cases[] = {
+        {"a new price of the same direction",
+         {{8, 0, 30200, 30000}},
+         {L"static_bottom_col_1_2", L"static_bottom_col_1_3", L"button_bottom_col_1_4"}},
+        {"a turn from up to down",
+         {{8, 0, 29800, 30000}},
+         {L"static_bottom_col_1_2", L"static_bottom_col_1_3", L"button_bottom_col_1_4"}},
+        {"two columns in one block",
+         {{7, 1, 7460, 7450}, {0, 0, 331000, 330000}},
+         {L"static_bottom_col_3_2", L"static_bottom_col_3_3", L"button_bottom_col_3_4", L"static_bottom_col_4_2",
+          L"static_bottom_col_4_3", L"button_bottom_col_4_4"}},
+        {"an unchanged quote", {{8, 0, 29800, 30000}}, {}},
+    };
+    testkit::DibSurface ticked(w, h), whole(w, h);
+    ASSERT_TRUE(ticked.valid() && whole.valid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::ValidateRect(hwnd, nullptr);
+        std::vector<LiveItem> items;
+        for (const Tick& t : c.ticks) items.push_back({0x20003, (uint32_t)Push(t.market, t.position, Quote(t.last, t.preClose))});
+        LiveBlock* block = liveBlockNew(this, hwnd, WM_SUBSCRIBE_DATA_MAINFRAME, items.data(), (uint32_t)items.size());
+        ASSERT_NE(block, nullptr);
+        ::SendMessageW(hwnd, WM_LIVE_BLOCK, block->count, (LPARAM)block);
+        quor::unique_hrgn update(::CreateRectRgn(0, 0, 0, 0));
+        ::GetUpdateRgn(hwnd, update.get(), FALSE);
+        for (int column = 1; column <= 4; ++column) {
+            for (const wchar_t* part : kParts) {
+                wchar_t name[64];
+                swprintf(name, 64, part, column);
+                EXPECT_EQ(asked(update.get(), name), c.repainted.count(name) == 1) << std::string(name, name + wcslen(name));
+            }
+        }
+        ::UpdateWindow(hwnd);
+        shoot(ticked);
+        ::InvalidateRect(hwnd, &bar, FALSE);
+        ::UpdateWindow(hwnd);
+        shoot(whole);
+        EXPECT_EQ(memcmp(ticked.bits(), whole.bits(), sizeof(DWORD) * w * h), 0) << "the bar differs from a whole paint";
     }
 }
 

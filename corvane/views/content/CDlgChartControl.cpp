@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "CPromptDlg.h"
 #include "ContentRules.h"
@@ -449,9 +450,22 @@ LRESULT CDlgChartControl::OnTitleInfo(WPARAM wParam, LPARAM lParam) {
     // The same record written with the same decimals shows the same texts: nothing to set or paint.
     const int decimals = StockPriceDecimals(m_current);
     if (decimals == m_titleDecimals && memcmp(info.get(), &m_titleShown, sizeof m_titleShown) == 0) return 0;
+    // A tick of the shown instrument moves its figures and perhaps its direction: only those
+    // controls are painted again (each has a fixed width and draws within itself). Anything else
+    // (the first record, another instrument, other decimals) paints the whole info layout.
+    const tagChartTitleInfo& was = m_titleShown;
+    const bool whole = decimals != m_titleDecimals || info->noQuote || was.noQuote ||
+                       memcmp(info->name, was.name, sizeof was.name) != 0 ||
+                       memcmp(info->code, was.code, sizeof was.code) != 0;
+    std::vector<SkinPlugin*> changed;
+    if (!whole) {
+        if (info->direction != was.direction) changed.insert(changed.end(), {m_title.arrow, m_title.change});
+        else if (info->change != was.change) changed.push_back(m_title.change);
+        if (info->changeRatio != was.changeRatio) changed.push_back(m_title.ratio);
+    }
     m_titleShown = *info;
     m_titleDecimals = decimals;
-    // Every control below lies in the info layout: it is painted once, with the bar's next paint.
+    // Every control below lies in the info layout: it is painted with the bar's next paint.
     if (m_title.name) m_title.name->SetText(info->name);
     if (m_title.spell) m_title.spell->SetText(info->code);
     if (!info->noQuote) {
@@ -473,6 +487,11 @@ LRESULT CDlgChartControl::OnTitleInfo(WPARAM wParam, LPARAM lParam) {
             ratio->SetText(info->changeRatio == 0 ? L"0.00%" : content::FormatRatio(info->changeRatio).c_str());
         }
     }
-    Plugin_Redraw(m_title.layout, 0);
+    if (whole) {
+        Plugin_Redraw(m_title.layout, 0);
+        return 0;
+    }
+    for (SkinPlugin* control : changed)
+        if (control) Plugin_Redraw(control, 0);
     return 0;
 }

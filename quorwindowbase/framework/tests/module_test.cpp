@@ -69,6 +69,12 @@ public:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg != WM_SOCKET_DATA && msg != WM_SUBSCRIBE_DATA_MAINFRAME) return quorModuleWnd::OnMessage(msg, wParam, lParam);
         g_live.push_back({msg, wParam, lParam});
+        if (drawOnLive != CLR_INVALID) {
+            // Straight into the window, as a chart draws its tick.
+            HDC dc = ::GetDC(hwnd);
+            quordraw::FillSolid(dc, drawOnLive, 0, 0, width, height);
+            ::ReleaseDC(hwnd, dc);
+        }
         if (g_live.size() == g_closeAfterLive) ::DestroyWindow(hwnd);   // deletes this object
         return 0;
     }
@@ -84,6 +90,7 @@ public:
     int paints = 0;
     DWORD paintDcType = 0;
     HWND destroyOnReset = nullptr;
+    COLORREF drawOnLive = CLR_INVALID;   // filled into the window on each live update
 };
 
 quorModuleWnd* Factory(const wchar_t* className) {
@@ -478,4 +485,74 @@ TEST_F(Modules, LiveBlocksAreFreedWhateverTheWindowDoes) {
     EXPECT_FALSE(::IsWindow(closing));
     EXPECT_EQ(g_live.size(), 2u);
     EXPECT_EQ(liveBlocksOutstanding(), outstanding);
+}
+
+// What a shown module draws while it handles a block is on the screen once the block is handled,
+// before the thread takes its next message: a chart's tick does not wait for every other window's
+// block of the pass to show.
+TEST_F(Modules, WhatABlockDrewIsOnTheScreenBeforeTheNextMessage) {
+    HWND host = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 200,
+                                  120, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(host, nullptr);
+    HWND hwnd = ::CreateWindowExW(0, L"@TestModule", L"", WS_CHILD | WS_VISIBLE, 0, 0, 120, 80, host, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ::KillTimer(hwnd, kModuleTickTimer);
+    ::UpdateWindow(host);   // painted now, so that no paint comes after the blocks below
+    testkit::PumpPending();
+    auto onScreen = [] {
+        HDC screen = ::GetDC(nullptr);
+        const COLORREF c = ::GetPixel(screen, 40 + 60, 40 + 40);
+        ::ReleaseDC(nullptr, screen);
+        return c;
+    };
+    const COLORREF kBefore = RGB(20, 40, 200), kAfter = RGB(210, 30, 30);
+    // The first colour, shown the ordinary way: once the queue is empty.
+    Module(hwnd)->drawOnLive = kBefore;
+    PostBlock(hwnd, hwnd, WM_SOCKET_DATA, {{0x20003, 1}});
+    ASSERT_TRUE(testkit::PumpUntil([&] { return onScreen() == kBefore; }));
+
+    // A block, and behind it in the queue a message whose handler looks at the screen.
+    Module(hwnd)->drawOnLive = kAfter;
+    testkit::RecorderWindow next;
+    COLORREF seen = CLR_INVALID;
+    next.onMessage = [&](UINT msg, WPARAM, LPARAM, bool* handled) -> LRESULT {
+        if (msg != WM_APP) return 0;
+        seen = onScreen();
+        *handled = true;
+        return 0;
+    };
+    PostBlock(hwnd, hwnd, WM_SOCKET_DATA, {{0x20003, 2}, {0x20003, 3}});
+    ::PostMessageW(next.hwnd(), WM_APP, 0, 0);
+    ASSERT_TRUE(next.WaitFor(WM_APP));
+    EXPECT_EQ(seen, kAfter);
+    ::DestroyWindow(host);
+}
+
+// A module nobody sees ticks at the slow pace: with its own timer running, no tick comes for a
+// good part of a second after one while its parent is hidden. Shown again it ticks (the paint of
+// its window wakes the tick) and goes on ticking. A tick stopped on purpose stays stopped.
+TEST_F(Modules, AHiddenModuleTicksSlowlyAndWakesWhenShown) {
+    HWND hwnd = ::CreateWindowExW(0, L"@TestModule", L"", WS_CHILD | WS_VISIBLE, 0, 0, 120, 80, parent_, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);   // its timer left running
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_FALSE(::IsWindowVisible(hwnd));
+    TestModule* m = Module(hwnd);
+    // The tick posted at creation and the first one of the timer set the hidden pace.
+    ASSERT_TRUE(testkit::PumpUntil([&] { return m->cycles >= 2; }));
+    const int hidden = m->cycles;
+    testkit::PumpUntil([&] { return m->cycles > hidden; }, 400);   // must time out
+    EXPECT_EQ(m->cycles, hidden) << "a hidden module ticked at the shown pace";
+
+    ::ShowWindow(parent_, SW_SHOWNOACTIVATE);
+    const int shown = m->cycles;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return m->cycles >= shown + 5; })) << "shown again, it ticks";
+
+    // Stopped on purpose: a tick sent while hidden does not start it again.
+    ::ShowWindow(parent_, SW_HIDE);
+    ASSERT_TRUE(::KillTimer(hwnd, kModuleTickTimer));
+    testkit::PumpPending();
+    Tick(hwnd);
+    EXPECT_FALSE(::KillTimer(hwnd, kModuleTickTimer));
+    ::DestroyWindow(hwnd);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "quordatacache.h"
 #include "historyseries.h"
 #include "quormessages.h"
+#include "dib_surface.h"
 #include "testkit.h"
 
 namespace {
@@ -427,6 +429,16 @@ protected:
     void ShowInBar(const tagStockBaseIndex& r) {
         ::SendMessageW(bar_->m_hWnd, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&r), 1);
     }
+    // A title record of 浦发银行 as a chart sends it; the bar frees it.
+    void SendTitle(int direction, double change, double ratio) {
+        auto* info = new tagChartTitleInfo{};
+        wcscpy(info->name, L"浦发银行");
+        wcscpy(info->code, L"600000");
+        info->direction = direction;
+        info->change = change;
+        info->changeRatio = ratio;
+        ::SendMessageW(bar_->m_hWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info));
+    }
     void Click(const wchar_t* name) { SkinTest_Click(SkinTest_FindControl(bar_->m_hWnd, name)); }
     static void ClickWatch(CDlgChartControl* bar) {
         SkinTest_Click(SkinTest_FindControl(bar->m_hWnd, L"btn_mainframe_index_page_middle_part_add_custom_stock"));
@@ -691,13 +703,7 @@ TEST_F(ChartBarTest, TitleRecordsAreFreedAndShownInTheMainView) {
         {0, 0, 0, L"0.00", L"0.00%", L"mainframe_index_page_middle_part_consult_title_text_style"},
     };
     for (const Case& c : cases) {
-        auto* info = new tagChartTitleInfo{};
-        wcscpy(info->name, L"浦发银行");
-        wcscpy(info->code, L"600000");
-        info->direction = c.direction;
-        info->change = c.change;
-        info->changeRatio = c.ratio;
-        ::SendMessageW(bar_->m_hWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info));   // the bar frees it
+        SendTitle(c.direction, c.change, c.ratio);
         EXPECT_EQ(ControlText(bar_->m_hWnd, L"static_mainframe_home_page_chart_loss"), c.changeText);
         EXPECT_EQ(ControlText(bar_->m_hWnd, L"static_mainframe_home_page_char_rose_value"), c.ratioText);
         SkinControlInfo ratio{};
@@ -760,6 +766,62 @@ TEST_F(ChartBarTest, TitleRecordsRepaintTheBarOnlyWhenTheyChange) {
         ::SendMessageW(bar_->m_hWnd, WM_CHART_TITLE_INFO, 1, reinterpret_cast<LPARAM>(info));
         EXPECT_NE(::GetUpdateRect(bar_->m_hWnd, nullptr, FALSE), FALSE) << decimals;
         EXPECT_EQ(ControlText(bar_->m_hWnd, L"static_mainframe_home_page_chart_loss"), decimals == 2 ? L"10.25" : L"10.250");
+    }
+}
+
+// A tick of the shown instrument asks for the paint of the figures it moved, not of the whole info
+// part, and the bar then shows what a paint of the whole bar shows.
+TEST_F(ChartBarTest, ATitleTickRepaintsOnlyTheFiguresItMoved) {
+    ::SetWindowPos(parent_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ShowInBar(Stock(1, 0, "600000", L"浦发银行"));
+    HWND bar = bar_->m_hWnd;
+    RECT client = {};
+    ::GetClientRect(bar, &client);
+    const int w = client.right, h = client.bottom;
+    testkit::DibSurface ticked(w, h), whole(w, h);
+    ASSERT_TRUE(ticked.valid() && whole.valid());
+    auto shoot = [&](testkit::DibSurface& into) {
+        HDC dc = ::GetDC(bar);
+        ::BitBlt(into.dc(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
+        ::ReleaseDC(bar, dc);
+        ::GdiFlush();
+    };
+    const wchar_t* const kName = L"static_mainframe_home_page_chart_stock_name";
+    const wchar_t* const kSpell = L"static_mainframe_home_page_chart_stock_spell";
+    const wchar_t* const kArrow = L"btn_mainframe_home_page_chart_loss";
+    const wchar_t* const kChange = L"static_mainframe_home_page_chart_loss";
+    const wchar_t* const kRatio = L"static_mainframe_home_page_char_rose_value";
+    struct Case {
+        const char* what;
+        int direction;
+        double change, ratio;
+        std::vector<const wchar_t*> asked;   // the info part's other controls are left alone
+    } cases[] = {
+        {"the first record", 1, 10.25, 0.0123, {kName, kSpell, kArrow, kChange, kRatio}},
+        {"a new price", 1, 10.27, 0.0143, {kChange, kRatio}},
+        {"a turn down", -1, 10.10, -0.0020, {kArrow, kChange, kRatio}},
+        {"the price alone", -1, 10.11, -0.0020, {kChange}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::UpdateWindow(bar);
+        ::ValidateRect(bar, nullptr);
+        SendTitle(c.direction, c.change, c.ratio);
+        HRGN update = ::CreateRectRgn(0, 0, 0, 0);
+        ::GetUpdateRgn(bar, update, FALSE);
+        for (const wchar_t* name : {kName, kSpell, kArrow, kChange, kRatio}) {
+            RECT r = {};
+            ASSERT_TRUE(Plugin_GetRect(GetPluginByName(bar, name), &r));
+            const bool asked = std::find(c.asked.begin(), c.asked.end(), name) != c.asked.end();
+            EXPECT_EQ(::RectInRegion(update, &r) != FALSE, asked) << std::string(name, name + wcslen(name));
+        }
+        ::DeleteObject(update);
+        ::UpdateWindow(bar);
+        shoot(ticked);
+        ::InvalidateRect(bar, nullptr, FALSE);
+        ::UpdateWindow(bar);
+        shoot(whole);
+        EXPECT_EQ(memcmp(ticked.bits(), whole.bits(), sizeof(DWORD) * w * h), 0) << "the bar differs from a whole paint";
     }
 }
 
