@@ -31,6 +31,9 @@ constexpr UINT WM_STATUS_TEXT = 0x2401;
 // registry, taken out (liveBlockTake) and freed by the receiver; the module base unpacks it into
 // WM_SOCKET_DATA (or WM_SUBSCRIBE_DATA_MAINFRAME) calls of OnMessage, one per item, in order.
 constexpr UINT WM_LIVE_BLOCK = 0x1402;
+// Never posted: a module window that drew a live block looks for this thread message, which
+// under Wine puts what it drew on the screen at once (quorModuleWnd).
+constexpr UINT WM_NEVER_POSTED = 0xBF7F;
 // Comm thread -> main frame after an automatic re-login. wParam 0; lParam: a quor_memory_malloc
 // block with the 557-byte login reply, owned and released by the receiver.
 constexpr UINT WM_RELOGIN_REPLY = 0x6402;

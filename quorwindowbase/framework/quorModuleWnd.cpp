@@ -16,9 +16,6 @@
 
 namespace {
 
-// A message no one posts (a thread message in the private range), for ShowWhatWasDrawn.
-constexpr UINT kNeverPosted = WM_APP + 0x3F7F;
-
 // EnumChildWindows walks every window under the one hidden.
 BOOL CALLBACK ReleasePictures(HWND child, LPARAM) {
     ::SendMessageW(child, WM_RELEASE_PICTURES, 0, 0);
@@ -160,7 +157,7 @@ void OnNcDestroyMessage(HWND hwnd, quorModuleWnd* m) {
 // queue it lets messages sent by other threads in; the module is between updates by then.
 void ShowWhatWasDrawn() {
     MSG none;
-    ::PeekMessageW(&none, reinterpret_cast<HWND>(-1), kNeverPosted, kNeverPosted, PM_NOREMOVE);
+    ::PeekMessageW(&none, reinterpret_cast<HWND>(-1), WM_NEVER_POSTED, WM_NEVER_POSTED, PM_NOREMOVE);
 }
 
 // A block of live updates: each item reaches the module as the message it would have been on its
