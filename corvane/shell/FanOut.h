@@ -16,7 +16,8 @@
 // Delivery: a window that takes blocks (quorLiveBlock.h: every module window, the main frame)
 // gets, once per pass, one WM_LIVE_BLOCK carrying every update of the pass for it, in order; its
 // ownership is checked then, once for the window, not per item. The blocks for the windows of
-// one thread go in one post to that thread's carrier, which hands them on in the same order. Other windows get one message per update as it comes.
+// one thread go in one post to that thread's carrier, which hands them on in the same order.
+// Other windows get one message per update as it comes.
 #include <windows.h>
 
 #include <cstdint>

@@ -32,6 +32,19 @@ Registry& Blocks() {
     return *registry;
 }
 
+// The registered block or bundle behind `lParam` if it is for `window`, taken out of the registry
+// (never read unless the registry holds it).
+template <typename T>
+T* TakeRegistered(std::unordered_set<const T*> Registry::*set, HWND T::*window, HWND wanted, LPARAM lParam) {
+    const auto* candidate = reinterpret_cast<const T*>(lParam);
+    Registry& r = Blocks();
+    quor::scoped_lock lock(r.lock);
+    auto found = (r.*set).find(candidate);
+    if (found == (r.*set).end() || (*found)->*window != wanted) return nullptr;
+    (r.*set).erase(found);
+    return const_cast<T*>(candidate);
+}
+
 // Takes out of `set` every entry that matches, into `freed`.
 template <typename T, typename Match>
 void TakeWhere(std::unordered_set<const T*>& set, Match match, std::vector<T*>& freed) {
@@ -188,13 +201,7 @@ void liveBlockDelete(LiveBlock* block) {
 }
 
 LiveBlock* liveBlockTake(HWND window, LPARAM lParam) {
-    const auto* candidate = reinterpret_cast<const LiveBlock*>(lParam);
-    Registry& r = Blocks();
-    quor::scoped_lock lock(r.lock);
-    auto found = r.blocks.find(candidate);
-    if (found == r.blocks.end() || (*found)->window != window) return nullptr;
-    r.blocks.erase(found);
-    return const_cast<LiveBlock*>(candidate);
+    return TakeRegistered(&Registry::blocks, &LiveBlock::window, window, lParam);
 }
 
 size_t liveBlockReclaim(HWND window) {
@@ -245,13 +252,7 @@ void liveBundleDelete(LiveBundle* bundle) {
 }
 
 LiveBundle* liveBundleTake(HWND carrier, LPARAM lParam) {
-    const auto* candidate = reinterpret_cast<const LiveBundle*>(lParam);
-    Registry& r = Blocks();
-    quor::scoped_lock lock(r.lock);
-    auto found = r.bundles.find(candidate);
-    if (found == r.bundles.end() || (*found)->carrier != carrier) return nullptr;
-    r.bundles.erase(found);
-    return const_cast<LiveBundle*>(candidate);
+    return TakeRegistered(&Registry::bundles, &LiveBundle::carrier, carrier, lParam);
 }
 
 namespace {
@@ -346,8 +347,9 @@ void MakeCarrier() {
 }  // namespace
 
 HWND liveBlockCarrierOf(HWND window) {
-    const DWORD thread = window ? ::GetWindowThreadProcessId(window, nullptr) : 0;
-    if (!thread) return nullptr;
+    DWORD process = 0;
+    const DWORD thread = window ? ::GetWindowThreadProcessId(window, &process) : 0;
+    if (!thread || process != ::GetCurrentProcessId()) return nullptr;
     Registry& r = Blocks();
     quor::scoped_lock lock(r.lock);
     auto found = r.carriers.find(thread);
