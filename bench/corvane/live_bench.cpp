@@ -1,10 +1,11 @@
 // The live session's figures. Prints: name value unit [reference].
 //  1. Decoder throughput: increments decoded into the store and announced, items per second, on
 //     the calling thread and through the decoder thread, beside the codec alone on the same items.
-//  2. Push -> window latency: 5,000 items a second posted to the main frame as the communication
-//     thread posts them, 100 instruments each subscribed by 1 (then 5) of 50 windows; p50/p99 from
-//     the post to the window reading its slot, the work-queue and window-message backlogs, beside
-//     plain PostMessage calls at the same message rate to the same windows.
+//  2. Push -> window latency: 5,000 items a second handed to the session's taker as the
+//     communication thread hands over the frames it reads, 100 instruments each subscribed by 1
+//     (then 5) of 50 windows; p50/p99 from the hand-over to the window reading its slot, the
+//     work-queue and window-message backlogs, beside plain PostMessage calls at the same message
+//     rate to the same windows.
 //  3. A trading day of quotesim's full universe (a separate quotesim.exe with its demo clock at
 //     60x speed), every instrument subscribed by one of 50 windows: items pushed and items
 //     delivered, slots read too late, and the CPU share of this process (the terminal).
@@ -337,7 +338,10 @@ void Latency(HWND frame, int fanOut) {
             const double due = start + (double)k / payloadsPerSecond;
             while (Now() < due) Sleep(1);
             g.sentAt[(size_t)k] = Now();
-            PostMessageW(frame, WM_SOCKET_DATA, cmd_publishmarket, (LPARAM)Block(payloads[(size_t)k]));
+            // Handed over as the communication thread hands over a frame it read: to the
+            // session's taker, which queues a tick payload for its worker (or posts the frame to
+            // the main frame while an earlier one still waits there).
+            LiveSession::FrameTaker(&session, cmd_publishmarket, Block(payloads[(size_t)k]));
             maxNodes = std::max<long>(maxNodes, (long)session.queuedNodes());
             const long expected = session.decodedPayloads() * instruments * fanOut;
             maxBacklog = std::max<long>(maxBacklog, expected - (g.windowMessages - startMessages));

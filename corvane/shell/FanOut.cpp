@@ -42,6 +42,7 @@ FanOutEnvironment FanOutEnvironment::Default() {
     env.ownWindow = &IsOwnWindow;
     env.nowMs = [] { return (uint64_t)::GetTickCount64(); };
     env.takesBlocks = &liveBlockAccepted;
+    env.carrierOf = &liveBlockCarrierOf;
     return env;
 }
 
@@ -148,6 +149,7 @@ SubscriptionFanOut::Outbox* SubscriptionFanOut::OutboxFor(HWND window) {
     if (!m_env.takesBlocks || !m_env.takesBlocks(window)) return nullptr;
     Outbox& outbox = m_outboxes[window];
     outbox.checkedMs = m_env.nowMs();
+    if (m_env.carrierOf) outbox.carrier = m_env.carrierOf(window);
     return &outbox;
 }
 
@@ -205,7 +207,9 @@ void SubscriptionFanOut::PostBlocks() {
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const std::pair<size_t, HWND>& a, const std::pair<size_t, HWND>& b) { return a.first < b.first; });
     const uint64_t now = m_env.nowMs();
-    LiveCounterBlock& counters = liveCounters();
+    // Windows of a thread that has a carrier go in one bundle for it (in the same order); the
+    // others get their blocks one post each.
+    std::vector<std::pair<HWND, std::vector<HWND>>> bundles;
     for (const auto& entry : ranked) {
         const HWND window = entry.second;
         auto found = m_outboxes.find(window);
@@ -221,36 +225,99 @@ void SubscriptionFanOut::PostBlocks() {
                 }
                 outbox.checkedMs = now;
             }
-            const UINT message = window == m_mainFrame ? WM_SUBSCRIBE_DATA_MAINFRAME : WM_SOCKET_DATA;
-            LiveBlock* block = liveBlockNew(this, window, message, outbox.items.data(), (uint32_t)outbox.items.size());
-            if (block && m_env.post(window, WM_LIVE_BLOCK, (WPARAM)block->count, (LPARAM)block)) {
-                // Counted in items, as a post of each on its own would be.
-                liveCount(counters.windowPosts, (LONG64)outbox.items.size());
-                liveCountWindowPost(window, (LONG64)outbox.items.size());
-                outbox.items.clear();
-                outbox.busySinceMs = 0;
-            } else {
-                liveBlockDelete(block);
-                if (block && !m_env.ownWindow(window)) {
-                    DropBlockWindow(window);
-                    continue;
-                }
-                // Its queue is full for a moment: what waits goes with the next pass's updates,
-                // unless the window stays busy so long that its slots may have been reused.
-                liveCount(counters.busyPosts);
-                if (!outbox.busySinceMs) {
-                    outbox.busySinceMs = now ? now : 1;
-                } else if (now - outbox.busySinceMs >= kRetryLimitMs) {
-                    outbox.items.clear();
-                    outbox.busySinceMs = 0;
-                }
-                if (!outbox.items.empty()) {
-                    outbox.due = true;
-                    m_due.push_back(window);
-                }
+            if (outbox.carrier) {
+                auto group = std::find_if(bundles.begin(), bundles.end(),
+                                          [&](const std::pair<HWND, std::vector<HWND>>& b) { return b.first == outbox.carrier; });
+                if (group == bundles.end()) group = bundles.insert(bundles.end(), {outbox.carrier, {}});
+                group->second.push_back(window);
+                continue;
             }
+            if (!PostOwn(window, outbox, now)) continue;   // dropped
         }
         if (!outbox.due && outbox.subscriptions == 0) m_outboxes.erase(found);
+    }
+    for (const auto& group : bundles) PostBundle(group.first, group.second, now);
+}
+
+// A window's block posted on its own. False when the window was found gone and dropped.
+bool SubscriptionFanOut::PostOwn(HWND window, Outbox& outbox, uint64_t now) {
+    LiveBlock* block = NewBlock(window, outbox);
+    if (!(block && m_env.post(window, WM_LIVE_BLOCK, (WPARAM)block->count, (LPARAM)block))) {
+        liveBlockDelete(block);
+        if (block && !m_env.ownWindow(window)) {
+            DropBlockWindow(window);
+            return false;
+        }
+        block = nullptr;
+    }
+    Settle(window, outbox, block != nullptr, now);
+    return true;
+}
+
+LiveBlock* SubscriptionFanOut::NewBlock(HWND window, const Outbox& outbox) {
+    const UINT message = window == m_mainFrame ? WM_SUBSCRIBE_DATA_MAINFRAME : WM_SOCKET_DATA;
+    return liveBlockNew(this, window, message, outbox.items.data(), (uint32_t)outbox.items.size());
+}
+
+// After a window's block was posted (on its own or in a bundle), or could not be.
+void SubscriptionFanOut::Settle(HWND window, Outbox& outbox, bool posted, uint64_t now) {
+    LiveCounterBlock& counters = liveCounters();
+    if (posted) {
+        // Counted in items, as a post of each on its own would be.
+        liveCount(counters.windowPosts, (LONG64)outbox.items.size());
+        liveCountWindowPost(window, (LONG64)outbox.items.size());
+        outbox.items.clear();
+        outbox.busySinceMs = 0;
+        return;
+    }
+    // Its queue is full for a moment: what waits goes with the next pass's updates, unless the
+    // window stays busy so long that its slots may have been reused.
+    liveCount(counters.busyPosts);
+    if (!outbox.busySinceMs) {
+        outbox.busySinceMs = now ? now : 1;
+    } else if (now - outbox.busySinceMs >= kRetryLimitMs) {
+        outbox.items.clear();
+        outbox.busySinceMs = 0;
+    }
+    if (!outbox.items.empty() && !outbox.due) {
+        outbox.due = true;
+        m_due.push_back(window);
+    }
+}
+
+// One post to a thread's carrier for all of `windows` (each an outbox with updates, checked).
+// A carrier that is gone is forgotten and its windows are posted one by one; one whose queue is
+// full leaves every window's updates waiting, as a busy window's would.
+void SubscriptionFanOut::PostBundle(HWND carrier, const std::vector<HWND>& windows, uint64_t now) {
+    std::vector<LiveBundleEntry> entries;
+    entries.reserve(windows.size());
+    for (HWND window : windows) {
+        auto found = m_outboxes.find(window);
+        if (found == m_outboxes.end()) continue;
+        LiveBlock* block = NewBlock(window, found->second);
+        if (block) entries.push_back({window, block, block->count});
+        else Settle(window, found->second, false, now);
+    }
+    if (entries.empty()) return;
+    LiveBundle* bundle = liveBundleNew(this, carrier, entries.data(), (uint32_t)entries.size());
+    const bool posted = bundle && m_env.post(carrier, WM_LIVE_BLOCK, (WPARAM)bundle->count, (LPARAM)bundle);
+    if (!posted) {
+        liveBundleDelete(bundle);
+        for (const LiveBundleEntry& entry : entries) liveBlockDelete(entry.block);
+    }
+    const bool carrierGone = !posted && bundle && !m_env.ownWindow(carrier);
+    if (carrierGone)
+        for (auto& entry : m_outboxes)
+            if (entry.second.carrier == carrier) entry.second.carrier = nullptr;
+    for (const LiveBundleEntry& entry : entries) {
+        auto found = m_outboxes.find(entry.window);
+        if (found == m_outboxes.end()) continue;
+        if (carrierGone) {
+            if (!PostOwn(entry.window, found->second, now)) continue;   // dropped
+        } else {
+            Settle(entry.window, found->second, posted, now);
+        }
+        if (!found->second.due && found->second.subscriptions == 0) m_outboxes.erase(found);
     }
 }
 

@@ -15,7 +15,9 @@
 //
 // Delivery: a window that takes blocks (quorLiveBlock.h: every module window, the main frame)
 // gets, once per pass, one WM_LIVE_BLOCK carrying every update of the pass for it, in order; its
-// ownership is checked then, once for the window, not per item. Other windows get one message per update as it comes.
+// ownership is checked then, once for the window, not per item. The blocks for the windows of
+// one thread go in one post to that thread's carrier, which hands them on in the same order.
+// Other windows get one message per update as it comes.
 #include <windows.h>
 
 #include <cstdint>
@@ -62,6 +64,10 @@ struct FanOutEnvironment {
     // True for a window that takes its updates in blocks (WM_LIVE_BLOCK); asked once, when the
     // window first subscribes. May be empty: no window does.
     std::function<bool(HWND window)> takesBlocks;
+    // The carrier of a block window's thread (quorLiveBlock.h), or null: the window's blocks go
+    // to it in one bundle per pass with its thread's other windows'. Asked once, with
+    // takesBlocks. May be empty: every block window gets its own post.
+    std::function<HWND(HWND window)> carrierOf;
     static FanOutEnvironment Default();
 };
 
@@ -126,6 +132,7 @@ private:
         uint64_t checkedMs = 0;     // when the window was last found to be ours
         uint64_t busySinceMs = 0;   // when a post of what waits first failed; 0: none failed
         bool due = false;           // listed in m_due
+        HWND carrier = nullptr;     // its thread's carrier; null: posted on its own
     };
     struct Subscriber {
         uint8_t flags;         // high nibble: wants serial data; low nibble: byte 21 of its item
@@ -148,6 +155,10 @@ private:
     PostResult PostSlot(const InstrumentKey& key, HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
     void Queue(HWND window, Subscriber& subscriber, WPARAM command, uint32_t slot);
     Outbox* OutboxFor(HWND window);
+    LiveBlock* NewBlock(HWND window, const Outbox& outbox);
+    bool PostOwn(HWND window, Outbox& outbox, uint64_t now);
+    void Settle(HWND window, Outbox& outbox, bool posted, uint64_t now);
+    void PostBundle(HWND carrier, const std::vector<HWND>& windows, uint64_t now);
     void Forget(HWND window, const Subscriber& subscriber);
     void DropBlockWindow(HWND window);
     void RetryPending();

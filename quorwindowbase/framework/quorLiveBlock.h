@@ -12,6 +12,14 @@
 // stops (liveBlockReclaimFrom). liveBlockTake never reads a pointer it did not hand out itself,
 // so a message that outlived its block is ignored.
 // Any thread may call these.
+//
+// Blocks for several windows of one thread travel together: the fan-out posts one WM_LIVE_BLOCK
+// carrying a bundle (LiveBundle) to the thread's carrier, a message-only window that
+// liveBlockAccept makes on a thread the first time one of its windows takes blocks. The carrier
+// hands each block to its window in the bundle's order with SendMessage, a plain call on the same
+// thread. A post from another thread costs a trip through the window system and usually wakes the
+// window's thread; one per thread per pass instead of one per window keeps a pass short when
+// many windows want the same ticks. The windows see WM_LIVE_BLOCK exactly as if it was posted.
 #include <windows.h>
 
 #include <cstddef>
@@ -48,15 +56,45 @@ QUORWB_API void liveBlockDelete(LiveBlock* block);
 // The block behind a WM_LIVE_BLOCK lParam, taken out of the registry for the caller to delete;
 // null when lParam is not a registered block for `window` (already reclaimed, or not one).
 QUORWB_API LiveBlock* liveBlockTake(HWND window, LPARAM lParam);
-// Frees every registered block for `window`, or from `sender`. Returns how many.
+// Frees every registered block for `window`, or from `sender` (bundles too, which are not
+// counted). Returns how many blocks.
 QUORWB_API size_t liveBlockReclaim(HWND window);
 QUORWB_API size_t liveBlockReclaimFrom(const void* sender);
 // Registered blocks (posted and not yet taken).
 QUORWB_API size_t liveBlocksOutstanding();
 
 // Whether `window` takes blocks: set on a window of the calling process, read from any thread.
+// Accepting on the window's own thread also makes that thread's carrier, once.
 QUORWB_API void liveBlockAccept(HWND window, bool accept);
 QUORWB_API bool liveBlockAccepted(HWND window);
+
+// One window's block in a bundle. The carrier never reads the block: the window takes it as a
+// posted one (liveBlockTake), so a block already reclaimed is simply not found.
+struct LiveBundleEntry {
+    HWND window;
+    LiveBlock* block;
+    uint32_t count;   // the block's items (the wParam the window gets)
+};
+
+struct LiveBundle {
+    HWND carrier;        // the only window that may take it
+    const void* sender;  // the fan-out that made it
+    uint32_t count;
+    LiveBundleEntry* entries() { return reinterpret_cast<LiveBundleEntry*>(this + 1); }
+    const LiveBundleEntry* entries() const { return reinterpret_cast<const LiveBundleEntry*>(this + 1); }
+};
+
+// The carrier of the thread that owns `window`, or null when that thread has none (a window of
+// another process, or a thread none of whose windows took blocks).
+QUORWB_API HWND liveBlockCarrierOf(HWND window);
+// A registered bundle of `count` entries (at least one) for `carrier`, or null when out of
+// memory. It owns none of the blocks it names: they stay registered on their own.
+QUORWB_API LiveBundle* liveBundleNew(const void* sender, HWND carrier, const LiveBundleEntry* entries, uint32_t count);
+// Takes a bundle out of the registry and frees it (not its blocks); null does nothing.
+QUORWB_API void liveBundleDelete(LiveBundle* bundle);
+// The bundle behind a carrier's WM_LIVE_BLOCK lParam, taken out of the registry for the caller
+// to delete; null when lParam is not a registered bundle for `carrier`.
+QUORWB_API LiveBundle* liveBundleTake(HWND carrier, LPARAM lParam);
 
 // While it lives, the store answers the ring look-ups of item `index`'s write from the copy the
 // block brought, on the calling thread (the window's, handling the item).

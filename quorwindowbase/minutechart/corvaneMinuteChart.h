@@ -317,6 +317,9 @@ private:
     struct PaintedPane {
         std::vector<char> key;
         std::vector<uint64_t> bars;
+        // While DrawPanes paints the pane: the bars ChangedFrom found as the last paint left
+        // them, whose digests the paint's RememberPaint keeps rather than working out again.
+        int unchanged = 0;
     };
     PaintedPane painted_[3];
     quorChartBase* panes_[3] = {};

@@ -465,8 +465,10 @@ void corvaneMinuteChart::DrawPanes(bool changedOnly) {
         quor::unique_window_dc dc(p->m_hWnd);
         if (!dc.get()) continue;
         const int from = changedOnly ? ChangedFrom(i) : -1;
+        painted_[i].unchanged = std::max(from, 0);
         if (from >= 0) p->DrawChartFrom(dc.get(), from);
         else p->DrawChart(dc.get());
+        painted_[i].unchanged = 0;
         if (cursorOn && cursorBar >= 0) DrawCorssCursor(p, i, i == 0, cursorPoints_[i]);
     }
 }
@@ -549,8 +551,11 @@ void corvaneMinuteChart::RememberPaint(int which) {
     PaintedPane& painted = painted_[which];
     painted.key = PaintedKey(which);
     const int bars = std::max(0, std::min(p->barCount, p->capacity));
+    // A tick's paint: the bars before the first changed one digest as they did (ChangedFrom
+    // just compared them); over ten days that is nearly all of them.
+    const int kept = std::min({painted.unchanged, bars, (int)painted.bars.size()});
     painted.bars.resize((size_t)bars);
-    for (int i = 0; i < bars; ++i) painted.bars[(size_t)i] = BarDigest(*p, i);
+    for (int i = kept; i < bars; ++i) painted.bars[(size_t)i] = BarDigest(*p, i);
 }
 
 int corvaneMinuteChart::ChangedFrom(int which) const {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <string>
@@ -53,6 +54,26 @@ protected:
         env.send = [this](uint32_t c, const std::string& p) { sent.push_back({c, p}); };
         env.post = [this](HWND w, UINT m, WPARAM wp, LPARAM lp) {
             if (dead.count(w) || busy.count(w)) return false;
+            if (m == WM_LIVE_BLOCK && carriers.count(w)) {
+                // A carrier hands each window its block in the bundle's order, as the window takes it.
+                std::unique_ptr<LiveBundle, void (*)(LiveBundle*)> bundle(liveBundleTake(w, lp), &liveBundleDelete);
+                EXPECT_NE(bundle, nullptr);
+                if (!bundle) return true;
+                EXPECT_EQ(bundle->count, wp) << "wParam is the number of blocks";
+                bundlePosts.push_back(w);
+                for (uint32_t i = 0; i < bundle->count; ++i) {
+                    const LiveBundleEntry& entry = bundle->entries()[i];
+                    Taken taken = {entry.window, 0, {}};
+                    EXPECT_TRUE(liveBlockUnpack(entry.window, (LPARAM)entry.block, [&](UINT message, WPARAM command, LPARAM slot) {
+                        taken.message = message;
+                        taken.items.push_back({(uint32_t)command, (uint32_t)slot});
+                        return true;
+                    }));
+                    EXPECT_EQ(taken.items.size(), entry.count);
+                    blocks.push_back(taken);
+                }
+                return true;
+            }
             if (m == WM_LIVE_BLOCK) {
                 if (untaken.count(w)) return true;   // queued, never taken
                 // Taken as the window would: out of the registry, unpacked, freed.
@@ -75,6 +96,10 @@ protected:
         };
         env.nowMs = [this] { return now; };
         env.takesBlocks = [this](HWND w) { return blockWindows.count(w) != 0; };
+        env.carrierOf = [this](HWND w) {
+            auto found = carrierOf.find(w);
+            return found == carrierOf.end() ? nullptr : found->second;
+        };
         return env;
     }
     static tagSubscribeItem Item(uint8_t action, int market, const char* code, HWND owner = nullptr) {
@@ -122,6 +147,9 @@ protected:
     std::set<HWND> blockWindows;   // take their updates in blocks
     std::set<HWND> untaken;        // block windows that never take what is posted to them
     std::vector<Taken> blocks;
+    std::set<HWND> carriers;           // take bundles
+    std::map<HWND, HWND> carrierOf;    // block window -> its thread's carrier
+    std::vector<HWND> bundlePosts;     // the carrier of each bundle taken
     std::map<HWND, int> ownChecks;
     uint64_t now = 1000;
     CountersOn countersOn;
@@ -809,4 +837,78 @@ TEST_F(FanOutTest, BlocksNoWindowTookAreFreedWhenTheFanOutEnds) {
     }
     EXPECT_EQ(liveBlocksOutstanding(), outstanding);
     untaken.clear();
+}
+
+// The block windows of one thread get one post per pass between them, to their carrier, each its
+// own block in the usual order (fewest updates first, the main frame's last). A carrier whose
+// queue is full leaves every window's updates waiting for the next pass; a carrier that is gone
+// is forgotten, and its windows get their blocks one post each from then on.
+TEST_F(FanOutTest, BlockWindowsOfOneThreadShareOnePostToTheirCarrier) {
+    const HWND carrier = W(50), loner = W(3);
+    struct Case {
+        const char* what;
+        bool busyCarrier, deadCarrier;
+    };
+    const Case cases[] = {{"one post a pass", false, false}, {"its queue full", true, false}, {"gone", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t outstanding = liveBlocksOutstanding();
+        blocks.clear();
+        posted.clear();
+        bundlePosts.clear();
+        busy.clear();
+        dead.clear();
+        blockWindows = {W(1), W(2), kMainFrame, loner};
+        carriers = {carrier};
+        carrierOf = {{W(1), carrier}, {W(2), carrier}, {kMainFrame, carrier}};   // the loner's thread has none
+        SubscriptionFanOut fan(kTickFanOut, kMainFrame, Env());
+        fan.Apply(Sub(7, "AUT+D", kMainFrame));
+        fan.Apply(Sub(7, "AUT+D", W(1)));
+        fan.Apply(Sub(7, "AGT+D", W(1)));
+        fan.Apply(Sub(7, "AGT+D", W(2)));
+        fan.Apply(Sub(7, "AGT+D", loner));
+        fan.FlushIfDue(true);
+        if (c.busyCarrier) busy.insert(carrier);
+        if (c.deadCarrier) dead.insert(carrier);
+        const LiveCounterBlock before = liveCounters();
+        Announce("AUT+D", 1, 11);
+        Announce("AGT+D", 1, 12);
+        ASSERT_TRUE(fan.Pass());
+        if (c.busyCarrier) {
+            EXPECT_TRUE(bundlePosts.empty());
+            EXPECT_EQ(fan.unpostedItems(), 4u) << "nothing dropped";
+            EXPECT_EQ(liveCounters().busyPosts - before.busyPosts, 3) << "each window of the bundle waits";
+            EXPECT_EQ(fan.subscribers("7_AGT+D"), 3u);
+            busy.clear();
+            Announce("AGT+D", 2, 13);
+            blocks.clear();
+            ASSERT_TRUE(fan.Pass());
+        }
+        EXPECT_EQ(bundlePosts.size(), c.deadCarrier ? 0u : 1u) << "one post for the thread's windows";
+        std::vector<std::pair<HWND, Delivered>> got;
+        for (const Taken& t : blocks) got.push_back({t.window, t.items});
+        const Delivered agt = c.busyCarrier ? Delivered{{cmd_publishmarket, 12}, {cmd_publishmarket, 13}}
+                                            : Delivered{{cmd_publishmarket, 12}};
+        Delivered w1 = {{cmd_publishmarket, 11}};
+        w1.insert(w1.end(), agt.begin(), agt.end());
+        // The loner's block went on its own and is taken as it is posted; the bundle's after it.
+        const Delivered lonerGot = c.busyCarrier ? Delivered{{cmd_publishmarket, 13}} : agt;   // 12 came the pass before
+        const std::vector<std::pair<HWND, Delivered>> expected = {
+            {loner, lonerGot}, {W(2), agt}, {W(1), w1}, {kMainFrame, {{cmd_publishmarket, 11}}}};
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(fan.unpostedItems(), 0u);
+        EXPECT_EQ(liveBlocksOutstanding(), outstanding) << "every block and bundle taken or freed";
+        if (c.deadCarrier) {
+            blocks.clear();
+            Announce("AUT+D", 2, 14);
+            ASSERT_TRUE(fan.Pass());
+            EXPECT_TRUE(bundlePosts.empty()) << "a gone carrier is not tried again";
+            ASSERT_EQ(blocks.size(), 2u);
+            EXPECT_EQ(blocks[0].window, W(1));
+            EXPECT_EQ(blocks[1].window, kMainFrame);
+            EXPECT_EQ(fan.subscribers("7_AUT+D"), 2u) << "its windows keep their subscriptions";
+        }
+    }
+    carriers.clear();
+    carrierOf.clear();
 }

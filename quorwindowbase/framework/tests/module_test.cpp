@@ -29,6 +29,7 @@ struct LiveCall {
 };
 std::vector<LiveCall> g_live;
 size_t g_closeAfterLive = 0;   // the module destroys its window on this update (0: never)
+LPARAM g_pumpOnSlot = 0;       // the module runs a message loop of its own on this slot (0: never)
 
 class TestModule : public quorModuleWnd {
 public:
@@ -76,6 +77,7 @@ public:
             ::ReleaseDC(hwnd, dc);
         }
         if (g_live.size() == g_closeAfterLive) ::DestroyWindow(hwnd);   // deletes this object
+        else if (lParam == g_pumpOnSlot) testkit::PumpPending();
         return 0;
     }
 
@@ -108,6 +110,7 @@ protected:
         g_factoryReturnsNull = false;
         g_live.clear();
         g_closeAfterLive = 0;
+        g_pumpOnSlot = 0;
         parent_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
                                     ::GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(parent_, nullptr);
@@ -427,7 +430,68 @@ LiveBlock* PostBlock(HWND to, HWND named, UINT message, std::vector<LiveItem> it
     if (block) ::PostMessageW(to, WM_LIVE_BLOCK, block->count, reinterpret_cast<LPARAM>(block));
     return block;
 }
+
+// One post to `carrier` with a block of updates for each window, as the fan-out sends them.
+void PostBundle(HWND carrier, const std::vector<std::pair<HWND, std::vector<LiveItem>>>& parts) {
+    std::vector<LiveBundleEntry> entries;
+    for (const auto& part : parts) {
+        LiveBlock* block = liveBlockNew(nullptr, part.first, WM_SOCKET_DATA, part.second.data(), (uint32_t)part.second.size());
+        ASSERT_NE(block, nullptr);
+        entries.push_back({part.first, block, block->count});
+    }
+    LiveBundle* bundle = liveBundleNew(nullptr, carrier, entries.data(), (uint32_t)entries.size());
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_TRUE(::PostMessageW(carrier, WM_LIVE_BLOCK, bundle->count, reinterpret_cast<LPARAM>(bundle)));
+}
+
+std::vector<LPARAM> LiveSlots() {
+    std::vector<LPARAM> slots;
+    for (const LiveCall& call : g_live) slots.push_back(call.slot);
+    return slots;
+}
 }  // namespace
+
+// The windows of one thread share a carrier, which hands each window its own block in the
+// bundle's order, as if each had been posted. A window gone before the hand-over has its block
+// freed; a window whose handler runs a message loop of its own lets the next bundle in, and every
+// window still gets its blocks in order.
+TEST_F(Modules, ABundleReachesEachWindowOfTheThreadInOrder) {
+    const size_t outstanding = liveBlocksOutstanding();
+    HWND a = Create(), b = Create(), gone = Create();
+    ASSERT_TRUE(a && b && gone);
+    const HWND carrier = liveBlockCarrierOf(a);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(liveBlockCarrierOf(b), carrier) << "one carrier for the thread";
+    EXPECT_NE(carrier, a);
+    testkit::RecorderWindow plain;
+    EXPECT_EQ(liveBlockCarrierOf(plain.hwnd()), carrier) << "whatever window of the thread";
+    testkit::PumpPending();
+
+    struct Case {
+        const char* what;
+        LPARAM pumpOn;
+    };
+    for (const Case& c : {Case{"handed over in turn", 0}, Case{"a handler pumps messages", 1}}) {
+        SCOPED_TRACE(c.what);
+        g_live.clear();
+        g_pumpOnSlot = c.pumpOn;
+        PostBundle(carrier, {{b, {{0x20003, 1}}}, {a, {{0x20002, 2}, {0x20003, 3}}}, {b, {{0x20003, 4}}}});
+        PostBundle(carrier, {{a, {{0x20003, 5}}}, {b, {{0x20003, 6}}}});
+        testkit::PumpPending();
+        EXPECT_EQ(LiveSlots(), (std::vector<LPARAM>{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(liveBlocksOutstanding(), outstanding);
+    }
+
+    g_live.clear();
+    g_pumpOnSlot = 0;
+    PostBundle(carrier, {{gone, {{0x20003, 7}}}, {a, {{0x20003, 8}}}});
+    ::DestroyWindow(gone);
+    testkit::PumpPending();
+    EXPECT_EQ(LiveSlots(), (std::vector<LPARAM>{8}));
+    EXPECT_EQ(liveBlocksOutstanding(), outstanding) << "the gone window's block is freed";
+    ::DestroyWindow(a);
+    ::DestroyWindow(b);
+}
 
 // A block reaches the module as its updates one by one, in order, under the message they stand
 // for; the block is freed. Only a block of the registry that names the window is taken.
