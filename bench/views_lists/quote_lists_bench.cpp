@@ -223,11 +223,15 @@ int wmain() {
     printf("quote lists: %d rows in the stock list, %zu live rows\n", list->rowCount(), list->visibleItems().size());
 
     // ---- live repaint -------------------------------------------------------------------------
-    std::vector<double> emptyPaint;
+    // The full paint and its floor (the same 100 rows drawn by plain GDI into a kept bitmap) take
+    // turns, paint for paint, so that a burst of load on the machine falls on both alike.
+    FloorPainter floor(list->gridWindow(), 1300, height);
+    std::vector<double> emptyPaint, floorPage;
     for (int i = 0; i < 50; ++i) {
         const auto t = Clock::now();
         ::RedrawWindow(list->gridWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         emptyPaint.push_back(Millis(t));
+        floorPage.push_back(floor.Rows(*list->grid(), list->grid()->_rowOffset, rowsShown));
     }
     // The wait alone, two seconds without ticks: what the harness costs beside the list.
     const double idleCpu0 = CpuSeconds();
@@ -327,11 +331,9 @@ int wmain() {
         ::DeleteDC(kept);
     }
 
-    // The floors in the same run: one row per tick, and the 100 rows of a full paint.
-    FloorPainter floor(list->gridWindow(), 1300, height);
-    std::vector<double> floorRow, floorPage;
+    // The floor of a tick in the same run: one row.
+    std::vector<double> floorRow;
     for (int i = 0; i < ticks; ++i) floorRow.push_back(floor.Rows(*list->grid(), (i * 37) % rowsShown, 1));
-    for (int i = 0; i < 50; ++i) floorPage.push_back(floor.Rows(*list->grid(), list->grid()->_rowOffset, rowsShown));
     const double floorShare = 100.0 * 50 * Percentile(floorRow, 0.5) / 1000.0;
     Line("list_live_cpu_share", 100.0 * cpu / wall, "%", floorShare);
     Line("list_idle_wait_cpu_share", idleShare, "%", floorShare);
