@@ -25,12 +25,6 @@ struct SectionSpec {
 };
 const SectionSpec kSections[kMutilSections] = {{L" 天津贵金属", 10}, {L" 上海黄金", 9}};
 
-std::string FlashKey(int listType, int row) {
-    char key[32];
-    snprintf(key, sizeof key, "%d_%d", listType, row);
-    return key;
-}
-
 }  // namespace
 
 CQuorBasicMutilList::CQuorBasicMutilList() = default;
@@ -215,7 +209,7 @@ void CQuorBasicMutilList::UpdateRow(int s, int row, const tagStockBaseIndex& r, 
         if (c == 2 && flash) {
             const wchar_t* now = list->GetItemText(row, 2);
             if (now && *now && wcscmp(now, L"-") != 0 && cells[2].text != now) {
-                const std::string key = FlashKey(kSections[s].listType, row);
+                const std::pair<int, int> key(s, row);
                 Lock();
                 const bool fresh = m_flash.find(key) == m_flash.end();
                 m_flash[key] = 2;
@@ -239,10 +233,18 @@ void CQuorBasicMutilList::ResetFlashes() {
     m_flash.clear();
     Unlock();
     if (!any) return;
-    for (List* list : m_sections)
-        if (list)
-            for (int p = 0; p < list->_numRow; ++p) list->ResetItemBackColor(p, 2, 0);
-    Repaint();
+    // Every flashed price cell goes back (rows may have moved since their flash), and only those
+    // cells are painted again, at once.
+    for (int s = 0; s < kMutilSections; ++s) {
+        List* list = section(s);
+        if (!list) continue;
+        for (int p = 0; p < list->_numRow; ++p) {
+            const tagListDIndex* row = list->RowAt(p);
+            if (!row || row->cells.size() <= 2 || row->cells[2].backColor == 0) continue;
+            list->ResetItemBackColor(p, 2, 0);
+            if (m_multi) m_multi->RepaintCells(s, p, ListColumnBit(2));
+        }
+    }
 }
 
 HWND CQuorBasicMutilList::ChildWindow() const { return m_multi ? m_multi->m_hWnd : nullptr; }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ListCells.h"
@@ -67,6 +68,6 @@ private:
     std::unique_ptr<MutilListWnd> m_multi;
     List* m_sections[kMutilSections] = {};
     std::vector<VisibleRow> m_visibleRows;
-    std::map<std::string, int> m_flash;   // "%d_%d" of section list type and row
+    std::map<std::pair<int, int>, int> m_flash;   // section and row -> mark
     uint64_t m_changedCells = 0;           // the cells the last UpdateVisibleRow changed (ListColumnBit)
 };

@@ -790,6 +790,41 @@ TEST_F(ListLive, PreciousMetalsTicksRepaintExactlyTheirChangedCellsAtOnce) {
         }
     }
     EXPECT_EQ(multi->flashCount(), 1u);
+
+    // A flash in the other section too; then the flashes end: exactly the two flashed price cells
+    // are painted back at once, as a full paint draws them, and nothing is left for a WM_PAINT.
+    List& other = *multi->section(0);
+    ASSERT_GT(other.RowAt(0)->bottom, other.RowAt(0)->top);
+    const tagStockBaseIndex r0 = *multi->rowRecord(0, 0);
+    tagMARKETDATABase s0{};
+    ASSERT_EQ(_dataQuote->GetMarketSnapShotByIndex(StockMarket(r0), r0.listPos, s0), 1);
+    s0.last += 9;
+    Tick(listWnd_, r0, s0);
+    ASSERT_EQ(multi->flashCount(), 2u);
+    ASSERT_EQ(other.RowAt(0)->cells[2].backColor, kListFlashColour);
+    ASSERT_EQ(list.RowAt(row)->cells[2].backColor, kListFlashColour);
+    EXPECT_FALSE(::GetUpdateRect(w.m_hWnd, nullptr, FALSE));
+    listtest::FillUntouched(w.picture().dc(), width, height);
+    multi->ResetFlashes();
+    EXPECT_EQ(multi->flashCount(), 0u);
+    EXPECT_FALSE(::GetUpdateRect(w.m_hWnd, nullptr, FALSE)) << "nothing left for a paint";
+    std::vector<RECT> flashed;
+    for (const auto& [l, p] : {std::pair<List*, int>{&other, 0}, {&list, row}}) {
+        const tagListDIndex& drawn = *l->RowAt(p);
+        EXPECT_EQ(drawn.cells[2].backColor, 0u);
+        const tagListColumn* rec = l->Column(l->sortKeyHeaderRow[2], 2);
+        ASSERT_NE(rec, nullptr);
+        flashed.push_back(RECT{rec->left, drawn.top, rec->right, drawn.bottom});
+    }
+    const std::vector<DWORD> flashEnd = listtest::PixelsOf(w.picture().dc(), width, height);
+    listtest::ExpectOnlyBoxesRepainted(flashEnd, listtest::FullPaint(w.m_hWnd, width, height), width, height, flashed,
+                                       visible);
+    // With no flash left, the time cycle's end of flashes paints nothing.
+    listtest::FillUntouched(w.picture().dc(), width, height);
+    multi->ResetFlashes();
+    EXPECT_FALSE(::GetUpdateRect(w.m_hWnd, nullptr, FALSE));
+    const std::vector<DWORD> noFlash = listtest::PixelsOf(w.picture().dc(), width, height);
+    listtest::ExpectOnlyBoxesRepainted(noFlash, listtest::FullPaint(w.m_hWnd, width, height), width, height, {}, visible);
 }
 
 class CategorySelector : public ::testing::Test {
