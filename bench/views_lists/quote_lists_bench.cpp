@@ -9,6 +9,8 @@
 //  - the multi-exchange (precious-metals) list at the same pace: its live rows ticked in turn, push
 //    -> cell repainted p50/p99 and the CPU share, beside the same floor (one row of the section's
 //    texts drawn by plain GDI into a kept bitmap and copied to the window);
+//  - both live runs once more with a post to a window that does nothing 10 ms after each tick:
+//    push -> cell beside the bare post -> handled, both under the same load;
 //  - paging: cmd_listsort of the stock list (about 2,800 rows in one market's worth of codes and
 //    the whole stock list) from the request to the painted page, p50/p99 over header clicks that
 //    alternate the price order; beside it the fill and paint of the same page handed in directly
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,33 @@ double UntilPainted(HWND grid, Clock::time_point posted, std::vector<double>& pa
     paint.push_back(Millis(painting));
     ++owed;
     return Millis(posted);
+}
+
+// The ticks of a live run once more, each followed 10 ms later by a post to a window that does
+// nothing: push -> cell beside the message alone, both meeting the same load on the machine, so
+// that what the scheduler adds to every post shows apart from what the list adds to it.
+void TicksBesideBarePosts(HWND module, HWND painted, HWND host, const std::vector<tagStockBaseIndex>& rows, int stride,
+                          int ticks, const std::function<void()>& cycle, std::vector<double>& tick,
+                          std::vector<double>& bare) {
+    HWND bareWnd = ::CreateWindowExW(0, L"STATIC", L"bare", WS_CHILD, 0, 0, 1, 1, host, nullptr, nullptr, nullptr);
+    std::vector<double> paint;
+    int owed = 0;
+    const auto run = Clock::now();
+    for (int i = 0; i < ticks; ++i) {
+        const long slot = TickSlot(rows[(size_t)(i * stride) % rows.size()], i);
+        auto t = Clock::now();
+        ::PostMessageW(module, WM_SOCKET_DATA, cmd_publishmarket, slot);
+        Pump();
+        tick.push_back(UntilPainted(painted, t, paint, owed));
+        if (i % 20 == 0) cycle();
+        WaitUntil(run, i * 20.0 + 10);
+        t = Clock::now();
+        ::PostMessageW(bareWnd, WM_NULL, 0, 0);
+        Pump();
+        bare.push_back(Millis(t));
+        WaitUntil(run, (i + 1) * 20.0);
+    }
+    ::DestroyWindow(bareWnd);
 }
 
 // One figure as `name value unit reference ratio`.
@@ -331,6 +361,10 @@ int wmain() {
         ::DeleteDC(kept);
     }
 
+    std::vector<double> besideTicks, besideBare;
+    TicksBesideBarePosts(wnd, list->gridWindow(), host, live, 37, ticks, [&] { list->OnTimeCycle(); }, besideTicks,
+                         besideBare);
+
     // The floor of a tick in the same run: one row.
     std::vector<double> floorRow;
     for (int i = 0; i < ticks; ++i) floorRow.push_back(floor.Rows(*list->grid(), (i * 37) % rowsShown, 1));
@@ -367,6 +401,10 @@ int wmain() {
     Figure("live repaint: bare post after a cell copy p99", Percentile(postAfterCopy, 0.99), "ms");
     Figure("live repaint: bare post after a row's width copied p50", Percentile(postAfterRow, 0.5), "ms");
     Figure("live repaint: bare post after a row's width copied p99", Percentile(postAfterRow, 0.99), "ms");
+    Figure("live repaint beside bare posts: push -> cell p50", Percentile(besideTicks, 0.5), "ms");
+    Figure("live repaint beside bare posts: push -> cell p99", Percentile(besideTicks, 0.99), "ms");
+    Figure("live repaint beside bare posts: bare post -> handled p50", Percentile(besideBare, 0.5), "ms");
+    Figure("live repaint beside bare posts: bare post -> handled p99", Percentile(besideBare, 0.99), "ms");
     printf("live repaint: %d of %d ticks left a paint owed\n", owed, ticks);
     {
         std::vector<int> slowest(latency.size());
@@ -412,6 +450,9 @@ int wmain() {
         }
         const double multiWall = Millis(multiRun) / 1000.0;
         const double multiCpu = CpuSeconds() - multiCpu0;
+        std::vector<double> multiBeside, multiBesideBare;
+        TicksBesideBarePosts(multiWnd, multi->multi()->m_hWnd, host, rows, 7, ticks, [&] { multi->OnTimeCycle(); },
+                             multiBeside, multiBesideBare);
         // The floor: one row of the first section's texts where the last paint put it.
         List& first = *multi->section(0);
         FloorPainter multiFloor(multi->multi()->m_hWnd, 1300, 900);
@@ -425,6 +466,10 @@ int wmain() {
         Line("multilist_live_cpu_share", 100.0 * multiCpu / multiWall, "%", multiFloorShare);
         Line("multilist_push_to_cell_p50_ms", Percentile(multiLatency, 0.5), "ms", Percentile(multiFloorRow, 0.5));
         Line("multilist_push_to_cell_p99_ms", Percentile(multiLatency, 0.99), "ms", Percentile(multiFloorRow, 0.99));
+        Figure("multi list beside bare posts: push -> cell p50", Percentile(multiBeside, 0.5), "ms");
+        Figure("multi list beside bare posts: push -> cell p99", Percentile(multiBeside, 0.99), "ms");
+        Figure("multi list beside bare posts: bare post -> handled p50", Percentile(multiBesideBare, 0.5), "ms");
+        Figure("multi list beside bare posts: bare post -> handled p99", Percentile(multiBesideBare, 0.99), "ms");
         printf("multi list: %d of %d ticks left a paint owed\n", multiOwed, ticks);
         ::DestroyWindow(multiWnd);
         Pump();
