@@ -725,6 +725,9 @@ TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
         {"three ticks in the same minute", [&] { for (int k = 0; k < 3; ++k) { server_.PublishStep(20); tick(stock, 0); } }, true},
         {"a new minute", [&] { server_.PublishStep(600); tick(stock, 0); }, true},
         {"an overlay ticks", [&] { server_.PublishStep(50); tick(other, 0); }, true},
+        // Ticks that move a bar already drawn, within the scales.
+        {"the price moves within the minute", [&] { server_.PublishStep(50); tick(stock, 0.001); }, true},
+        {"an overlay's price moves within the minute", [&] { server_.PublishStep(50); tick(other, 0.001); }, true},
         {"a tick under the cross cursor", [&] {
              ::SendMessageW(chartWnd_, UWM_PANE_MOUSEMOVE, reinterpret_cast<WPARAM>(price->m_hWnd),
                             MAKELPARAM(price->LinePointX(price->barCount - 40), y));
