@@ -1113,7 +1113,16 @@ void quorChartBase::DrawChartFrom(HDC target, int fromBar) {
     ::SelectClipRgn(dc, clip.get());
     PaintLayers(dc, first);
     ::SelectClipRgn(dc, nullptr);
-    ::BitBlt(target, blitX, blitY, width, height, dc, 0, 0, SRCCOPY);
+    // Only what was painted again goes to the target, which shows the kept part already: the
+    // bands around the plot and the plot right of the column (most of the pane stays put).
+    const RECT painted[4] = {{0, 0, width, top},
+                             {0, bottom + 1, width, height},
+                             {0, top, marginLeft, bottom + 1},
+                             {column, top, width, bottom + 1}};
+    for (const RECT& r : painted)
+        if (r.right > r.left && r.bottom > r.top)
+            ::BitBlt(target, blitX + r.left, blitY + r.top, r.right - r.left, r.bottom - r.top, dc, r.left, r.top,
+                     SRCCOPY);
 }
 
 void quorChartBase::PaintBackground(HDC dc) {

@@ -328,7 +328,8 @@ public:
     // they were): paints again only the plot from the column where the changed bars begin, and
     // the margins and title strip, over the kept picture. A whole paint where that cannot give
     // the same pixels (no picture of this size, an area fill, a last-value line, a highlighted
-    // line, the changed bars at the plot's left edge).
+    // line, the changed bars at the plot's left edge). Only what it painted again goes to
+    // `target`, which must show the last picture (the pane's window does).
     void DrawChartFrom(HDC target, int fromBar);
     // Grid, area fill, time and value labels, last-value labels and the frame, into any DC.
     void DrawGridAndAxes(HDC dc);

@@ -322,6 +322,9 @@ private:
         int unchanged = 0;
     };
     PaintedPane painted_[3];
+    // Per pane, the first bar whose values the fills since its last paint wrote (INT_MAX: none);
+    // 0 where its buffers were made anew. The bars before it are as that paint drew them.
+    int writtenFrom_[3] = {0, 0, 0};
     quorChartBase* panes_[3] = {};
     POINT cursorPoints_[3] = {{-1, -1}, {-1, -1}, {-1, -1}};
     POINT mouse_ = {-1, -1};              // last mouse point, in the pane `mousePane_`

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -37,15 +38,37 @@ int32_t Ext32(const tagMinuteDataBase& r, size_t at) {
     return v;
 }
 
+// The first of `count` values of `to` that differ from `from`'s, bit for bit (the missing-value
+// marker is a NaN); `count` when none does.
+int FirstDiffering(const double* to, const double* from, int count) {
+    int i = 0;
+    while (i < count && memcmp(to + i, from + i, sizeof(double)) == 0) ++i;
+    return i;
+}
+
 // Lays a computed fill into a pane's first `buffers` lines (a line the fill lacks draws
-// nothing), with its scale and labels.
-void CopyFill(const PaneFill& fill, int buffers, quorChartBase& pane) {
+// nothing), with its scale and labels. Writes only from the first value that differs from what
+// the line holds, and returns the first bar whose values changed (the pane's capacity when none
+// did): a tick changes the last minutes of ten days, and a paint goes on from there.
+int CopyFill(const PaneFill& fill, int buffers, quorChartBase& pane) {
+    int changed = pane.capacity;
+    double missing;
+    quorCalc_setinvalid(&missing, 1);
     for (int line = 0; line < buffers && line < kChartLineMax; ++line) {
         double* out = pane.ChartOutputLine[line];
-        quorCalc_setinvalid(out, pane.capacity);
-        if (line >= (int)fill.lines.size()) continue;
-        const std::vector<double>& in = fill.lines[(size_t)line];
-        std::copy(in.begin(), in.begin() + std::min<ptrdiff_t>((ptrdiff_t)in.size(), pane.capacity), out);
+        if (!out) continue;
+        const std::vector<double>* in = line < (int)fill.lines.size() ? &fill.lines[(size_t)line] : nullptr;
+        const int n = in ? (int)std::min<ptrdiff_t>((ptrdiff_t)in->size(), pane.capacity) : 0;
+        const int at = FirstDiffering(out, in ? in->data() : nullptr, n);
+        if (at < n) {
+            std::copy(in->begin() + at, in->begin() + n, out + at);
+            changed = std::min(changed, at);
+        }
+        for (int i = n; i < pane.capacity; ++i) {
+            if (memcmp(out + i, &missing, sizeof missing) == 0) continue;
+            out[i] = missing;
+            changed = std::min(changed, i);
+        }
     }
     pane.valueMax = fill.valueMax;
     pane.valueMin = fill.valueMin;
@@ -53,6 +76,7 @@ void CopyFill(const PaneFill& fill, int buffers, quorChartBase& pane) {
     pane.valueLabelCount = std::min((int)fill.labels.size(), kChartValueLabelMax);
     pane.evenLabelCount = 0;
     std::copy(fill.labels.begin(), fill.labels.begin() + pane.valueLabelCount, pane.valueLabels);
+    return changed;
 }
 
 // Whether pane p holds the buffers of `lines` lines over `bars` bars, with the hit points of those
@@ -196,6 +220,7 @@ void corvaneMinuteChart::LayOutTimeAxis() {
     for (int i = 0; i < 3; ++i) {
         if (!panes_[i]) continue;
         panes_[i]->AllocBuffers(lines[i], T, 0, 0);
+        writtenFrom_[i] = 0;
         panes_[i]->slotCount = T;
         panes_[i]->priceDecimals = current ? StockPriceDecimals(*current) : 2;
     }
@@ -407,7 +432,10 @@ void corvaneMinuteChart::FillPanes() {
     const int priceLines = kLinesPrice + (int)overlays.size();
     quorChartBase& price = *panes_[0];
     // Without its buffers a pane keeps the picture it had.
-    if (!HoldsBuffers(price, priceLines, std::max(T, A)) && !price.AllocBuffers(priceLines, std::max(T, A), 0, 0)) return;
+    if (!HoldsBuffers(price, priceLines, std::max(T, A))) {
+        writtenFrom_[0] = 0;
+        if (!price.AllocBuffers(priceLines, std::max(T, A), 0, 0)) return;
+    }
     const tagUWPEnvConfig& env = Env();
     FillPricePane(series_, A, priceLines, price.hGridCount, price.ValueHeight(), current,
                   PriceLabelColours{env.upColor, env.downColor, env.flatColor}, fill_);
@@ -423,7 +451,7 @@ void corvaneMinuteChart::FillPanes() {
         price.SetLineRegionEnabled(line, line >= kLinesPrice ? 1 : 0, false);
     }
     price.overlayCount = 0;
-    CopyFill(fill_, priceLines, price);
+    writtenFrom_[0] = std::min(writtenFrom_[0], CopyFill(fill_, priceLines, price));
 
     // Volume and the money-flow pane: volume sticks by direction, open interest of futures
     // mapped onto the volume scale.
@@ -432,15 +460,23 @@ void corvaneMinuteChart::FillPanes() {
         quorChartBase* p = panes_[which];
         if (!p) continue;
         const int buffers = which == 1 ? kLinesVolume : kLinesThird;
-        if (!HoldsBuffers(*p, buffers, std::max(T, A)) && !p->AllocBuffers(buffers, std::max(T, A), 0, 0)) continue;
+        if (!HoldsBuffers(*p, buffers, std::max(T, A))) {
+            writtenFrom_[which] = 0;
+            if (!p->AllocBuffers(buffers, std::max(T, A), 0, 0)) continue;
+        }
         FillVolumePane(series_, A, p->hGridCount, which == 1 && futures, which == 1 && HasOpenInterest(typeByte),
                        which == 1 ? env.textColor : env.flowLabelColor, fill_);
         p->slotCount = T;
         p->lineCount = which == 1 && futures ? 2 : 1;
         p->barCount = A;
         for (int line = 0; line < buffers; ++line) p->SetLineRegionEnabled(line, 0, false);
-        CopyFill(fill_, buffers, *p);
-        for (int f = 0; f < A && f < kChartDirectionMax; ++f) p->barDirection[f] = series_.direction[(size_t)f];
+        int changed = CopyFill(fill_, buffers, *p);
+        for (int f = 0; f < A && f < kChartDirectionMax; ++f) {
+            if (p->barDirection[f] == series_.direction[(size_t)f]) continue;
+            p->barDirection[f] = series_.direction[(size_t)f];
+            changed = std::min(changed, f);
+        }
+        writtenFrom_[which] = std::min(writtenFrom_[which], changed);
     }
 }
 
@@ -556,6 +592,7 @@ void corvaneMinuteChart::RememberPaint(int which) {
     const int kept = std::min({painted.unchanged, bars, (int)painted.bars.size()});
     painted.bars.resize((size_t)bars);
     for (int i = kept; i < bars; ++i) painted.bars[(size_t)i] = BarDigest(*p, i);
+    writtenFrom_[which] = INT_MAX;
 }
 
 int corvaneMinuteChart::ChangedFrom(int which) const {
@@ -567,7 +604,8 @@ int corvaneMinuteChart::ChangedFrom(int which) const {
     if (painted.key.empty() || bars < (int)painted.bars.size() || PaintedKey(which) != painted.key ||
         (quorChartDrawing::Of(p) && quorChartDrawing::Of(p)->DrawGDI_GetCount() > 0))
         return -1;
-    int from = 0;
+    // The bars before the first the fills since that paint wrote hold what it drew.
+    int from = std::min(writtenFrom_[which], (int)painted.bars.size());
     while (from < (int)painted.bars.size() && painted.bars[(size_t)from] == BarDigest(*p, from)) ++from;
     return from;
 }

@@ -1026,17 +1026,24 @@ TEST(DrawChart, APaintFromALaterBarIsAWholePaint) {
     DenseLines(kept, 0);
     DibSurface first(200, 150);
     kept.DrawChart(first.dc());
+    // The target shows the last picture, as the pane's window does: the partial paint copies
+    // only what it painted again onto it.
+    DibSurface shown(200, 150);
+    kept.DrawChart(shown.dc());
     for (int step = 1; step <= 3; ++step) {
         SCOPED_TRACE(step);
         DenseLines(kept, step);
+        kept.DrawChartFrom(shown.dc(), 1998);
         DibSurface partial(200, 150);
-        kept.DrawChartFrom(partial.dc(), 1998);
+        ::BitBlt(partial.dc(), 0, 0, 200, 150, kept.MemoryDC(), 0, 0, SRCCOPY);
+        ::GdiFlush();
 
         Pane whole;
         DenseLines(whole, step);
         DibSurface all(200, 150);
         whole.DrawChart(all.dc());
-        EXPECT_EQ(0, DifferingPixels(partial, all));
+        EXPECT_EQ(0, DifferingPixels(partial, all)) << "the kept picture";
+        EXPECT_EQ(0, DifferingPixels(shown, all)) << "the target";
         EXPECT_GT(DifferingPixels(partial, first), 0) << "the tick moved the last bars";
         for (int m = 0; m < 2; ++m) {
             const tagChartLineRegion &a = kept.lineRegions[m], &b = whole.lineRegions[m];

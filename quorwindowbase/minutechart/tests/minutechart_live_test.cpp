@@ -657,10 +657,13 @@ TEST_F(MinuteChartLive, ATickLeavesEveryShownSeriesAsAWholeRebuildWould) {
 }
 
 // A tick rebuilds from the minutes it changed and paints each pane only from there, over the
-// picture the last paint left; whatever the tick, the picture is the one a whole rebuild and
-// paint give, pixel for pixel. A marker put
-// into the untouched part of the price pane's picture shows which ticks were painted in part.
+// picture the last paint left, and copies only what it painted again to the pane's window;
+// whatever the tick, the picture and the window show what a whole rebuild and paint give,
+// pixel for pixel. A marker put into the untouched part of the price pane's picture shows which
+// ticks were painted in part.
 TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
+    // On the screen, so that what the panes' windows show can be read back.
+    ::SetWindowPos(host_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     server_.PublishStep(4 * 36000);   // 14:00:30
     const tagStockBaseIndex stock = Record(0, "600000");
     Show(stock);
@@ -693,6 +696,24 @@ TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
         ::GdiFlush();
         return image;
     };
+    auto onWindow = [](quorChartBase* p) {
+        auto image = std::make_unique<testkit::DibSurface>(p->width, p->height);
+        HDC window = ::GetDC(p->m_hWnd);
+        ::BitBlt(image->dc(), 0, 0, p->width, p->height, window, 0, 0, SRCCOPY);
+        ::ReleaseDC(p->m_hWnd, window);
+        ::GdiFlush();
+        return image;
+    };
+    auto differing = [](const testkit::DibSurface& a, const testkit::DibSurface& b, int width, int height) {
+        int differ = 0, firstX = -1, firstY = -1;
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < width; ++px)
+                if (a.bits()[py * width + px] != b.bits()[py * width + px] && differ++ == 0) {
+                    firstX = px;
+                    firstY = py;
+                }
+        return std::to_string(differ) + (differ ? " first at " + std::to_string(firstX) + "," + std::to_string(firstY) : "");
+    };
     struct Step {
         const char* what;
         std::function<void()> run;
@@ -704,6 +725,9 @@ TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
         {"three ticks in the same minute", [&] { for (int k = 0; k < 3; ++k) { server_.PublishStep(20); tick(stock, 0); } }, true},
         {"a new minute", [&] { server_.PublishStep(600); tick(stock, 0); }, true},
         {"an overlay ticks", [&] { server_.PublishStep(50); tick(other, 0); }, true},
+        // Ticks that move a bar already drawn, within the scales.
+        {"the price moves within the minute", [&] { server_.PublishStep(50); tick(stock, 0.001); }, true},
+        {"an overlay's price moves within the minute", [&] { server_.PublishStep(50); tick(other, 0.001); }, true},
         {"a tick under the cross cursor", [&] {
              ::SendMessageW(chartWnd_, UWM_PANE_MOUSEMOVE, reinterpret_cast<WPARAM>(price->m_hWnd),
                             MAKELPARAM(price->LinePointX(price->barCount - 40), y));
@@ -727,20 +751,19 @@ TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
         ASSERT_GE(price->barCount, bars);
         EXPECT_EQ(::GetPixel(price->MemoryDC(), markX, markY) == mark, step.inPart);
         ::SetPixel(price->MemoryDC(), markX, markY, under);
-        std::vector<std::unique_ptr<testkit::DibSurface>> afterTick;
-        for (int i = 0; i < 2; ++i) afterTick.push_back(copy(chart_->pane(i)));
+        std::vector<std::unique_ptr<testkit::DibSurface>> afterTick, windowAfterTick;
+        for (int i = 0; i < 2; ++i) {
+            afterTick.push_back(copy(chart_->pane(i)));
+            windowAfterTick.push_back(onWindow(chart_->pane(i)));
+        }
+        // The cross cursor copies the whole picture to the window, marker and all: that pixel is
+        // the test's own.
+        windowAfterTick[0]->bits()[markY * price->width + markX] = afterTick[0]->bits()[markY * price->width + markX];
         chart_->RefreshChartView(0);   // series, alignments and lines built anew, painted whole
         for (int i = 0; i < 2; ++i) {
             quorChartBase* p = chart_->pane(i);
-            const auto whole = copy(p);
-            int differ = 0, firstX = -1, firstY = -1;
-            for (int py = 0; py < p->height; ++py)
-                for (int px = 0; px < p->width; ++px)
-                    if (whole->bits()[py * p->width + px] != afterTick[i]->bits()[py * p->width + px] && differ++ == 0) {
-                        firstX = px;
-                        firstY = py;
-                    }
-            EXPECT_EQ(differ, 0) << "pane " << i << ", first at " << firstX << "," << firstY;
+            EXPECT_EQ("0", differing(*copy(p), *afterTick[i], p->width, p->height)) << "picture of pane " << i;
+            EXPECT_EQ("0", differing(*onWindow(p), *windowAfterTick[i], p->width, p->height)) << "window of pane " << i;
         }
     }
 }
