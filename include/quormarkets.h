@@ -35,9 +35,9 @@ enum {
     kQuorMaxCodeList = 8191,     // largest code-list capacity: positions fit the 13-bit locators
     // The snapshot rings: powers of two, so that a write number maps onto its slot by its low bits
     // and a slot is reused only every so many writes. A window reads the copy its block brings,
-    // made when the fan-out takes the item; with the whole market subscribed at replay speed the
-    // fan-out can still be tens of thousands of writes behind the decoder, so the market ring
-    // keeps 65,536 (a reader further behind than that is refused, never handed a later write).
+    // made when the fan-out takes the item, which the live worker lets it do before half a ring
+    // more has been written, however large a payload (a reader further behind than a ring is
+    // refused, never handed a later write).
     kQuorMarketRingSlots = 65536,
     kQuorMinuteRingSlots = 16384,
     kQuorMinuteSeriesPerMarket = 6000,

@@ -502,6 +502,11 @@ void TradingDay(HWND frame, int minutes) {
     // latest write (the ring holds kQuorMarketRingSlots).
     Figure("day_fanout_copy_lag_max", (double)_dataQuote->copyLagMax(quorRing::kMarket), "writes", "ring_slots",
            (double)kQuorMarketRingSlots);
+    // How far one payload reaches round the ring, and how often the worker delivered in the middle
+    // of one so that its first writes were copied out before the ring came round to them.
+    Figure("day_largest_payload_items", (double)session.largestPayload(), "items", "ring_slots",
+           (double)kQuorMarketRingSlots);
+    Figure("day_passes_within_payloads", (double)session.passesWithinPayloads(), "passes");
     Figure("day_window_backlog_max", (double)backlogMax, "items");
     Figure("day_work_queue_max_nodes", (double)nodesMax, "nodes");
     Figure("day_terminal_cpu_share", 100.0 * cpu / wall, "%_of_one_core");

@@ -99,6 +99,11 @@ namespace {
 // Payloads decoded before the fan-out delivers what they announced: one pass carries a backlog's
 // updates in fewer, larger blocks, and a single payload goes out as soon as it is decoded.
 constexpr int kPayloadsPerPass = 8;
+// And never more ring writes than half the store's ring: the fan-out copies each write out of the
+// ring when it makes a window's block, and one made a ring's worth of writes later would find the
+// write gone, so that its window could not read the update it was told about. A large backlog,
+// or one payload of a whole market pushed after a long gap, is more than a ring.
+size_t WritesPerPass(bool tick) { return (tick ? kQuorMarketRingSlots : kQuorMinuteRingSlots) / 2; }
 // Windows queue their subscriptions without waking the worker, and a batch is due 100 ms after it
 // began: a wait this short picks both up.
 constexpr DWORD kIdlePassMs = 15;
@@ -120,14 +125,16 @@ void LiveSession::WorkerLoop(bool tick) {
     if (m_hooks.fanOutEnvironment) m_hooks.fanOutEnvironment(env);
     SubscriptionFanOut fanOut(tick ? kTickFanOut : kMinuteFanOut, m_mainFrame, std::move(env));
     const HANDLE waits[2] = {stop, self.wake.get()};
+    size_t written = 0;   // ring writes the fan-out has not copied out yet
     for (;;) {
         WorkNode* node = nullptr;
         int decoded = 0;
         while (decoded < kPayloadsPerPass && PopFront(tick, node)) {
-            Decode(tick, node);
+            Decode(tick, node, fanOut, written);
             ++decoded;
             if (::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) break;
         }
+        written = 0;
         if (!fanOut.Pass()) break;   // the stop came during the pass
         if (decoded == kPayloadsPerPass) {
             if (::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) break;
@@ -138,23 +145,61 @@ void LiveSession::WorkerLoop(bool tick) {
     fanOut.Clear();
 }
 
-void LiveSession::Decode(bool tick, WorkNode* node) {
+namespace {
+
+// A payload's decode, with what it must do between items.
+struct DecodeInProgress {
+    CRITICAL_SECTION* lock;   // the subscription lock, held by the decode
+    SubscriptionFanOut* fanOut;
+    size_t* written;
+    size_t writesPerPass;
+    DecodeResult counted;   // the items already counted as pushed
+    long passes = 0;
+
+    // Counted while the fan-out cannot take the announcements yet (it drains under the lock):
+    // an outside reader never sees an item delivered before it was pushed.
+    void Count(const DecodeResult& sofar) {
+        LiveCounterBlock& counters = liveCounters();
+        const int dropped = sofar.dropped - counted.dropped;
+        liveCount(counters.itemsDropped, dropped);
+        liveCount(counters.itemsPushed, (LONG64)(sofar.announced - counted.announced) + dropped);
+        counted = sofar;
+    }
+
+    // After each announced item: once half a ring is written, the fan-out copies the writes out and
+    // delivers them, with the lock let go as between two payloads.
+    static void AfterItem(void* context, const DecodeResult& sofar) {
+        auto* self = static_cast<DecodeInProgress*>(context);
+        if (++*self->written < self->writesPerPass) return;
+        self->Count(sofar);
+        ::LeaveCriticalSection(self->lock);
+        self->fanOut->Pass();   // a stop that came meanwhile is seen by the worker after the payload
+        ::EnterCriticalSection(self->lock);
+        *self->written = 0;
+        ++self->passes;
+    }
+};
+
+}  // namespace
+
+void LiveSession::Decode(bool tick, WorkNode* node, SubscriptionFanOut& fanOut, size_t& written) {
     CRITICAL_SECTION* subscriptionLock = tick ? &quor_hqticksubscribe_cs : &quor_hqminutesubscribe_cs;
     const long size = quor_memory_size(node->data);
+    DecodeInProgress progress = {subscriptionLock, &fanOut, &written, WritesPerPass(tick), {}};
+    const DecodeBetween between = {&DecodeInProgress::AfterItem, &progress};
     DecodeResult result;
     {
         // The queue functions want their lock held while announcements are added.
         quor::scoped_lock lock(subscriptionLock);
-        result = tick ? decodeTickPayload(node->command, node->data, size > 0 ? (size_t)size : 0)
-                      : decodeMinutePayload(node->command, node->data, size > 0 ? (size_t)size : 0);
-        // Counted while the fan-out cannot take the announcements yet (it drains under this lock):
-        // an outside reader never sees an item delivered before it was pushed.
-        LiveCounterBlock& counters = liveCounters();
-        liveCount(counters.itemsDropped, result.dropped);
-        liveCount(counters.itemsPushed, (LONG64)result.announced + result.dropped);
+        result = tick ? decodeTickPayload(node->command, node->data, size > 0 ? (size_t)size : 0, between)
+                      : decodeMinutePayload(node->command, node->data, size > 0 ? (size_t)size : 0, between);
+        progress.Count(result);
     }
     m_decodedPayloads.fetch_add(1);
     if (result.dropped) m_droppedItems.fetch_add(result.dropped);
+    if (progress.passes) m_passesWithinPayloads.fetch_add(progress.passes);
+    long largest = m_largestPayload.load();
+    while (result.announced > largest && !m_largestPayload.compare_exchange_weak(largest, result.announced)) {}
     quor_memory_release(node->data);
     char* raw = reinterpret_cast<char*>(node);
     quor_memory_release(raw);

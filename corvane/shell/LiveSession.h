@@ -53,6 +53,7 @@ struct WorkNode {
 
 // What the dispatcher needs of the main frame. Each hook may be empty.
 class ServerDispatch;
+class SubscriptionFanOut;
 struct FanOutEnvironment;
 
 struct LiveSessionHooks {
@@ -112,6 +113,10 @@ public:
     // the market whose reload waits for its code list (-1 when none).
     long decodedPayloads() const { return m_decodedPayloads.load(); }
     long droppedItems() const { return m_droppedItems.load(); }
+    // The most items one payload announced, and the fan-out passes made in the middle of a payload
+    // (the benchmark's figures of how far a payload reaches round the ring).
+    long largestPayload() const { return m_largestPayload.load(); }
+    long passesWithinPayloads() const { return m_passesWithinPayloads.load(); }
     int reloadingMarket() const;
 
 private:
@@ -123,7 +128,10 @@ private:
     static DWORD WINAPI TickWorkerProc(void* self);
     static DWORD WINAPI MinuteWorkerProc(void* self);
     void WorkerLoop(bool tick);
-    void Decode(bool tick, WorkNode* node);
+    // Decodes and releases the node. `written` counts the store's ring writes the fan-out has not
+    // copied out yet; once it reaches half the ring, the fan-out delivers, in the middle of the
+    // payload if need be.
+    void Decode(bool tick, WorkNode* node, SubscriptionFanOut& fanOut, size_t& written);
     bool TakeFrame(uint32_t command, char* block);
     bool Push(uint32_t command, char* block, bool direct);
     void Dispatch(WPARAM command, LPARAM block);
@@ -149,4 +157,6 @@ private:
 
     std::atomic<long> m_decodedPayloads{0};
     std::atomic<long> m_droppedItems{0};
+    std::atomic<long> m_largestPayload{0};
+    std::atomic<long> m_passesWithinPayloads{0};
 };

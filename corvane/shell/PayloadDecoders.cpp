@@ -40,7 +40,7 @@ struct Located {
 // The walk shared by both kinds: `one` decodes an item whose instrument was found; an item of an
 // unknown market or position is skipped by its length.
 template <class DecodeOne>
-DecodeResult Walk(const PayloadItems& area, DecodeOne one) {
+DecodeResult Walk(const PayloadItems& area, const DecodeBetween* between, DecodeOne one) {
     DecodeResult result;
     size_t off = 0;
     while (off < area.length) {
@@ -61,6 +61,7 @@ DecodeResult Walk(const PayloadItems& area, DecodeOne one) {
         if (outcome == Item::kAnnounced) ++result.announced;
         else ++result.dropped;
         off += item.length;
+        if (outcome == Item::kAnnounced && between && between->afterItem) between->afterItem(between->context, result);
     }
     return result;
 }
@@ -68,10 +69,14 @@ DecodeResult Walk(const PayloadItems& area, DecodeOne one) {
 }  // namespace
 
 DecodeResult decodeTickPayload(uint32_t command, const char* payload, size_t size) {
+    return decodeTickPayload(command, payload, size, DecodeBetween{nullptr, nullptr});
+}
+
+DecodeResult decodeTickPayload(uint32_t command, const char* payload, size_t size, const DecodeBetween& between) {
     const bool full = command == cmd_marketsubscribe;
     PayloadItems area;
     if ((!full && command != cmd_publishmarket) || !_dataQuote || !findPayloadItems(payload, size, full, area)) return {};
-    return Walk(area, [full](const Located& item) {
+    return Walk(area, &between, [full](const Located& item) {
         const PayloadItem& w = item.word;
         const unsigned char* at = item.at;
         const size_t length = item.length;
@@ -99,10 +104,14 @@ DecodeResult decodeTickPayload(uint32_t command, const char* payload, size_t siz
 }
 
 DecodeResult decodeMinutePayload(uint32_t command, const char* payload, size_t size) {
+    return decodeMinutePayload(command, payload, size, DecodeBetween{nullptr, nullptr});
+}
+
+DecodeResult decodeMinutePayload(uint32_t command, const char* payload, size_t size, const DecodeBetween& between) {
     const bool full = command == cmd_minutesubscribe;
     PayloadItems area;
     if ((!full && command != cmd_publishminute) || !_dataQuote || !findPayloadItems(payload, size, full, area)) return {};
-    return Walk(area, [full](const Located& item) {
+    return Walk(area, &between, [full](const Located& item) {
         const PayloadItem& w = item.word;
         tagMinuteDataBase record = {};
         int32_t value = 0;

@@ -21,7 +21,17 @@ struct DecodeResult {
     int dropped = 0;     // items skipped, plus the rest of the payload after a mismatch (counted as one)
 };
 
+// What the caller does between two items of a payload: `afterItem` runs after each announced item
+// with the counts so far, the subscription lock held. The live worker delivers from it what was
+// announced before the store's ring comes round, however large the payload.
+struct DecodeBetween {
+    void (*afterItem)(void* context, const DecodeResult& sofar);
+    void* context;
+};
+
 // Command 0x20002 or 0x20003; any other command decodes nothing.
 DecodeResult decodeTickPayload(uint32_t command, const char* payload, size_t size);
+DecodeResult decodeTickPayload(uint32_t command, const char* payload, size_t size, const DecodeBetween& between);
 // Command 0x20015 or 0x20016; any other command decodes nothing.
 DecodeResult decodeMinutePayload(uint32_t command, const char* payload, size_t size);
+DecodeResult decodeMinutePayload(uint32_t command, const char* payload, size_t size, const DecodeBetween& between);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -13,12 +14,14 @@
 #include "CodeListCache.h"
 #include "FanOut.h"
 #include "LiveSession.h"
+#include "LiveSubscriptions.h"
 #include "ReferenceCaches.h"
 #include "ServerDispatch.h"
 #include "SessionState.h"
 #include "VersionCache.h"
 #include "quorcommondata.h"
 #include "quorfinancedata.h"
+#include "quorLiveBlock.h"
 #include "shell_home.h"
 #include "testkit.h"
 
@@ -552,4 +555,103 @@ TEST_F(Dispatch, SerialRepliesGoOnlyToWindowsThatAskedAndTakeInput) {
     EXPECT_EQ(SerialCopies(asked), 1u);
     Deliver(cmd_marketserial, SerialReply(kSpot, "C1", 42, named, false, "again"));
     EXPECT_EQ(SerialCopies(asked), 0u);
+}
+
+namespace {
+
+// `count` pushes of increments, each moving every one of `instruments` instruments `rounds` times.
+std::vector<std::string> MarketWidePushes(int market, int instruments, int rounds, int count) {
+    std::vector<tagMARKETDATABase> state((size_t)instruments, Snapshot(market, 10000));
+    std::vector<std::string> out;
+    unsigned char buf[256];
+    for (int p = 0; p < count; ++p) {
+        std::string items;
+        for (int r = 0; r < rounds; ++r) {
+            for (int i = 0; i < instruments; ++i) {
+                tagMARKETDATABase next = state[(size_t)i];
+                next.last += 1;
+                next.high = std::max(next.high, next.last);
+                next.volume += 10;
+                next.amount += 10 * (int64_t)next.last;
+                next.time = 340000 + p * rounds + r;
+                const int32_t n = zip_commodity_incre_bounded((uint32_t)i, &state[(size_t)i], &next, buf, sizeof buf);
+                if (n > 0) items.append(reinterpret_cast<char*>(buf), (size_t)n);
+                state[(size_t)i] = next;
+            }
+        }
+        out.push_back(Payload(false, items));
+    }
+    return out;
+}
+
+}  // namespace
+
+// More updates of a whole market than the store's ring holds arrive before the worker gets to
+// them, as a backlog of pushes or as one push after a long gap. Every update reaches a window that
+// takes blocks readable, with the record it was written with: the worker delivers before the ring
+// comes round to the first writes it has not delivered, in the middle of a payload if need be.
+TEST_F(Dispatch, MoreUpdatesThanTheRingHoldsReachTheirWindowReadable) {
+    const struct {
+        const char* name;
+        int instruments, rounds, pushes;
+    } cases[] = {
+        {"a backlog of pushes, each less than a ring", 8000, 2, 5},
+        {"one push of more than a ring", 8000, 9, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int updates = c.instruments * c.rounds * c.pushes;
+        ASSERT_GT(updates, kQuorMarketRingSlots) << "the updates are more than the ring holds";
+        ResetQuoteStore();
+        SetUpMarket(kSpot, c.instruments);
+        // The store holds what the first increments start from.
+        const std::vector<tagMARKETDATABase> start((size_t)c.instruments, Snapshot(kSpot, 10000));
+        _dataQuote->SetMarketSnapShot(kSpot, start.data(), c.instruments, c.instruments + 10);
+        const std::vector<std::string> payloads = MarketWidePushes(kSpot, c.instruments, c.rounds, c.pushes);
+        long readable = 0, unreadable = 0, outOfOrder = 0;
+        int32_t lastTime = 0;
+        testkit::RecorderWindow w;
+        w.onMessage = [&](UINT msg, WPARAM, LPARAM lParam, bool* handled) -> LRESULT {
+            if (msg != WM_LIVE_BLOCK) return 0;
+            *handled = true;
+            liveBlockUnpack(w.hwnd(), lParam, [&](UINT, WPARAM, LPARAM slot) {
+                tagMARKETDATABase record;
+                if (!readTickSlot(slot, record)) {
+                    ++unreadable;
+                    return true;
+                }
+                ++readable;
+                // The updates come in the order they were made (a round of the market at a time),
+                // each with the record it was written with.
+                if (record.time < lastTime) ++outOfOrder;
+                lastTime = record.time;
+                return true;
+            });
+            return 0;
+        };
+        liveBlockAccept(w.hwnd(), true);
+        for (int i = 0; i < c.instruments; ++i) {
+            char code[16];
+            snprintf(code, sizeof code, "C%d", i);
+            liveSubscribeTick(w.hwnd(), kSpot, code);
+        }
+        {
+            // Nothing is decoded while the decoders' lock is held: every push is queued first.
+            quor::scoped_lock lock(&quor_hqticksubscribe_cs);
+            ASSERT_TRUE(session.startWorkerThreads(frame.hwnd()));
+            for (const std::string& p : payloads) Deliver(cmd_publishmarket, p);
+        }
+        EXPECT_TRUE(testkit::PumpUntil([&] { return readable + unreadable >= updates; }));
+        EXPECT_EQ(session.droppedItems(), 0);
+        EXPECT_EQ(unreadable, 0) << "updates whose ring writes were gone before their block was made";
+        EXPECT_EQ(readable, updates);
+        EXPECT_EQ(outOfOrder, 0);
+        session.stopWorkerThreads();
+        testkit::PumpPending();
+        for (int i = 0; i < c.instruments; ++i) {
+            char code[16];
+            snprintf(code, sizeof code, "C%d", i);
+            liveUnsubscribeTick(w.hwnd(), kSpot, code);
+        }
+    }
 }
