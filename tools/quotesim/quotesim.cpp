@@ -751,7 +751,11 @@ int Server::Publish() {
     std::lock_guard<std::mutex> publishing(publishLock_);
     std::map<Session*, std::pair<std::string, std::string>> pushes;
     AdvanceLocked(clock_->Now(), &pushes);
-    if (!pushes.empty()) lastPushSent_ = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (const auto& entry : pushes)
+        if (!entry.second.first.empty() || !entry.second.second.empty()) {
+            lastPushSent_ = std::chrono::steady_clock::now().time_since_epoch().count();
+            break;
+        }
     int sent = 0;
     for (auto& [session, items] : pushes) {
         if (!items.first.empty()) sent += Answer(*session, cmd_publishmarket, PushPayload(items.first), 0);
