@@ -12,7 +12,9 @@
 //                                libraries, without their debugging information, in the home
 //                                folder                                 (bare window's)
 //   gdi_objects_8_windows        GDI objects with the eight windows open, by kind
-//   tick_to_pixel p50/p99        a quotesim push -> the chart's pixels change on the screen
+//   tick_to_pixel p50/p99        a quotesim push sent -> the chart's pixels change on the screen
+//                                (and the same from the call of quotesim's step, whose market
+//                                simulation before the push is the server's work)
 //                                (bare window of the chart's size in its place: a message posted
 //                                by a thread of its process -> its pixels change)
 //   cpu_share_steady             process CPU time over wall time in a live minute at 60x with
@@ -316,9 +318,10 @@ private:
 };
 
 // After `cause`, how long until what the screen shows of the watched rectangle differs from
-// before it; a negative value when nothing changed within 2 s.
+// before it; a negative value when nothing changed within 2 s. `changedAt`, when given, gets the
+// moment the change was seen.
 template <class Cause>
-double UntilPixelsChange(ScreenWatch& watch, Cause cause) {
+double UntilPixelsChange(ScreenWatch& watch, Cause cause, Clock::time_point* changedAt = nullptr) {
     if (!watch.ok()) return -1;
     watch.ShootBefore();
     const Clock::time_point t0 = Clock::now();
@@ -327,8 +330,12 @@ double UntilPixelsChange(ScreenWatch& watch, Cause cause) {
         const Clock::time_point poll = Clock::now();
         const bool changed = watch.Changed();
         ++watch.polls;
-        watch.pollMs += Ms(poll, Clock::now());
-        if (changed) return Ms(t0, Clock::now());
+        const Clock::time_point seen = Clock::now();
+        watch.pollMs += Ms(poll, seen);
+        if (changed) {
+            if (changedAt) *changedAt = seen;
+            return Ms(t0, seen);
+        }
     }
     return -1;
 }
@@ -500,7 +507,10 @@ int wmain(int argc, wchar_t** argv) {
     HWND chart = nullptr;
     for (const WorkspaceWindow& w : ws.windows)
         if (w.page == 100 && w.what.find(L"minute") != std::wstring::npos) chart = w.window;
-    std::vector<double> tick, post;
+    // tick: from the moment quotesim began sending the step's push; withStep: from the call of
+    // the step, which first moves quotesim's whole simulated market on (the server's work, which
+    // the bare window's post has no counterpart of); step: that simulation alone.
+    std::vector<double> tick, withStep, step, post;
     size_t unchanged = 0, spontaneous = 0;
     RECT chartRect = {};
     if (chart && GetWindowRect(chart, &chartRect)) {
@@ -511,9 +521,18 @@ int wmain(int argc, wchar_t** argv) {
         chartWatch.polls = 0;
         chartWatch.pollMs = 0;
         for (int i = 0; i < samples; ++i) {
-            const double ms = UntilPixelsChange(chartWatch, [&] { server.PublishStep(30); });
-            if (ms >= 0) tick.push_back(ms);
-            else ++unchanged;
+            const Clock::time_point called = Clock::now();
+            Clock::time_point seen;
+            const double ms = UntilPixelsChange(chartWatch, [&] { server.PublishStep(30); }, &seen);
+            if (ms >= 0) {
+                // A step that pushed nothing is timed from its call.
+                const Clock::time_point sent = std::max(server.LastPushSent(), called);
+                tick.push_back(Ms(sent, seen));
+                withStep.push_back(ms);
+                step.push_back(std::max(0.0, ms - Ms(sent, seen)));
+            } else {
+                ++unchanged;
+            }
             Pump(100);
         }
         // The reference: the bare window given the chart's place and size, in front of it, its post
@@ -533,10 +552,13 @@ int wmain(int argc, wchar_t** argv) {
                chartWatch.polls ? chartWatch.pollMs / chartWatch.polls : 0.0, chartWatch.polls,
                bareWatch.polls ? bareWatch.pollMs / bareWatch.polls : 0.0, bareWatch.polls);
     }
-    const Percentiles t = Of(tick), r = Of(post);
+    const Percentiles t = Of(tick), r = Of(post), w = Of(withStep), s = Of(step);
     printf("tick_to_pixel p50 %.1f ms, p99 %.1f ms over %zu pushes, %zu left the chart unchanged "
            "(bare window: post -> pixel p50 %.1f ms, p99 %.1f ms)\n",
            t.p50, t.p99, t.n, unchanged, r.p50, r.p99);
+    printf("tick_to_pixel with quotesim's step: p50 %.1f ms, p99 %.1f ms (the step's simulation before its push: "
+           "p50 %.1f ms, p99 %.1f ms; ratio to the bare window %.2f)\n",
+           w.p50, w.p99, s.p50, s.p99, r.p50 > 0 ? w.p50 / r.p50 : 0.0);
     printf("terminal_tick_to_pixel_p50_ratio %.2f ratio %.1f %.2f\n", r.p50 > 0 ? t.p50 / r.p50 : 0.0, r.p50,
            r.p50 > 0 ? t.p50 / r.p50 : 0.0);
     fflush(stdout);

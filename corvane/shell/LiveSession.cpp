@@ -35,9 +35,9 @@ bool LiveSession::startWorkerThreads(HWND mainFrame) {
         m_framesAtFrame = 0;
     }
     for (const Start& s : starts) {
-        s.thread->wake.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        s.thread->stop.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        if (s.thread->wake && s.thread->stop) s.thread->handle.reset(::CreateThread(nullptr, 0, s.proc, this, 0, nullptr));
+        s.thread->stop = false;
+        s.thread->woken = false;
+        s.thread->handle.reset(::CreateThread(nullptr, 0, s.proc, this, 0, nullptr));
         if (!s.thread->handle) {
             stopWorkerThreads();
             return false;
@@ -55,7 +55,7 @@ void LiveSession::stopWorkerThreads() {
     }
     Thread* threads[] = {&m_tickWorker, &m_minuteWorker};
     for (Thread* t : threads)
-        if (t->stop) ::SetEvent(t->stop.get());
+        if (t->handle) WakeWorker(*t, true);
     // Each thread looks at its stop between payloads and between parts of its queue of
     // announcements, never while it holds a lock, and every wait of its own is on the stop as
     // well. A thread is never cut off: one cut in the middle of its work could hold the ring's,
@@ -74,8 +74,6 @@ void LiveSession::stopWorkerThreads() {
             }
         }
         t->handle.reset();
-        t->wake.reset();
-        t->stop.reset();
     }
     {
         quor::scoped_lock lock(m_queueLock);
@@ -115,16 +113,30 @@ bool IsLivePayload(uint32_t command) {
 
 }  // namespace
 
+void LiveSession::WakeWorker(Thread& thread, bool stop) {
+    ::AcquireSRWLockExclusive(&thread.lock);
+    if (stop) thread.stop = true;
+    thread.woken = true;
+    ::ReleaseSRWLockExclusive(&thread.lock);
+    ::WakeConditionVariable(&thread.wake);
+}
+
+bool LiveSession::WaitForWork(Thread& thread, DWORD ms) {
+    ::AcquireSRWLockExclusive(&thread.lock);
+    if (!thread.woken) ::SleepConditionVariableSRW(&thread.wake, &thread.lock, ms, 0);
+    thread.woken = false;
+    ::ReleaseSRWLockExclusive(&thread.lock);
+    return thread.stop;
+}
+
 // A worker decodes what arrived and delivers it in the same thread: a payload reaches its windows
 // without waiting for another thread to be woken and scheduled.
 void LiveSession::WorkerLoop(bool tick) {
     Thread& self = tick ? m_tickWorker : m_minuteWorker;
-    const HANDLE stop = self.stop.get();
     FanOutEnvironment env = FanOutEnvironment::Default();
-    env.stopRequested = [stop] { return ::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; };
+    env.stopRequested = [&self] { return self.stop.load(); };
     if (m_hooks.fanOutEnvironment) m_hooks.fanOutEnvironment(env);
     SubscriptionFanOut fanOut(tick ? kTickFanOut : kMinuteFanOut, m_mainFrame, std::move(env));
-    const HANDLE waits[2] = {stop, self.wake.get()};
     size_t written = 0;   // ring writes the fan-out has not copied out yet
     for (;;) {
         WorkNode* node = nullptr;
@@ -132,15 +144,15 @@ void LiveSession::WorkerLoop(bool tick) {
         while (decoded < kPayloadsPerPass && PopFront(tick, node)) {
             Decode(tick, node, fanOut, written);
             ++decoded;
-            if (::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) break;
+            if (self.stop) break;
         }
         written = 0;
         if (!fanOut.Pass()) break;   // the stop came during the pass
         if (decoded == kPayloadsPerPass) {
-            if (::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) break;
+            if (self.stop) break;
             continue;   // more may be waiting
         }
-        if (::WaitForMultipleObjects(2, waits, FALSE, kIdlePassMs) == WAIT_OBJECT_0) break;
+        if (WaitForWork(self, kIdlePassMs)) break;
     }
     fanOut.Clear();
 }
@@ -228,7 +240,7 @@ bool LiveSession::Push(uint32_t command, char* block, bool direct) {
         quor_memory_release(raw);
         return false;
     }
-    ::SetEvent((tick ? m_tickWorker : m_minuteWorker).wake.get());
+    WakeWorker(tick ? m_tickWorker : m_minuteWorker, false);
     return true;
 }
 

@@ -81,10 +81,10 @@ public:
 
     void setHooks(LiveSessionHooks hooks);
 
-    // Creates the events, starts the tick and minute worker threads and takes the communication
+    // Starts the tick and minute worker threads and takes the communication
     // thread's window-0 frames. `mainFrame` receives the frames for its dispatcher and
     // WM_SUBSCRIBE_DATA_MAINFRAME for its own subscriptions. False (nothing left running) when a
-    // thread or event cannot be created, or when already running.
+    // thread cannot be created, or when already running.
     bool startWorkerThreads(HWND mainFrame);
     // Gives the window-0 frames back to the main frame's queue, asks every thread to stop and waits
     // for it: the threads finish the payload in hand and leave; nothing is ever terminated. Then
@@ -120,11 +120,21 @@ public:
     int reloadingMarket() const;
 
 private:
+    // A worker sleeps on a condition variable, not on events: under Wine setting an event, waiting
+    // on one and even looking at one are each a round trip to the server, which lie on the way of
+    // every payload from the communication thread to the windows; a condition variable's wake and
+    // a look at a flag are not.
     struct Thread {
         quor::unique_thread handle;
-        quor::unique_event wake;   // auto-reset
-        quor::unique_event stop;   // manual-reset: every later wait sees it
+        SRWLOCK lock = SRWLOCK_INIT;                     // guards woken
+        CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
+        bool woken = false;                               // a payload was queued, or the stop asked for
+        std::atomic<bool> stop{false};                    // once set, stays set until the next start
     };
+    // Wakes the thread (for a payload, or with `stop` for good).
+    static void WakeWorker(Thread& thread, bool stop);
+    // Sleeps until woken or `ms` passed; true when the stop was asked for.
+    static bool WaitForWork(Thread& thread, DWORD ms);
     static DWORD WINAPI TickWorkerProc(void* self);
     static DWORD WINAPI MinuteWorkerProc(void* self);
     void WorkerLoop(bool tick);

@@ -751,12 +751,21 @@ int Server::Publish() {
     std::lock_guard<std::mutex> publishing(publishLock_);
     std::map<Session*, std::pair<std::string, std::string>> pushes;
     AdvanceLocked(clock_->Now(), &pushes);
+    for (const auto& entry : pushes)
+        if (!entry.second.first.empty() || !entry.second.second.empty()) {
+            lastPushSent_ = std::chrono::steady_clock::now().time_since_epoch().count();
+            break;
+        }
     int sent = 0;
     for (auto& [session, items] : pushes) {
         if (!items.first.empty()) sent += Answer(*session, cmd_publishmarket, PushPayload(items.first), 0);
         if (!items.second.empty()) sent += Answer(*session, cmd_publishminute, PushPayload(items.second), 0);
     }
     return sent;
+}
+
+std::chrono::steady_clock::time_point Server::LastPushSent() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastPushSent_.load()));
 }
 
 int Server::PublishStep(int32_t tenths) {

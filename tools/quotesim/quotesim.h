@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -116,6 +117,10 @@ public:
     int PublishStep(int32_t tenths = 30);
     // Brings the market to the clock's instant and pushes what subscribers are owed.
     int Publish();
+    // When the last publication that pushed anything began sending (its market already brought
+    // to the clock's instant): where a push's way to the client starts, without the simulation
+    // before it. The clock's epoch until something was pushed.
+    std::chrono::steady_clock::time_point LastPushSent() const;
     // Publishes every `intervalMs` on a thread of its own until Stop (the program runs so).
     void RunClock(DWORD intervalMs);
     // Runs `f` with the market locked (tests read snapshots, trade dates and versions so).
@@ -237,6 +242,7 @@ private:
     // outside lock_: an update is computed from what was sent last, so a push must never overtake
     // the snapshot it builds on.
     mutable std::mutex publishLock_;
+    std::atomic<std::chrono::steady_clock::rep> lastPushSent_{0};
     mutable std::condition_variable changed_;
     std::shared_ptr<Clock> clock_;
     ManualClock* manual_ = nullptr;

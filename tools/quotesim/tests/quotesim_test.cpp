@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <string>
@@ -606,6 +607,8 @@ TEST_F(QuoteSim, ScriptedMalformedAndFailedAnswers) {
 TEST_F(QuoteSim, PushesOnlyWhatEachTerminalSubscribed) {
     RawClient a(server.port()), b(server.port());
     ASSERT_TRUE(server.WaitForOpenSessions(2));
+    EXPECT_EQ(server.PublishStep(600), 0) << "nothing subscribed, nothing pushed";
+    EXPECT_EQ(server.LastPushSent().time_since_epoch().count(), 0) << "no push was sent yet";
     codecclient::Client reader;
     for (uint8_t m : {0, 7, 8}) {
         codecclient::CodeListHead head;
@@ -622,7 +625,11 @@ TEST_F(QuoteSim, PushesOnlyWhatEachTerminalSubscribed) {
     EXPECT_EQ(server.TickSubscriptions(), (std::set<std::string>{"7_AUT+D", "0_600000", "7_NOT-LISTED"}));
     EXPECT_EQ(server.MinuteSubscriptions(), (std::set<std::string>{"8_XAGUSD"}));
 
+    const auto called = std::chrono::steady_clock::now();
     EXPECT_EQ(server.PublishStep(6000), 2) << "ten minutes: one tick push to a, one minute push to b";
+    const auto returned = std::chrono::steady_clock::now();
+    EXPECT_GE(server.LastPushSent(), called) << "the pushes went out during the step";
+    EXPECT_LE(server.LastPushSent(), returned);
     tagFrameHeader header{};
     std::string push;
     ASSERT_TRUE(a.Read(&header, &push));
