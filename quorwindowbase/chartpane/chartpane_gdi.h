@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -35,6 +36,36 @@ inline int Px(double v) {
     if (!(v == v)) return 0;
     return static_cast<int>(std::max<double>(-kChartPixelLimit, std::min<double>(kChartPixelLimit, v)));
 }
+
+// ValueToY(value, 0, 1) of one pane for many values: the pane's scale is taken once, and each
+// value goes through the same steps in the same order, so every row is the one ValueToY gives.
+// A renderer maps thousands of points; a call per point cost more than drawing them.
+class ValueRows {
+public:
+    explicit ValueRows(const quorChartBase& p)
+        : top_(p.marginTop + p.titleHeight),
+          bottom_(p.height - p.marginBottom),
+          middle_((p.height - p.marginTop - p.marginBottom) / 2),
+          hv_(p.ValueHeight()),
+          min_(p.valueMin),
+          max_(p.valueMax),
+          flat_(p.valueMin == p.valueMax || hv_ <= 0) {}
+    int operator()(double value) const {
+        if (flat_) return middle_;
+        const double y = bottom_ - hv_ * (value - min_) / (max_ - min_);
+        int iy;
+        if (std::isnan(y)) iy = 0;
+        else if (y > kChartPixelLimit) iy = kChartPixelLimit;
+        else if (y < -kChartPixelLimit) iy = -kChartPixelLimit;
+        else iy = static_cast<int>(y);
+        return std::min(std::max(iy, top_ + 1), bottom_ - 1);
+    }
+
+private:
+    int top_, bottom_, middle_;
+    double hv_, min_, max_;
+    bool flat_;
+};
 
 inline HGDIOBJ PenOr(HPEN pen, int stock = WHITE_PEN) { return pen ? static_cast<HGDIOBJ>(pen) : ::GetStockObject(stock); }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chartpane_gdi.h"
 #include "quorChartBase.h"
 #include "quorShared.h"
 #include "quorcalculation.h"
@@ -143,9 +144,10 @@ void quorChartBase::LayerKey(std::vector<unsigned char>& key) const {
         // a moving average kept as a running sum moves those of every point with the last value.
         k.Put(kept);
         unsigned char* at = k.Room(static_cast<size_t>(kept) * sizeof(int));
+        const chartpane::ValueRows rows(*this);
         for (int i = 0; i < kept; ++i) {
             const double v = line[i];
-            const int y = quorCalc_invalid(v) ? INT_MIN : v == 0 ? INT_MIN + 1 : ValueToY(v, 0, 1);
+            const int y = !chartpane::Valid(v) ? INT_MIN : v == 0 ? INT_MIN + 1 : rows(v);
             std::memcpy(at + static_cast<size_t>(i) * sizeof y, &y, sizeof y);
         }
     }

@@ -196,7 +196,7 @@ private:
 // Everything one paint pass needs beside the pane: the target DC and the per-pass values.
 class quorChartPainter {
 public:
-    quorChartPainter(quorChartBase& pane, HDC dc) : p(pane), dc(dc) {
+    quorChartPainter(quorChartBase& pane, HDC dc) : p(pane), dc(dc), rows(pane) {
         bars = std::max(0, std::min(p.barCount, p.capacity));
         W = p.PlotWidth();
         baseY = p.ValueToY(p.baseValue, 0, 1);
@@ -205,6 +205,7 @@ public:
 
     quorChartBase& p;
     HDC dc;
+    const ValueRows rows;
     int bars;
     int W;
     int baseY;
@@ -213,7 +214,7 @@ public:
     // before it drew); polylines still walk from their start, for their hit points and gaps.
     int from = 0;
 
-    int Y(double v) const { return p.ValueToY(v, 0, 1); }
+    int Y(double v) const { return rows(v); }
     int X(int i) const { return p.LinePointX(i); }
     // x of sticks of types 2 and 3 in even layout.
     int SlotX(int i) const {

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
+#include "chartpane_gdi.h"
 #include "quorChartBase.h"
 #include "quorcalculation.h"
 #include "quorcommondata.h"
@@ -75,6 +77,39 @@ TEST(ValueToY, NoValueHeightDividesNothing) {
     EXPECT_EQ(0, p.ValueToY(1, 1, 1));
     EXPECT_EQ(10.0, p.YToValue(10, 20, 10));
     EXPECT_EQ(20.0, p.YToValue(3, 20, 10));
+}
+
+// The painters map their points with the pane's scale taken once: every row is the one
+// ValueToY gives, over every kind of scale and value.
+TEST(ValueToY, RowsOfManyValuesMatchOneByOne) {
+    struct Scale {
+        const char* what;
+        double min, max;
+        int height, marginTop, titleHeight;
+    };
+    const Scale scales[] = {
+        {"plain", 10, 20, 300, 0, 0},           {"with a title row", 10, 20, 300, 30, 16},
+        {"fractional", 0.013, 0.019, 157, 3, 0}, {"inverted", 20, 10, 300, 0, 0},
+        {"flat", 15, 15, 300, 0, 0},            {"no value height", 10, 20, 20, 0, 0},
+        {"huge", -1e9, 3e9, 1080, 30, 0},       {"negative", -250, -3, 211, 0, 16},
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, -1e300, 0, -0.0};
+    for (int k = -4000; k <= 4000; ++k) values.push_back(k * 0.0137 + 10);
+    for (int k = -300; k <= 300; ++k) values.push_back(k * 1.3e7);
+    for (const Scale& s : scales) {
+        SCOPED_TRACE(s.what);
+        Pane p;
+        p.valueMin = s.min;
+        p.valueMax = s.max;
+        p.height = s.height;
+        p.marginTop = s.marginTop;
+        p.titleHeight = s.titleHeight;
+        const chartpane::ValueRows rows(p);
+        int mismatches = 0;
+        for (const double v : values) mismatches += rows(v) != p.ValueToY(v, 0, 1);
+        EXPECT_EQ(0, mismatches);
+    }
 }
 
 TEST(YToValue, Table) {
