@@ -105,9 +105,16 @@ TEST(ValueToY, RowsOfManyValuesMatchOneByOne) {
         p.height = s.height;
         p.marginTop = s.marginTop;
         p.titleHeight = s.titleHeight;
+        // And the values that fall on a row's edge, where the last bit of the steps decides.
+        std::vector<double> edges = values;
+        const int hv = std::max(1, p.ValueHeight());
+        for (int k = -2 * hv; k <= 3 * hv; ++k) {
+            const double v = s.min + (s.max - s.min) * k / hv;
+            edges.insert(edges.end(), {v, std::nextafter(v, -inf), std::nextafter(v, inf)});
+        }
         const chartpane::ValueRows rows(p);
         int mismatches = 0;
-        for (const double v : values) mismatches += rows(v) != p.ValueToY(v, 0, 1);
+        for (const double v : edges) mismatches += rows(v) != p.ValueToY(v, 0, 1);
         EXPECT_EQ(0, mismatches);
     }
 }
