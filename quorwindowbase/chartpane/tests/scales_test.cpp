@@ -119,6 +119,45 @@ TEST(ValueToY, RowsOfManyValuesMatchOneByOne) {
     }
 }
 
+// The same for the columns of the bars: every one is the one BarLeftX, BarCenterX and LinePointX
+// give, in bar layout at every zoom and spread evenly over any number of slots.
+TEST(BarCenterX, ColumnsOfManyBarsMatchOneByOne) {
+    struct Layout {
+        const char* what;
+        int barLayout;
+        double barWidth, barGap;
+        int slotCount, width, marginLeft, marginRight;
+    };
+    const Layout layouts[] = {
+        {"wide bars", 1, 6, 3, 0, 400, 60, 50},        {"narrow bars", 1, 0.4, 0.3, 0, 1920, 2, 60},
+        {"odd fractions", 1, 1.7, 0.9, 0, 777, 13, 41}, {"spread over 241 slots", 0, 1, 0, 241, 400, 60, 50},
+        {"spread, wide", 0, 6, 3, 30, 1000, 3, 70},    {"one slot", 0, 1, 0, 1, 400, 60, 50},
+        {"no slots", 0, 1, 0, 0, 400, 60, 50},         {"spread past the plot", 0, 0.5, 0, 7, 90, 60, 50},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        Pane p;
+        p.barLayout = l.barLayout;
+        p.barWidth = l.barWidth;
+        p.barGap = l.barGap;
+        p.slotCount = l.slotCount;
+        p.width = l.width;
+        p.marginLeft = l.marginLeft;
+        p.marginRight = l.marginRight;
+        const chartpane::BarColumns cols(p);
+        int mismatches = 0;
+        std::vector<int> bars;
+        for (int i = -50; i <= 20000; ++i) bars.push_back(i);
+        for (const int i : {1 << 20, 1 << 28, -(1 << 28), 2147483647, -2147483647}) bars.push_back(i);
+        for (const int i : bars) {
+            mismatches += cols.Left(i) != p.BarLeftX(i);
+            mismatches += cols.Centre(i) != p.BarCenterX(i);
+            mismatches += cols.Point(i) != p.LinePointX(i);
+        }
+        EXPECT_EQ(0, mismatches);
+    }
+}
+
 TEST(YToValue, Table) {
     struct Case {
         int y;
