@@ -79,22 +79,25 @@ public:
     Strokes(const Strokes&) = delete;
     Strokes& operator=(const Strokes&) = delete;
 
+    // The pen goes into the DC only once GDI is to draw with it: strokes set in pixels need
+    // none, and candles and sticks change pen from bar to bar.
     void Pen(HGDIOBJ pen) {
         if (pen == pen_) return;
         Flush();
-        HGDIOBJ old = ::SelectObject(dc_, pen);
-        if (!oldPen_) oldPen_ = old;
         pen_ = pen;
+        penSelected_ = false;
         direct_ = false;
         if (pixels_.Usable()) {
             const COLORREF c = pen == knownPen_[0] ? knownColour_[0] : pen == knownPen_[1] ? knownColour_[1] : Learn(pen);
             if (c != CLR_INVALID) penPixel_ = PixelTarget::Pixel(c, direct_);
         }
+        if (!direct_) SelectPen();
     }
     void Line(int x1, int y1, int x2, int y2) {
         if (std::max(x1, x2) < skipBefore_) return;
         if (direct_) {
             if (pixels_.Line(x1, y1, x2, y2, penPixel_)) return;
+            SelectPen();
             ::MoveToEx(dc_, x1, y1, nullptr);
             ::LineTo(dc_, x2, y2);
             return;
@@ -111,6 +114,7 @@ public:
     void Box(int left, int top, int right, int bottom, HBRUSH brush) {
         if (std::max(left, right) < skipBefore_) return;
         if (direct_ && BoxPixels(left, top, right, bottom, brush)) return;
+        SelectPen();
         if (brush) Flush();
         HGDIOBJ want = brush ? static_cast<HGDIOBJ>(brush) : ::GetStockObject(NULL_BRUSH);
         if (want != brush_) {
@@ -145,6 +149,12 @@ public:
     }
 
 private:
+    void SelectPen() {
+        if (penSelected_ || !pen_) return;
+        HGDIOBJ old = ::SelectObject(dc_, pen_);
+        if (!oldPen_) oldPen_ = old;
+        penSelected_ = true;
+    }
     COLORREF Learn(HGDIOBJ pen) {
         const COLORREF c = ThinSolidColour(pen);
         knownPen_[1] = knownPen_[0];
@@ -181,6 +191,7 @@ private:
     PixelTarget pixels_;
     int skipBefore_ = INT_MIN;
     HGDIOBJ pen_ = nullptr, brush_ = nullptr;
+    bool penSelected_ = false;   // pen_ is the DC's pen
     HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr;
     bool direct_ = false;        // the current pen's strokes are set in pixels_
     uint32_t penPixel_ = 0;

@@ -1277,3 +1277,48 @@ TEST(DrawChart, TheKeptLayerFollowsTheBarPricesItDraws) {
         }
     }
 }
+
+// Bodies too thin to have an inside (one row high) are left to GDI even where the strokes go
+// into the layer's pixels: GDI then draws them in the series' own pen, whatever pen drew last.
+// An overlay whose bodies are filled in another colour than its pen, candles falling and
+// rising in turn over a scale of ten prices a row, against one call at a time.
+TEST(DrawChart, OneRowBodiesAreDrawnInTheirOwnPen) {
+    constexpr COLORREF kPen[2] = {0xC0C000, 0x8040FF}, kFillOf[2] = {0x204060, 0x605040};
+    const int bars = 18;
+    Pane p;
+    p.paneKind = kPaneKindCandles;
+    p.valueMax = 1300;
+    for (int h = 0; h < 2; ++h) {
+        p.SetPen(kPenSecondFirst + h, kPen[h], 1, PS_SOLID);
+        p.secondColours[h] = kFillOf[h];
+    }
+    ASSERT_EQ(1, p.AllocBuffers(0, bars, 2, 2));
+    std::vector<tagHistoryData> main(bars), over[2] = {std::vector<tagHistoryData>(bars), std::vector<tagHistoryData>(bars)};
+    for (int i = 0; i < bars; ++i) {
+        // Open and close a few prices apart within one row (a row spans ten prices, from a
+        // multiple of ten down).
+        const int level = 300 + 40 * (i % 7);
+        main[i] = Bar(level + 902 + (i % 2 ? 4 : 0), level + 960, level + 840, level + 902 + (i % 2 ? 0 : 4));
+        for (int h = 0; h < 2; ++h) {
+            const int o = level + 300 * h + 2;
+            over[h][i] = Bar(10 * (o + (i % 2 ? 0 : 4)), 10 * (o + 50), 10 * (o - 50), 10 * (o + (i % 2 ? 4 : 0)));
+            p.PaneBarBuffers[h].shownDaily[i] = over[h][i];
+        }
+    }
+    p.barCount = bars;
+    p.mainDaily = nullptr;
+    p.overlayCount = 0;
+    Picture reference(p);   // the empty pane
+    OneByOne old{p, reference.surface.dc()};
+    {
+        HGDIOBJ pen = ::GetCurrentObject(old.dc, OBJ_PEN);
+        for (int h = 0; h < 2; ++h) old.Candles(over[h].data(), bars, h);
+        old.Candles(main.data(), bars, -1);
+        ::SelectObject(old.dc, pen);
+    }
+    p.mainDaily = main.data();
+    p.overlayCount = 2;
+    WholeAndLayered(p, [&](const Picture& batched) {
+        EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
+    });
+}
