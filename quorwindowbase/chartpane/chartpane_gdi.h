@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -35,6 +36,71 @@ inline int Px(double v) {
     if (!(v == v)) return 0;
     return static_cast<int>(std::max<double>(-kChartPixelLimit, std::min<double>(kChartPixelLimit, v)));
 }
+
+// What the pane's ToPixel makes of a double: truncated towards zero, within ±kChartPixelLimit,
+// 0 for not a number.
+inline int PixelOf(double v) {
+    if (std::isnan(v)) return 0;
+    if (v > kChartPixelLimit) return kChartPixelLimit;
+    if (v < -kChartPixelLimit) return -kChartPixelLimit;
+    return static_cast<int>(v);
+}
+
+// ValueToY(value, 0, 1) of one pane for many values: the pane's scale is taken once, and each
+// value goes through the same steps in the same order, so every row is the one ValueToY gives.
+// A renderer maps thousands of points; a call per point cost more than drawing them.
+class ValueRows {
+public:
+    explicit ValueRows(const quorChartBase& p)
+        : top_(p.marginTop + p.titleHeight),
+          bottom_(p.height - p.marginBottom),
+          middle_((p.height - p.marginTop - p.marginBottom) / 2),
+          hv_(p.ValueHeight()),
+          min_(p.valueMin),
+          max_(p.valueMax),
+          flat_(p.valueMin == p.valueMax || hv_ <= 0) {}
+    int operator()(double value) const {
+        if (flat_) return middle_;
+        const double y = bottom_ - hv_ * (value - min_) / (max_ - min_);
+        return std::min(std::max(PixelOf(y), top_ + 1), bottom_ - 1);
+    }
+
+private:
+    int top_, bottom_, middle_;
+    double hv_, min_, max_;
+    bool flat_;
+};
+
+// BarLeftX, BarCenterX and LinePointX of one pane for many bars, the same way: the layout
+// taken once, each bar by the same steps in the same order.
+class BarColumns {
+public:
+    explicit BarColumns(const quorChartBase& p)
+        : left_(p.marginLeft + p.barGap),
+          centre_(p.marginLeft + p.barGap + p.barWidth / 2),
+          step_(p.barGap + p.barWidth),
+          barLayout_(p.barLayout != 0),
+          single_(p.slotCount <= 1),
+          first_(p.marginLeft + 1),
+          spread_(static_cast<double>(p.PlotWidth()) - p.barWidth),
+          slots_(p.slotCount - 1),
+          limit_(PixelOf(p.width - p.marginRight - p.barWidth - 1)) {}
+    int Left(int i) const { return PixelOf(left_ + static_cast<double>(i) * step_); }
+    int Centre(int i) const { return PixelOf(centre_ + static_cast<double>(i) * step_); }
+    int Point(int i) const {
+        if (barLayout_) return Centre(i);
+        if (single_) return first_;
+        return std::min(PixelOf(first_ + spread_ * i / slots_), limit_);
+    }
+
+private:
+    double left_, centre_, step_;
+    bool barLayout_, single_;
+    int first_;
+    double spread_;
+    int slots_;
+    int limit_;
+};
 
 inline HGDIOBJ PenOr(HPEN pen, int stock = WHITE_PEN) { return pen ? static_cast<HGDIOBJ>(pen) : ::GetStockObject(stock); }
 

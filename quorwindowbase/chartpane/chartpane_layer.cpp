@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chartpane_gdi.h"
 #include "quorChartBase.h"
 #include "quorShared.h"
 #include "quorcalculation.h"
@@ -27,6 +28,19 @@ public:
     void Records(const T* records, int count) {
         Put<int>(records ? count : -1);
         if (records && count > 0) Bytes(records, sizeof(T) * static_cast<size_t>(count));
+    }
+    // The four prices of each of the first `count` bars (a null array writes a marker only):
+    // all that painting reads of a bar record. A record is several times the size of its
+    // prices, and the rest of it (volume, amount, dates) moves no pixel of the layer.
+    template <class Bar>
+    void Prices(const Bar* bars, int count) {
+        Put<int>(bars ? count : -1);
+        if (!bars || count <= 0) return;
+        unsigned char* at = Room(static_cast<size_t>(count) * 4 * sizeof(int32_t));
+        for (int i = 0; i < count; ++i, at += 4 * sizeof(int32_t)) {
+            const int32_t prices[4] = {bars[i].open, bars[i].high, bars[i].low, bars[i].close};
+            std::memcpy(at, prices, sizeof prices);
+        }
     }
     void Bytes(const void* p, size_t n) { std::memcpy(Room(n), p, n); }
     // `n` more bytes at the key's end for the caller to write (the key keeps its capacity from
@@ -100,11 +114,21 @@ void quorChartBase::LayerKey(std::vector<unsigned char>& key) const {
         k.Put(valueLabels[i].right);
     }
 
-    k.Records(mainDaily, kept);
-    k.Records(mainMinute, kept);
-    for (const tagPaneBarBuffers& b : PaneBarBuffers) {
-        k.Records(b.shownDaily, kept);
-        k.Records(b.shownMinute, kept);
+    // The bars are read only by the series of a price pane (candles, bars, close lines) and by
+    // lines coloured like the main bars, from the records of the pane's data kind; a pane that
+    // draws neither follows them in nothing.
+    bool readsBars = paneKind == kPaneKindCandles || paneKind == kPaneKindBars || paneKind == kPaneKindCloseLine;
+    for (int m = 0; m < lines; ++m) readsBars = readsBars || drawTypes[m] == 10;
+    const bool minute = dataKind == kPaneDataMinute;
+    const int overlays = std::max(0, std::min(overlayCount, kChartOverlayMax));
+    k.Put(readsBars);
+    if (readsBars) {
+        if (minute) k.Prices(mainMinute, kept);
+        else k.Prices(mainDaily, kept);
+        for (int h = 0; h < overlays; ++h) {
+            if (minute) k.Prices(PaneBarBuffers[h].shownMinute, kept);
+            else k.Prices(PaneBarBuffers[h].shownDaily, kept);
+        }
     }
     k.Records(candleRecords, kept);
     k.Records(segmentRecords, kept);
@@ -120,9 +144,10 @@ void quorChartBase::LayerKey(std::vector<unsigned char>& key) const {
         // a moving average kept as a running sum moves those of every point with the last value.
         k.Put(kept);
         unsigned char* at = k.Room(static_cast<size_t>(kept) * sizeof(int));
+        const chartpane::ValueRows rows(*this);
         for (int i = 0; i < kept; ++i) {
             const double v = line[i];
-            const int y = quorCalc_invalid(v) ? INT_MIN : v == 0 ? INT_MIN + 1 : ValueToY(v, 0, 1);
+            const int y = !chartpane::Valid(v) ? INT_MIN : v == 0 ? INT_MIN + 1 : rows(v);
             std::memcpy(at + static_cast<size_t>(i) * sizeof y, &y, sizeof y);
         }
     }

@@ -79,22 +79,25 @@ public:
     Strokes(const Strokes&) = delete;
     Strokes& operator=(const Strokes&) = delete;
 
+    // The pen goes into the DC only once GDI is to draw with it: strokes set in pixels need
+    // none, and candles and sticks change pen from bar to bar.
     void Pen(HGDIOBJ pen) {
         if (pen == pen_) return;
         Flush();
-        HGDIOBJ old = ::SelectObject(dc_, pen);
-        if (!oldPen_) oldPen_ = old;
         pen_ = pen;
+        penSelected_ = false;
         direct_ = false;
         if (pixels_.Usable()) {
             const COLORREF c = pen == knownPen_[0] ? knownColour_[0] : pen == knownPen_[1] ? knownColour_[1] : Learn(pen);
             if (c != CLR_INVALID) penPixel_ = PixelTarget::Pixel(c, direct_);
         }
+        if (!direct_) SelectPen();
     }
     void Line(int x1, int y1, int x2, int y2) {
         if (std::max(x1, x2) < skipBefore_) return;
         if (direct_) {
             if (pixels_.Line(x1, y1, x2, y2, penPixel_)) return;
+            SelectPen();
             ::MoveToEx(dc_, x1, y1, nullptr);
             ::LineTo(dc_, x2, y2);
             return;
@@ -111,6 +114,7 @@ public:
     void Box(int left, int top, int right, int bottom, HBRUSH brush) {
         if (std::max(left, right) < skipBefore_) return;
         if (direct_ && BoxPixels(left, top, right, bottom, brush)) return;
+        SelectPen();
         if (brush) Flush();
         HGDIOBJ want = brush ? static_cast<HGDIOBJ>(brush) : ::GetStockObject(NULL_BRUSH);
         if (want != brush_) {
@@ -145,6 +149,12 @@ public:
     }
 
 private:
+    void SelectPen() {
+        if (penSelected_ || !pen_) return;
+        HGDIOBJ old = ::SelectObject(dc_, pen_);
+        if (!oldPen_) oldPen_ = old;
+        penSelected_ = true;
+    }
     COLORREF Learn(HGDIOBJ pen) {
         const COLORREF c = ThinSolidColour(pen);
         knownPen_[1] = knownPen_[0];
@@ -181,6 +191,7 @@ private:
     PixelTarget pixels_;
     int skipBefore_ = INT_MIN;
     HGDIOBJ pen_ = nullptr, brush_ = nullptr;
+    bool penSelected_ = false;   // pen_ is the DC's pen
     HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr;
     bool direct_ = false;        // the current pen's strokes are set in pixels_
     uint32_t penPixel_ = 0;
@@ -196,7 +207,7 @@ private:
 // Everything one paint pass needs beside the pane: the target DC and the per-pass values.
 class quorChartPainter {
 public:
-    quorChartPainter(quorChartBase& pane, HDC dc) : p(pane), dc(dc) {
+    quorChartPainter(quorChartBase& pane, HDC dc) : p(pane), dc(dc), rows(pane), cols(pane) {
         bars = std::max(0, std::min(p.barCount, p.capacity));
         W = p.PlotWidth();
         baseY = p.ValueToY(p.baseValue, 0, 1);
@@ -205,6 +216,8 @@ public:
 
     quorChartBase& p;
     HDC dc;
+    const ValueRows rows;
+    const BarColumns cols;
     int bars;
     int W;
     int baseY;
@@ -213,17 +226,17 @@ public:
     // before it drew); polylines still walk from their start, for their hit points and gaps.
     int from = 0;
 
-    int Y(double v) const { return p.ValueToY(v, 0, 1); }
-    int X(int i) const { return p.LinePointX(i); }
+    int Y(double v) const { return rows(v); }
+    int X(int i) const { return cols.Point(i); }
     // x of sticks of types 2 and 3 in even layout.
     int SlotX(int i) const {
-        if (p.barLayout) return p.BarCenterX(i);
+        if (p.barLayout) return cols.Centre(i);
         return p.slotCount > 0 ? p.marginLeft + 1 + static_cast<int>(static_cast<long long>(i) * W / p.slotCount)
                                : p.marginLeft + 1;
     }
     // x of sticks of types 6, 9 and 21 in even layout.
     int SpreadX(int i) const {
-        if (p.barLayout) return p.BarCenterX(i);
+        if (p.barLayout) return cols.Centre(i);
         return p.slotCount > 1
                    ? p.marginLeft + 1 + static_cast<int>(static_cast<long long>(i) * (W - 2) / (p.slotCount - 1))
                    : p.marginLeft + 1;
@@ -456,7 +469,7 @@ public:
     // One candle. `pen` carries the unchanged bar's pen from bar to bar.
     void Candle(Strokes& ink, int i, const Ohlc& b, double prevClose, bool havePrev, int overlay, HPEN& pen,
                 const Bodies& bodies, RECT* body) {
-        const int left = p.BarLeftX(i);
+        const int left = cols.Left(i);
         const int bw = static_cast<int>(p.barWidth);
         const int cx = left + bw / 2;
         const int yo = Y(b.open), yc = Y(b.close), yh = Y(b.high), yl = Y(b.low);
@@ -511,7 +524,7 @@ public:
 
     // Open-high-low-close bar: high-low at the centre, close tick left, open tick right.
     void OhlcBar(Strokes& ink, int i, const Ohlc& b, double prevClose, bool havePrev, int overlay, HPEN& pen) {
-        const int left = p.BarLeftX(i);
+        const int left = cols.Left(i);
         const int bw = static_cast<int>(p.barWidth);
         const int cx = left + bw / 2;
         if (overlay >= 0) {
@@ -560,7 +573,7 @@ public:
                 Candle(ink, i, b, prevClose, havePrev, h, pen, ways, &body);
                 if (h >= 0) {
                     bodies.push_back(body);
-                    centres.push_back(POINT{p.BarLeftX(i) + static_cast<int>(p.barWidth) / 2, (Y(b.high) + Y(b.low)) / 2});
+                    centres.push_back(POINT{cols.Left(i) + static_cast<int>(p.barWidth) / 2, (Y(b.high) + Y(b.low)) / 2});
                     index.push_back(i);
                 }
             } else {
@@ -568,7 +581,7 @@ public:
             }
             prevClose = b.close;
             havePrev = true;
-            if (PastRight(p.BarLeftX(i))) break;
+            if (PastRight(cols.Left(i))) break;
         }
         ink.Flush();
         if (h < 0 || p.paneKind != kPaneKindCandles) return;
@@ -612,7 +625,7 @@ public:
                 break;
             case 7:
             case 8:
-                x = p.barLayout ? p.BarCenterX(i)
+                x = p.barLayout ? cols.Centre(i)
                                 : Px(p.marginLeft + i * step);
                 if (type == 8) {
                     pen = LinePen(m);
@@ -645,7 +658,7 @@ public:
             if (!Valid(v[i])) continue;
             const int y = Y(v[i]);
             if (p.barLayout) {
-                const int left = p.BarLeftX(i);
+                const int left = cols.Left(i);
                 if (PastRight(left)) break;
                 FillBox(dc, left, baseY, left + std::max(1, static_cast<int>(p.barWidth)) - 1, y,
                         v[i] >= p.baseValue ? p.upColour : p.downColour);
@@ -663,7 +676,7 @@ public:
         for (int j = 0; j < k; ++j) lines[j] = LineValues(m + j);
         const int bw = std::max(1, static_cast<int>(p.barWidth));
         for (int i = 0; i < bars; ++i) {
-            const int left = p.BarLeftX(i);
+            const int left = cols.Left(i);
             if (PastRight(left)) break;
             double up = p.baseValue, down = p.baseValue;
             for (int j = 0; j < k; ++j) {
@@ -682,7 +695,7 @@ public:
         for (int j = 0; j < k; ++j) lines[j] = LineValues(m + j);
         const int part = std::max(1, static_cast<int>(p.barWidth / k));
         for (int i = 0; i < bars; ++i) {
-            const int left = p.BarLeftX(i);
+            const int left = cols.Left(i);
             if (PastRight(left)) break;
             for (int j = 0; j < k; ++j) {
                 if (!lines[j] || !Valid(lines[j][i])) continue;
@@ -706,7 +719,7 @@ public:
             Ohlc b;
             const bool have = BarAt(-1, i, b);
             if (!have || (b.open == 0 && b.close == 0)) continue;
-            const int left = p.BarLeftX(i);
+            const int left = cols.Left(i);
             if (PastRight(left)) break;
             bool rising;
             if (b.close != b.open) {
@@ -736,7 +749,7 @@ public:
         const int bw = std::max(1, static_cast<int>(p.barWidth));
         for (int i = FirstValid(v); i < bars; ++i) {
             if (!Valid(v[i]) || v[i] == 0) continue;
-            const int left = p.BarLeftX(i);
+            const int left = cols.Left(i);
             if (PastRight(left)) break;
             const COLORREF c = oneColour ? p.lineColours[0] : v[i] >= p.baseValue ? p.upColour : p.downColour;
             FillBox(dc, left, baseY, left + bw - 1, Y(v[i]), c);
@@ -782,7 +795,7 @@ public:
         const int tick = static_cast<int>(p.barWidth / 2 - 0.5);
         for (int i = 0; i < bars; ++i) {
             if (!Valid(a[i]) || !Valid(b[i]) || !Valid(c[i]) || !Valid(d[i])) continue;
-            const int cx = p.BarCenterX(i);
+            const int cx = cols.Centre(i);
             if (PastRight(cx)) break;
             VLine(dc, cx, Y(c[i]), Y(d[i]));
             Line(dc, cx - tick, Y(a[i]), cx, Y(a[i]));
@@ -803,7 +816,7 @@ public:
         for (int i = first; i < last; ++i) {
             const wchar_t* text = p.timeLabels[i].label;
             const int len = static_cast<int>(wcsnlen(text, 48));
-            const int x = p.BarLeftX(i) + static_cast<int>((p.barWidth - tm.tmAveCharWidth) / 2);
+            const int x = cols.Left(i) + static_cast<int>((p.barWidth - tm.tmAveCharWidth) / 2);
             int y = p.height - p.marginBottom;
             for (int k = 0; k < len && y < p.height; ++k) {
                 ::TextOutW(dc, x, y, text + k, 1);
@@ -847,7 +860,7 @@ public:
         for (int i = 0; i < bars; ++i) {
             const tagChartCandle& c = p.candleRecords[i];
             if (c.open == 0 && c.high == 0 && c.low == 0 && c.close == 0) continue;
-            if (PastRight(p.BarLeftX(i))) break;
+            if (PastRight(cols.Left(i))) break;
             Candle(ink, i, Ohlc{c.open, c.high, c.low, c.close}, prevClose, havePrev, -1, pen, bodies, nullptr);
             prevClose = c.close;
             havePrev = true;
@@ -893,7 +906,7 @@ public:
         for (int i = 0; i < bars; ++i) {
             const tagChartSegment& s = p.segmentRecords[i];
             if (zero(s)) continue;
-            const int c = p.BarCenterX(i);
+            const int c = cols.Centre(i);
             if (PastRight(c)) break;
             const bool continued = i + 1 < bars && (p.segmentRecords[i + 1].lineFlags & 1);
             if (!continued) {

@@ -26,21 +26,19 @@ COLORREF EnvField(int k) {
     return k >= 0 && k < (int)(sizeof uwpEnvCorvane / sizeof(COLORREF)) ? f[k] : 0xC8C8C8;
 }
 
-// Draws text at x, y and returns the x after it.
-int Text(HDC dc, int x, int y, COLORREF colour, const wchar_t* text) {
-    ::SetTextColor(dc, colour);
-    ::SetBkMode(dc, TRANSPARENT);
-    const int n = (int)wcslen(text);
-    ::TextOutW(dc, x, y, text, n);
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, text, n, &size);
-    return x + size.cx;
-}
-
 int TextWidth(HDC dc, const wchar_t* text) {
     SIZE size{};
     ::GetTextExtentPoint32W(dc, text, (int)wcslen(text), &size);
     return size.cx;
+}
+
+// Draws text at x, y and returns the x after it; `width`, when known, is the text's width
+// (measuring text costs about as much as drawing it).
+int Text(HDC dc, int x, int y, COLORREF colour, const wchar_t* text, int width = -1) {
+    ::SetTextColor(dc, colour);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::TextOutW(dc, x, y, text, (int)wcslen(text));
+    return x + (width >= 0 ? width : TextWidth(dc, text));
 }
 
 // Writes a label and its value at x when both fit left of `limit`: a field is shown whole or not
@@ -48,9 +46,11 @@ int TextWidth(HDC dc, const wchar_t* text) {
 // value, or `limit` + 1 once something did not fit (every field after it is left out too).
 int Field(HDC dc, int x, int limit, COLORREF labelColour, const wchar_t* label, COLORREF valueColour,
           const wchar_t* value) {
-    if (x > limit || x + TextWidth(dc, label) + TextWidth(dc, value) > limit) return limit + 1;
-    x = Text(dc, x, 5, labelColour, label);
-    return Text(dc, x, 5, valueColour, value);
+    if (x > limit) return limit + 1;
+    const int labelWidth = TextWidth(dc, label), valueWidth = TextWidth(dc, value);
+    if (x + labelWidth + valueWidth > limit) return limit + 1;
+    x = Text(dc, x, 5, labelColour, label, labelWidth);
+    return Text(dc, x, 5, valueColour, value, valueWidth);
 }
 
 void Box(HDC dc, const RECT& r, COLORREF frame, COLORREF textColour, const wchar_t* text) {

@@ -1217,3 +1217,115 @@ TEST(DrawChart, GridInTheLayersPixelsMatchesTheGridPens) {
         }
     }
 }
+
+// What a kept layer follows of the bars: a change of a price of any bar before the last, of the
+// main series or of an overlay, in a pane that draws the bars, is drawn (the layer is drawn
+// whole); a change of what painting never reads of a record (volume, amount), or of the bars
+// under a pane that draws none of them, leaves the layer as it is and a tick redraws only the
+// last bar's columns. Either way the picture is the one a whole paint of the same scene gives.
+TEST(DrawChart, TheKeptLayerFollowsTheBarPricesItDraws) {
+    struct Case {
+        const char* name;
+        int kind;          // pane kind
+        int lineType;      // type of the pane's one line
+        int overlay;       // the bar changed is the overlay's (0) or the main series' (-1)
+        void (*change)(tagHistoryData&);
+        bool layerKept;    // the paint after the change redraws only the last bar's columns
+    };
+    const Case cases[] = {
+        {"candles, open", kPaneKindCandles, 0, -1, [](tagHistoryData& b) { b.open += 7; }, false},
+        {"candles, high", kPaneKindCandles, 0, -1, [](tagHistoryData& b) { b.high += 9; }, false},
+        {"candles, low", kPaneKindCandles, 0, -1, [](tagHistoryData& b) { b.low -= 9; }, false},
+        {"candles, close", kPaneKindCandles, 0, -1, [](tagHistoryData& b) { b.close += 5; }, false},
+        {"candles, the overlay's low", kPaneKindCandles, 0, 0, [](tagHistoryData& b) { b.low -= 90; }, false},
+        {"bars, high", kPaneKindBars, 0, -1, [](tagHistoryData& b) { b.high += 9; }, false},
+        {"close line, close", kPaneKindCloseLine, 0, -1, [](tagHistoryData& b) { b.close += 11; }, false},
+        {"main-coloured sticks, open", kPaneKindPlain, 10, -1, [](tagHistoryData& b) { b.open = b.close + 3; }, false},
+        {"candles, volume", kPaneKindCandles, 0, -1, [](tagHistoryData& b) { b.volume += 1000; }, true},
+        {"candles, the overlay's amount", kPaneKindCandles, 0, 0, [](tagHistoryData& b) { b.amount += 5; }, true},
+        {"plain lines, close", kPaneKindPlain, 0, -1, [](tagHistoryData& b) { b.close += 5; }, true},
+    };
+    constexpr int kBars = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<tagHistoryData> main = Walk(kBars, 31, 60), over = Walk(kBars, 7, 50);
+        for (tagHistoryData& b : over) b.open *= 10, b.high *= 10, b.low *= 10, b.close *= 10;
+        main[4] = Bar(60, 75, 50, 66);   // the bar changed: rising, drawn
+        over[4] = Bar(500, 700, 450, 650);
+        auto scene = [&](Pane& p, int keep) {
+            p.keepStaticLayer = keep;
+            p.paneKind = c.kind;
+            p.SetPen(kPenSecondFirst, 0xC0C000, 1, PS_SOLID);
+            p.secondColours[0] = 0xC0C000;
+            p.drawTypes[0] = c.lineType;
+            ASSERT_EQ(1, p.AllocBuffers(c.kind == kPaneKindCloseLine ? 3 : 1, kBars, 1, 1));
+            std::copy(over.begin(), over.end(), p.PaneBarBuffers[0].shownDaily);
+            for (int i = 0; i < kBars; ++i) p.ChartOutputLine[0][i] = 20 + (i * 17) % 40;
+            p.mainDaily = main.data();
+            p.lineCount = 1;
+            p.overlayCount = 1;
+            p.barCount = kBars;
+        };
+        Pane layered;
+        scene(layered, 1);
+        const Picture first(layered);
+        c.change(c.overlay < 0 ? main[4] : layered.PaneBarBuffers[0].shownDaily[4]);
+        if (c.overlay >= 0) c.change(over[4]);
+        const int before = layered.lastBarPaints;
+        const Picture changed(layered);
+        EXPECT_EQ(c.layerKept ? before + 1 : before, layered.lastBarPaints);
+
+        Pane whole;
+        scene(whole, 0);
+        const Picture expected(whole);
+        EXPECT_EQ(0, DifferingPixels(changed.surface, expected.surface));
+        if (!c.layerKept) {
+            EXPECT_GT(DifferingPixels(changed.surface, first.surface), 0) << "the change shows";
+        }
+    }
+}
+
+// Bodies too thin to have an inside (one row high) are left to GDI even where the strokes go
+// into the layer's pixels: GDI then draws them in the series' own pen, whatever pen drew last.
+// An overlay whose bodies are filled in another colour than its pen, candles falling and
+// rising in turn over a scale of ten prices a row, against one call at a time.
+TEST(DrawChart, OneRowBodiesAreDrawnInTheirOwnPen) {
+    constexpr COLORREF kPen[2] = {0xC0C000, 0x8040FF}, kFillOf[2] = {0x204060, 0x605040};
+    const int bars = 18;
+    Pane p;
+    p.paneKind = kPaneKindCandles;
+    p.valueMax = 1300;
+    for (int h = 0; h < 2; ++h) {
+        p.SetPen(kPenSecondFirst + h, kPen[h], 1, PS_SOLID);
+        p.secondColours[h] = kFillOf[h];
+    }
+    ASSERT_EQ(1, p.AllocBuffers(0, bars, 2, 2));
+    std::vector<tagHistoryData> main(bars), over[2] = {std::vector<tagHistoryData>(bars), std::vector<tagHistoryData>(bars)};
+    for (int i = 0; i < bars; ++i) {
+        // Open and close a few prices apart within one row (a row spans ten prices, from a
+        // multiple of ten down).
+        const int level = 300 + 40 * (i % 7);
+        main[i] = Bar(level + 902 + (i % 2 ? 4 : 0), level + 960, level + 840, level + 902 + (i % 2 ? 0 : 4));
+        for (int h = 0; h < 2; ++h) {
+            const int o = level + 300 * h + 2;
+            over[h][i] = Bar(10 * (o + (i % 2 ? 0 : 4)), 10 * (o + 50), 10 * (o - 50), 10 * (o + (i % 2 ? 4 : 0)));
+            p.PaneBarBuffers[h].shownDaily[i] = over[h][i];
+        }
+    }
+    p.barCount = bars;
+    p.mainDaily = nullptr;
+    p.overlayCount = 0;
+    Picture reference(p);   // the empty pane
+    OneByOne old{p, reference.surface.dc()};
+    {
+        HGDIOBJ pen = ::GetCurrentObject(old.dc, OBJ_PEN);
+        for (int h = 0; h < 2; ++h) old.Candles(over[h].data(), bars, h);
+        old.Candles(main.data(), bars, -1);
+        ::SelectObject(old.dc, pen);
+    }
+    p.mainDaily = main.data();
+    p.overlayCount = 2;
+    WholeAndLayered(p, [&](const Picture& batched) {
+        EXPECT_EQ(0, DifferingPixels(batched.surface, reference.surface));
+    });
+}

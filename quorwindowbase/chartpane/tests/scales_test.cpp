@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
+#include "chartpane_gdi.h"
 #include "quorChartBase.h"
 #include "quorcalculation.h"
 #include "quorcommondata.h"
@@ -75,6 +77,85 @@ TEST(ValueToY, NoValueHeightDividesNothing) {
     EXPECT_EQ(0, p.ValueToY(1, 1, 1));
     EXPECT_EQ(10.0, p.YToValue(10, 20, 10));
     EXPECT_EQ(20.0, p.YToValue(3, 20, 10));
+}
+
+// The painters map their points with the pane's scale taken once: every row is the one
+// ValueToY gives, over every kind of scale and value.
+TEST(ValueToY, RowsOfManyValuesMatchOneByOne) {
+    struct Scale {
+        const char* what;
+        double min, max;
+        int height, marginTop, titleHeight;
+    };
+    const Scale scales[] = {
+        {"plain", 10, 20, 300, 0, 0},           {"with a title row", 10, 20, 300, 30, 16},
+        {"fractional", 0.013, 0.019, 157, 3, 0}, {"inverted", 20, 10, 300, 0, 0},
+        {"flat", 15, 15, 300, 0, 0},            {"no value height", 10, 20, 20, 0, 0},
+        {"huge", -1e9, 3e9, 1080, 30, 0},       {"negative", -250, -3, 211, 0, 16},
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, -1e300, 0, -0.0};
+    for (int k = -4000; k <= 4000; ++k) values.push_back(k * 0.0137 + 10);
+    for (int k = -300; k <= 300; ++k) values.push_back(k * 1.3e7);
+    for (const Scale& s : scales) {
+        SCOPED_TRACE(s.what);
+        Pane p;
+        p.valueMin = s.min;
+        p.valueMax = s.max;
+        p.height = s.height;
+        p.marginTop = s.marginTop;
+        p.titleHeight = s.titleHeight;
+        // And the values that fall on a row's edge, where the last bit of the steps decides.
+        std::vector<double> edges = values;
+        const int hv = std::max(1, p.ValueHeight());
+        for (int k = -2 * hv; k <= 3 * hv; ++k) {
+            const double v = s.min + (s.max - s.min) * k / hv;
+            edges.insert(edges.end(), {v, std::nextafter(v, -inf), std::nextafter(v, inf)});
+        }
+        const chartpane::ValueRows rows(p);
+        int mismatches = 0;
+        for (const double v : edges) mismatches += rows(v) != p.ValueToY(v, 0, 1);
+        EXPECT_EQ(0, mismatches);
+    }
+}
+
+// The same for the columns of the bars: every one is the one BarLeftX, BarCenterX and LinePointX
+// give, in bar layout at every zoom and spread evenly over any number of slots.
+TEST(BarCenterX, ColumnsOfManyBarsMatchOneByOne) {
+    struct Layout {
+        const char* what;
+        int barLayout;
+        double barWidth, barGap;
+        int slotCount, width, marginLeft, marginRight;
+    };
+    const Layout layouts[] = {
+        {"wide bars", 1, 6, 3, 0, 400, 60, 50},        {"narrow bars", 1, 0.4, 0.3, 0, 1920, 2, 60},
+        {"odd fractions", 1, 1.7, 0.9, 0, 777, 13, 41}, {"spread over 241 slots", 0, 1, 0, 241, 400, 60, 50},
+        {"spread, wide", 0, 6, 3, 30, 1000, 3, 70},    {"one slot", 0, 1, 0, 1, 400, 60, 50},
+        {"no slots", 0, 1, 0, 0, 400, 60, 50},         {"spread past the plot", 0, 0.5, 0, 7, 90, 60, 50},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        Pane p;
+        p.barLayout = l.barLayout;
+        p.barWidth = l.barWidth;
+        p.barGap = l.barGap;
+        p.slotCount = l.slotCount;
+        p.width = l.width;
+        p.marginLeft = l.marginLeft;
+        p.marginRight = l.marginRight;
+        const chartpane::BarColumns cols(p);
+        int mismatches = 0;
+        std::vector<int> bars;
+        for (int i = -50; i <= 20000; ++i) bars.push_back(i);
+        for (const int i : {1 << 20, 1 << 28, -(1 << 28), 2147483647, -2147483647}) bars.push_back(i);
+        for (const int i : bars) {
+            mismatches += cols.Left(i) != p.BarLeftX(i);
+            mismatches += cols.Centre(i) != p.BarCenterX(i);
+            mismatches += cols.Point(i) != p.LinePointX(i);
+        }
+        EXPECT_EQ(0, mismatches);
+    }
 }
 
 TEST(YToValue, Table) {
