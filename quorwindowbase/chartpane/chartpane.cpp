@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "CToolTipControlEx.h"
+#include "chartpane_gdi.h"
 #include "CToolTipCtrl.h"
 #include "quorcalculation.h"
 #include "quorcommondata.h"
@@ -66,14 +67,7 @@ const TimeAxisEntry kAxisSpot8[] = {{L"6:00", 0},    {L"8:00", 120},   {L"10:00"
 const TimeAxisEntry* const kTimeAxes[9] = {kAxisStocks,  kAxisStocks,  kAxisMarket2, kAxisFutures, kAxisFutures,
                                            kAxisFutures, kAxisNight6,  kAxisNight7,  kAxisSpot8};
 
-// A pixel from a double: truncated towards zero, and kept inside ±kChartPixelLimit so that
-// huge values and bar offsets never overflow the int or reach GDI as absurd coordinates.
-int ToPixel(double v) {
-    if (std::isnan(v)) return 0;
-    if (v > kChartPixelLimit) return kChartPixelLimit;
-    if (v < -kChartPixelLimit) return -kChartPixelLimit;
-    return static_cast<int>(v);
-}
+using chartpane::PixelOf;
 
 // Panes share their pens: a workspace shows dozens of panes drawn with the same few.
 quorwb::SharedGdiPen MakePen(int style, int width, COLORREF colour) { return quorwb::SharePen(style, width, colour); }
@@ -495,16 +489,11 @@ int quorChartBase::ValueToY(double value, int percent, int clamp) const {
         if (!(hi > lo)) return middle;
         if (value < lo) return bottom - 1;
         if (value > hi) return top;
-        return ToPixel(bottom - hv * (value - lo) / (hi - lo));
+        return PixelOf(bottom - hv * (value - lo) / (hi - lo));
     }
-    if (valueMin == valueMax) return clamp ? middle : -1;
-    if (hv <= 0) return clamp ? middle : -1;
-    const double y = bottom - hv * (value - valueMin) / (valueMax - valueMin);
-    if (!clamp) return ToPixel(y);
-    int iy = ToPixel(y);
-    iy = std::max(iy, top + 1);
-    iy = std::min(iy, bottom - 1);
-    return iy;
+    if (clamp) return chartpane::ValueRows(*this)(value);
+    if (valueMin == valueMax || hv <= 0) return -1;
+    return PixelOf(bottom - hv * (value - valueMin) / (valueMax - valueMin));
 }
 
 double quorChartBase::YToValue(int y, double top, double bottom) const {
@@ -538,26 +527,16 @@ int quorChartBase::BarOffsetToX(double offset) const {
     k = std::max(-1e9, std::min(1e9, k));
     k = std::trunc(k);
     const double step = barWidth + barGap;
-    if (paneKind == kPaneKindMinute) return ToPixel(marginLeft + k * step);
-    return ToPixel(k * step + barGap + marginLeft + barWidth / 2);
+    if (paneKind == kPaneKindMinute) return PixelOf(marginLeft + k * step);
+    return PixelOf(k * step + barGap + marginLeft + barWidth / 2);
 }
 
-int quorChartBase::BarCenterX(int i) const {
-    return ToPixel(marginLeft + barGap + barWidth / 2 + static_cast<double>(i) * (barGap + barWidth));
-}
+// One bar's column: the same steps the painters take for many bars at once.
+int quorChartBase::BarCenterX(int i) const { return chartpane::BarColumns(*this).Centre(i); }
 
-int quorChartBase::BarLeftX(int i) const {
-    return ToPixel(marginLeft + barGap + static_cast<double>(i) * (barGap + barWidth));
-}
+int quorChartBase::BarLeftX(int i) const { return chartpane::BarColumns(*this).Left(i); }
 
-int quorChartBase::LinePointX(int i) const {
-    if (barLayout) return BarCenterX(i);
-    if (slotCount <= 1) return marginLeft + 1;
-    const double w = PlotWidth();
-    const int x = ToPixel(marginLeft + 1 + (w - barWidth) * i / (slotCount - 1));
-    const int limit = ToPixel(width - marginRight - barWidth - 1);
-    return std::min(x, limit);
-}
+int quorChartBase::LinePointX(int i) const { return chartpane::BarColumns(*this).Point(i); }
 
 int quorChartBase::SetZoomLevel(int plotWidthPixels, int level) {
     level = std::max(level, 0);
