@@ -167,6 +167,9 @@ void RemoveDrawings(const std::wstring& file, const DrawingsRules& rules) {
     if (file.empty()) return;
     std::vector<quorIniChange> changes;
     AddRemovals(file.c_str(), rules, changes);
+    // The count goes too: left standing, a later read would find that many drawings with every
+    // key gone and hand the chart blank figures of type 0, which its next save would keep.
+    changes.push_back({L"Count", L"count", L"0"});
     quorWriteIniChanges(changes, file.c_str());
 }
 

@@ -80,7 +80,7 @@ QUORWB_API std::vector<tagStoredDrawing> ReadDrawingsFile(const std::wstring& fi
 // new ones, and a shorter list leaves no stale graph behind.
 QUORWB_API void WriteDrawingsFile(const std::wstring& file, const std::vector<tagStoredDrawing>& drawings,
                                   const DrawingsRules& rules, const TimeOfPosition& timeOf);
-// Removes every key of the stored drawings (the count and the section headers stay).
+// Removes every key of the stored drawings and sets the count to 0 (the section headers stay).
 QUORWB_API void RemoveDrawings(const std::wstring& file, const DrawingsRules& rules);
 
 }  // namespace chartdata

@@ -271,6 +271,21 @@ TEST(DrawingsFile, EachChartWritesAndReadsItsFileAsBefore) {
     }
 }
 
+// Removing a chart's drawings leaves nothing to read back: with the old count left standing the
+// K-line chart read four blank figures of type 0 here, and its next save would have kept them.
+TEST(DrawingsFile, RemovedDrawingsReadBackAsNone) {
+    testkit::TempHome home;
+    const std::wstring file = home.path() + L"0_600000.conf";
+    historychart::WriteHisDrawings(file, kFirst, HistoryDateOf);
+    ASSERT_EQ(historychart::ReadHisDrawings(file, HistoryPositionOf, 3).size(), kFirst.size());
+    historychart::DeleteHisDrawings(file);
+    EXPECT_EQ(Describe(historychart::ReadHisDrawings(file, HistoryPositionOf, 3)), "");
+    EXPECT_EQ(::GetPrivateProfileIntW(L"Count", L"count", -1, file.c_str()), 0u);
+    // The file takes drawings again after the removal.
+    historychart::WriteHisDrawings(file, kSecond, HistoryDateOf);
+    EXPECT_EQ(historychart::ReadHisDrawings(file, HistoryPositionOf, 3).size(), kSecond.size());
+}
+
 TEST(DrawingsFile, EachChartKeepsAtMostOneHundred) {
     testkit::TempHome home;
     const std::vector<tagStoredDrawing> many(101, kFirst[0]);
