@@ -278,6 +278,12 @@ private:
     int drawingChangesWritten_ = 0;                             // the price pane's changes taken into the file
     int drawingsLoaded_ = 0;                                    // the panes hold the file's drawings: only
                                                                 // then are they written back to it
+    // The drawings file of the instrument shown as last read (path, and the process's count of
+    // drawings-file writes then): placed again at each rebuild without reading the file.
+    historychart::StoredHisDrawings storedDrawings_;
+    std::wstring storedDrawingsPath_;
+    long storedDrawingsChanges_ = 0;
+    int storedDrawingsRead_ = 0;
     void LayoutPanes(int width, int height);
     // Parts of DrawFormulaInfo at the shown bar `bar`: the price pane's title (instrument, period,
     // the bar's fields, the value box at the cursor) and a formula's heading, line values, date

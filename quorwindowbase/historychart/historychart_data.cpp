@@ -325,6 +325,9 @@ int corvaneHistoryChart::OnLeaveCurrentWnd() {
     if (current && current->code[0]) writePanitConfig();
     drawingsLoaded_ = 0;
     drawings_.clear();
+    // Shown again, the instrument's file is read again.
+    storedDrawingsRead_ = 0;
+    storedDrawings_ = StoredHisDrawings();
     for (int i = 0; i < kMaxPanes; ++i)
         if (quorChartDrawing* d = quorChartDrawing::Of(&panes[i])) d->DrawGDI_RemoveAll();
     CancelAllSubscribe();
@@ -807,9 +810,19 @@ int corvaneHistoryChart::WriteOverlayStock() {
 void corvaneHistoryChart::readPaintConfig() {
     drawings_.clear();
     if (!current || !current->code[0]) return;
-    drawings_ = ReadHisDrawings(
-        // Reading needs no folder: writing makes it (a check per rebuild cost a file-system call).
-        HisDrawingsPath(*current, false),
+    // Reading needs no folder: writing makes it (a check per rebuild cost a file-system call).
+    const std::wstring path = HisDrawingsPath(*current, false);
+    // The file is read once per instrument shown and again after this process wrote or removed
+    // a drawings file; every rebuild in between (a period switch, a tick) places the copy kept.
+    const long changes = HisDrawingsFileChanges();
+    if (!storedDrawingsRead_ || path != storedDrawingsPath_ || changes != storedDrawingsChanges_) {
+        storedDrawings_ = ReadStoredHisDrawings(path);
+        storedDrawingsPath_ = path;
+        storedDrawingsChanges_ = changes;
+        storedDrawingsRead_ = 1;
+    }
+    drawings_ = PlaceHisDrawings(
+        storedDrawings_,
         [this](long date, long time, long period) { return getoffsetbyDateTime(date, time, period); }, shownCount);
     // The main pane shows and edits them.
     if (quorChartDrawing* pane = quorChartDrawing::Of(&panes[0])) {

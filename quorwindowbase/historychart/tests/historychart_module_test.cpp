@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1040,6 +1041,113 @@ TEST_F(HistoryChartModule, RangeOfEqualPricesAndOverlayPercentages) {
     chart_->ResetData(1, 1);
     EXPECT_NEAR(chart_->panes[0].valueMin, 10 * 0.98, 1e-9);
     EXPECT_NEAR(chart_->panes[0].valueMax, 10 * 1.02, 1e-9);
+}
+
+std::string PlacedDrawings(const std::vector<historychart::HistoryDrawing>& drawings) {
+    std::string out;
+    for (const historychart::HistoryDrawing& d : drawings) {
+        char line[200];
+        snprintf(line, sizeof line, "t%d p%d [%.0f %.3f][%.0f %.3f][%.0f %.3f]\n", d.type, d.period, d.position[0],
+                 d.price[0], d.position[1], d.price[1], d.position[2], d.price[2]);
+        out += line;
+    }
+    return out;
+}
+
+// The drawings file is read once and its drawings placed again at each rebuild. Wherever they are
+// placed again (another period, another window of bars) they stand where a fresh read of the file
+// puts them, and a write or removal of the file by this process, or another instrument, is read
+// at the next rebuild.
+TEST_F(HistoryChartModule, DrawingsPlacedAgainStandWhereAFreshReadPutsThem) {
+    Create();
+    Load(400);
+    auto dateOf = [](long* date, long* time, long position, long) {
+        *date = DayDate((int)position);
+        *time = -1;
+    };
+    auto drawing = [](int type, int a, int b, int c, double price) {
+        historychart::HistoryDrawing d;
+        d.type = type;
+        d.period = 100;
+        d.colour = 0x2040F0;
+        const int at[3] = {a, b, c};
+        for (int p = 0; p < 3; ++p) {
+            d.position[p] = at[p];
+            d.price[p] = price + p;
+        }
+        return d;
+    };
+    // Points on days inside a week and on a week's last day, and one after the last bar.
+    const std::vector<historychart::HistoryDrawing> first = {drawing(1, 10, 57, 12, 10.5), drawing(3, 200, 399, 201, 11.25),
+                                                             drawing(7, 31, 450, 2, 12.0)};
+    const std::vector<historychart::HistoryDrawing> second = {drawing(2, 100, 120, 140, 9.75)};
+    historychart::WriteHisDrawings(historychart::HisDrawingsPath(stock_, true), first, dateOf);
+    chart_->ResetData(1, 1);
+    auto fresh = [&] {
+        return PlacedDrawings(historychart::ReadHisDrawings(
+            historychart::HisDrawingsPath(*chart_->current, false),
+            [&](long date, long time, long period) { return chart_->getoffsetbyDateTime(date, time, period); },
+            chart_->shownCount));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int drawings;   // -1: not counted
+    };
+    const Step steps[] = {
+        {"opened", [] {}, 3},
+        {"weeks", [&] { Command(kCmdPeriodFirst + 1); }, 3},
+        {"months", [&] { Command(kCmdPeriodFirst + 2); }, 3},
+        {"days again", [&] { Command(kCmdPeriodFirst); }, 3},
+        {"older bars put in front",
+         [&] {
+             const int add = 30;
+             memmove(&chart_->dailySource[add], &chart_->dailySource[0], sizeof(tagHistoryData) * 400);
+             for (int i = 0; i < add; ++i) {
+                 chart_->dailySource[i] = chart_->dailySource[add];
+                 chart_->dailySource[i].date = 20231101 + i;
+             }
+             chart_->dailyCount = 400 + add;
+             chart_->ResetData(1, 1);
+         },
+         3},
+        {"written by another chart of this process",
+         [&] {
+             historychart::WriteHisDrawings(historychart::HisDrawingsPath(stock_, true), second, dateOf);
+             chart_->ResetData(1, 1);
+         },
+         1},
+        {"weeks after the write", [&] { Command(kCmdPeriodFirst + 1); }, 1},
+        {"removed by this process",
+         [&] {
+             historychart::DeleteHisDrawings(historychart::HisDrawingsPath(stock_, false));
+             Command(kCmdPeriodFirst);
+         },
+         -1},
+        {"another instrument",
+         [&] {
+             tagStockBaseIndex other = stock_;
+             strcpy(other.code, "600005");
+             wcscpy(other.wcode, L"600005");
+             historychart::WriteHisDrawings(historychart::HisDrawingsPath(other, true), first, dateOf);
+             chart_->ShowInstrument(other, 2);
+             stock_ = other;
+             Load(400);
+         },
+         3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        const std::string placed = PlacedDrawings(chart_->drawings());
+        EXPECT_EQ(placed, fresh());
+        if (s.drawings >= 0) EXPECT_EQ((int)chart_->drawings().size(), s.drawings) << placed;
+        quorChartDrawing* pane = quorChartDrawing::Of(&chart_->panes[0]);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->DrawGDI_GetCount(), (int)chart_->drawings().size());
+        for (int k = 0; k < pane->DrawGDI_GetCount(); ++k)
+            EXPECT_EQ(pane->DrawGDI_GetAt(k)->startPos, chart_->drawings()[(size_t)k].position[0]);
+    }
 }
 
 }  // namespace
