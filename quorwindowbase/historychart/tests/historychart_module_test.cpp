@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
