@@ -137,11 +137,26 @@ int main() {
         ::SendMessageW(wnd, WM_COMMAND, kCmdPeriodFirst + 1, 0);
         ::SendMessageW(wnd, WM_COMMAND, kCmdPeriodFirst, 0);
     });
-    printf("history period switch day->week->day: %.3f ms per pair (convert alone %.3f ms)\n", week, convert);
+    // The same pair right after a change of the bars (a tick, an answer): nothing converted before
+    // can be shown again, and both switches convert.
+    std::vector<double> afterChange;
+    for (int i = 0; i < 9; ++i) {
+        chart->ResetData(1, 0);
+        const Clock::time_point start = Clock::now();
+        ::SendMessageW(wnd, WM_COMMAND, kCmdPeriodFirst + 1, 0);
+        ::SendMessageW(wnd, WM_COMMAND, kCmdPeriodFirst, 0);
+        afterChange.push_back(Millis(start));
+    }
+    const double weekAfterChange = Median(afterChange);
+    printf("history period switch day->week->day: %.3f ms per pair (convert alone %.3f ms); right after a change of "
+           "the bars %.3f ms\n",
+           week, convert, weekAfterChange);
     printf("kline_resetdata_ms %.3f ms reference copy_and_one_MA %.3f ms ratio %.2f\n", convert, reference,
            convert / reference);
     printf("kline_period_pair_ms %.3f ms reference two_copies_and_MAs %.3f ms ratio %.2f\n", week, 2 * reference,
            week / (2 * reference));
+    printf("kline_period_pair_after_change_ms %.3f ms reference two_copies_and_MAs %.3f ms ratio %.2f\n",
+           weekAfterChange, 2 * reference, weekAfterChange / (2 * reference));
 
     chart->ResetData(1, 0);
     auto lastBarPaints = [&] {

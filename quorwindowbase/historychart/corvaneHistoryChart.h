@@ -73,6 +73,11 @@ public:
         historychart::Bars<tagHistoryData> daily, dailyShown;
         historychart::Bars<tagMinuteDataBase> minute, minuteShown;
         int alignedCount = 0;
+        // The daily periods' aligned bars: dailyShown holds dailyAligned of them; keptDailyShown
+        // those of the period shown before (see corvaneHistoryChart::ShowDailyBars).
+        int dailyAligned = 0;
+        historychart::Bars<tagHistoryData> keptDailyShown;
+        int keptDailyAligned = 0;
         COLORREF colour = 0;
         std::map<long, std::vector<tagMinuteDataBase>> days;   // minute days loaded, by date
     };
@@ -151,7 +156,12 @@ public:
     int getoffsetbyDateTime(long date, long time, long period) const;
     void getDateTimebyoffset(long& date, long& time, long offset, long period) const;
     bool Period_Count(tagPreiodCountInfo& info) const;
-    // Turns loaded bars into what the panes show; every change of the chart ends here.
+    // Turns loaded bars into what the panes show; every change of the chart ends here. `convert`
+    // 0 keeps the shown bars (a scroll, a zoom, a style); 1 converts them again from the loaded
+    // bars, which the caller may have changed; kConvertPeriod converts them for a new period
+    // when only the period changed, taking the bars kept from the daily period shown before
+    // when nothing they were made from has changed since.
+    static constexpr int kConvertPeriod = 2;
     void ResetData(int convert, int repaint);
 
     // ---- overlays ----
@@ -247,6 +257,27 @@ private:
     // missing days); returns the dates requested.
     int WalkMinuteDays(const tagStockBaseIndex& stock, long date);
     void PostTitle(const tagStockBaseIndex& stock, const tagMARKETDATABase* snapshot);
+    // The loaded bars changed (every writer of dailySource, minuteSource, an overlay's daily or
+    // minute bars, their counts or the overlay list calls it, and so does ResetData(1, ...) for
+    // hosts that write them directly): shown bars kept from before are not used again.
+    void SourcesChanged() { ++sourceGeneration_; }
+    // Everything the daily shown bars of the current period are made from besides the loaded
+    // bars' contents, which sourceGeneration_ stands for: equal keys, equal shown bars.
+    struct DailyShownKey {
+        long generation = -1;
+        int period = 0, fuquan = 0, mainBars = 0;
+        std::vector<int> overlays;    // sequence number and bars loaded of each, in order
+        std::vector<double> seeds;    // the adjustment intervals read, per instrument counted
+        bool operator==(const DailyShownKey& o) const {
+            return generation == o.generation && period == o.period && fuquan == o.fuquan && mainBars == o.mainBars &&
+                   overlays == o.overlays && seeds == o.seeds;
+        }
+    };
+    DailyShownKey DailyKeyNow() const;
+    // Fills dailyShown, shownCount and the overlays' dailyShown and alignedCount for the current
+    // daily period: as they are when they already hold it, by swapping in the bars kept from the
+    // period shown before when they are that period's, else converted anew.
+    void ShowDailyBars();
     void LoadInstrument();
     void PaintPanes(int repaint);
 
@@ -269,6 +300,16 @@ private:
     long todayLogins_ = 0;                                      // re-logins when today was last asked for
     int nextSeq_ = 0;
     int stopped_ = 0;                                           // live pushes ignored until shown again
+    long sourceGeneration_ = 0;                                 // changes of the loaded bars (SourcesChanged)
+    // What dailyShown holds and what keptDailyShown_ holds: a daily period's shown bars, and the
+    // period's shown count. The overlays' buffers and counts go with them.
+    struct DailyShownSet {
+        bool valid = false;
+        DailyShownKey key;
+        int count = 0;
+    };
+    DailyShownSet shownDaily_, keptDaily_;
+    historychart::Bars<tagHistoryData> keptDailyShown_;
     COLORREF slotColours_[historychart::kMaxOverlays] = {};
     historychart::Bars<tagMinuteDataBase> oneDay_;              // one day of a minute answer
     quor::unique_hpen crossPen_;
@@ -278,6 +319,12 @@ private:
     int drawingChangesWritten_ = 0;                             // the price pane's changes taken into the file
     int drawingsLoaded_ = 0;                                    // the panes hold the file's drawings: only
                                                                 // then are they written back to it
+    // The drawings file of the instrument shown as last read (path, and the process's count of
+    // drawings-file writes then): placed again at each rebuild without reading the file.
+    historychart::StoredHisDrawings storedDrawings_;
+    std::wstring storedDrawingsPath_;
+    long storedDrawingsChanges_ = 0;
+    int storedDrawingsRead_ = 0;
     void LayoutPanes(int width, int height);
     // Parts of DrawFormulaInfo at the shown bar `bar`: the price pane's title (instrument, period,
     // the bar's fields, the value box at the cursor) and a formula's heading, line values, date

@@ -16,14 +16,19 @@ template <typename Bar>
 OverlayPlacement Place(const Bar* bars, int aligned, int first, int n, double m, Bar* source, Bar* shown) {
     OverlayPlacement out;
     if (n <= 0) return out;
-    if (source) memset(source, 0, sizeof(Bar) * (size_t)n);
-    if (shown) memset(shown, 0, sizeof(Bar) * (size_t)n);
+    // Each bar of the two windows is written once: the overlay's bar (rescaled in `shown`), or
+    // zero where the overlay has none or, in `shown`, no close.
+    auto zero = [n](Bar* b, int from) {
+        if (b && from < n) memset(static_cast<void*>(b + from), 0, sizeof(Bar) * (size_t)(n - from));
+    };
+    const int have = std::max(0, std::min(n, aligned - first));   // window bars the overlay has
     int lead = 0;
-    while (lead < n && first + lead < aligned && bars[first + lead].close == 0) ++lead;
-    if (lead >= n || first + lead >= aligned) return out;
-    const double base = bars[first + lead].close;
-    if (base == 0 || m == 0) {
-        out.state = OverlayPlacement::kNoBase;
+    while (lead < have && bars[first + lead].close == 0) ++lead;
+    const double base = lead < have ? bars[first + lead].close : 0;
+    if (lead >= have || base == 0 || m == 0) {
+        zero(source, 0);
+        zero(shown, 0);
+        if (lead < have) out.state = OverlayPlacement::kNoBase;
         return out;
     }
     out.state = OverlayPlacement::kPlaced;
@@ -31,10 +36,17 @@ OverlayPlacement Place(const Bar* bars, int aligned, int first, int n, double m,
         const double r = (m + (v - base) / base * m) * 10;
         return (int32_t)std::max(-2147483648.0, std::min(2147483647.0, r));
     };
-    for (int k = 0; k < n && first + k < aligned; ++k) {
+    if (source) {
+        memcpy(static_cast<void*>(source), bars + first, sizeof(Bar) * (size_t)have);
+        zero(source, have);
+    }
+    for (int k = 0; k < have; ++k) {
         const Bar& src = bars[first + k];
-        if (source) source[k] = src;
-        if (!shown || src.close == 0) continue;
+        if (src.close == 0) {
+            if (shown) memset(static_cast<void*>(shown + k), 0, sizeof(Bar));
+            continue;
+        }
+        if (!shown) continue;
         Bar r = src;
         r.open = scale(src.open);
         r.high = scale(src.high);
@@ -44,6 +56,7 @@ OverlayPlacement Place(const Bar* bars, int aligned, int first, int n, double m,
         out.high = std::max(out.high, (src.high - base) / base);
         if (src.low > 0) out.low = std::min(out.low, (src.low - base) / base);
     }
+    zero(shown, have);
     return out;
 }
 

@@ -88,7 +88,7 @@ void corvaneHistoryChart::ChangePeriod(int index) {
     }
     if (!asked) {
         firstVisible = -1;
-        ResetData(1, 1);
+        ResetData(kConvertPeriod, 1);
     }
     SaveInt(L"period", index);
     if (titleBarWnd) ::PostMessageW(titleBarWnd, WM_CHART_PERIOD_CHANGED, (WPARAM)periodValue, 0);

@@ -137,6 +137,7 @@ int corvaneHistoryChart::get_today_historyData(tagHistoryData* out, const tagSto
 void corvaneHistoryChart::UpdateTodayBar(const tagStockBaseIndex& stock, tagHistoryData* bars, int& count) {
     tagHistoryData today;
     if (!bars || !get_today_historyData(&today, stock) || today.flag != 0) return;
+    SourcesChanged();
     if (count > 0 && bars[count - 1].date == today.date) {
         bars[count - 1] = today;
     } else if (count == 0 || bars[count - 1].date < today.date) {
@@ -160,6 +161,7 @@ int corvaneHistoryChart::GetHistoryData(const tagStockBaseIndex* stock) {
     Overlay* ov = FindOverlay(*stock);
     if (!ov && !IsCurrent(*stock)) return 0;
     if (ov && ov->daily.empty()) return 1;
+    SourcesChanged();
     if (!(ov ? ov->daily.Zero() : dailySource.Zero())) return ov ? 1 : -1;
     tagHistoryData* target = ov ? ov->daily.data() : dailySource.data();
     // One place stays free for today's bar.
@@ -203,6 +205,7 @@ int corvaneHistoryChart::OnRecvHistoryData(const char* block, size_t size, tagHi
     std::vector<tagHistoryData> decoded;
     const int n = DecodeHistoryAnswer(answer, type, &decoded);
 
+    SourcesChanged();
     count = std::max(0, std::min(count, kBarCapacity));
     // Today's bar stays the newest: take it off while older bars are added.
     tagHistoryData today{};
@@ -301,6 +304,9 @@ bool corvaneHistoryChart::CancelAllSubscribe() {
 }
 
 void corvaneHistoryChart::ClearBars() {
+    SourcesChanged();
+    shownDaily_ = keptDaily_ = DailyShownSet();
+    keptDailyShown_ = Bars<tagHistoryData>();
     dailyCount = minuteCount = shownCount = previousShown = 0;
     dailySource.Zero();
     dailyShown.Zero();
@@ -325,6 +331,9 @@ int corvaneHistoryChart::OnLeaveCurrentWnd() {
     if (current && current->code[0]) writePanitConfig();
     drawingsLoaded_ = 0;
     drawings_.clear();
+    // Shown again, the instrument's file is read again.
+    storedDrawingsRead_ = 0;
+    storedDrawings_ = StoredHisDrawings();
     for (int i = 0; i < kMaxPanes; ++i)
         if (quorChartDrawing* d = quorChartDrawing::Of(&panes[i])) d->DrawGDI_RemoveAll();
     CancelAllSubscribe();
@@ -332,10 +341,11 @@ int corvaneHistoryChart::OnLeaveCurrentWnd() {
     for (auto& [seq, ov] : overlays) {
         ov.daily.Zero();
         ov.dailyShown.Zero();
+        ov.keptDailyShown = Bars<tagHistoryData>();
         ov.minute.Zero();
         ov.minuteShown.Zero();
         ov.days.clear();
-        ov.alignedCount = 0;
+        ov.alignedCount = ov.dailyAligned = ov.keptDailyAligned = 0;
         const tagStockBaseIndex record = ov.index.record;
         ov.index = tagHisStockIndex{};
         ov.index.record = record;
@@ -384,6 +394,7 @@ void corvaneHistoryChart::StoreMinuteDay(const tagStockBaseIndex& stock, long da
 }
 
 void corvaneHistoryChart::RebuildMinuteSource(const tagStockBaseIndex& stock) {
+    SourcesChanged();
     const int market = StockMarket(stock);
     const long last = LastTradeDate(market);
     // Today's minutes from the live minute store, after the stored days.
@@ -717,11 +728,77 @@ int corvaneHistoryChart::AlignOverlayShowData(Overlay& ov) {
     return 0;
 }
 
+corvaneHistoryChart::DailyShownKey corvaneHistoryChart::DailyKeyNow() const {
+    DailyShownKey key;
+    key.generation = sourceGeneration_;
+    key.period = periodValue;
+    key.fuquan = fuquan;
+    key.mainBars = dailyCount;
+    // The intervals are the finance store's, which may replace them at any time.
+    auto addSeeds = [&key](const tagStockBaseIndex& stock) {
+        const size_t at = key.seeds.size();
+        key.seeds.push_back(0);
+        for (const tagFuquanIndex* node = SeedsOf(stock); node; node = node->next)
+            key.seeds.insert(key.seeds.end(), {(double)node->firstDate, (double)node->lastDate, node->forwardFactor,
+                                               node->backwardFactor});
+        key.seeds[at] = (double)(key.seeds.size() - at - 1);
+    };
+    if (current) addSeeds(*current);
+    for (const auto& [seq, ov] : overlays) {
+        key.overlays.push_back(seq);
+        key.overlays.push_back(ov.index.barCount);
+        addSeeds(ov.index.record);
+    }
+    return key;
+}
+
+void corvaneHistoryChart::ShowDailyBars() {
+    const DailyShownKey want = DailyKeyNow();
+    auto swapSets = [this] {
+        std::swap(dailyShown, keptDailyShown_);
+        std::swap(shownDaily_, keptDaily_);
+        for (auto& [seq, ov] : overlays) {
+            std::swap(ov.dailyShown, ov.keptDailyShown);
+            std::swap(ov.dailyAligned, ov.keptDailyAligned);
+        }
+    };
+    if (shownDaily_.valid && shownDaily_.key == want) {
+        // Already shown (days, then minutes, then the same days again).
+    } else if (keptDaily_.valid && keptDaily_.key == want) {
+        swapSets();   // back to the period shown before
+    } else {
+        // Bars still good for the period they show are kept for a switch back to it; the second
+        // set of buffers is made the first time it is needed.
+        bool keep = shownDaily_.valid && shownDaily_.key.generation == sourceGeneration_;
+        if (keep && keptDailyShown_.empty()) keptDailyShown_ = Bars<tagHistoryData>(kBarCapacity);
+        keep = keep && !keptDailyShown_.empty();
+        for (auto& [seq, ov] : overlays) {
+            if (keep && ov.keptDailyShown.empty()) ov.keptDailyShown = Bars<tagHistoryData>(kBarCapacity);
+            keep = keep && !ov.keptDailyShown.empty();
+        }
+        if (keep) swapSets();
+        shownDaily_ = DailyShownSet();
+        long count = dailyCount, out = 0;
+        SourceToShowData(current, dailySource.data(), dailyShown.data(), count, out);
+        shownCount = (int)out;
+        for (auto& [seq, ov] : overlays) {
+            AlignOverlayShowData(ov);
+            ov.dailyAligned = ov.alignedCount;
+        }
+        shownDaily_.valid = true;
+        shownDaily_.key = want;
+        shownDaily_.count = shownCount;
+    }
+    shownCount = shownDaily_.count;
+    for (auto& [seq, ov] : overlays) ov.alignedCount = ov.dailyAligned;
+}
+
 // ---- overlays ---------------------------------------------------------------------------------------------
 
 int corvaneHistoryChart::OverlayStock(const tagStockBaseIndex& stock) {
     if (overlays.size() >= (size_t)kMaxOverlays) return 2;
     if (FindOverlay(stock)) return 3;
+    SourcesChanged();
     const int seq = nextSeq_++;
     Overlay& ov = overlays[seq];
     ov.seq = seq;
@@ -741,6 +818,7 @@ int corvaneHistoryChart::OverlayStock(const tagStockBaseIndex& stock) {
 
 void corvaneHistoryChart::del_overlay_stock_all() {
     for (auto& [seq, ov] : overlays) QuerySubscribeHQTick(&ov.index.record, 0);
+    SourcesChanged();
     overlays.clear();
     ResetColor(0, 0);
 }
@@ -752,6 +830,7 @@ void corvaneHistoryChart::del_overlay_stock_one(const tagStockBaseIndex* stock) 
         if (!match) continue;
         // The chart's own instrument keeps its subscription when it leaves the overlays.
         if (!IsCurrent(it->second.index.record)) QuerySubscribeHQTick(&it->second.index.record, 0);
+        SourcesChanged();
         overlays.erase(it);
         ResetColor(slot, (int)overlays.size());
         int k = 0;
@@ -807,9 +886,19 @@ int corvaneHistoryChart::WriteOverlayStock() {
 void corvaneHistoryChart::readPaintConfig() {
     drawings_.clear();
     if (!current || !current->code[0]) return;
-    drawings_ = ReadHisDrawings(
-        // Reading needs no folder: writing makes it (a check per rebuild cost a file-system call).
-        HisDrawingsPath(*current, false),
+    // Reading needs no folder: writing makes it (a check per rebuild cost a file-system call).
+    const std::wstring path = HisDrawingsPath(*current, false);
+    // The file is read once per instrument shown and again after this process wrote or removed
+    // a drawings file; every rebuild in between (a period switch, a tick) places the copy kept.
+    const long changes = HisDrawingsFileChanges();
+    if (!storedDrawingsRead_ || path != storedDrawingsPath_ || changes != storedDrawingsChanges_) {
+        storedDrawings_ = ReadStoredHisDrawings(path);
+        storedDrawingsPath_ = path;
+        storedDrawingsChanges_ = changes;
+        storedDrawingsRead_ = 1;
+    }
+    drawings_ = PlaceHisDrawings(
+        storedDrawings_,
         [this](long date, long time, long period) { return getoffsetbyDateTime(date, time, period); }, shownCount);
     // The main pane shows and edits them.
     if (quorChartDrawing* pane = quorChartDrawing::Of(&panes[0])) {
@@ -977,11 +1066,16 @@ void corvaneHistoryChart::ResetData(int convert, int repaint) {
     if (convert) {
         ++rebuilds;
         drawingsStale_ = 1;
-        long count = minutePeriod ? minuteCount : dailyCount, out = 0;
-        if (minutePeriod) SourceToShowData(current, minuteSource.data(), minuteShown.data(), count, out);
-        else SourceToShowData(current, dailySource.data(), dailyShown.data(), count, out);
-        shownCount = (int)out;
-        for (auto& [seq, ov] : overlays) AlignOverlayShowData(ov);
+        // A caller may have written the loaded bars straight into their buffers.
+        if (convert != kConvertPeriod) SourcesChanged();
+        if (minutePeriod) {
+            long count = minuteCount, out = 0;
+            SourceToShowData(current, minuteSource.data(), minuteShown.data(), count, out);
+            shownCount = (int)out;
+            for (auto& [seq, ov] : overlays) AlignOverlayShowData(ov);
+        } else {
+            ShowDailyBars();
+        }
     }
     // Older history put in front of a full window keeps the same bars in view; a window that
     // showed every bar there was (a stock's first opening: today's bar alone until its history

@@ -1,6 +1,8 @@
 // Overlay and drawings files of the history chart.
 #include "historyfiles.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +28,9 @@ const wchar_t* const kSections[kQuorMarketSlots] = {
 constexpr COLORREF kOverlayColours[5] = {0x57CDCF, 0x65AC6B, 0xD7A25A, 0xD75AA2, 0xB454C9};
 
 using quor::Widen;
+
+// Writes and removals of drawings files by this process (any chart, any thread).
+std::atomic<long> g_drawingsFileChanges{0};
 
 int64_t StoredPrice(double price) { return StoredHisPrice(price); }
 
@@ -81,19 +86,52 @@ long StoredHisPrice(double price) {
 }
 
 std::vector<HistoryDrawing> ReadHisDrawings(const std::wstring& file, const PositionOf& positionOf, int barCount) {
-    // Most instruments have no drawings: one look for the file costs far less than the profile
-    // read that would find it missing, and every rebuild asks.
-    if (file.empty() || ::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
-    // A point whose bar is not shown stays visible: the second at the last bar, the others at bar 0.
-    auto place = [&](int point, const chartdata::StoredPoint& stored, long period, int* position) {
-        const int at = positionOf ? positionOf(stored.date, stored.time, period) : -1;
-        *position = at >= 0 ? at : point == 1 ? std::max(0, barCount - 1) : 0;
-        return true;
-    };
-    return chartdata::ReadDrawingsFile(file, kDrawingsRules, place);
+    return PlaceHisDrawings(ReadStoredHisDrawings(file), positionOf, barCount);
 }
 
-void DeleteHisDrawings(const std::wstring& file) { chartdata::RemoveDrawings(file, kDrawingsRules); }
+StoredHisDrawings ReadStoredHisDrawings(const std::wstring& file) {
+    StoredHisDrawings out;
+    // Most instruments have no drawings: one look for the file costs far less than the profile
+    // read that would find it missing.
+    if (file.empty() || ::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return out;
+    // The reader asks for every point of a drawing it keeps, first to third, before the next
+    // drawing; none is refused here, so the points line up with the drawings returned.
+    auto keep = [&](int point, const chartdata::StoredPoint& stored, long, int* position) {
+        if (point == 0) out.points.emplace_back();
+        if (!out.points.empty() && point >= 0 && point < 3) out.points.back()[(size_t)point] = stored;
+        *position = -1;
+        return true;
+    };
+    out.drawings = chartdata::ReadDrawingsFile(file, kDrawingsRules, keep);
+    // Points that did not line up would put drawings in wrong places: none rather than those.
+    if (out.points.size() != out.drawings.size()) out = StoredHisDrawings();
+    return out;
+}
+
+std::vector<HistoryDrawing> PlaceHisDrawings(const StoredHisDrawings& stored, const PositionOf& positionOf,
+                                             int barCount) {
+    std::vector<HistoryDrawing> out;
+    const size_t n = std::min(stored.drawings.size(), stored.points.size());
+    out.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        HistoryDrawing d = stored.drawings[k];
+        // A point whose bar is not shown stays visible: the second at the last bar, the others at bar 0.
+        for (int p = 0; p < 3; ++p) {
+            const chartdata::StoredPoint& point = stored.points[k][(size_t)p];
+            const int at = positionOf ? positionOf(point.date, point.time, d.period) : -1;
+            d.position[p] = at >= 0 ? at : p == 1 ? std::max(0, barCount - 1) : 0;
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+long HisDrawingsFileChanges() { return g_drawingsFileChanges.load(); }
+
+void DeleteHisDrawings(const std::wstring& file) {
+    chartdata::RemoveDrawings(file, kDrawingsRules);
+    ++g_drawingsFileChanges;
+}
 
 void WriteHisDrawings(const std::wstring& file, const std::vector<HistoryDrawing>& drawings,
                       const DateTimeOf& dateTimeOf) {
@@ -102,6 +140,7 @@ void WriteHisDrawings(const std::wstring& file, const std::vector<HistoryDrawing
         if (dateTimeOf) dateTimeOf(&at.date, &at.time, position, period);
         return at;
     });
+    ++g_drawingsFileChanges;
 }
 
 }  // namespace historychart

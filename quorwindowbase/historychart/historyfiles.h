@@ -5,6 +5,7 @@
 // the chart keeps the paths and its rules.
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,8 +41,25 @@ using DateTimeOf = std::function<void(long* date, long* time, long position, lon
 QUORWB_API std::wstring HisDrawingsPath(const tagStockBaseIndex& record, bool createFolder);
 // Reads the drawings. A first or third point whose bar is not shown goes to bar 0, a second point
 // to the last bar (barCount - 1), so the drawing stays visible. A negative stored price reads as 0.
+// The same as PlaceHisDrawings(ReadStoredHisDrawings(file), positionOf, barCount).
 QUORWB_API std::vector<HistoryDrawing> ReadHisDrawings(const std::wstring& file, const PositionOf& positionOf,
                                                        int barCount);
+
+// A drawings file as read, before its points are placed in shown bars: each drawing (positions
+// not yet set) with its three points' stored date, time and price. A chart keeps it and places
+// it again for every period and every change of its bars without reading the file again.
+struct StoredHisDrawings {
+    std::vector<HistoryDrawing> drawings;
+    std::vector<std::array<chartdata::StoredPoint, 3>> points;   // one entry per drawing
+};
+QUORWB_API StoredHisDrawings ReadStoredHisDrawings(const std::wstring& file);
+// The drawings with their points placed as ReadHisDrawings places them.
+QUORWB_API std::vector<HistoryDrawing> PlaceHisDrawings(const StoredHisDrawings& stored, const PositionOf& positionOf,
+                                                        int barCount);
+// How many times this process has written or removed a drawings file (WriteHisDrawings,
+// DeleteHisDrawings). A copy read while the count stood at n holds what the file holds as long as
+// the count is still n, unless another program changed the file.
+QUORWB_API long HisDrawingsFileChanges();
 // Removes the keys of the stored drawings and writes `drawings` with their count, all in one
 // atomic replacement of the file: a kill leaves the old drawings or the new ones.
 QUORWB_API void WriteHisDrawings(const std::wstring& file, const std::vector<HistoryDrawing>& drawings,

@@ -60,9 +60,15 @@ TEST(HistoryBuild, OverlaysAreRescaledOntoTheMainClose) {
         const OverlayPlacement got = PlaceOverlay(bars.data(), c.aligned, c.first, c.n, c.mainClose, source.data(),
                                                   shown.data());
         EXPECT_EQ(got.state, c.state) << c.name;
+        const tagHistoryData none{};
         for (int k = 0; k < c.n; ++k) {
             EXPECT_EQ(shown[k].close, c.shownCloses[k]) << c.name << " " << k;
             EXPECT_EQ(source[k].close, c.sourceCloses[k]) << c.name << " " << k;
+            // Nothing is left of what the buffers held: a bar not drawn is zero throughout, and the
+            // window's source bars are the overlay's own, whole.
+            if (c.shownCloses[k] == 0) EXPECT_EQ(memcmp(&shown[k], &none, sizeof none), 0) << c.name << " " << k;
+            const bool has = c.state == OverlayPlacement::kPlaced && c.first + k < c.aligned;
+            EXPECT_EQ(memcmp(&source[k], has ? &bars[c.first + k] : &none, sizeof none), 0) << c.name << " " << k;
         }
         EXPECT_DOUBLE_EQ(got.high, c.high) << c.name;
         EXPECT_DOUBLE_EQ(got.low, c.low) << c.name;

@@ -8,7 +8,10 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -1040,6 +1043,297 @@ TEST_F(HistoryChartModule, RangeOfEqualPricesAndOverlayPercentages) {
     chart_->ResetData(1, 1);
     EXPECT_NEAR(chart_->panes[0].valueMin, 10 * 0.98, 1e-9);
     EXPECT_NEAR(chart_->panes[0].valueMax, 10 * 1.02, 1e-9);
+}
+
+// ---- what a period switch keeps ------------------------------------------------------------------------
+
+// What the chart shows in a daily period: its shown bars, each overlay's aligned bars, and the
+// panes' pictures.
+struct DaysShown {
+    std::vector<tagHistoryData> main;
+    std::vector<std::vector<tagHistoryData>> overlays;
+    std::vector<std::vector<uint32_t>> pictures;
+};
+
+DaysShown Shown(corvaneHistoryChart& chart) {
+    DaysShown s;
+    const tagHistoryData* bars = chart.dailyShown.data();
+    if (bars) s.main.assign(bars, bars + chart.shownCount);
+    for (auto& [seq, ov] : chart.overlays) {
+        const tagHistoryData* o = ov.dailyShown.data();
+        s.overlays.push_back(o ? std::vector<tagHistoryData>(o, o + ov.alignedCount) : std::vector<tagHistoryData>());
+    }
+    for (int i = 0; i < chart.paneCount; ++i) s.pictures.push_back(PanePixels(chart.panes[i]));
+    return s;
+}
+
+bool SameBars(const std::vector<tagHistoryData>& a, const std::vector<tagHistoryData>& b) {
+    return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+bool SameBars(const DaysShown& a, const DaysShown& b) {
+    if (!SameBars(a.main, b.main) || a.overlays.size() != b.overlays.size()) return false;
+    for (size_t k = 0; k < a.overlays.size(); ++k)
+        if (!SameBars(a.overlays[k], b.overlays[k])) return false;
+    return true;
+}
+
+tagStockSeedData Seed(const char* code, int32_t date, double forward, double backward) {
+    tagStockSeedData s{};
+    s.market = 0;
+    strncpy(s.code, code, sizeof s.code - 1);
+    s.date = date;
+    s.forwardStep = forward;
+    s.backwardStep = backward;
+    return s;
+}
+
+// Days, weeks, days again, then weeks: the days stay kept for a switch back. Each kind of change
+// of what they were made from, made while weeks are shown, must show on the switch back: the days
+// shown then are bar for bar and pixel for pixel what a conversion from the loaded bars gives,
+// and not the days shown before the change.
+TEST_F(HistoryChartModule, DaysKeptForASwitchBackFollowEveryChangeOfTheirSource) {
+    quorFinanceData finance;
+    struct RestoreFinance {
+        quorFinanceData* saved;
+        ~RestoreFinance() { _dataFinance = saved; }
+    } restore{_dataFinance};
+    _dataFinance = &finance;
+    auto addOverlay = [&](const char* code, int32_t shift) {
+        tagStockBaseIndex o = stock_;
+        strcpy(o.code, code);
+        ASSERT_EQ(chart_->OverlayStock(o), 0);
+        for (auto& [seq, ov] : chart_->overlays) {
+            if (strcmp(ov.index.record.code, code) != 0) continue;
+            // Every third day missing, so that alignment leaves gaps.
+            int n = 0;
+            for (int i = 0; i < chart_->dailyCount; ++i) {
+                if (i % 3 == 1) continue;
+                ov.daily[n] = chart_->dailySource[i];
+                ov.daily[n].close += shift + (i % 7) * 3;
+                ov.daily[n].high += shift + 25;
+                ++n;
+            }
+            ov.index.barCount = n;
+        }
+    };
+    auto overlayBars = [&](int slot) -> corvaneHistoryChart::Overlay& {
+        auto it = chart_->overlays.begin();
+        std::advance(it, slot);
+        return it->second;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;   // made while weeks are shown; null: nothing changes
+    };
+    const Case cases[] = {
+        {"nothing", nullptr},
+        {"today's bar moved by a tick",
+         [&] {
+             tagHistoryData& today = chart_->dailySource[chart_->dailyCount - 1];
+             today.close = today.high + 30;
+             today.high += 30;
+             chart_->ResetData(1, 1);
+         }},
+        {"older history put in front",
+         [&] {
+             const int add = 40, n = chart_->dailyCount;
+             memmove(&chart_->dailySource[add], &chart_->dailySource[0], sizeof(tagHistoryData) * (size_t)n);
+             for (int i = 0; i < add; ++i) {
+                 chart_->dailySource[i] = chart_->dailySource[add];
+                 chart_->dailySource[i].date = 20231101 + (i / 20) * 100 + i % 20;
+                 chart_->dailySource[i].close += 5 * i;
+             }
+             chart_->dailyCount = n + add;
+             chart_->ResetData(1, 1);
+         }},
+        {"an overlay's bars replaced",
+         [&] {
+             corvaneHistoryChart::Overlay& ov = overlayBars(1);
+             for (int i = 0; i < ov.index.barCount; ++i) ov.daily[i].close += 70;
+             chart_->ResetData(1, 1);
+         }},
+        {"the adjustment mode", [&] { Command(kCmdAdjustFirst + 2); }},
+        // The finance store replaces an instrument's intervals without telling the chart.
+        {"the instrument's adjustment intervals replaced",
+         [&] {
+             const tagStockSeedData seeds[] = {Seed("600000", DayDate(100), 0.25, 4.0)};
+             finance.setStockSeed(seeds, 1);
+         }},
+        {"an overlay's adjustment intervals replaced",
+         [&] {
+             const tagStockSeedData seeds[] = {Seed("600001", DayDate(300), 0.5, 2.0)};
+             finance.setStockSeed(seeds, 1);
+         }},
+        {"an overlay added", [&] { addOverlay("600003", 90); }},
+        {"an overlay removed",
+         [&] {
+             chart_->selectedOverlay = 0;
+             Command(kCmdOverlayDelete);
+         }},
+        {"another instrument",
+         [&] {
+             tagStockBaseIndex other = stock_;
+             strcpy(other.code, "600004");
+             wcscpy(other.wcode, L"600004");
+             chart_->ShowInstrument(other, 2);
+             ASSERT_TRUE(chart_->overlays.empty());
+             // Its bars as its daily file gives them.
+             stock_ = other;
+             *chart_->current = other;
+             const int n = 400;
+             for (int i = 0; i < n; ++i) {
+                 tagHistoryData& b = chart_->dailySource[i];
+                 b = tagHistoryData{};
+                 b.date = DayDate(i);
+                 b.open = b.low = 700 + i;
+                 b.close = b.high = 720 + i;
+                 b.preClose = 700;
+                 b.volume = 500 + i;
+             }
+             chart_->dailyCount = n;
+         }},
+    };
+    const tagStockBaseIndex shownFirst = stock_;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (chartWnd_) ::DestroyWindow(chartWnd_);
+        Create();
+        stock_ = shownFirst;
+        const tagStockSeedData seeds[] = {Seed("600000", DayDate(200), 0.5, 2.0)};
+        finance.setStockSeed(seeds, 1);
+        const tagStockSeedData overlaySeeds[] = {Seed("600001", DayDate(150), 0.8, 1.25)};
+        finance.setStockSeed(overlaySeeds, 1);
+        Load(400);
+        addOverlay("600001", 40);
+        addOverlay("600002", -30);
+        chart_->ResetData(1, 1);
+        Command(kCmdPeriodFirst + 1);
+        Command(kCmdPeriodFirst);
+        const DaysShown before = Shown(*chart_);
+        ASSERT_EQ(before.overlays.size(), 2u);
+        Command(kCmdPeriodFirst + 1);
+        ASSERT_EQ(chart_->periodValue, 101);
+        if (c.change) c.change();
+        Command(kCmdPeriodFirst);
+        ASSERT_EQ(chart_->periodValue, 100);
+        const DaysShown back = Shown(*chart_);
+        chart_->ResetData(1, 1);
+        const DaysShown converted = Shown(*chart_);
+        EXPECT_TRUE(SameBars(back, converted)) << "the days shown are not the loaded bars' days";
+        ASSERT_EQ(back.pictures.size(), converted.pictures.size());
+        for (size_t i = 0; i < back.pictures.size(); ++i)
+            EXPECT_TRUE(back.pictures[i] == converted.pictures[i]) << "pane " << i;
+        if (c.change) EXPECT_FALSE(SameBars(back, before)) << "the change shows in the days";
+        else EXPECT_TRUE(SameBars(back, before));
+    }
+}
+
+std::string PlacedDrawings(const std::vector<historychart::HistoryDrawing>& drawings) {
+    std::string out;
+    for (const historychart::HistoryDrawing& d : drawings) {
+        char line[200];
+        snprintf(line, sizeof line, "t%d p%d [%.0f %.3f][%.0f %.3f][%.0f %.3f]\n", d.type, d.period, d.position[0],
+                 d.price[0], d.position[1], d.price[1], d.position[2], d.price[2]);
+        out += line;
+    }
+    return out;
+}
+
+// The drawings file is read once and its drawings placed again at each rebuild. Wherever they are
+// placed again (another period, another window of bars) they stand where a fresh read of the file
+// puts them, and a write or removal of the file by this process, or another instrument, is read
+// at the next rebuild.
+TEST_F(HistoryChartModule, DrawingsPlacedAgainStandWhereAFreshReadPutsThem) {
+    Create();
+    Load(400);
+    auto dateOf = [](long* date, long* time, long position, long) {
+        *date = DayDate((int)position);
+        *time = -1;
+    };
+    auto drawing = [](int type, int a, int b, int c, double price) {
+        historychart::HistoryDrawing d;
+        d.type = type;
+        d.period = 100;
+        d.colour = 0x2040F0;
+        const int at[3] = {a, b, c};
+        for (int p = 0; p < 3; ++p) {
+            d.position[p] = at[p];
+            d.price[p] = price + p;
+        }
+        return d;
+    };
+    // Points on days inside a week and on a week's last day, and one after the last bar.
+    const std::vector<historychart::HistoryDrawing> first = {drawing(1, 10, 57, 12, 10.5), drawing(3, 200, 399, 201, 11.25),
+                                                             drawing(7, 31, 450, 2, 12.0)};
+    const std::vector<historychart::HistoryDrawing> second = {drawing(2, 100, 120, 140, 9.75)};
+    historychart::WriteHisDrawings(historychart::HisDrawingsPath(stock_, true), first, dateOf);
+    chart_->ResetData(1, 1);
+    auto fresh = [&] {
+        return PlacedDrawings(historychart::ReadHisDrawings(
+            historychart::HisDrawingsPath(*chart_->current, false),
+            [&](long date, long time, long period) { return chart_->getoffsetbyDateTime(date, time, period); },
+            chart_->shownCount));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int drawings;   // -1: not counted
+    };
+    const Step steps[] = {
+        {"opened", [] {}, 3},
+        {"weeks", [&] { Command(kCmdPeriodFirst + 1); }, 3},
+        {"months", [&] { Command(kCmdPeriodFirst + 2); }, 3},
+        {"days again", [&] { Command(kCmdPeriodFirst); }, 3},
+        {"older bars put in front",
+         [&] {
+             const int add = 30;
+             memmove(&chart_->dailySource[add], &chart_->dailySource[0], sizeof(tagHistoryData) * 400);
+             for (int i = 0; i < add; ++i) {
+                 chart_->dailySource[i] = chart_->dailySource[add];
+                 chart_->dailySource[i].date = 20231101 + i;
+             }
+             chart_->dailyCount = 400 + add;
+             chart_->ResetData(1, 1);
+         },
+         3},
+        {"written by another chart of this process",
+         [&] {
+             historychart::WriteHisDrawings(historychart::HisDrawingsPath(stock_, true), second, dateOf);
+             chart_->ResetData(1, 1);
+         },
+         1},
+        {"weeks after the write", [&] { Command(kCmdPeriodFirst + 1); }, 1},
+        {"removed by this process",
+         [&] {
+             historychart::DeleteHisDrawings(historychart::HisDrawingsPath(stock_, false));
+             Command(kCmdPeriodFirst);
+         },
+         -1},
+        {"another instrument",
+         [&] {
+             tagStockBaseIndex other = stock_;
+             strcpy(other.code, "600005");
+             wcscpy(other.wcode, L"600005");
+             historychart::WriteHisDrawings(historychart::HisDrawingsPath(other, true), first, dateOf);
+             chart_->ShowInstrument(other, 2);
+             stock_ = other;
+             Load(400);
+         },
+         3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        const std::string placed = PlacedDrawings(chart_->drawings());
+        EXPECT_EQ(placed, fresh());
+        if (s.drawings >= 0) EXPECT_EQ((int)chart_->drawings().size(), s.drawings) << placed;
+        quorChartDrawing* pane = quorChartDrawing::Of(&chart_->panes[0]);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->DrawGDI_GetCount(), (int)chart_->drawings().size());
+        for (int k = 0; k < pane->DrawGDI_GetCount(); ++k)
+            EXPECT_EQ(pane->DrawGDI_GetAt(k)->startPos, chart_->drawings()[(size_t)k].position[0]);
+    }
 }
 
 }  // namespace
