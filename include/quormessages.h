@@ -31,6 +31,10 @@ constexpr UINT WM_STATUS_TEXT = 0x2401;
 // registry, taken out (liveBlockTake) and freed by the receiver; the module base unpacks it into
 // WM_SOCKET_DATA (or WM_SUBSCRIBE_DATA_MAINFRAME) calls of OnMessage, one per item, in order.
 constexpr UINT WM_LIVE_BLOCK = 0x1402;
+// Module base -> the module's own OnMessage (a call, never posted), after the last item of a
+// WM_LIVE_BLOCK was handed over: a module that held back its drawing for the items
+// (quorModuleWnd::InLiveBlock) draws what they changed now. wParam: the block's items; lParam 0.
+constexpr UINT UWM_LIVE_BLOCK_END = 0x9D19;
 // Never posted: a module window that drew a live block looks for this thread message, which
 // under Wine puts what it drew on the screen at once (quorModuleWnd).
 constexpr UINT WM_NEVER_POSTED = 0xBF7F;

@@ -3,6 +3,9 @@
 //    its panes are repainted, over ten days, with no overlay and with five, p50 and p99, and with
 //    five where every tick is a new volume high; beside it a copy of one instrument's shown series
 //    (3.27 MB);
+//  - a fan-out pass's block of six ticks (the instrument and its five overlays) until the panes
+//    show them, drawn once at the block's end, beside the same six ticks handed over one by one,
+//    each drawn at once, in turns in the same run;
 //  - the price pane's paint at 253 slots (one stock day), 2,420 (ten stock days) and 13,210 (ten
 //    days of round-the-clock spot), beside a plain copy of the pane's picture to its window.
 // The days come from minute files written in a temporary home folder, so no server is involved.
@@ -18,6 +21,7 @@
 
 #include "corvaneMinuteChart.h"
 #include "quorChartBase.h"
+#include "quorLiveBlock.h"
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quormathbase.h"
@@ -201,6 +205,61 @@ void TickToPicture(const tagStockBaseIndex& current, const std::vector<tagStockB
                Percentile(samples, 0.99) / Percentile(copies, 0.5), overlays, kDays, Percentile(samples, 0.5) / 1000);
 }
 
+// One tick of each of the six instruments per pass, within the scales: handed over as one live
+// block (drawn once at its end), and in turns the same six as plain messages (each drawn at once).
+void BlockToPicture(const std::vector<tagStockBaseIndex>& all) {
+    Fixture f;
+    if (!f.chart || all.size() < 6) return;
+    f.Load(all[0], std::vector<tagStockBaseIndex>(all.begin() + 1, all.begin() + 6), kDays);
+    struct Ticker {
+        tagMARKETDATABase s{};
+        tagItemIndex item = 0;
+    };
+    std::vector<Ticker> tickers(6);
+    for (size_t k = 0; k < tickers.size(); ++k) {
+        const tagStockBaseIndex& r = all[k];
+        tagMARKETDATABase& s = tickers[k].s;
+        s.state = 2;
+        s.tradeDate = (int32_t)_dataQuote->GetLastTradeDate(StockMarket(r));
+        s.preClose = 10000;
+        s.last = 10050;
+        s.time = 1321 * 600 - 300;
+        const int slot = merge_minute_data_from_market(1, true, nullptr, &s, &r, _dataQuote->GetMinuteTimeFrom(),
+                                                       _dataQuote->GetMinuteTimeTo(), nullptr);
+        s.volume = slot * 500 + 100;
+        tickers[k].item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+    }
+    auto nextPass = [&](int i) {
+        std::vector<LiveItem> items;
+        for (size_t k = 0; k < tickers.size(); ++k) {
+            tickers[k].s.last = 10000 + (i * 7 + (int)k * 13) % 100;
+            tickers[k].s.volume += 1;
+            items.push_back({cmd_publishmarket, (uint32_t)_dataQuote->cacheMktSnapshot(&tickers[k].item, tickers[k].s)});
+        }
+        return items;
+    };
+    std::vector<double> perItem, perBlock;
+    for (int i = 0; i < 200; ++i) {
+        std::vector<LiveItem> items = nextPass(2 * i);
+        Clock::time_point start = Clock::now();
+        for (const LiveItem& item : items) ::SendMessageW(f.chartWnd, WM_SOCKET_DATA, item.command, item.slot);
+        perItem.push_back(Micros(start));
+        PumpPending();
+        items = nextPass(2 * i + 1);
+        LiveBlock* block = liveBlockNew(nullptr, f.chartWnd, WM_SOCKET_DATA, items.data(), (uint32_t)items.size());
+        if (!block) return;
+        start = Clock::now();
+        ::SendMessageW(f.chartWnd, WM_LIVE_BLOCK, block->count, reinterpret_cast<LPARAM>(block));
+        perBlock.push_back(Micros(start));
+        PumpPending();
+    }
+    const double block50 = Percentile(perBlock, 0.5), item50 = Percentile(perItem, 0.5);
+    printf("minute_tick_to_picture_block_of_6_p50_ms %.3f ms reference per_item_drawing_p50 %.3f ms ratio %.2f "
+           "(instrument and 5 overlays, %d days; p99 %.3f ms against %.3f ms)\n",
+           block50 / 1000, item50 / 1000, block50 / item50, kDays, Percentile(perBlock, 0.99) / 1000,
+           Percentile(perItem, 0.99) / 1000);
+}
+
 void PricePanePaint(const tagStockBaseIndex& current, int days) {
     Fixture f;
     if (!f.chart) return;
@@ -269,6 +328,7 @@ int main() {
     TickToPicture(spot[0], spot, 0, false);
     TickToPicture(spot[0], spot, 5, false);
     TickToPicture(spot[0], spot, 5, true);
+    BlockToPicture(spot);
     ShownMemory(stocks[0], 1);
     ShownMemory(spot[0], kDays);
     PricePanePaint(stocks[0], 1);

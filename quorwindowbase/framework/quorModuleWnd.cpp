@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -160,15 +161,58 @@ void ShowWhatWasDrawn() {
     ::PeekMessageW(&none, reinterpret_cast<HWND>(-1), WM_NEVER_POSTED, WM_NEVER_POSTED, PM_NOREMOVE);
 }
 
+// The module windows of this thread whose block is being handed over, innermost last (an item's
+// handler that runs a message loop lets the next block of its own or another window in).
+std::vector<HWND>& Unpacking() {
+    thread_local std::vector<HWND> windows;
+    return windows;
+}
+
+// Marks a window as inside a block for as long as it lives, however the unpacking ends.
+class UnpackingMark {
+public:
+    explicit UnpackingMark(HWND hwnd) : hwnd_(hwnd) {
+        try {
+            Unpacking().push_back(hwnd);
+            marked_ = true;
+        } catch (...) {
+            // Unmarked, the module draws each item at once: slower, never wrong.
+        }
+    }
+    ~UnpackingMark() {
+        if (!marked_) return;
+        std::vector<HWND>& windows = Unpacking();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            if (*it == hwnd_) {
+                windows.erase(std::next(it).base());
+                break;
+            }
+        }
+    }
+    UnpackingMark(const UnpackingMark&) = delete;
+    UnpackingMark& operator=(const UnpackingMark&) = delete;
+
+private:
+    HWND hwnd_;
+    bool marked_ = false;
+};
+
 // A block of live updates: each item reaches the module as the message it would have been on its
-// own, in order. The block is freed however the unpacking ends (a module that destroys its
-// window on an item gets no more of them).
+// own, in order, and then UWM_LIVE_BLOCK_END, once the window no longer counts as inside this
+// block. The block is freed however the unpacking ends (a module that destroys its window on an
+// item gets no more of them).
 void OnLiveBlockMessage(HWND hwnd, quorModuleWnd* m, LPARAM lParam) {
-    liveBlockUnpack(hwnd, lParam, [hwnd, m](UINT message, WPARAM command, LPARAM slot) {
-        if (ObjectOf(hwnd) != m) return false;
-        m->OnMessage(message, command, slot);
-        return true;
-    });
+    WPARAM handed = 0;
+    {
+        UnpackingMark mark(hwnd);
+        liveBlockUnpack(hwnd, lParam, [hwnd, m, &handed](UINT message, WPARAM command, LPARAM slot) {
+            if (ObjectOf(hwnd) != m) return false;
+            m->OnMessage(message, command, slot);
+            ++handed;
+            return true;
+        });
+    }
+    if (handed > 0 && ObjectOf(hwnd) == m) m->OnMessage(UWM_LIVE_BLOCK_END, handed, 0);
     if (ObjectOf(hwnd) == m && ::IsWindowVisible(hwnd)) ShowWhatWasDrawn();
 }
 
@@ -460,6 +504,13 @@ int quorModuleWnd::CanQuery() {
         return 1;
     }
     return 0;
+}
+
+bool quorModuleWnd::InLiveBlock() const {
+    if (!hwnd) return false;
+    for (HWND w : Unpacking())
+        if (w == hwnd) return true;
+    return false;
 }
 
 quorModuleWnd* quorModuleWnd::FromHandle(HWND hwnd) {

@@ -76,6 +76,14 @@ public:
     // visible always answers 1.
     int CanQuery();
 
+    // True while the module base hands this module the items of a live block (WM_LIVE_BLOCK),
+    // also inside a message loop an item's handler runs. Such a module may merge each item and
+    // leave the drawing to OnMessage(UWM_LIVE_BLOCK_END), which follows the block's last item
+    // unless the window went away meanwhile; an item arriving on its own (a posted message) finds
+    // it false and must draw at once. A block whose unpacking ends in a fault brings no
+    // UWM_LIVE_BLOCK_END: what it left undrawn waits for the next item.
+    bool InLiveBlock() const;
+
     // The module object of a module window, or null for any other window.
     static quorModuleWnd* FromHandle(HWND hwnd);
 

@@ -182,7 +182,11 @@ public:
     std::vector<historychart::HistoryDrawing>& drawings() { return drawings_; }
 
     // ---- live push ----
-    void OnTick(LPARAM slot);   // 0x20002 / 0x20003: a slot of the store's tick ring
+    // 0x20002 / 0x20003: a slot of the store's tick ring. Inside a live block the tick is merged
+    // and the chart rebuilt and painted once at the block's end (OnLiveBlockEnd); on its own it
+    // is rebuilt and painted at once.
+    void OnTick(LPARAM slot);
+    void OnLiveBlockEnd();
 
     // The day-minute dialog the charts share; null until a double click made it.
     static CDlgMinChart* DayMinuteDialog();
@@ -278,6 +282,10 @@ private:
     // daily period: as they are when they already hold it, by swapping in the bars kept from the
     // period shown before when they are that period's, else converted anew.
     void ShowDailyBars();
+    // A tick changed the chart: rebuilt and painted now, or at the end of the live block being
+    // handed over. DrawTicked does what the ticks since the last rebuild left owed.
+    void TickChanged();
+    void DrawTicked();
     void LoadInstrument();
     void PaintPanes(int repaint);
 
@@ -310,6 +318,12 @@ private:
     };
     DailyShownSet shownDaily_, keptDaily_;
     historychart::Bars<tagHistoryData> keptDailyShown_;
+    // Ticks merged and not yet rebuilt and painted (a live block still coming in), and the title
+    // the last tick of the current instrument gives, not posted yet.
+    bool tickRebuildOwed_ = false;
+    bool titleHeld_ = false;
+    tagStockBaseIndex heldTitleRecord_{};
+    tagMARKETDATABase heldTitleSnapshot_{};
     COLORREF slotColours_[historychart::kMaxOverlays] = {};
     historychart::Bars<tagMinuteDataBase> oneDay_;              // one day of a minute answer
     quor::unique_hpen crossPen_;

@@ -46,6 +46,9 @@ LRESULT corvaneHistoryChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_SOCKET_DATA:
         return OnSocketData(wParam, lParam);
+    case UWM_LIVE_BLOCK_END:
+        OnLiveBlockEnd();
+        return 0;
     case WM_SHOW_STOCK:
         if (wParam) ShowInstrument(*reinterpret_cast<const tagStockBaseIndex*>(wParam), (int)lParam);
         return 0;

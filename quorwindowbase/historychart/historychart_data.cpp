@@ -933,6 +933,8 @@ void corvaneHistoryChart::deletePanitConfig() {
 // ---- showing an instrument and live pushes --------------------------------------------------------------------
 
 void corvaneHistoryChart::PostTitle(const tagStockBaseIndex& stock, const tagMARKETDATABase* snapshot) {
+    // A title posted now is newer than one a block holds back.
+    titleHeld_ = false;
     minutechart::PostTitleRecord(titleBarWnd, stock, snapshot);
 }
 
@@ -1006,12 +1008,15 @@ void corvaneHistoryChart::ShowInstrument(const tagStockBaseIndex& stock, int act
 void corvaneHistoryChart::OnTick(LPARAM slot) {
     if (stopped_) return;
     if (hwnd && !::IsWindowVisible(hwnd)) {
+        // What the block's earlier ticks changed is done before the instrument is left, as it
+        // would have been tick by tick.
+        DrawTicked();
         OnLeaveCurrentWnd();
         stopped_ = 1;
         return;
     }
     if (slot == 0) {
-        ResetData(1, 1);
+        TickChanged();
         return;
     }
     if (!_dataQuote) return;
@@ -1025,10 +1030,19 @@ void corvaneHistoryChart::OnTick(LPARAM slot) {
     if (!_dataQuote->getMktSnapshotFromCache(locator, snapshot)) return;
     const int market = StockMarket(record);
     if (((market == 0 || market == 1) && snapshot.time / 10 < 33900) || snapshot.snapshotFlag == 1) {
-        ResetData(1, 1);
+        TickChanged();
         return;
     }
-    if (IsCurrent(record)) PostTitle(record, &snapshot);
+    if (IsCurrent(record)) {
+        if (InLiveBlock()) {
+            // The title bar shows only the last of a block's titles: it gets that one alone.
+            heldTitleRecord_ = record;
+            heldTitleSnapshot_ = snapshot;
+            titleHeld_ = true;
+        } else {
+            PostTitle(record, &snapshot);
+        }
+    }
     // Today's minutes move with the ticks in every period, so that a minute period finds them
     // current. Before they were brought up to date a tick would fill the gap with flat minutes.
     auto today = today_.find(StockKey(record));
@@ -1044,7 +1058,28 @@ void corvaneHistoryChart::OnTick(LPARAM slot) {
         if (!minutePeriod || ov->index.barCount > 0) UpdateTodayBar(record, ov->daily.data(), ov->index.barCount);
     }
     if (IsCurrent(record) && (!minutePeriod || dailyCount > 0)) UpdateTodayBar(record, dailySource.data(), dailyCount);
+    TickChanged();
+}
+
+void corvaneHistoryChart::TickChanged() {
+    tickRebuildOwed_ = true;
+    if (!InLiveBlock()) DrawTicked();
+}
+
+void corvaneHistoryChart::DrawTicked() {
+    if (titleHeld_) {
+        titleHeld_ = false;
+        if (IsCurrent(heldTitleRecord_)) PostTitle(heldTitleRecord_, &heldTitleSnapshot_);
+    }
+    if (!tickRebuildOwed_) return;
+    tickRebuildOwed_ = false;
     ResetData(1, 1);
+}
+
+void corvaneHistoryChart::OnLiveBlockEnd() {
+    // A block handed over inside another one (a message loop run by a handler) ends while the
+    // outer one goes on: the outer one's end draws.
+    if (!InLiveBlock()) DrawTicked();
 }
 
 // ---- the shown series (data part of the rebuild) -----------------------------------------------------------

@@ -114,7 +114,11 @@ public:
     int ReleaseMinData(const tagStockBaseIndex* record);
     int ReleaseAllMinData();
     int GetDelayMinuteData() { return -1; }
-    void OnTick(LPARAM slot);             // 0x20002 / 0x20003: a slot of the store's tick ring
+    // 0x20002 / 0x20003: a slot of the store's tick ring. Inside a live block the tick is merged
+    // and the chart drawn once at the block's end (OnLiveBlockEnd); on its own it draws at once.
+    void OnTick(LPARAM slot);
+    // Draws what the block's ticks changed, once, and posts the last title they gave.
+    void OnLiveBlockEnd();
     void OnSerialChunk(char* block);      // 0x20031: takes the chunk and releases it
 
     // ---- series ----
@@ -216,7 +220,16 @@ private:
     // The day held for key and date, made (zero-filled) when missing. Marks every shown series
     // as needing a rebuild: whoever asks for it may change it.
     minutechart::MinuteBlock& DayBuffer(const std::string& key, long date);
-    int Refresh(int reloadDrawings, const std::string* ticked);
+    // With `ticked` (tickedCount keys), only those instruments' today changed since the last
+    // refresh: their series are rebuilt from their last day and the panes painted from the
+    // first bar that changed.
+    int Refresh(int reloadDrawings, const std::string* ticked, size_t tickedCount);
+    void RebuildShown(const std::string* ticked, size_t tickedCount);
+    // A tick of `key` was merged: drawn now, or at the end of the live block being handed over.
+    // DrawTicked posts the title a block held back and draws every instrument ticked since the
+    // last draw, once.
+    void TickMerged(const std::string& key);
+    void DrawTicked();
     // Builds key's shown series from its days; with lastDayOnly only the last day's slots again,
     // when the last build ended with that day (a tick changes nothing before it).
     void BuildShown(const std::string& key, std::map<long, minutechart::MinuteBlock>& days, bool lastDayOnly = false);
@@ -283,6 +296,12 @@ private:
     minutechart::MinuteBlock scratch_;     // one day, for decoding answers
     minutechart::SerialGatherer serial_;
     std::map<std::string, std::list<tagMARKETDATABase>> pending_;
+    // Instruments whose ticks were merged but not drawn yet (a live block still coming in), and
+    // the title the last tick of the current instrument gives, not posted yet.
+    std::vector<std::string> undrawnTicks_;
+    bool titleHeld_ = false;
+    tagStockBaseIndex heldTitleRecord_{};
+    tagMARKETDATABase heldTitleSnapshot_{};
     std::map<std::string, int> received_;
     std::map<std::string, std::map<long, minutechart::MinuteBlock>> days_;
     std::map<std::string, minutechart::MinuteBlock> shown_;

@@ -62,6 +62,9 @@ LRESULT corvaneMinuteChart::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         else if (wParam == cmd_marketsubscribe || wParam == cmd_publishmarket) OnTick(lParam);
         else if (wParam == cmd_marketserial) OnSerialChunk(reinterpret_cast<char*>(lParam));
         return 0;
+    case UWM_LIVE_BLOCK_END:
+        OnLiveBlockEnd();
+        return 0;
     case WM_UPDATE_STK_INDEX:
         if (current && current->code[0]) {
             // The older chart keeps its days: the positions change, the bars do not.

@@ -2,6 +2,7 @@
 // chunked tick history, and the shown series built from the stored days.
 #include "quorsocketcomm.h"   // WinSock before <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "corvaneMinuteChart.h"
@@ -276,6 +277,9 @@ void corvaneMinuteChart::Merge(tagMinuteDataBase* day, const tagMARKETDATABase& 
 void corvaneMinuteChart::OnTick(LPARAM slot) {
     if (hidden) return;
     if (!::IsWindowVisible(hwnd)) {
+        // What the block's earlier ticks changed is drawn before the instrument is left, as it
+        // would have been tick by tick.
+        DrawTicked();
         hidden = 1;
         OnLeaveCurrentWnd();
         return;
@@ -297,7 +301,16 @@ void corvaneMinuteChart::OnTick(LPARAM slot) {
     tagMARKETDATABase snapshot;
     // The ring slot may hold another instrument's tick by now: then there is nothing to merge.
     if (!_dataQuote->getMktSnapshotFromCache(locator, snapshot)) return;
-    if (IsCurrent(record)) PostTitle(record, &snapshot);
+    if (IsCurrent(record)) {
+        if (InLiveBlock()) {
+            // The title bar shows only the last of a block's titles: it gets that one alone.
+            heldTitleRecord_ = record;
+            heldTitleSnapshot_ = snapshot;
+            titleHeld_ = true;
+        } else {
+            PostTitle(record, &snapshot);
+        }
+    }
     if (receivedFlag(key)) {
         // Today held already: the tick changes this instrument's series and no other's.
         const long today = LastTradeDate(recordMarket);
@@ -313,14 +326,39 @@ void corvaneMinuteChart::OnTick(LPARAM slot) {
         pending.clear();
         Merge(day.records(), snapshot, record);
         PutTodayInStore(record, day.records());
-        Refresh(0, &key);
+        TickMerged(key);
     } else {
         if (pending.size() >= kMaxPendingTicks) pending.pop_front();
         pending.push_back(snapshot);
     }
 }
 
+void corvaneMinuteChart::TickMerged(const std::string& key) {
+    if (std::find(undrawnTicks_.begin(), undrawnTicks_.end(), key) == undrawnTicks_.end()) undrawnTicks_.push_back(key);
+    if (!InLiveBlock()) DrawTicked();
+}
+
+void corvaneMinuteChart::DrawTicked() {
+    if (titleHeld_) {
+        titleHeld_ = false;
+        if (IsCurrent(heldTitleRecord_)) PostTitle(heldTitleRecord_, &heldTitleSnapshot_);
+    }
+    // Every instrument that ticked since the last draw is rebuilt from its today, and the panes
+    // are painted once from the earliest bar any of them changed.
+    std::vector<std::string> ticked;
+    ticked.swap(undrawnTicks_);
+    if (!ticked.empty()) Refresh(0, ticked.data(), ticked.size());
+}
+
+void corvaneMinuteChart::OnLiveBlockEnd() {
+    // A block handed over inside another one (a message loop run by a handler) ends while the
+    // outer one goes on: the outer one's end draws.
+    if (!InLiveBlock()) DrawTicked();
+}
+
 void corvaneMinuteChart::PostTitle(const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot) {
+    // A title posted now is newer than one a block holds back.
+    titleHeld_ = false;
     PostTitleRecord(titleBarWnd, record, snapshot, TitleValue::kLastPrice);
 }
 
@@ -350,14 +388,20 @@ void corvaneMinuteChart::OnSerialChunk(char* block) {
 
 // ---- shown series -------------------------------------------------------------------------------
 
-void corvaneMinuteChart::SourceToShowData(const std::string* ticked) {
-    // A tick rebuilds the one series it changed, as long as nothing else changed since the last
+void corvaneMinuteChart::SourceToShowData(const std::string* ticked) { RebuildShown(ticked, ticked ? 1 : 0); }
+
+void corvaneMinuteChart::RebuildShown(const std::string* ticked, size_t tickedCount) {
+    // Ticks rebuild the series they changed, as long as nothing else changed since the last
     // whole rebuild: six series of ten days are most of a tick's work otherwise.
     const bool same = !shownStale_ && shownFirstDate_ == firstShownDate && shownDays_ == daysShown;
-    if (ticked && same) {
-        auto it = days_.find(*ticked);
-        if (it != days_.end() && shown_.count(*ticked)) {
-            BuildShown(it->first, it->second, true);
+    if (ticked && tickedCount > 0 && same) {
+        bool held = true;
+        for (size_t k = 0; k < tickedCount && held; ++k) held = days_.count(ticked[k]) && shown_.count(ticked[k]);
+        if (held) {
+            for (size_t k = 0; k < tickedCount; ++k) {
+                auto it = days_.find(ticked[k]);
+                BuildShown(it->first, it->second, true);
+            }
             return;
         }
     }

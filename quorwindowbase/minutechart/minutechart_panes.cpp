@@ -317,14 +317,15 @@ const tagMinuteDataBase* corvaneMinuteChart::ShownCurrent() const {
     return it == shown_.end() || it->second.empty() ? nullptr : it->second.records();
 }
 
-int corvaneMinuteChart::RefreshChartView(int reloadDrawings) { return Refresh(reloadDrawings, nullptr); }
+int corvaneMinuteChart::RefreshChartView(int reloadDrawings) { return Refresh(reloadDrawings, nullptr, 0); }
 
-int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked) {
+int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked, size_t tickedCount) {
     if (outstanding > 0) return 1;
     if (!current || !current->code[0]) return 0;
     if (!InDialog() && receivedFlag(InstrumentKey(*current)) == 0) return 1;
     if (current->listPos == 0xFFFF) return 0;
-    SourceToShowData(ticked);
+    if (!ticked) tickedCount = 0;
+    RebuildShown(ticked, tickedCount);
     if (reloadDrawings) readPaintConfig();
     if (!ShownCurrent()) return 1;
     const int minutes = MinutesPerDay(market);
@@ -343,7 +344,7 @@ int corvaneMinuteChart::Refresh(int reloadDrawings, const std::string* ticked) {
     totalSlots = InDialog() || daysShown <= 1 ? minutes : TotalSlots(market, daysShown);
     FillPanes();
     // A tick changes the last minutes: the panes draw only those again when nothing else moved.
-    DrawPanes(ticked != nullptr);
+    DrawPanes(tickedCount > 0);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct LiveCall {
     bool operator==(const LiveCall& o) const { return message == o.message && command == o.command && slot == o.slot; }
 };
 std::vector<LiveCall> g_live;
+// Each live update as "<slot> in" or "<slot> out" (whether the module was told it is inside a
+// block), and each block's end as "end <items> in|out".
+std::vector<std::string> g_blockEvents;
 size_t g_closeAfterLive = 0;   // the module destroys its window on this update (0: never)
 LPARAM g_pumpOnSlot = 0;       // the module runs a message loop of its own on this slot (0: never)
 
@@ -68,6 +72,13 @@ public:
     }
     LRESULT OnCommand(WPARAM wParam, LPARAM) override { return static_cast<LRESULT>(wParam) + 1; }
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        const char* where = InLiveBlock() ? " in" : " out";
+        if (msg == UWM_LIVE_BLOCK_END) {
+            g_blockEvents.push_back("end " + std::to_string(wParam) + where);
+            return 0;
+        }
+        if (msg == WM_SOCKET_DATA || msg == WM_SUBSCRIBE_DATA_MAINFRAME)
+            g_blockEvents.push_back(std::to_string(lParam) + where);
         if (msg != WM_SOCKET_DATA && msg != WM_SUBSCRIBE_DATA_MAINFRAME) return quorModuleWnd::OnMessage(msg, wParam, lParam);
         g_live.push_back({msg, wParam, lParam});
         if (drawOnLive != CLR_INVALID) {
@@ -109,6 +120,7 @@ protected:
         g_deleted = 0;
         g_factoryReturnsNull = false;
         g_live.clear();
+        g_blockEvents.clear();
         g_closeAfterLive = 0;
         g_pumpOnSlot = 0;
         parent_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
@@ -549,6 +561,63 @@ TEST_F(Modules, LiveBlocksAreFreedWhateverTheWindowDoes) {
     EXPECT_FALSE(::IsWindow(closing));
     EXPECT_EQ(g_live.size(), 2u);
     EXPECT_EQ(liveBlocksOutstanding(), outstanding);
+}
+
+// A module knows which updates come inside a block (to merge them and draw once) and is told when
+// the block ends, outside it; an update posted on its own is outside any block. A block handed
+// over inside another (a handler runs a message loop) ends inside the outer one for the same
+// window, outside it for another window. A window closed on an update gets no end.
+TEST_F(Modules, AModuleKnowsWhenItsBlockEnds) {
+    HWND a = Create(), b = Create();
+    ASSERT_TRUE(a && b);
+    testkit::PumpPending();
+    struct Case {
+        const char* what;
+        std::function<void()> post;
+        LPARAM pumpOn;
+        size_t closeAfter;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {"a block", [&] { PostBlock(a, a, WM_SOCKET_DATA, {{0x20002, 7}, {0x20003, 8}, {0x20003, 9}}); }, 0, 0,
+         {"7 in", "8 in", "9 in", "end 3 out"}},
+        {"an update on its own", [&] { ::PostMessageW(a, WM_SOCKET_DATA, 0x20003, 5); }, 0, 0, {"5 out"}},
+        {"a block of the main frame's kind", [&] { PostBlock(a, a, WM_SUBSCRIBE_DATA_MAINFRAME, {{0x20003, 6}}); }, 0,
+         0, {"6 in", "end 1 out"}},
+        {"the same window's next block inside one",
+         [&] {
+             PostBlock(a, a, WM_SOCKET_DATA, {{0x20003, 1}, {0x20003, 2}, {0x20003, 3}});
+             PostBlock(a, a, WM_SOCKET_DATA, {{0x20003, 4}});
+         },
+         2, 0, {"1 in", "2 in", "4 in", "end 1 in", "3 in", "end 3 out"}},
+        {"another window's block inside one",
+         [&] {
+             PostBlock(a, a, WM_SOCKET_DATA, {{0x20003, 1}, {0x20003, 2}});
+             PostBlock(b, b, WM_SOCKET_DATA, {{0x20003, 20}});
+         },
+         1, 0, {"1 in", "20 in", "end 1 out", "2 in", "end 2 out"}},
+        {"an update on its own inside a block",
+         [&] {
+             PostBlock(a, a, WM_SOCKET_DATA, {{0x20003, 1}, {0x20003, 2}});
+             ::PostMessageW(a, WM_SOCKET_DATA, 0x20003, 5);
+         },
+         1, 0, {"1 in", "5 in", "2 in", "end 2 out"}},
+        {"the window closed on an update",
+         [&] { PostBlock(b, b, WM_SOCKET_DATA, {{0x20003, 1}, {0x20003, 2}, {0x20003, 3}}); }, 0, 2, {"1 in", "2 in"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_blockEvents.clear();
+        g_live.clear();
+        g_pumpOnSlot = c.pumpOn;
+        g_closeAfterLive = c.closeAfter;
+        c.post();
+        testkit::PumpPending();
+        EXPECT_EQ(g_blockEvents, c.events);
+        EXPECT_FALSE(Module(a)->InLiveBlock());
+    }
+    EXPECT_FALSE(::IsWindow(b));
+    ::DestroyWindow(a);
 }
 
 // What a shown module draws while it handles a block is on the screen once the block is handled,

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "historyseries.h"
 #include "market.h"
 #include "quorChartDrawing.h"
+#include "quorLiveBlock.h"
 #include "quorcharttitle.h"
 #include "quorcommondata.h"
 #include "quorcommands.h"
@@ -702,6 +704,96 @@ TEST_F(HistoryChartLive, LivePushesUpdateTodaysBarAndTheTitle) {
     EXPECT_EQ(chart_->dailyCount, 0) << "pushes are ignored until it is shown again";
     ::ShowWindow(chartWnd_, SW_SHOW);   // shown again: the instrument comes back
     ASSERT_TRUE(testkit::PumpUntil([&] { return chart_->dailyCount == count; }));
+}
+
+// A fan-out pass's block of ticks (the instrument twice, an overlay between) is merged whole and
+// the chart rebuilt and painted once at its end, with the title of the last tick alone; the bars
+// are those a rebuild gives, today's of each instrument as its last tick left it. In days and in
+// five minutes.
+TEST_F(HistoryChartLive, ABlockOfTicksIsRebuiltAndPaintedOnce) {
+    const tagStockBaseIndex stock = Record(0, "600000");
+    tagStockBaseIndex other{};
+    for (const tagStockBaseIndex& r : FirstStocks(3))
+        if (strcmp(r.code, stock.code) != 0) other = r;
+    ASSERT_TRUE(other.code[0]);
+    Snapshot(stock);
+    Snapshot(other);
+    testkit::RecorderWindow title;
+    chart_->titleBarWnd = title.hwnd();
+    Show(stock);
+    ASSERT_TRUE(DailyLoaded(stock));
+    ASSERT_EQ(chart_->OverlayStock(other), 0);
+    chart_->WriteOverlayStock();
+    Show(stock);   // loads the overlay with the instrument
+    ASSERT_TRUE(DailyLoaded(stock));
+    ASSERT_TRUE(DailyLoaded(other));
+    auto cache = [](const tagStockBaseIndex& r, const tagMARKETDATABase& s) {
+        const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+        return (uint32_t)_dataQuote->cacheMktSnapshot(&item, s);
+    };
+    auto titles = [&] {
+        testkit::PumpPending();
+        std::vector<std::unique_ptr<tagChartTitleInfo>> infos;
+        for (const testkit::RecordedMessage& m : title.messages())
+            if (m.msg == WM_CHART_TITLE_INFO) infos.emplace_back(reinterpret_cast<tagChartTitleInfo*>(m.lParam));
+        title.Clear();
+        return infos;
+    };
+    struct Case {
+        const char* what;
+        int period;   // command offset from kCmdPeriodFirst
+    };
+    for (const Case& c : {Case{"days", 0}, Case{"five minutes", 8}}) {
+        SCOPED_TRACE(c.what);
+        ::SendMessageW(chartWnd_, WM_COMMAND, kCmdPeriodFirst + c.period, 0);
+        ASSERT_TRUE(testkit::PumpUntil(
+            [&] { return chart_->pendingMinuteAnswers() == 0 && chart_->pendingTodayAnswers() == 0; }, 20000));
+        server_.PublishStep(600 * 10);
+        const tagMARKETDATABase last = Snapshot(stock), overlay = Snapshot(other);
+        tagMARKETDATABase earlier = last;
+        earlier.last -= 1;
+        earlier.volume -= 100;
+        ASSERT_NE(earlier.last, earlier.preClose);
+        titles();
+        const int rebuilds = chart_->rebuilds, repaints = chart_->repaints;
+        const std::vector<LiveItem> items = {
+            {(uint32_t)cmd_publishmarket, cache(stock, earlier)},
+            {(uint32_t)cmd_publishmarket, cache(other, overlay)},
+            {(uint32_t)cmd_publishmarket, cache(stock, last)}};
+        LiveBlock* block = liveBlockNew(nullptr, chartWnd_, WM_SOCKET_DATA, items.data(), (uint32_t)items.size());
+        ASSERT_NE(block, nullptr);
+        ::SendMessageW(chartWnd_, WM_LIVE_BLOCK, block->count, reinterpret_cast<LPARAM>(block));
+        EXPECT_EQ(chart_->rebuilds, rebuilds + 1);
+        EXPECT_EQ(chart_->repaints, repaints + 1);
+        ASSERT_GT(chart_->dailyCount, 0);
+        EXPECT_EQ(chart_->dailySource[chart_->dailyCount - 1].close, last.last);
+        EXPECT_EQ(chart_->dailySource[chart_->dailyCount - 1].volume, last.volume);
+        ASSERT_EQ(chart_->overlays.size(), 1u);
+        const auto& ov = chart_->overlays.begin()->second;
+        ASSERT_GT(ov.index.barCount, 0);
+        EXPECT_EQ(ov.daily[ov.index.barCount - 1].close, overlay.last);
+        const std::vector<std::unique_ptr<tagChartTitleInfo>> infos = titles();
+        ASSERT_EQ(infos.size(), 1u);
+        EXPECT_DOUBLE_EQ(infos[0]->changeRatio, (double)(last.last - last.preClose) / (double)last.preClose);
+
+        // What a rebuild now gives is what the block left.
+        const int shown = chart_->shownCount;
+        ASSERT_GT(shown, 0);
+        std::vector<tagHistoryData> daily(chart_->dailyShown.data(), chart_->dailyShown.data() + shown);
+        std::vector<tagMinuteDataBase> minute(chart_->minuteShown.data(), chart_->minuteShown.data() + shown);
+        const int first = chart_->firstVisible, window = chart_->windowCount;
+        chart_->ResetData(1, 1);
+        ASSERT_EQ(chart_->shownCount, shown);
+        EXPECT_EQ(chart_->firstVisible, first);
+        EXPECT_EQ(chart_->windowCount, window);
+        if (c.period == 0) {
+            EXPECT_EQ(0, memcmp(daily.data(), chart_->dailyShown.data(), daily.size() * sizeof daily[0]));
+            EXPECT_EQ(daily.back().close, last.last);
+        } else {
+            EXPECT_EQ(0, memcmp(minute.data(), chart_->minuteShown.data(), minute.size() * sizeof minute[0]));
+            EXPECT_EQ(minute.back().close, last.last);
+        }
+    }
 }
 
 // Days, then five minutes while the ticks come, then days again: today's bar is as the last tick

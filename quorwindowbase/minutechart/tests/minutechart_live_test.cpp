@@ -20,6 +20,7 @@
 #include "quorcommands.h"
 #include "quordatacache.h"
 #include "quorChartBase.h"
+#include "quorLiveBlock.h"
 #include "quorcalculation.h"
 #include "quorcommondata.h"
 #include "quormessages.h"
@@ -109,6 +110,36 @@ protected:
         ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, slot);
         return s;
     }
+    // A tick of `r` whose price is `move` from the previous close (0: at it), put in the store's
+    // ring as the fan-out finds it: its slot.
+    long RingTick(const tagStockBaseIndex& r, double move) {
+        tagMARKETDATABase s = ServerSnapshot(r);
+        s.last = (int32_t)std::llround(s.preClose * (1 + move));
+        const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
+        return _dataQuote->cacheMktSnapshot(&item, s);
+    }
+    // Ticks handed to the chart as one live block, as the fan-out sends a pass's ticks.
+    void SendBlock(const std::vector<long>& slots) {
+        std::vector<LiveItem> items;
+        for (long slot : slots) items.push_back({(uint32_t)cmd_publishmarket, (uint32_t)slot});
+        LiveBlock* block = liveBlockNew(nullptr, chartWnd_, WM_SOCKET_DATA, items.data(), (uint32_t)items.size());
+        ASSERT_NE(block, nullptr);
+        ::SendMessageW(chartWnd_, WM_LIVE_BLOCK, block->count, reinterpret_cast<LPARAM>(block));
+    }
+    // Counts the paints of the price pane (its after-draw notice to the chart) while `counting`.
+    void CountPricePaints() {
+        s_pricePane = chart_->pane(0)->m_hWnd;
+        s_chartProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(chartWnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+    }
+    static LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == UWM_PANE_AFTERDRAW && s_counting && reinterpret_cast<HWND>(wParam) == s_pricePane) ++s_pricePaints;
+        return ::CallWindowProcW(s_chartProc, hwnd, msg, wParam, lParam);
+    }
+    static inline HWND s_pricePane = nullptr;
+    static inline WNDPROC s_chartProc = nullptr;
+    static inline bool s_counting = false;
+    static inline int s_pricePaints = 0;
     void Show(const tagStockBaseIndex& r, int mode = 1) {
         ::SendMessageW(chartWnd_, WM_SHOW_STOCK, reinterpret_cast<WPARAM>(&r), mode);
     }
@@ -324,6 +355,25 @@ TEST_F(MinuteChartLive, ATickTellsTheTitleBarTheLastPriceAndTheChangeRatio) {
         EXPECT_DOUBLE_EQ(info->changeRatio, (double)(s.last - s.preClose) / (double)s.preClose);
         ASSERT_TRUE(Loaded(r));
     }
+
+    // A block of ticks tells the title bar once, the last tick's price, whatever ticked after it.
+    const tagStockBaseIndex shown = Record(7, "AUT+D"), other = Record(7, "AGT+D");
+    ::SendMessageW(chartWnd_, WM_OVERLAY_ADD, reinterpret_cast<WPARAM>(new tagStockBaseIndex(other)), 1);
+    LoadByTick(other);
+    testkit::PumpPending();
+    for (const testkit::RecordedMessage& m : title.messages())
+        if (m.msg == WM_CHART_TITLE_INFO) delete reinterpret_cast<tagChartTitleInfo*>(m.lParam);
+    title.Clear();
+    server_.PublishStep(100);
+    SendBlock({RingTick(shown, 0.01), RingTick(other, 0.02), RingTick(shown, 0.03), RingTick(other, 0.04)});
+    testkit::PumpPending();
+    std::vector<std::unique_ptr<tagChartTitleInfo>> infos;
+    for (const testkit::RecordedMessage& m : title.messages())
+        if (m.msg == WM_CHART_TITLE_INFO) infos.emplace_back(reinterpret_cast<tagChartTitleInfo*>(m.lParam));
+    title.Clear();
+    ASSERT_EQ(infos.size(), 1u);
+    const tagMARKETDATABase s = ServerSnapshot(shown);
+    EXPECT_DOUBLE_EQ(infos[0]->change, std::llround(s.preClose * (1 + 0.03)) / std::pow(10.0, StockPriceDecimals(shown)));
 }
 
 TEST_F(MinuteChartLive, TheDayMinuteDialogKeepsOnlyTheInstrumentItShowsToday) {
@@ -688,7 +738,9 @@ TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
         s.last = (int32_t)std::llround(s.preClose * (1 + move));
         const tagItemIndex item = ((uint32_t)StockMarket(r) << 14) | ((uint32_t)r.listPos << 19) | 1;
         const long slot = _dataQuote->cacheMktSnapshot(&item, s);
+        s_counting = true;
         ::SendMessageW(chartWnd_, WM_SOCKET_DATA, cmd_publishmarket, slot);
+        s_counting = false;
     };
     auto copy = [](quorChartBase* p) {
         auto image = std::make_unique<testkit::DibSurface>(p->width, p->height);
@@ -714,20 +766,45 @@ TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
                 }
         return std::to_string(differ) + (differ ? " first at " + std::to_string(firstX) + "," + std::to_string(firstY) : "");
     };
+    // Ticks handed over as one block: (instrument, move) in order.
+    auto block = [&](std::vector<std::pair<const tagStockBaseIndex*, double>> ticks) {
+        std::vector<long> slots;
+        for (const auto& t : ticks) slots.push_back(RingTick(*t.first, t.second));
+        s_counting = true;
+        SendBlock(slots);
+        s_counting = false;
+    };
+    const tagStockBaseIndex second = Record(0, codes[1].c_str());
+    CountPricePaints();
     struct Step {
         const char* what;
         std::function<void()> run;
         bool inPart;   // the price pane keeps the left of its plot
+        int paints;    // of the price pane, while ticks were handed over
     };
     const int y = price->marginTop + price->ValueHeight() / 3;
     const std::vector<Step> steps = {
-        {"a tick in the same minute", [&] { server_.PublishStep(50); tick(stock, 0); }, true},
-        {"three ticks in the same minute", [&] { for (int k = 0; k < 3; ++k) { server_.PublishStep(20); tick(stock, 0); } }, true},
-        {"a new minute", [&] { server_.PublishStep(600); tick(stock, 0); }, true},
-        {"an overlay ticks", [&] { server_.PublishStep(50); tick(other, 0); }, true},
+        {"a tick in the same minute", [&] { server_.PublishStep(50); tick(stock, 0); }, true, 1},
+        {"three ticks in the same minute", [&] { for (int k = 0; k < 3; ++k) { server_.PublishStep(20); tick(stock, 0); } }, true, 3},
+        {"a new minute", [&] { server_.PublishStep(600); tick(stock, 0); }, true, 1},
+        {"an overlay ticks", [&] { server_.PublishStep(50); tick(other, 0); }, true, 1},
         // Ticks that move a bar already drawn, within the scales.
-        {"the price moves within the minute", [&] { server_.PublishStep(50); tick(stock, 0.001); }, true},
-        {"an overlay's price moves within the minute", [&] { server_.PublishStep(50); tick(other, 0.001); }, true},
+        {"the price moves within the minute", [&] { server_.PublishStep(50); tick(stock, 0.001); }, true, 1},
+        {"an overlay's price moves within the minute", [&] { server_.PublishStep(50); tick(other, 0.001); }, true, 1},
+        // A fan-out pass's block: every tick merged, the panes painted once from the earliest
+        // bar any instrument changed.
+        {"a block: the instrument and both overlays", [&] {
+             server_.PublishStep(50);
+             block({{&stock, 0.0005}, {&other, 0.0005}, {&second, 0}});
+         }, true, 1},
+        {"a block in a new minute: overlays first, the instrument thrice", [&] {
+             server_.PublishStep(600);
+             block({{&second, 0.001}, {&other, 0}, {&stock, 0}, {&stock, 0.001}, {&stock, 0.0005}});
+         }, true, 1},
+        {"a block of overlays alone", [&] {
+             server_.PublishStep(50);
+             block({{&other, 0.002}, {&second, 0.002}, {&other, 0.001}});
+         }, true, 1},
         {"a tick under the cross cursor", [&] {
              ::SendMessageW(chartWnd_, UWM_PANE_MOUSEMOVE, reinterpret_cast<WPARAM>(price->m_hWnd),
                             MAKELPARAM(price->LinePointX(price->barCount - 40), y));
@@ -735,9 +812,17 @@ TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
              ASSERT_EQ(chart_->cursorOn, 1);
              server_.PublishStep(50);
              tick(stock, 0);
-         }, true},
-        {"a new minute under the cross cursor", [&] { server_.PublishStep(600); tick(stock, 0); }, true},
-        {"a new high: the scale changes", [&] { server_.PublishStep(50); tick(stock, 0.08); }, false},
+         }, true, 1},
+        {"a new minute under the cross cursor", [&] { server_.PublishStep(600); tick(stock, 0); }, true, 1},
+        {"a block under the cross cursor", [&] {
+             server_.PublishStep(50);
+             block({{&other, 0.001}, {&stock, 0.001}, {&second, 0}});
+         }, true, 1},
+        {"a new high: the scale changes", [&] { server_.PublishStep(50); tick(stock, 0.08); }, false, 1},
+        {"a block with a new high of the instrument between overlays", [&] {
+             server_.PublishStep(50);
+             block({{&other, 0}, {&stock, 0.09}, {&second, 0.001}});
+         }, false, 1},
     };
     const int markX = price->marginLeft + 2, markY = price->marginTop + price->titleHeight + 2;
     const COLORREF mark = RGB(1, 2, 3);
@@ -747,7 +832,9 @@ TEST_F(MinuteChartLive, ATickPaintsThePicturesAWholePaintWould) {
         ASSERT_NE(price->MemoryDC(), nullptr);
         const COLORREF under = ::GetPixel(price->MemoryDC(), markX, markY);
         ::SetPixel(price->MemoryDC(), markX, markY, mark);
+        s_pricePaints = 0;
         step.run();
+        EXPECT_EQ(s_pricePaints, step.paints);
         ASSERT_GE(price->barCount, bars);
         EXPECT_EQ(::GetPixel(price->MemoryDC(), markX, markY) == mark, step.inPart);
         ::SetPixel(price->MemoryDC(), markX, markY, under);
