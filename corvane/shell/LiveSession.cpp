@@ -2,6 +2,8 @@
 
 #include "LiveSession.h"
 
+#include <algorithm>
+
 #include "FanOut.h"
 #include "LiveCounters.h"
 #include "PayloadDecoders.h"
@@ -97,11 +99,15 @@ namespace {
 // Payloads decoded before the fan-out delivers what they announced: one pass carries a backlog's
 // updates in fewer, larger blocks, and a single payload goes out as soon as it is decoded.
 constexpr int kPayloadsPerPass = 8;
-// And never more ring writes than half the store's ring: the fan-out copies each write out of the
-// ring when it makes a window's block, and one made a ring's worth of writes later would find the
-// write gone, so that its window could not read the update it was told about. A large backlog,
-// or one payload of a whole market pushed after a long gap, is more than a ring.
-size_t WritesPerPass(bool tick) { return (tick ? kQuorMarketRingSlots : kQuorMinuteRingSlots) / 2; }
+// The fan-out copies each write out of the ring when it makes a window's block. One made a ring's
+// worth of writes later would find the write gone, so that its window could not read the update
+// it was told about (a large backlog, or one payload of a whole market pushed after a long gap, is
+// more than a ring); one made long after its write finds it only in main memory.
+size_t WritesPerPass(bool tick) {
+    const size_t slots = tick ? kQuorMarketRingSlots : kQuorMinuteRingSlots;
+    const size_t record = tick ? sizeof(tagMARKETDATABase) : sizeof(tagMinuteDataBase);
+    return std::max<size_t>(1, std::min(slots / 2, kLiveCopyWithinBytes / record));
+}
 // Windows queue their subscriptions without waking the worker, and a batch is due 100 ms after it
 // began: a wait this short picks both up.
 constexpr DWORD kIdlePassMs = 15;
@@ -178,8 +184,8 @@ struct DecodeInProgress {
         counted = sofar;
     }
 
-    // After each announced item: once half a ring is written, the fan-out copies the writes out and
-    // delivers them, with the lock let go as between two payloads.
+    // After each announced item: once a pass's worth is written, the fan-out copies the writes out
+    // and delivers them, with the lock let go as between two payloads.
     static void AfterItem(void* context, const DecodeResult& sofar) {
         auto* self = static_cast<DecodeInProgress*>(context);
         if (++*self->written < self->writesPerPass) return;

@@ -44,6 +44,14 @@
 // goes on waiting: a thread is never cut off).
 constexpr DWORD kThreadStopWarnMs = 20000;
 
+// How many bytes of ring writes a worker decodes at most before its fan-out copies them out for
+// their windows (in the middle of a payload if need be, and never more than half a ring, so that
+// no write is overwritten before it is copied): the copies are read while the writes are still in
+// the processor's cache. Copies made half a ring (16 MB of market snapshots) after their writes
+// read each record from main memory, scattered in window order, which costs more than all the
+// rest of the copy.
+constexpr size_t kLiveCopyWithinBytes = 512 * 1024;
+
 // One payload waiting for a worker: the wire command and the block exactly as the communication
 // thread delivered it. The worker that takes the node releases the block, then the node.
 struct WorkNode {
@@ -139,8 +147,8 @@ private:
     static DWORD WINAPI MinuteWorkerProc(void* self);
     void WorkerLoop(bool tick);
     // Decodes and releases the node. `written` counts the store's ring writes the fan-out has not
-    // copied out yet; once it reaches half the ring, the fan-out delivers, in the middle of the
-    // payload if need be.
+    // copied out yet; once they fill kLiveCopyWithinBytes, the fan-out delivers, in the middle of
+    // the payload if need be.
     void Decode(bool tick, WorkNode* node, SubscriptionFanOut& fanOut, size_t& written);
     bool TakeFrame(uint32_t command, char* block);
     bool Push(uint32_t command, char* block, bool direct);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -653,5 +654,86 @@ TEST_F(Dispatch, MoreUpdatesThanTheRingHoldsReachTheirWindowReadable) {
             snprintf(code, sizeof code, "C%d", i);
             liveUnsubscribeTick(w.hwnd(), kSpot, code);
         }
+    }
+}
+
+namespace {
+
+// A store of its own for the scope, in place of the process's: what it counts starts from nothing.
+class FreshQuoteStore {
+public:
+    FreshQuoteStore() : m_saved(_dataQuote) { _dataQuote = m_store.get(); }
+    ~FreshQuoteStore() { _dataQuote = m_saved; }
+    FreshQuoteStore(const FreshQuoteStore&) = delete;
+    FreshQuoteStore& operator=(const FreshQuoteStore&) = delete;
+
+private:
+    std::unique_ptr<quorQuoteData> m_store{new quorQuoteData};
+    quorQuoteData* m_saved;
+};
+
+}  // namespace
+
+// The fan-out copies each update's write out of the store's ring for its window soon after it was
+// written, within kLiveCopyWithinBytes of later writes, whether the writes come as one large push
+// or as a backlog of small ones: a copy made later reads a record the processor no longer has at
+// hand. Every update still reaches its window readable.
+TEST_F(Dispatch, EveryWriteIsCopiedOutForItsWindowSoonAfterItWasWritten) {
+    const size_t perPass = kLiveCopyWithinBytes / sizeof(tagMARKETDATABase);
+    const struct {
+        const char* name;
+        int instruments, rounds, pushes;
+    } cases[] = {
+        {"one push of many passes' worth", 3000, 4, 1},
+        {"a backlog of pushes, each less than a pass", 600, 1, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int updates = c.instruments * c.rounds * c.pushes;
+        ASSERT_GT((size_t)updates, 4 * perPass) << "the updates are several passes' worth";
+        FreshQuoteStore store;
+        SetUpMarket(kSpot, c.instruments);
+        const std::vector<tagMARKETDATABase> start((size_t)c.instruments, Snapshot(kSpot, 10000));
+        _dataQuote->SetMarketSnapShot(kSpot, start.data(), c.instruments, c.instruments + 10);
+        const std::vector<std::string> payloads = MarketWidePushes(kSpot, c.instruments, c.rounds, c.pushes);
+        long readable = 0, unreadable = 0;
+        testkit::RecorderWindow w;
+        w.onMessage = [&](UINT msg, WPARAM, LPARAM lParam, bool* handled) -> LRESULT {
+            if (msg != WM_LIVE_BLOCK) return 0;
+            *handled = true;
+            liveBlockUnpack(w.hwnd(), lParam, [&](UINT, WPARAM, LPARAM slot) {
+                tagMARKETDATABase record;
+                ++(readTickSlot(slot, record) ? readable : unreadable);
+                return true;
+            });
+            return 0;
+        };
+        liveBlockAccept(w.hwnd(), true);
+        for (int i = 0; i < c.instruments; ++i) {
+            char code[16];
+            snprintf(code, sizeof code, "C%d", i);
+            liveSubscribeTick(w.hwnd(), kSpot, code);
+        }
+        {
+            // Nothing is decoded while the decoders' lock is held: every push is queued first.
+            quor::scoped_lock lock(&quor_hqticksubscribe_cs);
+            ASSERT_TRUE(session.startWorkerThreads(frame.hwnd()));
+            for (const std::string& p : payloads) Deliver(cmd_publishmarket, p);
+        }
+        EXPECT_TRUE(testkit::PumpUntil([&] { return readable + unreadable >= updates; }));
+        EXPECT_EQ(session.droppedItems(), 0);
+        EXPECT_EQ(readable, updates);
+        EXPECT_EQ(unreadable, 0);
+        const long lag = _dataQuote->copyLagMax(quorRing::kMarket);
+        EXPECT_GT(lag, 0) << "the copies were made, and counted";
+        EXPECT_LT((size_t)lag, perPass) << "writes made after an update's write before it was copied out";
+        session.stopWorkerThreads();
+        testkit::PumpPending();
+        for (int i = 0; i < c.instruments; ++i) {
+            char code[16];
+            snprintf(code, sizeof code, "C%d", i);
+            liveUnsubscribeTick(w.hwnd(), kSpot, code);
+        }
+        testkit::PumpPending();
     }
 }
