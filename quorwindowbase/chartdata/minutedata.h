@@ -146,4 +146,30 @@ enum class TitleValue { kChange, kLastPrice };
 QUORWB_API void PostTitleRecord(HWND titleBar, const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot,
                                 TitleValue value = TitleValue::kChange);
 
+// The title a chart's ticks inside a live block give: the title bar shows only the last of them,
+// so the chart holds it and posts it once, at the block's end.
+class HeldTitle {
+public:
+    void Hold(const tagStockBaseIndex& record, const tagMARKETDATABase& snapshot) {
+        record_ = record;
+        snapshot_ = snapshot;
+        held_ = true;
+    }
+    // A title posted meanwhile is newer than the one held.
+    void Drop() { held_ = false; }
+    // Takes the held title out; false when none is held.
+    bool Take(tagStockBaseIndex* record, tagMARKETDATABase* snapshot) {
+        if (!held_) return false;
+        held_ = false;
+        *record = record_;
+        *snapshot = snapshot_;
+        return true;
+    }
+
+private:
+    bool held_ = false;
+    tagStockBaseIndex record_{};
+    tagMARKETDATABase snapshot_{};
+};
+
 }  // namespace minutechart

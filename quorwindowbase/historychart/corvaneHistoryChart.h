@@ -24,6 +24,7 @@
 #include "historyfiles.h"
 #include "historylabels.h"
 #include "historyseries.h"
+#include "minutedata.h"
 #include "ChartCorssCursor.h"
 #include "quorChartBase.h"
 #include "quorModuleWnd.h"
@@ -321,9 +322,7 @@ private:
     // Ticks merged and not yet rebuilt and painted (a live block still coming in), and the title
     // the last tick of the current instrument gives, not posted yet.
     bool tickRebuildOwed_ = false;
-    bool titleHeld_ = false;
-    tagStockBaseIndex heldTitleRecord_{};
-    tagMARKETDATABase heldTitleSnapshot_{};
+    minutechart::HeldTitle heldTitle_;
     COLORREF slotColours_[historychart::kMaxOverlays] = {};
     historychart::Bars<tagMinuteDataBase> oneDay_;              // one day of a minute answer
     quor::unique_hpen crossPen_;

@@ -933,8 +933,7 @@ void corvaneHistoryChart::deletePanitConfig() {
 // ---- showing an instrument and live pushes --------------------------------------------------------------------
 
 void corvaneHistoryChart::PostTitle(const tagStockBaseIndex& stock, const tagMARKETDATABase* snapshot) {
-    // A title posted now is newer than one a block holds back.
-    titleHeld_ = false;
+    heldTitle_.Drop();
     minutechart::PostTitleRecord(titleBarWnd, stock, snapshot);
 }
 
@@ -1034,14 +1033,8 @@ void corvaneHistoryChart::OnTick(LPARAM slot) {
         return;
     }
     if (IsCurrent(record)) {
-        if (InLiveBlock()) {
-            // The title bar shows only the last of a block's titles: it gets that one alone.
-            heldTitleRecord_ = record;
-            heldTitleSnapshot_ = snapshot;
-            titleHeld_ = true;
-        } else {
-            PostTitle(record, &snapshot);
-        }
+        if (InLiveBlock()) heldTitle_.Hold(record, snapshot);
+        else PostTitle(record, &snapshot);
     }
     // Today's minutes move with the ticks in every period, so that a minute period finds them
     // current. Before they were brought up to date a tick would fill the gap with flat minutes.
@@ -1067,10 +1060,9 @@ void corvaneHistoryChart::TickChanged() {
 }
 
 void corvaneHistoryChart::DrawTicked() {
-    if (titleHeld_) {
-        titleHeld_ = false;
-        if (IsCurrent(heldTitleRecord_)) PostTitle(heldTitleRecord_, &heldTitleSnapshot_);
-    }
+    tagStockBaseIndex titled;
+    tagMARKETDATABase titleSnapshot;
+    if (heldTitle_.Take(&titled, &titleSnapshot) && IsCurrent(titled)) PostTitle(titled, &titleSnapshot);
     if (!tickRebuildOwed_) return;
     tickRebuildOwed_ = false;
     ResetData(1, 1);

@@ -299,9 +299,7 @@ private:
     // Instruments whose ticks were merged but not drawn yet (a live block still coming in), and
     // the title the last tick of the current instrument gives, not posted yet.
     std::vector<std::string> undrawnTicks_;
-    bool titleHeld_ = false;
-    tagStockBaseIndex heldTitleRecord_{};
-    tagMARKETDATABase heldTitleSnapshot_{};
+    minutechart::HeldTitle heldTitle_;
     std::map<std::string, int> received_;
     std::map<std::string, std::map<long, minutechart::MinuteBlock>> days_;
     std::map<std::string, minutechart::MinuteBlock> shown_;

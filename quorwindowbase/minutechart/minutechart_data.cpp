@@ -302,14 +302,8 @@ void corvaneMinuteChart::OnTick(LPARAM slot) {
     // The ring slot may hold another instrument's tick by now: then there is nothing to merge.
     if (!_dataQuote->getMktSnapshotFromCache(locator, snapshot)) return;
     if (IsCurrent(record)) {
-        if (InLiveBlock()) {
-            // The title bar shows only the last of a block's titles: it gets that one alone.
-            heldTitleRecord_ = record;
-            heldTitleSnapshot_ = snapshot;
-            titleHeld_ = true;
-        } else {
-            PostTitle(record, &snapshot);
-        }
+        if (InLiveBlock()) heldTitle_.Hold(record, snapshot);
+        else PostTitle(record, &snapshot);
     }
     if (receivedFlag(key)) {
         // Today held already: the tick changes this instrument's series and no other's.
@@ -339,10 +333,9 @@ void corvaneMinuteChart::TickMerged(const std::string& key) {
 }
 
 void corvaneMinuteChart::DrawTicked() {
-    if (titleHeld_) {
-        titleHeld_ = false;
-        if (IsCurrent(heldTitleRecord_)) PostTitle(heldTitleRecord_, &heldTitleSnapshot_);
-    }
+    tagStockBaseIndex titled;
+    tagMARKETDATABase titleSnapshot;
+    if (heldTitle_.Take(&titled, &titleSnapshot) && IsCurrent(titled)) PostTitle(titled, &titleSnapshot);
     // Every instrument that ticked since the last draw is rebuilt from its today, and the panes
     // are painted once from the earliest bar any of them changed.
     std::vector<std::string> ticked;
@@ -357,8 +350,7 @@ void corvaneMinuteChart::OnLiveBlockEnd() {
 }
 
 void corvaneMinuteChart::PostTitle(const tagStockBaseIndex& record, const tagMARKETDATABase* snapshot) {
-    // A title posted now is newer than one a block holds back.
-    titleHeld_ = false;
+    heldTitle_.Drop();
     PostTitleRecord(titleBarWnd, record, snapshot, TitleValue::kLastPrice);
 }
 
