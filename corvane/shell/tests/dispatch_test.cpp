@@ -585,6 +585,17 @@ std::vector<std::string> MarketWidePushes(int market, int instruments, int round
     return out;
 }
 
+
+// The window's subscription to instruments C0 .. C<instruments - 1> of `market`, taken or given up.
+void SubscribeCodes(HWND w, int market, int instruments, bool subscribe) {
+    for (int i = 0; i < instruments; ++i) {
+        char code[16];
+        snprintf(code, sizeof code, "C%d", i);
+        if (subscribe) liveSubscribeTick(w, market, code);
+        else liveUnsubscribeTick(w, market, code);
+    }
+}
+
 }  // namespace
 
 // More updates of a whole market than the store's ring holds arrive before the worker gets to
@@ -631,11 +642,7 @@ TEST_F(Dispatch, MoreUpdatesThanTheRingHoldsReachTheirWindowReadable) {
             return 0;
         };
         liveBlockAccept(w.hwnd(), true);
-        for (int i = 0; i < c.instruments; ++i) {
-            char code[16];
-            snprintf(code, sizeof code, "C%d", i);
-            liveSubscribeTick(w.hwnd(), kSpot, code);
-        }
+        SubscribeCodes(w.hwnd(), kSpot, c.instruments, true);
         {
             // Nothing is decoded while the decoders' lock is held: every push is queued first.
             quor::scoped_lock lock(&quor_hqticksubscribe_cs);
@@ -649,11 +656,7 @@ TEST_F(Dispatch, MoreUpdatesThanTheRingHoldsReachTheirWindowReadable) {
         EXPECT_EQ(outOfOrder, 0);
         session.stopWorkerThreads();
         testkit::PumpPending();
-        for (int i = 0; i < c.instruments; ++i) {
-            char code[16];
-            snprintf(code, sizeof code, "C%d", i);
-            liveUnsubscribeTick(w.hwnd(), kSpot, code);
-        }
+        SubscribeCodes(w.hwnd(), kSpot, c.instruments, false);
     }
 }
 
@@ -709,11 +712,7 @@ TEST_F(Dispatch, EveryWriteIsCopiedOutForItsWindowSoonAfterItWasWritten) {
             return 0;
         };
         liveBlockAccept(w.hwnd(), true);
-        for (int i = 0; i < c.instruments; ++i) {
-            char code[16];
-            snprintf(code, sizeof code, "C%d", i);
-            liveSubscribeTick(w.hwnd(), kSpot, code);
-        }
+        SubscribeCodes(w.hwnd(), kSpot, c.instruments, true);
         {
             // Nothing is decoded while the decoders' lock is held: every push is queued first.
             quor::scoped_lock lock(&quor_hqticksubscribe_cs);
@@ -729,11 +728,7 @@ TEST_F(Dispatch, EveryWriteIsCopiedOutForItsWindowSoonAfterItWasWritten) {
         EXPECT_LT((size_t)lag, perPass) << "writes made after an update's write before it was copied out";
         session.stopWorkerThreads();
         testkit::PumpPending();
-        for (int i = 0; i < c.instruments; ++i) {
-            char code[16];
-            snprintf(code, sizeof code, "C%d", i);
-            liveUnsubscribeTick(w.hwnd(), kSpot, code);
-        }
+        SubscribeCodes(w.hwnd(), kSpot, c.instruments, false);
         testkit::PumpPending();
     }
 }
