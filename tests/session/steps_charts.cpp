@@ -839,10 +839,11 @@ void PeriodsDailyFiveMinuteWeeklyDaily(Session& s) {
 
     // 周线 from the daily bars: this week's bar last; then 日线 again.
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_2000"));
-    Snap(L"03d_weekly");
     EXPECT_TRUE(changes(fiveMinutes)) << "the weekly picture does not show";
     EXPECT_EQ("", TitleShows(main, WeeksBar(s, g.listStock))) << "the weekly K-line does not end with this week's bar";
     const std::vector<COLORREF> weekly = Settled(main, older);
+    // Taken once the weeks show: right after the click it still held the five-minute picture.
+    Snap(L"03d_weekly");
     EXPECT_NE(daily, weekly) << "weeks look like days";
     ASSERT_TRUE(ClickBarButton(bar, L"btn_mainframe_index_page_middle_part_title_1000"));
     EXPECT_TRUE(changes(weekly)) << "daily again does not show";
